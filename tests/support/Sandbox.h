@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace qvtest {
+
+// The process's private folder: HOME, XDG_*_HOME, XDG_RUNTIME_DIR and TMPDIR all point inside it,
+// so the per-user folder, the image library and the scratch folder never touch the real ones.
+QString SandboxRoot();
+
+// A fresh empty folder under the sandbox (no trailing "/"), unique per call.
+QString MakeTempFolder(const QString& hint = QStringLiteral("t"));
+
+// Points "the program folder" at a folder for the lifetime of the guard.
+class ProgramDirGuard {
+public:
+    explicit ProgramDirGuard(const QString& folder);
+    ~ProgramDirGuard();
+    ProgramDirGuard(const ProgramDirGuard&) = delete;
+    ProgramDirGuard& operator=(const ProgramDirGuard&) = delete;
+};
+
+// The committed fixtures folder (tests/fixtures), with a trailing "/".
+QString FixturesDir();
+
+// Writes bytes to a file, creating folders; returns false on failure.
+bool WriteFile(const QString& path, const QByteArray& bytes);
+QByteArray ReadFile(const QString& path);
+
+} // namespace qvtest
