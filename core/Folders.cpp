@@ -1,0 +1,114 @@
+#include "core/Folders.h"
+
+#include "core/LogRedaction.h"
+#include "core/ProgramDir.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <mutex>
+
+double g_dDpiScale = 1.0;
+QString g_strUpdateFolder;
+QString g_strUpdateFileName;
+QString g_strUpdateFileSize;
+
+namespace {
+
+QString LocalDataRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+// Creates the folder when missing; a failure is left for the file operations to meet.
+QString Ensured(const QString& folder)
+{
+    QDir().mkpath(folder);
+    return folder;
+}
+
+std::mutex& LogMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QByteArray Utf16Le(const QString& text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar ch : text) {
+        const char16_t unit = ch.unicode();
+        bytes.append(static_cast<char>(unit & 0xFF));
+        bytes.append(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
+} // namespace
+
+QString GetExeDirectory(const QString& moduleName)
+{
+    Q_UNUSED(moduleName);
+    return ProgramDir();
+}
+
+QString GetAppDataDir()
+{
+    return Ensured(LocalDataRoot() + QStringLiteral("/VelquistFarrowel"));
+}
+
+QString GetImageDataDir()
+{
+    return Ensured(LocalDataRoot() + QStringLiteral("/VelquistFarrowel_Image/"));
+}
+
+QString GetTempWorkDir()
+{
+    return Ensured(QDir::tempPath() + QStringLiteral("/VelquistFARROWEL/"));
+}
+
+QString GetConfigFilePath(const QString& fileName)
+{
+    const QString target = GetAppDataDir() + u'/' + fileName;
+    if (!QFileInfo::exists(target))
+        QFile::copy(GetExeDirectory(QStringLiteral("Quorvane.exe")) + fileName, target);
+    return target;
+}
+
+void ListFilesInFolder(const QString& folder, QStringList& paths, QStringList& names)
+{
+    const QDir dir(folder);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    for (const QString& name : entries) {
+        paths.append(prefix + name);
+        names.append(name);
+    }
+}
+
+QString GetLogFilePath()
+{
+    return GetAppDataDir() + QStringLiteral("/log.txt");
+}
+
+QString FormatNow()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+void WriteLog(const QString& logPath, const QString& text)
+{
+    const QByteArray line =
+        Utf16Le(FormatNow() + QStringLiteral("  ") + RedactSecrets(text) + QStringLiteral("\r\n"));
+    std::lock_guard lock(LogMutex());
+    QFile file(logPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    // An empty file (new, or left empty by a failed first write) gets the byte-order mark.
+    if (file.size() == 0)
+        file.write("\xFF\xFE", 2);
+    file.write(line);
+}
