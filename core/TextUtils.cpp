@@ -1,0 +1,96 @@
+#include "core/TextUtils.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+QStringList SplitString(const QString& delimiter, const QString& text)
+{
+    QStringList pieces;
+    if (text.isEmpty())
+        return pieces;
+    if (delimiter.isEmpty())
+        return {text};
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(delimiter); at >= 0; at = text.indexOf(delimiter, start)) {
+        pieces.append(text.mid(start, at - start));
+        start = at + delimiter.size();
+    }
+    if (start < text.size())
+        pieces.append(text.mid(start));
+    return pieces;
+}
+
+void SanitizeFileName(QString& text)
+{
+    static const QRegularExpression forbidden(QStringLiteral(R"([|/*?:"\\<>])"));
+    text.remove(forbidden);
+}
+
+QString KeepDigitsAndDot(const QString& text)
+{
+    QString out;
+    for (const QChar ch : text) {
+        if ((ch >= u'0' && ch <= u'9') || ch == u'.')
+            out += ch;
+    }
+    return out;
+}
+
+double ParseDecimalText(const QString& text)
+{
+    QString digits;
+    qsizetype point = -1;
+    for (const QChar ch : text) {
+        if (ch >= u'0' && ch <= u'9')
+            digits += ch;
+        else if (ch == u'.')
+            point = digits.size();
+    }
+    if (digits.isEmpty())
+        return 0.0;
+    if (point >= 0)
+        digits.insert(point, u'.');
+    // The C-locale parse rounds correctly, where summing digit by digit could drift.
+    return digits.toDouble();
+}
+
+bool CheckMobileNumber(const QString& mobile, QString& message)
+{
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(u"1[3-9][0-9]{9}"));
+    if (pattern.match(mobile).hasMatch())
+        return true;
+    message = QStringLiteral("手机号格式不正确");
+    return false;
+}
+
+bool IsHeaderFieldKey(const QString& key)
+{
+    static const QSet<QString> detailKeys{"commodityName", "specificationModel",
+                                          "unit",          "quantity",
+                                          "unitPrice",     "amount",
+                                          "taxRate",       "tax",
+                                          "from",          "to",
+                                          "flightNumber",  "date",
+                                          "time",          "seat",
+                                          "carrier",       "commodityNo",
+                                          "remark",        "dutyNo",
+                                          "taxPaid",       "remarks",
+                                          "notes",         "quantity_unit"};
+    return !detailKeys.contains(key);
+}
+
+QString GetFlatFieldValue(const QString& flatText, const QString& name)
+{
+    static const QString separator = QStringLiteral("&0_0&");
+    const QString text = flatText + separator;
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(separator); end >= 0; end = text.indexOf(separator, start)) {
+        const QStringView item = QStringView(text).mid(start, end - start);
+        start = end + separator.size();
+        const qsizetype colon = item.indexOf(u':');
+        const QStringView itemName = colon < 0 ? QStringView() : item.left(colon);
+        if (itemName == name)
+            return (colon < 0 ? item : item.mid(colon + 1)).toString();
+    }
+    return {};
+}

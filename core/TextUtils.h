@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The pieces of text between occurrences of delimiter, in order. Empty pieces inside count;
+// a delimiter at the end adds no empty last piece; the empty text gives no pieces.
+QStringList SplitString(const QString& delimiter, const QString& text);
+
+// Removes | / * ? : " \ < > from a file name (nothing replaces them).
+void SanitizeFileName(QString& text);
+
+// Only the characters 0-9 and "." of text, in order.
+QString KeepDigitsAndDot(const QString& text);
+
+// The number that the digits and the last decimal point of text spell; every other character,
+// a sign included, is ignored ("￥1,234.50元" -> 1234.5, "1.2.3" -> 12.3, no digits -> 0).
+double ParseDecimalText(const QString& text);
+
+// True for a mainland mobile number: "1", a digit 3-9, nine more digits. Otherwise sets
+// message to "手机号格式不正确" and returns false.
+bool CheckMobileNumber(const QString& mobile, QString& message);
+
+// False for the keys of goods lines and flights, true for an invoice's own fields.
+bool IsHeaderFieldKey(const QString& key);
+
+// The value of the first item called name in a flattened detail text ("name:value" items joined
+// by "&0_0&"), or the empty text.
+QString GetFlatFieldValue(const QString& flatText, const QString& name);

@@ -1,0 +1,86 @@
+#include "core/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextUtils, SplitStringKeepsInnerEmptyPiecesButNoTrailingOne)
+{
+    const struct {
+        QString delimiter, text;
+        QStringList pieces;
+    } cases[] = {
+        {",", "", {}},
+        {",", ",", {""}},
+        {",", "a,,b,", {"a", "", "b"}},
+        {",", ",a", {"", "a"}},
+        {"&&", "x&&y&&", {"x", "y"}},
+        {"&0_0&", "a:1&0_0&b:2", {"a:1", "b:2"}},
+        {"-", "abc", {"abc"}},
+        {"", "abc", {"abc"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitString(c.delimiter, c.text), c.pieces) << c.text.toStdString();
+}
+
+TEST(TextUtils, ParseDecimalTextReadsOnlyDigitsAndTheLastPoint)
+{
+    const struct {
+        QString text;
+        double value;
+    } cases[] = {
+        {QStringLiteral("￥1,234.50元"), 1234.5},
+        {"-3.2", 3.2},
+        {"1.2.3", 12.3},
+        {"", 0.0},
+        {"abc", 0.0},
+        {".5", 0.5},
+        {"7.", 7.0},
+        {"0.10", 0.1},
+        {"12345678901234567.89", 12345678901234567.89},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ParseDecimalText(c.text), c.value) << c.text.toStdString();
+    EXPECT_EQ(KeepDigitsAndDot(QStringLiteral("￥-1,234.50元")), "1234.50");
+}
+
+TEST(TextUtils, SanitizeFileNameRemovesReservedCharacters)
+{
+    QString name = R"(a/b:c?.jpg)";
+    SanitizeFileName(name);
+    EXPECT_EQ(name, "abc.jpg");
+    name = QStringLiteral(R"(发票|*"\<>.pdf)");
+    SanitizeFileName(name);
+    EXPECT_EQ(name, QStringLiteral("发票.pdf"));
+}
+
+TEST(TextUtils, CheckMobileNumber)
+{
+    for (const QString& good : QStringList{"13800138000", "19912345678"}) {
+        QString message = "untouched";
+        EXPECT_TRUE(CheckMobileNumber(good, message)) << good.toStdString();
+        EXPECT_EQ(message, "untouched");
+    }
+    for (const QString& bad : QStringList{"12800138000", "1380013800", "138001380001", "", "13800138000\n",
+                                          QStringLiteral("１3800138000")}) {
+        QString message;
+        EXPECT_FALSE(CheckMobileNumber(bad, message)) << bad.toStdString();
+        EXPECT_EQ(message, QStringLiteral("手机号格式不正确"));
+    }
+}
+
+TEST(TextUtils, HeaderFieldKeys)
+{
+    for (const QString& key :
+         QStringList{"commodityName", "quantity_unit", "flightNumber", "notes", "remarks", "to"})
+        EXPECT_FALSE(IsHeaderFieldKey(key)) << key.toStdString();
+    for (const QString& key : QStringList{"invoiceCode", "Remarks", "amountTax", ""})
+        EXPECT_TRUE(IsHeaderFieldKey(key)) << key.toStdString();
+}
+
+TEST(TextUtils, GetFlatFieldValueTakesTheFirstItemOfThatName)
+{
+    EXPECT_EQ(GetFlatFieldValue("a:1&0_0&b:2:3", "b"), "2:3");
+    EXPECT_EQ(GetFlatFieldValue("a:1&0_0&b:2:3", "c"), "");
+    EXPECT_EQ(GetFlatFieldValue("a:1&0_0&a:2", "a"), "1");
+    EXPECT_EQ(GetFlatFieldValue("a:1&0_0&b:9&&", "b"), "9&&");
+    EXPECT_EQ(GetFlatFieldValue("", "a"), "");
+}
