@@ -1,5 +1,9 @@
 #include "core/TextUtils.h"
 
+#include "core/CodeTables.h"
+#include "core/records/InvoiceRecord.h"
+
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -93,4 +97,26 @@ QString GetFlatFieldValue(const QString& flatText, const QString& name)
             return (colon < 0 ? item : item.mid(colon + 1)).toString();
     }
     return {};
+}
+
+bool GetInvoiceBaseFieldText(const InvoiceRecord& record, const QString& key, QString& text)
+{
+    using Reader = QString (*)(const InvoiceRecord&);
+    static const QHash<QString, Reader> readers{
+        {"collectionType", [](const InvoiceRecord& r) { return GetInputTypeName(r.collectionType); }},
+        {"createTime", [](const InvoiceRecord& r) { return r.createTime; }},
+        {"checkCode", [](const InvoiceRecord& r) { return r.checkCode; }},
+        {"inputer", [](const InvoiceRecord& r) { return r.inputer; }},
+        {"inputType", [](const InvoiceRecord& r) { return r.inputTypeDesc; }},
+        {"costType", [](const InvoiceRecord& r) { return r.costType; }},
+        {"cause", [](const InvoiceRecord& r) { return r.cause; }},
+        {"trueAmount", [](const InvoiceRecord& r) { return r.trueAmount; }},
+        {"userName", [](const InvoiceRecord& r) { return r.userName; }},
+        {"operator", [](const InvoiceRecord& r) { return r.operator_; }},
+    };
+    const Reader reader = readers.value(key);
+    if (!reader)
+        return false;
+    text = reader(record);
+    return true;
 }

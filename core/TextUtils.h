@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+struct InvoiceRecord;
+
 // The pieces of text between occurrences of delimiter, in order. Empty pieces inside count;
 // a delimiter at the end adds no empty last piece; the empty text gives no pieces.
 QStringList SplitString(const QString& delimiter, const QString& text);
@@ -27,3 +29,7 @@ bool IsHeaderFieldKey(const QString& key);
 // The value of the first item called name in a flattened detail text ("name:value" items joined
 // by "&0_0&"), or the empty text.
 QString GetFlatFieldValue(const QString& flatText, const QString& name);
+
+// The text of one of the record's own fields chosen by its JSON key; false (text untouched)
+// for any other key, which the caller then looks up in the invoice's detail.
+bool GetInvoiceBaseFieldText(const InvoiceRecord& record, const QString& key, QString& text);

@@ -1,4 +1,5 @@
 #include "core/TextUtils.h"
+#include "core/records/InvoiceRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -83,4 +84,31 @@ TEST(TextUtils, GetFlatFieldValueTakesTheFirstItemOfThatName)
     EXPECT_EQ(GetFlatFieldValue("a:1&0_0&a:2", "a"), "1");
     EXPECT_EQ(GetFlatFieldValue("a:1&0_0&b:9&&", "b"), "9&&");
     EXPECT_EQ(GetFlatFieldValue("", "a"), "");
+}
+
+TEST(TextUtils, GetInvoiceBaseFieldTextReadsTheRecordsOwnFields)
+{
+    InvoiceRecord record;
+    record.collectionType = 5;
+    record.inputType = 1;
+    record.inputTypeDesc = QStringLiteral("扫描仪录入");
+    record.operator_ = QStringLiteral("王五");
+    record.trueAmount = "12.50";
+    record.checkCode = "123456";
+    const struct {
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"collectionType", "图片录入"}, {"inputType", "扫描仪录入"}, {"operator", "王五"},
+        {"trueAmount", "12.50"},        {"checkCode", "123456"},     {"cause", ""},
+    };
+    for (const auto& c : cases) {
+        QString text = "untouched";
+        EXPECT_TRUE(GetInvoiceBaseFieldText(record, c.key, text)) << c.key;
+        EXPECT_EQ(text.toStdString(), c.text) << c.key;
+    }
+    QString text = "untouched";
+    EXPECT_FALSE(GetInvoiceBaseFieldText(record, "invoiceCode", text));
+    EXPECT_FALSE(GetInvoiceBaseFieldText(record, "Operator", text));
+    EXPECT_EQ(text, "untouched");
 }
