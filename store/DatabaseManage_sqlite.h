@@ -1,0 +1,128 @@
+#pragma once
+
+#include "store/PreparedStatement.h"
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+struct InvoiceRecord;
+struct TimeNodeInfo;
+class SqlCondition;
+
+// One connection to the per-user store "LumdrakePro.db" and every statement the program runs
+// against it. Each thread makes its own instance; it connects on its first operation and closes
+// when destroyed. Writing operations hold g_StoreWriteLock; readers take no lock.
+//
+// Results: 0 for success, SQLite's error code or -1 for a failed statement, -2 (-3 for the
+// placeholder insert) for a caught unexpected failure, the code of ConnDataBase when connecting
+// fails.
+class DatabaseManage_sqlite {
+public:
+    DatabaseManage_sqlite();
+    virtual ~DatabaseManage_sqlite();
+    DatabaseManage_sqlite(const DatabaseManage_sqlite&) = delete;
+    DatabaseManage_sqlite& operator=(const DatabaseManage_sqlite&) = delete;
+
+    // ---- connection and schema ----
+    // 0, or -1 template missing, -2 copy failed, -3 file not writable, -5 open or probe failed,
+    // or the result of the WAL pragma.
+    int ConnDataBase();
+    void DisConnDataBase();
+    bool IsConnected() const { return db != nullptr; }
+    sqlite3* Handle() const { return db; }
+
+    // Table and column names must be among the store's own; anything else is refused with -1.
+    int CreateTable(const QString& tableName);
+    int AddColumn(const QString& tableName, const std::vector<std::pair<QString, QString>>& columns);
+    int IsTableExist(const QString& tableName);
+    int IsColumnExist(const QString& tableName, const QString& columnName);
+    int GetDataVersion(QString& version);
+    int InsertDataVersion(const QString& version);
+    int UpdateDataVersion(const QString& version);
+    // Gives the free pages of the file back to the system (VACUUM).
+    bool autoVacuumDatabase();
+    // Vacuums a connection that was used when more than 50 pages are free.
+    void ShrinkIfNeeded();
+    static QString Utf8ToCString(const char* utf8);
+
+    // Writes run in one transaction: Begin takes the write lock, Commit or Rollback releases it.
+    // Transactions nest; the outermost one decides.
+    int BeginTransaction();
+    int CommitTransaction();
+    int RollbackTransaction();
+
+    // ---- list queries ----
+    int GetQueryInvoiceInfo(int mode, const QString& year, const QString& month, const QString& day,
+                            const QString& invoiceCode, const QString& invoiceNumber,
+                            const QString& salesName, const QString& purchaserName,
+                            const QString& invoiceTypes, const QString& examineStates,
+                            const QString& minAmount, const QString& maxAmount,
+                            const QString& billingDateFrom, const QString& billingDateTo,
+                            const QString& commodityName, const QString& inputer, const QString& uploadState,
+                            std::vector<InvoiceRecord>& records, int& total, int& pages, int page);
+    int GetTotalData(int& total, const SqlCondition& condition);
+    int GetCreateDates(std::vector<TimeNodeInfo>& nodes);
+    static int GetColumnIndexByName(sqlite3_stmt* stmt, const char* name);
+
+    // ---- check results ----
+    static void FormatCheckResultJson(const QString& key, int code, const QString& msg, bool comma,
+                                      QString& out);
+    static QString BuildLinkInfoJson(InvoiceRecord record);
+    int RepairExamineStates(std::vector<int>& failedVerification, std::vector<int>& failedRepeat);
+    int UpdateExamineState(int state, int id);
+
+    // ---- row writes ----
+    int InsertPendingInvoice(int& newId, InvoiceRecord record);
+    int InsertInvoiceInfo(const QString& json, int& newId);
+    int SaveRecognizedInvoice(int& id, InvoiceRecord record);
+    int InsertInvoiceBaseInfo(InvoiceRecord record);
+    int UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed);
+    int UpdateInvoiceInfoVal(const QString& json, int id);
+    int UpdateImagePathByImagePath(const QString& oldPath, const QString& newPath,
+                                   const QString& newOrigFileName);
+    int RepairNullFullPdf();
+
+    // ---- duplicates ----
+    int CheckRepeatEntry(InvoiceRecord& record, const QString& ticketNumber, const QString& invoiceCode,
+                         const QString& invoiceNumber, bool recheck, const InvoiceRecord* listed,
+                         QString& hitText, QStringList* mergeList = nullptr, bool* mergeMarker = nullptr);
+
+    // ---- attachments ----
+    int InsertAnnexRecords(InvoiceRecord record);
+    int GetAnnexRecords(std::vector<InvoiceRecord>& records);
+    int SetAnnexIdPair(int idA, const QString& linksA, int idB, const QString& linksB);
+    int UpdateAnnexLinksOfAnnexes(int invoiceId, const QString& newLinks);
+    int UpdateAnnexLinksOfRows(int deletedId, const QString& idList);
+
+    // ---- single columns, deletes, reads by ID ----
+    int UpdateAngleByVid(int angle, int vid);
+    int UpdateImagePathByOrigFileName(const QString& newPath, const QString& origFileName);
+    int UpdateMomeInfo(const QString& momeInfo, int id);
+    int DeleteInvoiceBaseInfo(std::vector<InvoiceRecord> records);
+    int DeleteInvoiceInfo(std::vector<InvoiceRecord> records);
+    int GetMaxInvoiceInfoID(int& maxId);
+    int GetAngleByVid(int& angle, int vid);
+    int GetInvoiceInfoVal(int id, QString& val);
+    int GetImagePathByID(const QString& id, QString& path);
+    int GetImagePathsByIDs(const QString& idList, QStringList& fileNames, QStringList& paths);
+    int GetInvoicesByDateAndState(const QString& date, std::vector<InvoiceRecord>& records);
+
+private:
+    // Connects on demand: 0, or the code of ConnDataBase.
+    int EnsureConnected() { return db ? 0 : ConnDataBase(); }
+    void Log(const QString& text) const;
+    void LogIfEnabled(const QString& text) const;
+    int Exec(const char* sql);
+    // Prepares, binds, steps once and finalizes under the write lock: 0 or SQLite's error code.
+    int RunWrite(const QString& sql, const std::vector<SqlValue>& values);
+    void FillListedRecord(const PreparedStatement& row, InvoiceRecord& record);
+    int FillFieldsFromDetail(InvoiceRecord& record, bool keepDetailText);
+    int DeleteByIds(const char* table, const std::vector<int>& ids, const char* const messages[3]);
+
+    sqlite3* db = nullptr;
+    QString logPath;
+    bool used = false;
+    int transactionDepth = 0;
+};

@@ -1,0 +1,58 @@
+#include "store/IdList.h"
+
+#include <QStringList>
+
+namespace IdList {
+
+std::vector<int> Parse(const QString& text)
+{
+    std::vector<int> ids;
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size) {
+        while (pos < size && text.at(pos) == QLatin1Char(','))
+            ++pos;
+        if (pos >= size)
+            break;
+        qsizetype end = pos;
+        if (text.at(end) == QLatin1Char('-') || text.at(end) == QLatin1Char('+'))
+            ++end;
+        const qsizetype digitsStart = end;
+        while (end < size && text.at(end).isDigit() && text.at(end).unicode() < 128)
+            ++end;
+        bool ok = false;
+        const int id = end > digitsStart ? text.mid(pos, end - pos).toInt(&ok) : 0;
+        if (!ok)
+            break;
+        ids.push_back(id);
+        pos = end;
+    }
+    return ids;
+}
+
+QStringList Pieces(const QString& text)
+{
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char(','));
+}
+
+bool Contains(const QString& text, int id)
+{
+    return Pieces(text).contains(QString::number(id));
+}
+
+QString Remove(const QString& text, int id)
+{
+    QStringList pieces = Pieces(text);
+    pieces.removeAll(QString::number(id));
+    return pieces.join(QLatin1Char(','));
+}
+
+QString Placeholders(size_t count)
+{
+    QStringList marks;
+    for (size_t i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+} // namespace IdList

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <sqlite3.h>
+#include <variant>
+
+// A value bound to a "?" of a statement.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, QString>;
+
+// One prepared statement of a connection; finalized when released or destroyed.
+class PreparedStatement {
+public:
+    PreparedStatement(sqlite3* db, const QString& sql);
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    bool IsValid() const { return stmt != nullptr; }
+    sqlite3_stmt* get() const { return stmt; }
+    // The result of sqlite3_prepare_v2 (SQLITE_MISUSE without a connection).
+    int PrepareResult() const { return prepareResult; }
+
+    // Text is bound as UTF-8, copied by SQLite. Parameters count from 1.
+    void BindText(int index, const QString& text);
+    void BindInt(int index, std::int64_t value);
+    void BindDouble(int index, double value);
+    void BindNull(int index);
+    void BindValue(int index, const SqlValue& value);
+
+    int Step();
+    void Reset();
+    // Finalizes now; returns sqlite3_finalize's result (0 when the last step went well).
+    int Finalize();
+
+    // Result columns of the current row.
+    bool IsNull(int column) const;
+    QString Text(int column) const;
+    int Int(int column) const;
+    std::int64_t Int64(int column) const;
+    // Index of the first result column named exactly name, or -1.
+    int ColumnIndex(const char* name) const;
+
+private:
+    sqlite3_stmt* stmt = nullptr;
+    int prepareResult = SQLITE_MISUSE;
+};

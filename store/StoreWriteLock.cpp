@@ -1,0 +1,3 @@
+#include "store/StoreWriteLock.h"
+
+std::recursive_mutex g_StoreWriteLock;

@@ -1,0 +1,80 @@
+#include "StoreTestSupport.h"
+
+#include "core/Folders.h"
+#include "core/ProgramDir.h"
+#include "store/StoreStartup.h"
+
+#include <QFile>
+
+namespace storetest {
+
+QString StorePath()
+{
+    return GetAppDataDir() + QStringLiteral("/LumdrakePro.db");
+}
+
+QString ProgramFolderWithTemplate()
+{
+    const QString folder = qvtest::MakeTempFolder(QStringLiteral("program"));
+    const QString source = QString::fromUtf8(QV_BIN_DIR) + QStringLiteral("/LumdrakePro.db");
+    EXPECT_TRUE(QFile::copy(source, folder + QStringLiteral("/LumdrakePro.db"))) << source.toStdString();
+    return folder;
+}
+
+RawDb::RawDb(const QString& path)
+{
+    EXPECT_EQ(
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+}
+
+RawDb::~RawDb()
+{
+    sqlite3_close_v2(db);
+}
+
+void RawDb::Exec(const QString& sql) const
+{
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "") << " in " << sql.toStdString();
+    sqlite3_free(error);
+}
+
+QVariant RawDb::Value(const QString& sql) const
+{
+    PreparedStatement stmt(db, sql);
+    EXPECT_TRUE(stmt.IsValid()) << sqlite3_errmsg(db) << " in " << sql.toStdString();
+    if (stmt.Step() != SQLITE_ROW || stmt.IsNull(0))
+        return {};
+    if (sqlite3_column_type(stmt.get(), 0) == SQLITE_INTEGER)
+        return QVariant::fromValue<qlonglong>(stmt.Int64(0));
+    return stmt.Text(0);
+}
+
+QStringList RawDb::Column(const QString& sql) const
+{
+    PreparedStatement stmt(db, sql);
+    EXPECT_TRUE(stmt.IsValid()) << sqlite3_errmsg(db) << " in " << sql.toStdString();
+    QStringList values;
+    while (stmt.Step() == SQLITE_ROW)
+        values << (stmt.IsNull(0) ? QStringLiteral("<null>") : stmt.Text(0));
+    return values;
+}
+
+StoreTest::StoreTest() : programDir(std::make_unique<qvtest::ProgramDirGuard>(ProgramFolderWithTemplate())) {}
+
+StoreTest::~StoreTest() = default;
+
+DatabaseManage_sqlite& StoreTest::Store()
+{
+    if (!store) {
+        store = std::make_unique<DatabaseManage_sqlite>();
+        EXPECT_EQ(store->ConnDataBase(), 0);
+        EXPECT_EQ(RunStoreStartupUpgrade(*store, QString::fromLatin1(kProgramVersion)), 0);
+    }
+    return *store;
+}
+
+} // namespace storetest

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "store/DatabaseManage_sqlite.h"
+#include "support/Sandbox.h"
+
+#include <QString>
+#include <QVariant>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sqlite3.h>
+
+namespace storetest {
+
+// The per-user store file of this test process.
+QString StorePath();
+// A program folder holding a copy of the built template (no trailing "/").
+QString ProgramFolderWithTemplate();
+
+// A second, plain connection for looking at the file the store writes.
+class RawDb {
+public:
+    explicit RawDb(const QString& path = StorePath());
+    ~RawDb();
+    sqlite3* get() const { return db; }
+    void Exec(const QString& sql) const;
+    // The first column of the first row, or an invalid QVariant when there is none.
+    QVariant Value(const QString& sql) const;
+    // Every row's first column, in order ("<null>" for NULL).
+    QStringList Column(const QString& sql) const;
+
+private:
+    sqlite3* db = nullptr;
+};
+
+// A test with the template beside the program and an empty per-user folder.
+class StoreTest : public ::testing::Test {
+protected:
+    StoreTest();
+    ~StoreTest() override;
+    // A connected store with every later column in place.
+    DatabaseManage_sqlite& Store();
+
+private:
+    std::unique_ptr<qvtest::ProgramDirGuard> programDir;
+    std::unique_ptr<DatabaseManage_sqlite> store;
+};
+
+} // namespace storetest
