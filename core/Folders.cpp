@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 double g_dDpiScale = 1.0;
 QString g_strUpdateFolder;
@@ -27,6 +29,16 @@ QString Ensured(const QString& folder)
 {
     QDir().mkpath(folder);
     return folder;
+}
+
+// Makes folder when missing (owner-only) and tells whether it is a real folder of this user.
+bool IsPrivateFolder(const QString& folder)
+{
+    if (!QFileInfo::exists(folder) && mkdir(QFile::encodeName(folder).constData(), 0700) != 0)
+        return false;
+    struct stat st {};
+    return lstat(QFile::encodeName(QDir::cleanPath(folder)).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == getuid();
 }
 
 std::mutex& LogMutex()
@@ -67,14 +79,23 @@ QString GetImageDataDir()
 
 QString GetTempWorkDir()
 {
-    return Ensured(QDir::tempPath() + QStringLiteral("/VelquistFARROWEL/"));
+    static const QString kName = QStringLiteral("/VelquistFARROWEL/");
+    const QString preferred = QDir::tempPath() + kName;
+    if (IsPrivateFolder(preferred))
+        return preferred;
+    // The temporary folder may be shared with other users (/tmp): a scratch folder that someone
+    // else made, or that leads elsewhere, is not used; the per-user cache takes its place.
+    return Ensured(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + kName);
 }
 
 QString GetConfigFilePath(const QString& fileName)
 {
     const QString target = GetAppDataDir() + u'/' + fileName;
-    if (!QFileInfo::exists(target))
-        QFile::copy(GetExeDirectory(QStringLiteral("Quorvane.exe")) + fileName, target);
+    if (!QFileInfo::exists(target) &&
+        QFile::copy(GetExeDirectory(QStringLiteral("Quorvane.exe")) + fileName, target)) {
+        // The copy must stay writable even when the installed file is read-only.
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
+    }
     return target;
 }
 

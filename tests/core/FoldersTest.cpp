@@ -30,6 +30,17 @@ TEST(Folders, FolderFunctionsKeepTheirTrailingSeparatorRulesAndCreateTheFolders)
     EXPECT_TRUE(GetTempWorkDir().startsWith(qvtest::SandboxRoot()));
 }
 
+TEST(Folders, ScratchFolderMadeByAnotherPathIsNotUsed)
+{
+    // A link in the temporary folder must not lead the scratch files elsewhere.
+    const QString elsewhere = qvtest::MakeTempFolder("elsewhere");
+    ASSERT_TRUE(QFile::link(elsewhere, QDir::tempPath() + "/VelquistFARROWEL"));
+    const QString scratch = GetTempWorkDir();
+    EXPECT_FALSE(scratch.startsWith(QDir::tempPath() + "/VelquistFARROWEL"));
+    EXPECT_TRUE(scratch.endsWith("/VelquistFARROWEL/"));
+    EXPECT_TRUE(QDir(scratch).exists());
+}
+
 TEST(Folders, ExeDirectoryIsTheProgramFolderWhateverModuleIsNamed)
 {
     const QString folder = qvtest::MakeTempFolder();
@@ -43,10 +54,12 @@ TEST(Folders, ConfigFileIsCopiedFromTheProgramFolderOnlyWhenMissing)
     const QString program = qvtest::MakeTempFolder("prog");
     qvtest::ProgramDirGuard guard(program);
     ASSERT_TRUE(qvtest::WriteFile(program + "/InvoiceField.xml", "beside the program"));
+    QFile::setPermissions(program + "/InvoiceField.xml", QFile::ReadOwner | QFile::ReadGroup);
 
     const QString path = GetConfigFilePath("InvoiceField.xml");
     EXPECT_EQ(path, GetAppDataDir() + "/InvoiceField.xml");
     EXPECT_EQ(qvtest::ReadFile(path), "beside the program");
+    EXPECT_TRUE(QFileInfo(path).isWritable());
 
     ASSERT_TRUE(qvtest::WriteFile(path, "edited by the user"));
     EXPECT_EQ(GetConfigFilePath("InvoiceField.xml"), path);
