@@ -12,7 +12,7 @@ const QRegularExpression& SecretPattern()
         QStringLiteral(R"((?<![A-Za-z0-9_])(["']?)()"
                        R"(access_?token|token|pass_?word|passwd|pwd|newpass|oldpass|login_?key|)"
                        R"(sid|session_?id|session|mobile_?code|sms_?code|verify_?code|flag)"
-                       R"()\1(\s*[:=：]\s*)("(?:[^"\\]|\\.)*"|'[^']*'|[^\s&,;"'}<>\]]+))"),
+                       R"()\1([ \t]*[:=：][ \t]*)("(?:[^"\\]|\\.)*"|'[^']*'|[^\s&,;"'}<>\]]+))"),
         QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }

@@ -26,10 +26,10 @@ TEST(LogRedaction, MasksSecretValuesInEveryNotation)
 
 TEST(LogRedaction, LeavesOrdinaryTextAlone)
 {
-    for (const char* text :
-         {R"({"code":-90017,"msg":"账号已登录过期，请重新登录"})",
-          R"({"checkCode":"12345678901234567890","invoiceCode":"044031900111"})",
-          "Enter GetYantoroAPIData_Pro ", R"({"accessToken":""})", "tokens are counted: 3", "considered=1"}) {
+    for (const char* text : {R"({"code":-90017,"msg":"账号已登录过期，请重新登录"})",
+                             R"({"checkCode":"12345678901234567890","invoiceCode":"044031900111"})",
+                             "Enter GetYantoroAPIData_Pro ", R"({"accessToken":""})", "tokens are counted: 3",
+                             "accessToken:\r\nAccept: */*", "considered=1"}) {
         EXPECT_EQ(RedactSecrets(QString::fromUtf8(text)).toStdString(), text);
     }
 }
