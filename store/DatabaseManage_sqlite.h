@@ -1,14 +1,15 @@
 #pragma once
 
+#include "core/records/InvoiceRecord.h"
+#include "core/records/TimeNodeInfo.h"
 #include "store/PreparedStatement.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <utility>
 #include <vector>
 
-struct InvoiceRecord;
-struct TimeNodeInfo;
 class SqlCondition;
 
 // One connection to the per-user store "LumdrakePro.db" and every statement the program runs
@@ -61,16 +62,16 @@ public:
                             const QString& minAmount, const QString& maxAmount,
                             const QString& billingDateFrom, const QString& billingDateTo,
                             const QString& commodityName, const QString& inputer, const QString& uploadState,
-                            std::vector<InvoiceRecord>& records, int& total, int& pages, int page);
+                            QList<InvoiceRecord>& records, int& total, int& pages, int page);
     int GetTotalData(int& total, const SqlCondition& condition);
-    int GetCreateDates(std::vector<TimeNodeInfo>& nodes);
+    int GetCreateDates(QList<TimeNodeInfo>& nodes);
     static int GetColumnIndexByName(sqlite3_stmt* stmt, const char* name);
 
     // ---- check results ----
     static void FormatCheckResultJson(const QString& key, int code, const QString& msg, bool comma,
                                       QString& out);
     static QString BuildLinkInfoJson(InvoiceRecord record);
-    int RepairExamineStates(std::vector<int>& failedVerification, std::vector<int>& failedRepeat);
+    int RepairExamineStates(QList<int>& failedVerification, QList<int>& failedRepeat);
     int UpdateExamineState(int state, int id);
 
     // ---- row writes ----
@@ -91,7 +92,7 @@ public:
 
     // ---- attachments ----
     int InsertAnnexRecords(InvoiceRecord record);
-    int GetAnnexRecords(std::vector<InvoiceRecord>& records);
+    int GetAnnexRecords(QList<InvoiceRecord>& records);
     int SetAnnexIdPair(int idA, const QString& linksA, int idB, const QString& linksB);
     int UpdateAnnexLinksOfAnnexes(int invoiceId, const QString& newLinks);
     int UpdateAnnexLinksOfRows(int deletedId, const QString& idList);
@@ -100,14 +101,14 @@ public:
     int UpdateAngleByVid(int angle, int vid);
     int UpdateImagePathByOrigFileName(const QString& newPath, const QString& origFileName);
     int UpdateMomeInfo(const QString& momeInfo, int id);
-    int DeleteInvoiceBaseInfo(std::vector<InvoiceRecord> records);
-    int DeleteInvoiceInfo(std::vector<InvoiceRecord> records);
+    int DeleteInvoiceBaseInfo(QList<InvoiceRecord> records);
+    int DeleteInvoiceInfo(QList<InvoiceRecord> records);
     int GetMaxInvoiceInfoID(int& maxId);
     int GetAngleByVid(int& angle, int vid);
     int GetInvoiceInfoVal(int id, QString& val);
     int GetImagePathByID(const QString& id, QString& path);
     int GetImagePathsByIDs(const QString& idList, QStringList& fileNames, QStringList& paths);
-    int GetInvoicesByDateAndState(const QString& date, std::vector<InvoiceRecord>& records);
+    int GetInvoicesByDateAndState(const QString& date, QList<InvoiceRecord>& records);
 
 private:
     // Connects on demand: 0, or the code of ConnDataBase.
@@ -117,8 +118,6 @@ private:
     int Exec(const char* sql);
     // Prepares, binds, steps once and finalizes under the write lock: 0 or SQLite's error code.
     int RunWrite(const QString& sql, const std::vector<SqlValue>& values);
-    void FillListedRecord(const PreparedStatement& row, InvoiceRecord& record);
-    int FillFieldsFromDetail(InvoiceRecord& record, bool keepDetailText);
     int DeleteByIds(const char* table, const std::vector<int>& ids, const char* const messages[3]);
 
     sqlite3* db = nullptr;

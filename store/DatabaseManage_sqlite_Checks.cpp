@@ -15,8 +15,7 @@ int CheckPositionByName(const QString& name)
     return -1;
 }
 
-int DatabaseManage_sqlite::RepairExamineStates(std::vector<int>& failedVerification,
-                                               std::vector<int>& failedRepeat)
+int DatabaseManage_sqlite::RepairExamineStates(QList<int>& failedVerification, QList<int>& failedRepeat)
 {
     try {
         if (const int rc = EnsureConnected())

@@ -93,7 +93,7 @@ std::int64_t PreparedStatement::Int64(int column) const
     return IsNull(column) ? 0 : sqlite3_column_int64(stmt, column);
 }
 
-int PreparedStatement::ColumnIndex(const char* name) const
+int ColumnIndexByName(sqlite3_stmt* stmt, const char* name)
 {
     if (!stmt || !name)
         return -1;

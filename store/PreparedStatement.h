@@ -8,6 +8,9 @@
 // A value bound to a "?" of a statement.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, QString>;
 
+// Index of the first result column of stmt named exactly name (byte for byte), or -1.
+int ColumnIndexByName(sqlite3_stmt* stmt, const char* name);
+
 // One prepared statement of a connection; finalized when released or destroyed.
 class PreparedStatement {
 public:
@@ -39,7 +42,7 @@ public:
     int Int(int column) const;
     std::int64_t Int64(int column) const;
     // Index of the first result column named exactly name, or -1.
-    int ColumnIndex(const char* name) const;
+    int ColumnIndex(const char* name) const { return ColumnIndexByName(stmt, name); }
 
 private:
     sqlite3_stmt* stmt = nullptr;

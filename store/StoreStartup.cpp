@@ -51,8 +51,8 @@ int RepairStatesWhenOutdated(DatabaseManage_sqlite& store, const QString& progra
         return rc;
     if (CompareDottedVersions(programVersion, stored) <= 0)
         return 0;
-    std::vector<int> failedVerification;
-    std::vector<int> failedRepeat;
+    QList<int> failedVerification;
+    QList<int> failedRepeat;
     if (const int rc = store.RepairExamineStates(failedVerification, failedRepeat))
         return rc;
     // A failed repeat check wins over a failed verification.

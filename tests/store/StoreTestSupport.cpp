@@ -63,6 +63,29 @@ QStringList RawDb::Column(const QString& sql) const
     return values;
 }
 
+qint64 RawDb::Insert(const QString& table, const QVariantMap& values) const
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        marks << QStringLiteral("?");
+    PreparedStatement stmt(
+        db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, values.keys().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+    EXPECT_TRUE(stmt.IsValid()) << sqlite3_errmsg(db);
+    int index = 1;
+    for (const QVariant& value : values) {
+        if (!value.isValid())
+            stmt.BindNull(index);
+        else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            stmt.BindInt(index, value.toLongLong());
+        else
+            stmt.BindText(index, value.toString());
+        ++index;
+    }
+    EXPECT_EQ(stmt.Step(), SQLITE_DONE) << sqlite3_errmsg(db);
+    return sqlite3_last_insert_rowid(db);
+}
+
 StoreTest::StoreTest() : programDir(std::make_unique<qvtest::ProgramDirGuard>(ProgramFolderWithTemplate())) {}
 
 StoreTest::~StoreTest() = default;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sqlite3.h>
@@ -27,6 +28,8 @@ public:
     QVariant Value(const QString& sql) const;
     // Every row's first column, in order ("<null>" for NULL).
     QStringList Column(const QString& sql) const;
+    // Inserts one row (column name to value; an invalid QVariant is NULL) and returns its ID.
+    qint64 Insert(const QString& table, const QVariantMap& values) const;
 
 private:
     sqlite3* db = nullptr;
