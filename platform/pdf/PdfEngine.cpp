@@ -1,0 +1,212 @@
+#include "platform/pdf/PdfEngine.h"
+
+#include "core/image/CRawImage.h"
+#include "core/image/DibQImage.h"
+#include "core/image/ImageFiles.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <cmath>
+#include <memory>
+#include <poppler-qt6.h>
+
+namespace {
+constexpr double kRenderDpi = 300.0;
+constexpr double kPointsPerInch = 72.0;
+constexpr unsigned kJpegQuality60 = 0x0200003C;
+constexpr int kTextPagesToTest = 3;
+
+// Poppler's process-wide set-up is made and torn down with the first and last open document:
+// opening and closing documents one at a time keeps that safe while pages render in parallel.
+std::mutex g_documentLifetimeLock;
+
+struct DocumentCloser {
+    void operator()(Poppler::Document* document) const
+    {
+        std::lock_guard lock(g_documentLifetimeLock);
+        delete document;
+    }
+};
+using DocumentPtr = std::unique_ptr<Poppler::Document, DocumentCloser>;
+
+// Opens a PDF that needs no password, set up to render like the program expects.
+DocumentPtr OpenDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return nullptr;
+    std::lock_guard lock(g_documentLifetimeLock);
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        return nullptr;
+    document->setPaperColor(Qt::white);
+    document->setRenderHint(Poppler::Document::Antialiasing, true);
+    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+    document->setRenderHint(Poppler::Document::HideAnnotations, true);
+    return DocumentPtr(document.release());
+}
+
+// Holds a reference on the engine for one operation.
+class EngineUse {
+public:
+    explicit EngineUse(PdfEngine& engine) : m_engine(engine), m_ready(engine.AcquirePdfEngine() == 1) {}
+    ~EngineUse()
+    {
+        if (m_ready)
+            m_engine.ReleasePdfEngine();
+    }
+    EngineUse(const EngineUse&) = delete;
+    EngineUse& operator=(const EngineUse&) = delete;
+    bool Ready() const { return m_ready; }
+
+private:
+    PdfEngine& m_engine;
+    bool m_ready;
+};
+
+int ToPixels(double points)
+{
+    return static_cast<int>(points * kRenderDpi / kPointsPerInch);
+}
+
+// The page as the program sees it (its own rotation applied), white behind, 24 bits at 300 dpi.
+// wholePoints truncates the page size to whole points before scaling.
+QImage RenderPage(const Poppler::Document& document, int index, bool wholePoints)
+{
+    std::unique_ptr<Poppler::Page> page = document.page(index);
+    if (!page)
+        return QImage();
+    QSizeF size = page->pageSizeF();
+    if (wholePoints)
+        size = QSizeF(std::trunc(size.width()), std::trunc(size.height()));
+    const int width = ToPixels(size.width()), height = ToPixels(size.height());
+    if (width <= 0 || height <= 0)
+        return QImage();
+    return page->renderToImage(kRenderDpi, kRenderDpi, 0, 0, width, height);
+}
+
+bool SaveAsJpeg(const QImage& rendered, const QString& jpgPath)
+{
+    CRawImage image;
+    if (rendered.isNull() || !DibFromQImage(rendered.convertToFormat(QImage::Format_BGR888), image))
+        return false;
+    image.SetDpi(static_cast<int>(kRenderDpi), static_cast<int>(kRenderDpi));
+    return image.Save(jpgPath, kJpegQuality60) == 1;
+}
+
+bool SaveAsPng(QImage rendered, const QString& pngPath)
+{
+    if (rendered.isNull())
+        return false;
+    rendered = rendered.convertToFormat(QImage::Format_RGB888);
+    rendered.setDotsPerMeterX(DotsPerMeterFromDpi(static_cast<int>(kRenderDpi)));
+    rendered.setDotsPerMeterY(DotsPerMeterFromDpi(static_cast<int>(kRenderDpi)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return QImageWriter(&buffer, "png").write(rendered) && WriteWholeFile(pngPath, bytes);
+}
+} // namespace
+
+PdfEngine::~PdfEngine() = default;
+
+int PdfEngine::AcquirePdfEngine()
+{
+    std::lock_guard lock(m_lock);
+    if (m_nRefCount == 0)
+        m_bLoaded = true;
+    ++m_nRefCount;
+    return 1;
+}
+
+void PdfEngine::ReleasePdfEngine()
+{
+    std::lock_guard lock(m_lock);
+    if (m_nRefCount > 0)
+        --m_nRefCount;
+    if (m_nRefCount == 0)
+        m_bLoaded = false;
+}
+
+int PdfEngine::GetRefCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_nRefCount;
+}
+
+bool PdfEngine::IsLoaded() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bLoaded;
+}
+
+int PdfEngine::RenderPdfPageToJpeg(const QString& pdfPath, const QString& jpgPath, int pageNumber,
+                                   int* pageCount)
+{
+    EngineUse use(*this);
+    if (!use.Ready() || jpgPath.isEmpty() || !pageCount)
+        return 0;
+    const DocumentPtr document = OpenDocument(pdfPath);
+    if (!document)
+        return 0;
+    *pageCount = document->numPages();
+    if (pageNumber < 1 || pageNumber > *pageCount)
+        return 1;
+    return SaveAsJpeg(RenderPage(*document, pageNumber - 1, false), jpgPath) ? 1 : 0;
+}
+
+int PdfEngine::SavePdfPageAsJpeg(const QString& pdfPath, const QString& jpgPath, int pageIndex)
+{
+    EngineUse use(*this);
+    if (!use.Ready() || jpgPath.isEmpty())
+        return 0;
+    const DocumentPtr document = OpenDocument(pdfPath);
+    if (!document || pageIndex < 0 || pageIndex >= document->numPages())
+        return 0;
+    return SaveAsJpeg(RenderPage(*document, pageIndex, true), jpgPath) ? 1 : 0;
+}
+
+int PdfEngine::CanOpenPdf(const QString& pdfPath)
+{
+    EngineUse use(*this);
+    return use.Ready() && OpenDocument(pdfPath) ? 1 : 0;
+}
+
+int PdfEngine::PdfHasText(const QString& pdfPath)
+{
+    EngineUse use(*this);
+    if (!use.Ready())
+        return 0;
+    const DocumentPtr document = OpenDocument(pdfPath);
+    if (!document)
+        return 0;
+    const int pages = std::min(document->numPages(), kTextPagesToTest);
+    for (int i = 0; i < pages; ++i) {
+        const std::unique_ptr<Poppler::Page> page = document->page(i);
+        if (page && !page->text(QRectF()).isEmpty())
+            return 1;
+    }
+    return 0;
+}
+
+int ConvertPdfToPng(PdfEngine& engine, const QString& pdfPath, const QString& pngPath, int pageIndex,
+                    int* pageCount)
+{
+    EngineUse use(engine);
+    if (!use.Ready() || pngPath.isEmpty())
+        return 0;
+    const DocumentPtr document = OpenDocument(pdfPath);
+    if (!document)
+        return 0;
+    if (pageCount)
+        *pageCount = document->numPages();
+    if (pageIndex < 0 || pageIndex >= document->numPages())
+        return 1;
+    return SaveAsPng(RenderPage(*document, pageIndex, false), pngPath) ? 1 : 0;
+}
+
+int IsExistingFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && !info.isDir() ? 1 : 0;
+}

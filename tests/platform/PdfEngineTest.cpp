@@ -1,0 +1,156 @@
+#include "platform/pdf/PdfEngine.h"
+#include "core/image/CRawImage.h"
+#include "support/Sandbox.h"
+
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <hpdf.h>
+#include <thread>
+#include <vector>
+
+namespace {
+// One page of a generated PDF.
+struct PageSpec {
+    float width = 595;
+    float height = 842;
+    int rotate = 0;
+    const char* text = nullptr; // drawn as text, or a grey picture when null
+};
+
+void ErrorHandler(HPDF_STATUS, HPDF_STATUS, void*) {}
+
+QString MakePdf(const std::vector<PageSpec>& pages)
+{
+    const QString path = qvtest::MakeTempFolder() + QStringLiteral("/doc.pdf");
+    HPDF_Doc pdf = HPDF_New(ErrorHandler, nullptr);
+    const std::vector<HPDF_BYTE> grey(64 * 64, 128);
+    for (const PageSpec& spec : pages) {
+        HPDF_Page page = HPDF_AddPage(pdf);
+        HPDF_Page_SetWidth(page, spec.width);
+        HPDF_Page_SetHeight(page, spec.height);
+        if (spec.rotate)
+            HPDF_Page_SetRotate(page, static_cast<HPDF_UINT16>(spec.rotate));
+        if (spec.text) {
+            HPDF_Page_BeginText(page);
+            HPDF_Page_SetFontAndSize(page, HPDF_GetFont(pdf, "Helvetica", nullptr), 24);
+            HPDF_Page_TextOut(page, 50, spec.height - 80, spec.text);
+            HPDF_Page_EndText(page);
+        } else {
+            HPDF_Image image = HPDF_LoadRawImageFromMem(pdf, grey.data(), 64, 64, HPDF_CS_DEVICE_GRAY, 8);
+            HPDF_Page_DrawImage(page, image, 100, 100, 200, 200);
+        }
+    }
+    HPDF_SaveToFile(pdf, QFile::encodeName(path).constData());
+    HPDF_Free(pdf);
+    return path;
+}
+
+QString JpegPath()
+{
+    return qvtest::MakeTempFolder() + QStringLiteral("/page.jpg");
+}
+} // namespace
+
+TEST(PdfEngine, RenderReportsPageCountAndWritesOnlyPagesThatExist)
+{
+    const QString pdf =
+        MakePdf({{.text = "one"}, {.text = "two"}, {.width = 300, .height = 200, .text = "three"}});
+    PdfEngine engine;
+    struct Case {
+        int page;
+        bool written;
+    };
+    for (const Case c : {Case{0, false}, Case{4, false}, Case{3, true}}) {
+        const QString jpg = JpegPath();
+        int count = -1;
+        EXPECT_EQ(engine.RenderPdfPageToJpeg(pdf, jpg, c.page, &count), 1) << c.page;
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(QFile::exists(jpg), c.written) << c.page;
+    }
+    EXPECT_EQ(engine.GetRefCount(), 0);
+    EXPECT_FALSE(engine.IsLoaded());
+    EXPECT_EQ(engine.RenderPdfPageToJpeg(pdf, JpegPath(), 1, nullptr), 0);
+}
+
+TEST(PdfEngine, PagesRenderAt300DpiOnWhiteInTheirOwnOrientation)
+{
+    const QString pdf = MakePdf({{.text = "A4"}, {.rotate = 90, .text = "turned"}});
+    PdfEngine engine;
+    const QString first = JpegPath();
+    ASSERT_EQ(engine.SavePdfPageAsJpeg(pdf, first, 0), 1);
+    CRawImage image;
+    ASSERT_EQ(image.Load(first), 0);
+    EXPECT_EQ(image.GetWidth(), 2479);
+    EXPECT_EQ(image.GetHeight(), 3508);
+    EXPECT_EQ(image.GetBitsPerPixel(), 24);
+    EXPECT_EQ(image.GetXDpi(), 300);
+    EXPECT_GT(qGray(image.ToQImage().pixel(2000, 3000)), 245);
+
+    const QString turned = JpegPath();
+    int count = 0;
+    ASSERT_EQ(engine.RenderPdfPageToJpeg(pdf, turned, 2, &count), 1);
+    ASSERT_EQ(image.Load(turned), 0);
+    EXPECT_EQ(image.GetWidth(), 3508);
+    EXPECT_EQ(image.GetHeight(), 2479);
+
+    const QString png = qvtest::MakeTempFolder() + QStringLiteral("/page.png");
+    count = 0;
+    EXPECT_EQ(ConvertPdfToPng(engine, pdf, png, 1, &count), 1);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(QImage(png).size(), QSize(3508, 2479));
+}
+
+TEST(PdfEngine, TextTestLooksAtTheFirstThreePages)
+{
+    PdfEngine engine;
+    EXPECT_EQ(engine.PdfHasText(MakePdf({{}, {}})), 0);
+    EXPECT_EQ(engine.PdfHasText(MakePdf({{}, {.text = "Invoice"}})), 1);
+    EXPECT_EQ(engine.PdfHasText(MakePdf({{}, {}, {}, {.text = "late"}, {}})), 0);
+}
+
+TEST(PdfEngine, FilesThatAreNotPdfAreRefused)
+{
+    const QString folder = qvtest::MakeTempFolder();
+    const QString notPdf = folder + QStringLiteral("/fake.pdf");
+    ASSERT_TRUE(qvtest::WriteFile(notPdf, "%PDF-1.4 this is not a document"));
+    PdfEngine engine;
+    int count = -1;
+    EXPECT_EQ(engine.CanOpenPdf(notPdf), 0);
+    EXPECT_EQ(engine.RenderPdfPageToJpeg(notPdf, JpegPath(), 1, &count), 0);
+    EXPECT_EQ(engine.SavePdfPageAsJpeg(folder + QStringLiteral("/missing.pdf"), JpegPath(), 0), 0);
+    EXPECT_EQ(engine.PdfHasText(notPdf), 0);
+    EXPECT_EQ(ConvertPdfToPng(engine, notPdf, folder + QStringLiteral("/x.png"), 0, &count), 0);
+    EXPECT_EQ(engine.CanOpenPdf(MakePdf({{}})), 1);
+    EXPECT_EQ(engine.GetRefCount(), 0);
+
+    EXPECT_EQ(IsExistingFile(notPdf), 1);
+    EXPECT_EQ(IsExistingFile(folder), 0);
+    EXPECT_EQ(IsExistingFile(folder + QStringLiteral("/none")), 0);
+}
+
+TEST(PdfEngine, OverlappingRendersShareTheEngineAndBothSucceed)
+{
+    const QString pdf = MakePdf({{.text = "first"}, {.text = "second"}});
+    PdfEngine engine;
+    ASSERT_EQ(engine.AcquirePdfEngine(), 1); // an operation already running
+    int results[2] = {0, 0};
+    QString outputs[2] = {JpegPath(), JpegPath()};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 2; ++i)
+        workers.emplace_back([&, i] {
+            int count = 0;
+            results[i] = engine.RenderPdfPageToJpeg(pdf, outputs[i], i + 1, &count);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_TRUE(engine.IsLoaded());
+    engine.ReleasePdfEngine();
+    EXPECT_FALSE(engine.IsLoaded());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(results[i], 1);
+        CRawImage image;
+        EXPECT_EQ(image.Load(outputs[i]), 0);
+        EXPECT_EQ(image.GetWidth(), 2479);
+    }
+}
