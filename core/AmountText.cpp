@@ -1,0 +1,51 @@
+#include "core/AmountText.h"
+
+#include <cmath>
+
+namespace {
+
+const char16_t* const kDigitNames[] = {u"零", u"壹", u"贰", u"叁", u"肆", u"伍", u"陆", u"柒", u"捌", u"玖"};
+
+// Unit of a digit by its position from the right (1 = fen).
+const char16_t* const kUnits[] = {u"",   u"分", u"角", u"圆", u"拾", u"佰", u"仟", u"万",
+                                  u"拾", u"佰", u"仟", u"亿", u"拾", u"佰", u"仟", u"万"};
+
+constexpr int kMaxDigits = 15;
+
+} // namespace
+
+QString AmountToChineseCapital(double amount)
+{
+    if (!(amount >= 0.0))
+        return {};
+    const double fen = std::round(amount * 100.0); // halves away from zero
+    if (fen >= 1e15)
+        return {};
+    const QString digits = QString::number(static_cast<long long>(fen));
+    const int count = digits.size();
+    if (count == 0 || count > kMaxDigits)
+        return {};
+
+    QString text;
+    int zeros = 0;
+    for (int i = 0; i < count; ++i) {
+        const int position = count - i;
+        const int digit = digits.at(i).digitValue();
+        if (digit == 0) {
+            ++zeros;
+            if (position == 3 || position == 11)
+                text += kUnits[position];
+            else if ((position == 7 || position == 15) && zeros < 4)
+                text += kUnits[position];
+            continue;
+        }
+        if (zeros > 0)
+            text += u"零";
+        text += kDigitNames[digit];
+        text += kUnits[position];
+        zeros = 0;
+    }
+    if (digits.endsWith(QLatin1String("00")))
+        text += u"整";
+    return text;
+}

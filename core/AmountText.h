@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The amount written in Chinese capital money numerals ("壹佰圆整"), to the fen. Fen are rounded
+// to the nearest whole number, halves away from zero. Negative amounts, amounts that round to
+// nothing and amounts of 10^13 or more give the empty text.
+QString AmountToChineseCapital(double amount);
