@@ -112,22 +112,24 @@ int DatabaseManage_sqlite::Exec(const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-int DatabaseManage_sqlite::RunWrite(const QString& sql, const std::vector<SqlValue>& values)
+int DatabaseManage_sqlite::RunWrite(const QString& sql, const std::vector<SqlValue>& values,
+                                    StoreWriteFailures failures)
 {
     std::lock_guard<std::recursive_mutex> lock(g_StoreWriteLock);
     try {
         if (const int rc = EnsureConnected())
             return rc;
+        auto failure = [this](int code) { return code == kStoreSqliteCode ? sqlite3_errcode(db) : code; };
         PreparedStatement stmt(db, sql);
         if (!stmt.IsValid())
-            return sqlite3_errcode(db);
+            return failure(failures.prepare);
         for (size_t i = 0; i < values.size(); ++i)
             stmt.BindValue(int(i) + 1, values[i]);
-        const int result = stmt.Step() == SQLITE_DONE ? 0 : sqlite3_errcode(db);
+        const int result = stmt.Step() == SQLITE_DONE ? 0 : failure(failures.step);
         stmt.Finalize();
         return result;
     } catch (...) {
-        return -2;
+        return failures.caught;
     }
 }
 

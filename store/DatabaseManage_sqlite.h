@@ -12,6 +12,15 @@
 
 class SqlCondition;
 
+// What a write reports when its statement cannot be prepared, its step is not done, or an
+// unexpected failure is caught; kStoreSqliteCode reports the connection's SQLite error code.
+inline constexpr int kStoreSqliteCode = 1;
+struct StoreWriteFailures {
+    int prepare = kStoreSqliteCode;
+    int step = kStoreSqliteCode;
+    int caught = -2;
+};
+
 // One connection to the per-user store "LumdrakePro.db" and every statement the program runs
 // against it. Each thread makes its own instance; it connects on its first operation and closes
 // when destroyed. Writing operations hold g_StoreWriteLock; readers take no lock.
@@ -68,8 +77,10 @@ public:
     static int GetColumnIndexByName(sqlite3_stmt* stmt, const char* name);
 
     // ---- check results ----
-    static void FormatCheckResultJson(const QString& key, int code, const QString& msg, bool comma,
+    // Appends "key":{"code":N,"msg":"..."} (the message escaped) and "," when comma is set.
+    static void FormatCheckResultJson(const QString& key, const InvoiceCheckResult& result, bool comma,
                                       QString& out);
+    // The link_info text of the record's check results, each stored under the key of its name.
     static QString BuildLinkInfoJson(InvoiceRecord record);
     int RepairExamineStates(QList<int>& failedVerification, QList<int>& failedRepeat);
     int UpdateExamineState(int state, int id);
@@ -116,8 +127,8 @@ private:
     void Log(const QString& text) const;
     void LogIfEnabled(const QString& text) const;
     int Exec(const char* sql);
-    // Prepares, binds, steps once and finalizes under the write lock: 0 or SQLite's error code.
-    int RunWrite(const QString& sql, const std::vector<SqlValue>& values);
+    // Prepares, binds, steps once and finalizes under the write lock: 0 or a failure code.
+    int RunWrite(const QString& sql, const std::vector<SqlValue>& values, StoreWriteFailures failures = {});
     int DeleteByIds(const char* table, const std::vector<int>& ids, const char* const messages[3]);
 
     sqlite3* db = nullptr;

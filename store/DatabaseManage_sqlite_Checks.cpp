@@ -3,6 +3,10 @@
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreJson.h"
 
+#include "core/JsonEscape.h"
+
+#include <array>
+
 int CheckPositionByName(const QString& name)
 {
     QString label = name;
@@ -13,6 +17,45 @@ int CheckPositionByName(const QString& name)
             return int(i);
     }
     return -1;
+}
+
+void DatabaseManage_sqlite::FormatCheckResultJson(const QString& key, const InvoiceCheckResult& result,
+                                                  bool comma, QString& out)
+{
+    out += QStringLiteral("\"%1\":{\"code\":%2,\"msg\":%3}")
+               .arg(key)
+               .arg(result.code)
+               .arg(JsonQuote(result.msg));
+    if (comma)
+        out += QLatin1Char(',');
+}
+
+QString DatabaseManage_sqlite::BuildLinkInfoJson(InvoiceRecord record)
+{
+    // Each result goes under the key of its own name, so a list that lacks a check (a cloud
+    // answer without "breakLaw") shifts nothing. The first eight and "checkCrossYear" are
+    // always written, "falsePrint" only when known.
+    std::array<const InvoiceCheckResult*, kCheckResultKeys.size()> byPosition{};
+    bool any = false;
+    for (const InvoiceCheckResult& result : record.linkInfo) {
+        const int position = CheckPositionByName(result.name);
+        if (position >= 0 && !byPosition[position]) {
+            byPosition[position] = &result;
+            any = true;
+        }
+    }
+    if (!any)
+        return {};
+    InvoiceCheckResult notRun;
+    notRun.code = InvoiceCheckResult::NotRun;
+    notRun.msg = QStringLiteral("不检测");
+    const size_t last = byPosition.back() ? byPosition.size() - 1 : byPosition.size() - 2;
+    QString json = QStringLiteral("{");
+    for (size_t i = 0; i <= last; ++i) {
+        const InvoiceCheckResult& result = byPosition[i] ? *byPosition[i] : notRun;
+        FormatCheckResultJson(QString::fromLatin1(kCheckResultKeys[i].key), result, i < last, json);
+    }
+    return json + QLatin1Char('}');
 }
 
 int DatabaseManage_sqlite::RepairExamineStates(QList<int>& failedVerification, QList<int>& failedRepeat)

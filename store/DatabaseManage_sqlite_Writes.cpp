@@ -3,6 +3,8 @@
 #include "store/StoreClock.h"
 #include "store/StoreWriteLock.h"
 
+#include "store/RecordColumns.h"
+
 int DatabaseManage_sqlite::InsertInvoiceInfo(const QString& json, int& newId)
 {
     const QString today = StoreToday();
@@ -33,4 +35,121 @@ int DatabaseManage_sqlite::RepairNullFullPdf()
     return RunWrite(QStringLiteral("UPDATE T_InvoiceBaseInfo SET fullpdf = 0 WHERE ID IN "
                                    "(SELECT ID FROM T_InvoiceBaseInfo WHERE fullpdf IS NULL)"),
                     {});
+}
+
+namespace {
+
+// The columns of a complete invoice row, as the full insert and an attachment insert write them.
+constexpr std::initializer_list<const char*> kFullRowColumns = {
+    "amount_tax",   "angle",           "annexid",        "annex_type",     "billing_date",
+    "check_code",   "collection_type", "commodity_name", "create_time",    "img_path",
+    "input_type",   "invoice_code",    "invoice_number", "invoice_type",   "org_id",
+    "dep_id",       "threeinterface",  "sales_name",     "total_amount",   "uid",
+    "vid",          "examine_state",   "veragain_state", "orig_file_name", "purchaser_name",
+    "voucher_path", "link_info",       "inputer",        "uploadstate"};
+
+// The recognised columns that a cloud answer writes over its placeholder row.
+constexpr std::initializer_list<const char*> kRecognisedColumns = {
+    "amount_tax",     "angle",          "annexid",        "annex_type",     "billing_date", "check_code",
+    "commodity_name", "input_type",     "invoice_code",   "invoice_number", "invoice_type", "org_id",
+    "dep_id",         "threeinterface", "sales_name",     "total_amount",   "uid",          "vid",
+    "examine_state",  "veragain_state", "purchaser_name", "voucher_path",   "link_info",    "inputer",
+    "uploadstate",    "fullpdf",        "mergepage"};
+
+constexpr std::initializer_list<const char*> kPendingColumns = {
+    "examine_state", "create_time",  "img_path",        "orig_file_name", "amount_tax",
+    "total_amount",  "invoice_type", "collection_type", "fullpdf"};
+
+constexpr std::initializer_list<const char*> kEditedColumns = {
+    "amount_tax",   "billing_date", "check_code",   "commodity_name", "invoice_code",   "invoice_number",
+    "invoice_type", "sales_name",   "total_amount", "examine_state",  "veragain_state", "purchaser_name",
+    "link_info",    "uploadstate",  "MomeInfo",     "voucher_path"};
+
+// The recognised values of an edited record come from its field items; the last item of a key wins.
+void TakeEditedFieldValues(InvoiceRecord& record)
+{
+    const std::pair<const char*, QString*> members[] = {
+        {"amountTax", &record.amountTax},        {"billingDate", &record.billingDate},
+        {"checkCode", &record.checkCode},        {"commodityName", &record.commodityName},
+        {"invoiceCode", &record.invoiceCode},    {"invoiceNumber", &record.invoiceNumber},
+        {"salesName", &record.salesName},        {"totalAmount", &record.totalAmount},
+        {"purchaserName", &record.purchaserName}};
+    for (const auto& [key, member] : members) {
+        bool found = false;
+        for (const InvoiceFieldItem& field : record.fields) {
+            if (field.CloudName == QLatin1String(key)) {
+                *member = field.value;
+                found = true;
+            }
+        }
+        if (!found)
+            *member = member == &record.totalAmount ? QStringLiteral("0.00") : QString();
+    }
+}
+
+} // namespace
+
+int DatabaseManage_sqlite::InsertPendingInvoice(int& newId, InvoiceRecord record)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_StoreWriteLock);
+    const int rc = RunWrite(RecordColumns::InsertSql(kPendingColumns),
+                            RecordColumns::Values(record, kPendingColumns), {-1, -2, -3});
+    if (rc == 0)
+        newId = int(sqlite3_last_insert_rowid(db));
+    return rc;
+}
+
+int DatabaseManage_sqlite::InsertInvoiceBaseInfo(InvoiceRecord record)
+{
+    return RunWrite(RecordColumns::InsertSql(kFullRowColumns),
+                    RecordColumns::Values(record, kFullRowColumns));
+}
+
+int DatabaseManage_sqlite::UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed)
+{
+    TakeEditedFieldValues(edited);
+    std::vector<SqlValue> values = RecordColumns::Values(edited, kEditedColumns);
+    values.emplace_back(std::int64_t(listed.id));
+    return RunWrite(RecordColumns::UpdateSql(kEditedColumns, "ID = ?"), values, {-1, -2, -2});
+}
+
+int DatabaseManage_sqlite::SaveRecognizedInvoice(int& id, InvoiceRecord record)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_StoreWriteLock);
+    try {
+        if (const int rc = EnsureConnected())
+            return rc;
+        const std::int64_t fullPdf = record.pdfHasText ? 1 : 0;
+        if (record.pageMerged) {
+            const QString jpgPath =
+                record.imgPath.left(record.imgPath.lastIndexOf(QLatin1Char('.')) + 1) + QStringLiteral("jpg");
+            if (!record.pageText.isEmpty())
+                return RunWrite(
+                    QStringLiteral(
+                        "UPDATE T_InvoiceBaseInfo SET img_path=?, fullpdf=?, mergepage=? WHERE ID=?"),
+                    {record.imgPath, fullPdf, record.mergePage, std::int64_t(record.pageText.toInt())});
+            RunWrite(QStringLiteral(
+                         "UPDATE T_InvoiceBaseInfo SET img_path=?, fullpdf=?, mergepage=? WHERE img_path=?"),
+                     {record.imgPath, fullPdf, record.mergePage, jpgPath});
+        }
+        // A failed save must not pass for success, or the page would wait for recognition forever.
+        std::vector<SqlValue> values = RecordColumns::Values(record, kRecognisedColumns);
+        values.emplace_back(record.imgPath);
+        if (const int saved = RunWrite(RecordColumns::UpdateSql(kRecognisedColumns, "img_path=?"), values))
+            return saved;
+
+        QString lookupPath = record.imgPath;
+        if (lookupPath.contains(QStringLiteral(".ofd")))
+            lookupPath =
+                lookupPath.left(lookupPath.lastIndexOf(QLatin1Char('.')) + 1) + QStringLiteral("png");
+        PreparedStatement lookup(db, QStringLiteral("SELECT ID FROM T_InvoiceBaseInfo WHERE img_path=?"));
+        if (!lookup.IsValid())
+            return sqlite3_errcode(db);
+        lookup.BindText(1, lookupPath);
+        if (lookup.Step() == SQLITE_ROW)
+            id = lookup.Int(0);
+        return lookup.Finalize();
+    } catch (...) {
+        return -2;
+    }
 }
