@@ -79,8 +79,26 @@ bool FromGreyPalette(const QImage& indexed, CDib& dib)
     return true;
 }
 
+// 32-bit pixels are blue, green, red and a fourth byte in memory: the first three are the
+// image's own layout, which saves a full-size conversion of large rendered pages.
+bool FromRgb32(const QImage& picture, CDib& dib)
+{
+    if (!dib.Create(picture.width(), picture.height(), 24, 300))
+        return false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* in = picture.constScanLine(y);
+        uint8_t* out = dib.GetRow(y);
+        for (int x = 0; x < picture.width(); ++x)
+            std::memcpy(out + 3 * x, in + 4 * x, 3);
+    }
+    return true;
+}
+
 bool FromColour(const QImage& picture, CDib& dib)
 {
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN &&
+        (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32))
+        return FromRgb32(picture, dib);
     const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
     if (bgr.isNull() || !dib.Create(bgr.width(), bgr.height(), 24, 300))
         return false;

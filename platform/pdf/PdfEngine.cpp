@@ -88,7 +88,7 @@ QImage RenderPage(const Poppler::Document& document, int index, bool wholePoints
 bool SaveAsJpeg(const QImage& rendered, const QString& jpgPath)
 {
     CRawImage image;
-    if (rendered.isNull() || !DibFromQImage(rendered.convertToFormat(QImage::Format_BGR888), image))
+    if (rendered.isNull() || !DibFromQImage(rendered, image))
         return false;
     image.SetDpi(static_cast<int>(kRenderDpi), static_cast<int>(kRenderDpi));
     return image.Save(jpgPath, kJpegQuality60) == 1;

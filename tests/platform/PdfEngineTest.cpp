@@ -16,6 +16,7 @@ struct PageSpec {
     float height = 842;
     int rotate = 0;
     const char* text = nullptr; // drawn as text, or a grey picture when null
+    bool annotation = false;    // a filled red square annotation over the middle of the page
 };
 
 void ErrorHandler(HPDF_STATUS, HPDF_STATUS, void*) {}
@@ -39,6 +40,12 @@ QString MakePdf(const std::vector<PageSpec>& pages)
         } else {
             HPDF_Image image = HPDF_LoadRawImageFromMem(pdf, grey.data(), 64, 64, HPDF_CS_DEVICE_GRAY, 8);
             HPDF_Page_DrawImage(page, image, 100, 100, 200, 200);
+        }
+        if (spec.annotation) {
+            HPDF_Annotation square =
+                HPDF_Page_CreateSquareAnnot(page, HPDF_Rect{100, 100, 500, 700}, "note", nullptr);
+            HPDF_Annot_SetRGBColor(square, HPDF_RGBColor{1, 0, 0});
+            HPDF_MarkupAnnot_SetInteriorRGBColor(square, HPDF_RGBColor{1, 0, 0});
         }
     }
     HPDF_SaveToFile(pdf, QFile::encodeName(path).constData());
@@ -75,7 +82,7 @@ TEST(PdfEngine, RenderReportsPageCountAndWritesOnlyPagesThatExist)
 
 TEST(PdfEngine, PagesRenderAt300DpiOnWhiteInTheirOwnOrientation)
 {
-    const QString pdf = MakePdf({{.text = "A4"}, {.rotate = 90, .text = "turned"}});
+    const QString pdf = MakePdf({{.text = "A4", .annotation = true}, {.rotate = 90, .text = "turned"}});
     PdfEngine engine;
     const QString first = JpegPath();
     ASSERT_EQ(engine.SavePdfPageAsJpeg(pdf, first, 0), 1);
@@ -85,7 +92,8 @@ TEST(PdfEngine, PagesRenderAt300DpiOnWhiteInTheirOwnOrientation)
     EXPECT_EQ(image.GetHeight(), 3508);
     EXPECT_EQ(image.GetBitsPerPixel(), 24);
     EXPECT_EQ(image.GetXDpi(), 300);
-    EXPECT_GT(qGray(image.ToQImage().pixel(2000, 3000)), 245);
+    EXPECT_GT(qGray(image.ToQImage().pixel(2300, 300)), 245);
+    EXPECT_GT(qGray(image.ToQImage().pixel(1240, 1754)), 245); // annotations are not drawn
 
     const QString turned = JpegPath();
     int count = 0;
