@@ -1,7 +1,7 @@
 #include "shell/controls/CCheckCombox.h"
 
+#include "core/Folders.h"
 #include "shell/controls/CheckBoxPainter.h"
-#include "shell/controls/DpiScale.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "shell/controls/CListCtrlCl.h"
 
+#include "core/Folders.h"
 #include "core/FontMapping.h"
 #include "shell/controls/CheckBoxPainter.h"
-#include "shell/controls/DpiScale.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "TestImages.h"
+#include "core/Folders.h"
 #include "shell/controls/CListCtrlCl.h"
-#include "shell/controls/DpiScale.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

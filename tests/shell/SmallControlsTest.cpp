@@ -1,8 +1,8 @@
 #include "TestImages.h"
+#include "core/Folders.h"
 #include "shell/controls/CCheckCombox.h"
 #include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CXPGroupBox.h"
-#include "shell/controls/DpiScale.h"
 #include "shell/controls/Restrict_Edit.h"
 
 #include <QAbstractItemView>

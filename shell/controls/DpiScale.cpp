@@ -1,3 +1,0 @@
-#include "shell/controls/DpiScale.h"
-
-double g_dDpiScale = 1.0;
