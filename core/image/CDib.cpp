@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace {
@@ -76,7 +75,7 @@ int CDib::Create(int width, int height, int bitsPerPixel, int dpi)
         return 1;
     }
     Free();
-    if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / 3 - 3)
+    if (!IsAcceptableSize(width, height))
         return 0;
     const int stride = StrideFor(width, bitsPerPixel);
     try {

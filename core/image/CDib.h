@@ -65,6 +65,13 @@ public:
     QImage ToQImage() const;
 
     static int StrideFor(int width, int bitsPerPixel);
+    // The largest image Create makes (about 270 megapixels, an A0 page at 600 dpi), so that a
+    // damaged or hostile file cannot exhaust memory.
+    static constexpr int64_t kMaxPixels = int64_t{1} << 28;
+    static bool IsAcceptableSize(int64_t width, int64_t height)
+    {
+        return width > 0 && height > 0 && width * height <= kMaxPixels;
+    }
 
 protected:
     void SetSourcePath(const QString& path);

@@ -213,7 +213,7 @@ bool DecodeTiff(const QByteArray& data, CDib& dib)
     uint32_t width = 0, height = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (width == 0 || height == 0 || width > 100000 || height > 100000)
+    if (!CDib::IsAcceptableSize(width, height))
         return false;
     std::vector<uint32_t> raster;
     try {

@@ -80,7 +80,8 @@ QImage RenderPage(const Poppler::Document& document, int index, bool wholePoints
     if (wholePoints)
         size = QSizeF(std::trunc(size.width()), std::trunc(size.height()));
     const int width = ToPixels(size.width()), height = ToPixels(size.height());
-    if (width <= 0 || height <= 0)
+    // Poppler ends the process when it cannot allocate a page: refuse absurd page sizes first.
+    if (!CDib::IsAcceptableSize(width, height))
         return QImage();
     return page->renderToImage(kRenderDpi, kRenderDpi, 0, 0, width, height);
 }

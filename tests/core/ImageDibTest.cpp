@@ -23,6 +23,9 @@ TEST(ImageDib, CreateSetsStrideForEachDepthAndRefusesOthers)
         EXPECT_EQ(image.GetYDpi(), 200);
         EXPECT_EQ(image.GetRow(6), image.GetBits() + 6 * c.stride);
     }
+    CRawImage huge;
+    EXPECT_EQ(huge.Create(100000, 100000, 1, 300), 0);
+    EXPECT_EQ(huge.Create(0, 5, 8, 300), 0);
     for (int bits : {4, 32}) {
         CRawImage image;
         image.Create(10, 10, 8, 300);

@@ -130,6 +130,8 @@ TEST(PdfEngine, FilesThatAreNotPdfAreRefused)
     EXPECT_EQ(engine.PdfHasText(notPdf), 0);
     EXPECT_EQ(ConvertPdfToPng(engine, notPdf, folder + QStringLiteral("/x.png"), 0, &count), 0);
     EXPECT_EQ(engine.CanOpenPdf(MakePdf({{}})), 1);
+    // A page far too large to hold in memory is refused instead of ending the process.
+    EXPECT_EQ(engine.SavePdfPageAsJpeg(MakePdf({{.width = 14400, .height = 14400}}), JpegPath(), 0), 0);
     EXPECT_EQ(engine.GetRefCount(), 0);
 
     EXPECT_EQ(IsExistingFile(notPdf), 1);
