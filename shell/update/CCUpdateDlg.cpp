@@ -1,0 +1,160 @@
+#include "shell/update/CCUpdateDlg.h"
+
+#include "core/Folders.h"
+#include "core/widgets/MessageBox.h"
+#include "shell/update/UpdateAnswer.h"
+#include "shell/update/UpdateState.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kProgressIntervalMs = 500;
+
+QString ProgressText(int percent)
+{
+    return QStringLiteral("已下载 %1%").arg(percent);
+}
+} // namespace
+
+CCUpdateDlg::CCUpdateDlg(bool forced, QWidget* parent)
+    : QDialog(parent), m_forced(forced), m_editRelease(new QPlainTextEdit(this)),
+      m_progress(new QProgressBar(this)), m_labelProgress(new QLabel(QStringLiteral("更新进度"), this)),
+      m_btnDownload(new QPushButton(QStringLiteral("下载"), this)),
+      m_btnClose(new QPushButton(QStringLiteral("关闭"), this)), m_timer(new QTimer(this))
+{
+    setWindowTitle(QStringLiteral("更新"));
+    setObjectName(QStringLiteral("CCUpdateDlg"));
+    m_editRelease->setObjectName(QStringLiteral("editRelease"));
+    m_editRelease->setReadOnly(true);
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_labelProgress->setObjectName(QStringLiteral("labelProgress"));
+    m_btnDownload->setObjectName(QStringLiteral("btnDownload"));
+    m_btnDownload->setDefault(true);
+    m_btnClose->setObjectName(QStringLiteral("btnClose"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnDownload);
+    buttons->addWidget(m_btnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_editRelease);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_labelProgress);
+    layout->addLayout(buttons);
+    resize(480, 240);
+
+    connect(m_btnDownload, &QPushButton::clicked, this, &CCUpdateDlg::OnBnClickedOK);
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    m_timer->setInterval(kProgressIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &CCUpdateDlg::OnTimer);
+
+    m_editRelease->setPlainText(GetUpdateReleaseText());
+    g_strUpdateFolder = GetTempWorkDir();
+    if (m_forced) {
+        m_btnDownload->hide();
+        m_btnClose->hide();
+        StartDownload();
+    }
+}
+
+CCUpdateDlg::~CCUpdateDlg()
+{
+    StopDownload();
+}
+
+QString CCUpdateDlg::InstallerPath()
+{
+    return g_strUpdateFolder + InstallerFileName(g_strUpdateFileName);
+}
+
+void CCUpdateDlg::done(int result)
+{
+    if (result != QDialog::Accepted)
+        StopDownload();
+    QDialog::done(result);
+}
+
+void CCUpdateDlg::OnBnClickedOK()
+{
+    if (m_running.load()) {
+        ShowMessageBox(this, QStringLiteral("下载中,请稍后。"));
+        return;
+    }
+    StartDownload();
+}
+
+void CCUpdateDlg::StartDownload()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    g_bCancelDownload = false;
+    m_running = true;
+    SetProgress(0);
+    m_timer->start();
+    const QString folder = g_strUpdateFolder;
+    const QString fileName = InstallerFileName(g_strUpdateFileName);
+    const qint64 size = g_strUpdateFileSize.toLongLong();
+    m_thread = std::thread([this, folder, fileName, size] {
+        const DownloadResult result = DownloadUpdateInstaller(folder, fileName, size);
+        m_running = false;
+        QMetaObject::invokeMethod(
+            this, [this, result] { OnDownloadFinished(result); }, Qt::QueuedConnection);
+    });
+}
+
+void CCUpdateDlg::StopDownload()
+{
+    if (!m_thread.joinable())
+        return;
+    if (m_running.load())
+        g_bCancelDownload = true;
+    m_thread.join();
+    g_bCancelDownload = false;
+    m_timer->stop();
+}
+
+void CCUpdateDlg::OnDownloadFinished(DownloadResult result)
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    m_timer->stop();
+    if (result == DownloadResult::Cancelled)
+        return;
+    if (result != DownloadResult::Ok) {
+        SetProgress(0);
+        ShowMessageBox(this, DownloadFailureText(result), QMessageBox::Ok, QMessageBox::Warning);
+        if (m_forced)
+            reject();
+        return;
+    }
+    SetProgress(100);
+    WriteLog(GetLogFilePath(), QStringLiteral(" SetShowTxt\r\n"));
+    if (LaunchInstaller(InstallerPath())) {
+        accept();
+        return;
+    }
+    ShowMessageBox(this, QStringLiteral("安装程序启动失败!"), QMessageBox::Ok, QMessageBox::Warning);
+    if (m_forced)
+        reject();
+}
+
+void CCUpdateDlg::OnTimer()
+{
+    const qint64 size = QFileInfo(InstallerPath() + QStringLiteral(".part")).size();
+    SetProgress(DownloadPercent(size, g_strUpdateFileSize.toLongLong()));
+}
+
+void CCUpdateDlg::SetProgress(int percent)
+{
+    m_progress->setValue(percent);
+    m_labelProgress->setText(ProgressText(percent));
+}

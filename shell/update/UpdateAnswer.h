@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The update server's answer to the version query: "<lead><version>_<flag>#<size>", for example
+// "V2.0.5.8_1#1048576". The text before "#" is the installer's name stem.
+struct UpdateAnswer {
+    QString stem;        // "V2.0.5.8_1"
+    QString version;     // "2.0.5.8"
+    bool forced = false; // the flag is "1"
+    qint64 size = 0;     // the installer's size in bytes
+};
+
+// The one parser of that answer (start-up, toolbar and About box all use it). Anything that does
+// not have exactly that shape gives nothing; surrounding blanks and line ends are ignored.
+std::optional<UpdateAnswer> ParseUpdateAnswer(const QString& answer);
+
+// Compares dotted versions component by component as numbers ("2.1.0" > "2.0.5.7", "2.0.5" ==
+// "2.0.5.0"). Returns <0, 0 or >0. A component that is not a number counts as 0.
+int CompareVersions(const QString& a, const QString& b);
+
+// The installer's file name for a stem: "setup" + stem + ".exe".
+QString InstallerFileName(const QString& stem);
+
+// A name taken from the server may only be a plain file name: [0-9A-Za-z._-]+ without "..".
+bool IsSafeInstallerName(const QString& name);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Where the update server lives and how the installer is started. The defaults point at the
+// local stand-in; "UpdateServer.ini" in the per-user folder may override them.
+struct UpdateServerSettings {
+    QString baseUrl;      // "https://host:port" (plain http only for loopback addresses)
+    QString caFile;       // an extra CA bundle to trust; empty: the system's
+    QStringList launcher; // argv that starts the installer; its path is appended
+};
+UpdateServerSettings& UpdateSettings();
+void LoadUpdateSettings(const QString& iniPath);
+
+// The version query: the update answer for the program's version text, or empty on any failure.
+QString QueryUpdateVersion(const QString& version);
+
+// The release notes for the update box, lines separated by CR LF, under a heading that names the
+// new version. Failures give what the steps could read (see the log).
+QString GetUpdateReleaseText();
+
+// Appends text to out, turning every "&&&" into a line break (CR LF); the last line has none.
+void SplitReleaseTextLines(const QString& text, QString& out);
+
+enum class DownloadResult {
+    Ok,
+    BadName,      // the server's name is not a plain file name
+    Cancelled,    // g_bCancelDownload was set
+    Failed,       // no connection, a broken transfer or a file that cannot be written
+    HttpError,    // any status but 200
+    SizeMismatch, // the body is not as long as announced
+};
+
+// Downloads the installer into folder/fileName: first to a ".part" file, renamed only after a
+// 200 answer whose complete body has exactly expectedSize bytes. Nothing else is left behind.
+DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName, qint64 expectedSize);
+
+// The progress of a download in whole percent, 0..100; 0 when the expected size is unknown.
+int DownloadPercent(qint64 received, qint64 expected);
+
+// The message shown for a failed download.
+QString DownloadFailureText(DownloadResult result);
+
+// Starts the downloaded installer through the configured launcher (argv, never a shell).
+// Tests replace the launcher; an empty function restores the configured one.
+using InstallerLauncher = std::function<bool(const QString& installerPath)>;
+void SetInstallerLauncher(InstallerLauncher launcher);
+bool LaunchInstaller(const QString& installerPath);

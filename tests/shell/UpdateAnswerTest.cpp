@@ -1,0 +1,70 @@
+#include "shell/update/UpdateAnswer.h"
+#include "core/Folders.h"
+#include "shell/update/UpdateClient.h"
+#include "shell/update/UpdateState.h"
+
+#include <gtest/gtest.h>
+
+TEST(UpdateAnswer, ParsesOnlyTheStrictShape)
+{
+    const auto ok = ParseUpdateAnswer(QStringLiteral("V2.0.5.8_1#1048576\r\n"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->stem, QStringLiteral("V2.0.5.8_1"));
+    EXPECT_EQ(ok->version, QStringLiteral("2.0.5.8"));
+    EXPECT_TRUE(ok->forced);
+    EXPECT_EQ(ok->size, 1048576);
+
+    for (const char* bad :
+         {"", "V2.0.5.8_1", "2.0.5.8_1#5", "V2.0.5.8_#5", "V2.0.5.8_12#5", "V2.0.5.8_1#", "V2.0.5.8_1#5MB",
+          "V../../x_1#5", "V2..0_1#5", "V2.0.5.8-1#5", "VV2.0_1#5", "V2.0.5.8_1#-5", "V 2.0_1#5"})
+        EXPECT_FALSE(ParseUpdateAnswer(QString::fromLatin1(bad))) << bad;
+}
+
+TEST(UpdateAnswer, ComparesVersionsComponentByComponent)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    for (const Case& c : {Case{"2.1.0", "2.0.5.7", 1}, Case{"2.0.5.8", "2.0.5.7", 1},
+                          Case{"2.0.5.7", "2.0.5.7", 0}, Case{"2.0.5", "2.0.5.0", 0},
+                          Case{"2.0.10", "2.0.9.9", 1}, Case{"1.9.9.9", "2.0", -1}, Case{"10.0", "9.99", 1}})
+        EXPECT_EQ(qBound(-1, CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), 1), c.sign)
+            << c.a << " vs " << c.b;
+}
+
+TEST(UpdateAnswer, InstallerNamesMustBePlainFileNames)
+{
+    EXPECT_TRUE(IsSafeInstallerName(InstallerFileName(QStringLiteral("V2.0.5.8_1"))));
+    for (const char* bad :
+         {"", "setupV../../x_1.exe", "a/b.exe", "..", "setup V.exe", "setup;rm.exe", "中.exe"})
+        EXPECT_FALSE(IsSafeInstallerName(QString::fromUtf8(bad))) << bad;
+}
+
+TEST(UpdateAnswer, ApplyingAnAnswerSetsTheUpdateValues)
+{
+    EXPECT_EQ(ApplyUpdateAnswer(QStringLiteral("V2.1.0_0#1")), UpdateCheck::Newer);
+    EXPECT_TRUE(IsUpdateAvailable());
+    EXPECT_EQ(g_strUpdateFileName, QStringLiteral("V2.1.0_0"));
+    EXPECT_EQ(g_strUpdateFileSize, QStringLiteral("1"));
+    EXPECT_EQ(g_nForceUpdate, 0);
+
+    EXPECT_EQ(ApplyUpdateAnswer(QStringLiteral("V2.0.5.8_1#20")), UpdateCheck::Forced);
+    EXPECT_EQ(g_nForceUpdate, 1);
+
+    // Not newer, malformed or empty: nothing is offered and the old values are gone.
+    EXPECT_EQ(ApplyUpdateAnswer(QStringLiteral("V2.0.5.7_1#20")), UpdateCheck::UpToDate);
+    EXPECT_FALSE(IsUpdateAvailable());
+    EXPECT_EQ(ApplyUpdateAnswer(QStringLiteral("V../../x_1#20")), UpdateCheck::UpToDate);
+    EXPECT_TRUE(g_strUpdateFileName.isEmpty());
+    EXPECT_EQ(ApplyUpdateAnswer(QString()), UpdateCheck::Failed);
+    EXPECT_FALSE(IsUpdateAvailable());
+}
+
+TEST(UpdateAnswer, ReleaseTextLinesSplitAtTheMarker)
+{
+    QString out = QStringLiteral(">");
+    SplitReleaseTextLines(QStringLiteral("   发现新版本:V2.0.5.8.&&&a&&&b&&&c"), out);
+    EXPECT_EQ(out, QStringLiteral(">   发现新版本:V2.0.5.8.\r\na\r\nb\r\nc"));
+}

@@ -1,0 +1,173 @@
+#include "UpdateServerFixture.h"
+
+#include "core/Folders.h"
+#include "shell/update/CCUpdateDlg.h"
+#include "shell/update/UpdateClient.h"
+#include "shell/update/UpdateState.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Records installer starts in place of the configured launcher.
+struct LauncherRecorder {
+    QStringList started;
+    LauncherRecorder()
+    {
+        SetInstallerLauncher([this](const QString& path) {
+            started << path;
+            return true;
+        });
+    }
+    ~LauncherRecorder() { SetInstallerLauncher({}); }
+};
+
+} // namespace
+
+TEST(UpdateClient, QueryAndReleaseTextSpeakToTheServer)
+{
+    UpdateServerFixture server;
+    server.state.announcedVersion = "2.0.5.8";
+    server.state.forced = true;
+    const QString answer = QueryUpdateVersion(GetAppVersion());
+    EXPECT_EQ(answer, QStringLiteral("V2.0.5.8_1#%1").arg(server.state.installer.size()));
+
+    server.state.releaseNotes = "第一&&&第二&&&第三";
+    EXPECT_EQ(GetUpdateReleaseText(), QStringLiteral("   发现新版本:V2.0.5.8.\r\n第一\r\n第二\r\n第三"));
+}
+
+TEST(UpdateClient, UnreachableServerGivesAnEmptyAnswer)
+{
+    UpdateSettings().baseUrl = QStringLiteral("http://127.0.0.1:1");
+    EXPECT_TRUE(QueryUpdateVersion(GetAppVersion()).isEmpty());
+    // Plain http is refused for anything but loopback.
+    UpdateSettings().baseUrl = QStringLiteral("http://example.invalid");
+    EXPECT_TRUE(QueryUpdateVersion(GetAppVersion()).isEmpty());
+}
+
+TEST(UpdateClient, DownloadKeepsOnlyACompleteInstallerOfTheAnnouncedSize)
+{
+    UpdateServerFixture server;
+    const QString folder = qvtest::MakeTempFolder();
+    const qint64 size = static_cast<qint64>(server.state.installer.size());
+    const QString name = QStringLiteral("setupV2.0.5.8_1.exe");
+
+    EXPECT_EQ(DownloadUpdateInstaller(folder, name, size), DownloadResult::Ok);
+    EXPECT_EQ(FilesIn(folder), QStringList{name});
+    EXPECT_EQ(qvtest::ReadFile(folder + u'/' + name).toStdString(), server.state.installer);
+    QFile::remove(folder + u'/' + name);
+
+    struct Case {
+        const char* what;
+        int status;
+        bool truncate;
+        qint64 expected;
+        DownloadResult result;
+    };
+    for (const Case& c : {Case{"404", 404, false, size, DownloadResult::HttpError},
+                          Case{"broken transfer", 200, true, size, DownloadResult::Failed},
+                          Case{"short body", 200, false, size + 10, DownloadResult::SizeMismatch},
+                          Case{"long body", 200, false, size - 1, DownloadResult::SizeMismatch}}) {
+        server.state.installerStatus = c.status;
+        server.state.truncateDownload = c.truncate;
+        EXPECT_EQ(DownloadUpdateInstaller(folder, name, c.expected), c.result) << c.what;
+        EXPECT_TRUE(FilesIn(folder).isEmpty()) << c.what;
+    }
+}
+
+TEST(UpdateClient, UnsafeNamesWriteNothing)
+{
+    UpdateServerFixture server;
+    const QString root = qvtest::MakeTempFolder();
+    const QString folder = root + QStringLiteral("/a/b");
+    QDir().mkpath(folder);
+    EXPECT_EQ(DownloadUpdateInstaller(folder, QStringLiteral("setupV../../x_1.exe"), 1),
+              DownloadResult::BadName);
+    EXPECT_EQ(server.state.downloads, 0);
+    EXPECT_TRUE(FilesIn(root).isEmpty());
+    EXPECT_TRUE(FilesIn(folder).isEmpty());
+}
+
+TEST(UpdateClient, ProgressStaysWithinZeroAndAHundred)
+{
+    struct Case {
+        qint64 received, expected;
+        int percent;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{10, 0, 0}, Case{10, -5, 0}, Case{5, 10, 50}, Case{10, 10, 100},
+                          Case{30, 10, 100}, Case{1, 3, 33}})
+        EXPECT_EQ(DownloadPercent(c.received, c.expected), c.percent) << c.received << "/" << c.expected;
+}
+
+TEST(UpdateDialog, ForcedUpdateDownloadsAndStartsTheInstallerOnce)
+{
+    UpdateServerFixture server;
+    server.state.announcedVersion = "2.0.5.8";
+    server.state.forced = true;
+    ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Forced);
+    LauncherRecorder launcher;
+
+    CCUpdateDlg dlg(true);
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(launcher.started, QStringList{GetTempWorkDir() + QStringLiteral("setupV2.0.5.8_1.exe")});
+    EXPECT_TRUE(QFile::exists(launcher.started.value(0)));
+    EXPECT_TRUE(dlg.findChild<QPlainTextEdit*>(QStringLiteral("editRelease"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("发现新版本:V2.0.5.8")));
+}
+
+TEST(UpdateDialog, FailedForcedDownloadShowsAMessageAndStartsNothing)
+{
+    UpdateServerFixture server;
+    server.state.announcedVersion = "2.0.5.8";
+    server.state.forced = true;
+    server.state.installerStatus = 404;
+    ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Forced);
+    LauncherRecorder launcher;
+    qvtest::MessageBoxRecorder boxes;
+
+    CCUpdateDlg dlg(true);
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_EQ(boxes.Texts(), QStringList{DownloadFailureText(DownloadResult::HttpError)});
+    EXPECT_FALSE(QFile::exists(CCUpdateDlg::InstallerPath()));
+}
+
+TEST(UpdateDialog, OfferedUpdateStaysOpenAfterAFailedDownload)
+{
+    UpdateServerFixture server;
+    server.state.announcedVersion = "2.1.0";
+    server.state.truncateDownload = true;
+    ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Newer);
+    LauncherRecorder launcher;
+    qvtest::MessageBoxRecorder boxes;
+
+    CCUpdateDlg dlg(false);
+    dlg.show();
+    EXPECT_EQ(server.state.downloads, 0); // nothing starts before "下载"
+    dlg.OnBnClickedOK();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return boxes.Texts().contains(DownloadFailureText(DownloadResult::Failed)); }, 10000));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_EQ(server.state.downloads, 1);
+}
