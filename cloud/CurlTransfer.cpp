@@ -1,0 +1,146 @@
+#include "cloud/CurlTransfer.h"
+
+#include "cloud/CloudEndpoints.h"
+
+#include <QFile>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+namespace {
+
+// Adds the extra CA file to the authorities libcurl already trusts.
+CURLcode AddExtraCa(CURL*, void* sslCtx, void* caFile)
+{
+    const auto* path = static_cast<const std::string*>(caFile);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+    if (!store || X509_STORE_load_file(store, path->c_str()) != 1)
+        return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+} // namespace
+
+CurlTransfer::CurlTransfer(const char* agent, long stallSeconds) : m_curl(curl_easy_init())
+{
+    if (!m_curl)
+        return;
+    const CloudEndpoints endpoints = GetCloudEndpoints();
+    const CloudTransferLimits limits = GetCloudTransferLimits();
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
+    curl_easy_setopt(m_curl, CURLOPT_USERAGENT, agent);
+    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, stallSeconds > 0 ? stallSeconds : 1L);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    if (!endpoints.extraCaFile.isEmpty()) {
+        m_caFile = QFile::encodeName(endpoints.extraCaFile).toStdString();
+        curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
+        curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_DATA, &m_caFile);
+    }
+    // A large body must not wait for "100 Continue".
+    AddHeader("Expect:");
+}
+
+CurlTransfer::~CurlTransfer()
+{
+    if (m_curl)
+        curl_easy_cleanup(m_curl);
+    curl_slist_free_all(m_headers);
+}
+
+void CurlTransfer::SetUrl(const QString& url)
+{
+    m_url = url.toStdString();
+    curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
+}
+
+void CurlTransfer::AddHeader(const std::string& line)
+{
+    std::string wire = line;
+    // libcurl drops a header written "Name:"; "Name;" sends it with an empty value.
+    if (!wire.empty() && wire.back() == ':' && wire != "Expect:")
+        wire.back() = ';';
+    if (curl_slist* grown = curl_slist_append(m_headers, wire.c_str()))
+        m_headers = grown;
+    if (m_curl)
+        curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headers);
+}
+
+void CurlTransfer::SetPostBody(const std::string& body)
+{
+    m_body = body;
+    curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, m_body.data());
+    curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
+}
+
+void CurlTransfer::SetMimePost(curl_mime* mime)
+{
+    curl_easy_setopt(m_curl, CURLOPT_MIMEPOST, mime);
+}
+
+void CurlTransfer::SetReceiver(Receiver receiver)
+{
+    m_receiver = std::move(receiver);
+}
+
+CURLcode CurlTransfer::Perform()
+{
+    if (!m_curl)
+        return CURLE_FAILED_INIT;
+    m_error[0] = '\0';
+    return curl_easy_perform(m_curl);
+}
+
+long CurlTransfer::StatusCode() const
+{
+    long status = 0;
+    if (m_curl)
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+}
+
+std::string CurlTransfer::ErrorText(CURLcode code) const
+{
+    return m_error[0] ? std::string(m_error) : std::string(curl_easy_strerror(code));
+}
+
+size_t CurlTransfer::OnData(char* data, size_t size, size_t count, void* self)
+{
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    const size_t bytes = size * count;
+    if (transfer->m_receiver && !transfer->m_receiver(data, bytes))
+        return 0;
+    return bytes;
+}
+
+CurlTransfer::Failure CurlTransfer::Classify(CURLcode code) const
+{
+    switch (code) {
+    case CURLE_OK:
+        return Failure::None;
+    case CURLE_OPERATION_TIMEDOUT: {
+        curl_off_t connected = 0;
+        curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connected);
+        return connected > 0 ? Failure::Other : Failure::Connect;
+    }
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return Failure::Connect;
+    case CURLE_SEND_ERROR:
+        return Failure::Send;
+    default:
+        return Failure::Other;
+    }
+}

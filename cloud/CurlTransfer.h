@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <curl/curl.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One libcurl transfer with the settings every cloud transfer shares: peer and host checks on,
+// the extra CA file of the settings, no redirects, http/https only, a connect time-out and a
+// stall limit, proxies from the usual environment variables, no verbose output.
+class CurlTransfer {
+public:
+    using Receiver = std::function<bool(const char* data, size_t size)>;
+
+    explicit CurlTransfer(const char* agent, long stallSeconds);
+    ~CurlTransfer();
+    CurlTransfer(const CurlTransfer&) = delete;
+    CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    bool IsValid() const { return m_curl != nullptr; }
+    CURL* Handle() const { return m_curl; }
+
+    void SetUrl(const QString& url);
+    // A complete header line "Name: value"; "Name:" with nothing after it is sent empty.
+    void AddHeader(const std::string& line);
+    void SetPostBody(const std::string& body);
+    void SetMimePost(curl_mime* mime);
+    // Called with each received block; returning false aborts the transfer.
+    void SetReceiver(Receiver receiver);
+
+    CURLcode Perform();
+    long StatusCode() const;
+    // libcurl's detailed message of the last failure.
+    std::string ErrorText(CURLcode code) const;
+
+    // Which step of the transfer a failure belongs to, for the client-made answers.
+    enum class Failure { None, Connect, Send, Other };
+    Failure Classify(CURLcode code) const;
+
+private:
+    static size_t OnData(char* data, size_t size, size_t count, void* self);
+
+    CURL* m_curl = nullptr;
+    curl_slist* m_headers = nullptr;
+    std::string m_body;
+    std::string m_url;
+    std::string m_caFile;
+    Receiver m_receiver;
+    char m_error[CURL_ERROR_SIZE] = {};
+};
+

@@ -1,0 +1,3 @@
+#include "cloud/UserInfo.h"
+
+UserInfo g_CurUser;

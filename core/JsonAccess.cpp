@@ -1,0 +1,157 @@
+#include "core/JsonAccess.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const Json::Value& Member(const Json::Value& value, const char* key)
+{
+    static const Json::Value null;
+    if (!value.isObject())
+        return null;
+    const Json::Value* found = value.find(key, key + std::strlen(key));
+    return found ? *found : null;
+}
+
+} // namespace
+
+bool JsonParseString(std::string text, Json::Value& out)
+{
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::setDefaults(&builder.settings_);
+    builder["collectComments"] = true;
+    builder["allowComments"] = true;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
+    Json::Value parsed;
+    if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &parsed, &errors))
+        return false;
+    out = std::move(parsed);
+    return true;
+}
+
+int JsonValueToInt(const Json::Value& value)
+{
+    switch (value.type()) {
+    case Json::intValue:
+        return value.asLargestInt() >= std::numeric_limits<int>::min() &&
+                       value.asLargestInt() <= std::numeric_limits<int>::max()
+                   ? static_cast<int>(value.asLargestInt())
+                   : 0;
+    case Json::uintValue:
+        return value.asLargestUInt() < static_cast<Json::LargestUInt>(std::numeric_limits<int>::max())
+                   ? static_cast<int>(value.asLargestUInt())
+                   : 0;
+    case Json::realValue: {
+        const double d = value.asDouble();
+        return std::isfinite(d) && d > std::numeric_limits<int>::min() - 1.0 &&
+                       d < std::numeric_limits<int>::max() + 1.0
+                   ? static_cast<int>(d)
+                   : 0;
+    }
+    case Json::booleanValue:
+        return value.asBool() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool JsonValueToBool(const Json::Value& value)
+{
+    switch (value.type()) {
+    case Json::intValue:
+        return value.asLargestInt() != 0;
+    case Json::uintValue:
+        return value.asLargestUInt() != 0;
+    case Json::realValue:
+        return value.asDouble() != 0.0;
+    case Json::stringValue:
+        return !value.asString().empty();
+    case Json::booleanValue:
+        return value.asBool();
+    case Json::arrayValue:
+    case Json::objectValue:
+        return value.size() > 0;
+    default:
+        return false;
+    }
+}
+
+std::string JsonValueToStdString(const Json::Value& value)
+{
+    if (!value.isString())
+        return {};
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    value.getString(&begin, &end);
+    if (!begin)
+        return {};
+    std::string text(begin, end);
+    const auto zero = text.find('\0');
+    if (zero != std::string::npos)
+        text.resize(zero);
+    return text;
+}
+
+QString JsonValueToCString(const Json::Value& value)
+{
+    return QString::fromUtf8(JsonValueToStdString(value));
+}
+
+int JsonGetInt(const Json::Value& value, const char* key)
+{
+    return JsonValueToInt(Member(value, key));
+}
+
+int JsonGetInt2(const Json::Value& value, const char* key1, const char* key2)
+{
+    return JsonValueToInt(Member(Member(value, key1), key2));
+}
+
+bool JsonGetBool2(const Json::Value& value, const char* key1, const char* key2)
+{
+    return JsonValueToBool(Member(Member(value, key1), key2));
+}
+
+std::string JsonGetStdString(const Json::Value& value, const char* key)
+{
+    return JsonValueToStdString(Member(value, key));
+}
+
+std::string JsonGetStdString2(const Json::Value& value, const char* key1, const char* key2)
+{
+    return JsonValueToStdString(Member(Member(value, key1), key2));
+}
+
+QString JsonGetCString(const Json::Value& value, const char* key)
+{
+    return JsonValueToCString(Member(value, key));
+}
+
+QString JsonGetCString2(const Json::Value& value, const char* key1, const char* key2)
+{
+    return JsonValueToCString(Member(Member(value, key1), key2));
+}
+
+Json::Value JsonGetValue(const Json::Value& value, const char* key)
+{
+    return Member(value, key);
+}
+
+Json::Value JsonGetValue2(const Json::Value& value, const char* key1, const char* key2)
+{
+    return Member(Member(value, key1), key2);
+}
+
+bool JsonHasMember(const Json::Value& value, const char* key)
+{
+    return value.isObject() && value.isMember(key);
+}
+
+bool IsSuccessMsg(const std::string& msg)
+{
+    return msg == "成功";
+}

@@ -1,0 +1,186 @@
+#include "standin/StandinServer.h"
+
+#include "standin/StandinWire.h"
+#include "standin/paths/PathFamilies.h"
+
+#include <filesystem>
+#include <httplib.h>
+
+namespace {
+
+const char* const kLoopback = "127.0.0.1";
+
+bool IsMultipart(const httplib::Request& req)
+{
+    return req.get_header_value("Content-Type").rfind("multipart/form-data", 0) == 0;
+}
+
+// Fields whose values the protocol leaves unencoded.
+bool IsPlainField(const std::string& name)
+{
+    return name == "mome" || name == "format";
+}
+
+} // namespace
+
+StandinServer::StandinServer(StandinOptions options)
+    : m_options(std::move(options)), m_state(m_options.stateDir, m_options.seedDir)
+{
+}
+
+StandinServer::~StandinServer()
+{
+    Stop();
+}
+
+bool StandinServer::Start(std::string* error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(m_options.stateDir, ec);
+    if (!m_state.LoadSeed(error))
+        return false;
+    RegisterStandinPaths(m_router);
+    if (!m_certificates.Make(m_options.certHost, CaFile(), error))
+        return false;
+
+    m_http = std::make_unique<httplib::Server>();
+    m_https = std::make_unique<httplib::SSLServer>(m_certificates.ServerCertificate(), m_certificates.ServerKey());
+    if (!m_https->is_valid()) {
+        if (error)
+            *error = "cannot set up TLS";
+        return false;
+    }
+    Install(*m_http);
+    Install(*m_https);
+    const auto bind = [](httplib::Server& server, int port) {
+        if (port == 0)
+            return server.bind_to_any_port(kLoopback);
+        return server.bind_to_port(kLoopback, port) ? port : -1;
+    };
+    m_httpPort = bind(*m_http, m_options.httpPort);
+    m_httpsPort = bind(*m_https, m_options.httpsPort);
+    if (m_httpPort <= 0 || m_httpsPort <= 0) {
+        if (error)
+            *error = "cannot listen on the requested ports";
+        return false;
+    }
+    m_httpThread = std::thread([this] { m_http->listen_after_bind(); });
+    m_httpsThread = std::thread([this] { m_https->listen_after_bind(); });
+    return true;
+}
+
+void StandinServer::Stop()
+{
+    m_faults.Interrupt();
+    if (m_http)
+        m_http->stop();
+    if (m_https)
+        m_https->stop();
+    if (m_httpThread.joinable())
+        m_httpThread.join();
+    if (m_httpsThread.joinable())
+        m_httpsThread.join();
+}
+
+std::string StandinServer::HttpBaseUrl() const
+{
+    return std::string("http://") + kLoopback + ":" + std::to_string(m_httpPort) + "/";
+}
+
+std::string StandinServer::HttpsBaseUrl() const
+{
+    return "https://" + m_options.certHost + ":" + std::to_string(m_httpsPort) + "/";
+}
+
+void StandinServer::Install(httplib::Server& server)
+{
+    server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& reader) { Handle(req, res, &reader); });
+    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, nullptr); });
+}
+
+StandinRequest StandinServer::Decode(const httplib::Request& req, const httplib::ContentReader* reader)
+{
+    StandinRequest request;
+    request.method = req.method;
+    request.path = req.path;
+    for (const auto& [name, value] : req.headers)
+        request.headers.emplace_back(name, value);
+    if (reader && IsMultipart(req)) {
+        (*reader)(
+            [&request](const httplib::MultipartFormData& part) {
+                request.parts.push_back({part.name, part.filename, part.content_type, {}});
+                return true;
+            },
+            [&request](const char* data, size_t size) {
+                request.parts.back().content.append(data, size);
+                return true;
+            });
+    } else if (reader) {
+        (*reader)([&request](const char* data, size_t size) {
+            request.body.append(data, size);
+            return true;
+        });
+    } else {
+        request.body = req.body;
+    }
+    request.rawForm = SplitFormBody(request.body);
+    for (const auto& [name, value] : request.rawForm)
+        request.form[name] = IsPlainField(name) ? value : DecodeWireText(value);
+    request.accessToken = DecodeWireText(req.get_header_value("accessToken"));
+    request.user = m_state.UserByToken(request.accessToken);
+    return request;
+}
+
+StandinReply StandinServer::Dispatch(const StandinRequest& request)
+{
+    const std::optional<StandinRoute> route = m_router.Find(request.path);
+    if (!route)
+        return StandinReply::NotFound();
+    if (route->access == StandinAccess::Session) {
+        if (const int forced = m_state.ForcedCode())
+            return StandinReply::Failure(forced, "会话已结束");
+        if (!request.user)
+            return StandinReply::Failure(-90017, "登录已过期,请重新登录");
+    }
+    return route->handler(request, m_state);
+}
+
+void StandinServer::Handle(const httplib::Request& req, httplib::Response& res,
+                           const httplib::ContentReader* reader)
+{
+    const StandinRequest request = Decode(req, reader);
+    m_recorder.Record(request);
+
+    const std::optional<StandinFault> fault = m_faults.For(request.path);
+    if (fault && fault->delayMs > 0 && !m_faults.Delay(fault->delayMs))
+        return;
+    StandinReply reply;
+    switch (fault ? fault->kind : StandinFault::Kind::None) {
+    case StandinFault::Kind::NonJson:
+        reply = StandinReply::Raw("<html>Service Unavailable</html>", "text/html");
+        break;
+    case StandinFault::Kind::Empty:
+        reply = StandinReply::Raw({}, "text/plain");
+        break;
+    case StandinFault::Kind::Status:
+        reply = StandinReply::Raw("error", "text/plain");
+        reply.status = fault->status;
+        break;
+    default:
+        reply = Dispatch(request);
+        break;
+    }
+    res.status = reply.status;
+    if (fault && fault->kind == StandinFault::Kind::Drop) {
+        // Announce the whole body, send half of it, then close the connection.
+        auto body = std::make_shared<std::string>(reply.body.empty() ? std::string(64, 'x') : reply.body);
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [body](size_t, size_t, httplib::DataSink& sink) {
+                                     sink.write(body->data(), body->size() / 2);
+                                     return false;
+                                 });
+        return;
+    }
+    res.set_content(reply.body, reply.contentType);
+}

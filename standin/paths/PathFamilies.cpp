@@ -1,0 +1,17 @@
+#include "standin/paths/PathFamilies.h"
+
+namespace {
+using RegisterFunction = void (*)(StandinRouter&);
+
+const RegisterFunction kFamilies[] = {
+    RegisterSessionPaths,
+    RegisterAccountPaths,
+    RegisterDownloadPaths,
+};
+} // namespace
+
+void RegisterStandinPaths(StandinRouter& router)
+{
+    for (const RegisterFunction family : kFamilies)
+        family(router);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+class StandinRouter;
+
+// One register function per family of paths, each in its own file of this folder. A new family
+// declares its function here and adds it to the table in PathFamilies.cpp.
+void RegisterSessionPaths(StandinRouter& router);
+void RegisterAccountPaths(StandinRouter& router);
+void RegisterDownloadPaths(StandinRouter& router);
+
+// Registers every family of the table.
+void RegisterStandinPaths(StandinRouter& router);
