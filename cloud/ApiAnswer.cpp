@@ -21,7 +21,8 @@ bool ParseApiAnswer(const std::string& text, ApiAnswer& answer)
     if (!JsonParseString(text, answer.root))
         return false;
     answer.isJson = true;
-    answer.code = JsonHasMember(answer.root, "code") ? JsonGetInt(answer.root, "code") : CloudResultCode::NotJson;
+    answer.code =
+        JsonHasMember(answer.root, "code") ? JsonGetInt(answer.root, "code") : CloudResultCode::NotJson;
     answer.msg = JsonGetStdString(answer.root, "msg");
     return true;
 }

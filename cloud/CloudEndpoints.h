@@ -8,7 +8,7 @@
 struct CloudEndpoints {
     QString cloudBaseUrl = QStringLiteral("http://127.0.0.1:18460/"); // ends with "/"
     QString updateBaseUrl = QStringLiteral("http://127.0.0.1:18460/update/");
-    QString extraCaFile;             // PEM file trusted in addition to the system's authorities
+    QString extraCaFile;               // PEM file trusted in addition to the system's authorities
     std::uint8_t scramblerByte = 0x5A; // the one-byte file scrambler shared with the service
 };
 

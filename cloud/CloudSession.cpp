@@ -1,54 +1,41 @@
 #include "cloud/CloudSession.h"
 
-#include <QList>
-#include <QPair>
-#include <mutex>
-
-namespace {
-std::mutex g_sessionMutex;
-QString g_token;
-} // namespace
+#include "core/config/SystemSettingInfo.h"
 
 QString CloudAccessToken()
 {
-    std::lock_guard lock(g_sessionMutex);
-    return g_token;
+    return SystemSettingSnapshot()->g_strAccessToken;
 }
 
 void SetCloudAccessToken(const QString& token)
 {
-    std::lock_guard lock(g_sessionMutex);
-    g_token = token;
+    g_SystemSetting.g_strAccessToken = token;
+    PublishSystemSetting();
 }
 
 bool IsCloudTraceOn()
 {
-    return false;
-}
-
-namespace {
-QList<QPair<QString, QString>> g_loginKeys;
+    return SystemSettingSnapshot()->IsWriteLog != 0;
 }
 
 QString FindLoginKey(const QString& mobile)
 {
-    std::lock_guard lock(g_sessionMutex);
     QString key;
-    for (const auto& entry : g_loginKeys)
-        if (entry.first == mobile)
-            key = entry.second;
+    for (const LoginKeyInfo& entry : g_SystemSetting.loginSetting.g_vecLoginKeys)
+        if (entry.Mobile == mobile)
+            key = entry.Key;
     return key;
 }
 
 void StoreLoginKey(const QString& mobile, const QString& key)
 {
-    std::lock_guard lock(g_sessionMutex);
     bool found = false;
-    for (auto& entry : g_loginKeys)
-        if (entry.first == mobile) {
-            entry.second = key;
+    for (LoginKeyInfo& entry : g_SystemSetting.loginSetting.g_vecLoginKeys)
+        if (entry.Mobile == mobile) {
+            entry.Key = key;
             found = true;
         }
     if (!found)
-        g_loginKeys.append({mobile, key});
+        g_SystemSetting.loginSetting.g_vecLoginKeys.append({mobile, key});
+    PublishSystemSetting();
 }

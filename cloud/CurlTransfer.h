@@ -49,4 +49,3 @@ private:
     Receiver m_receiver;
     char m_error[CURL_ERROR_SIZE] = {};
 };
-

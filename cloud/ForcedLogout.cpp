@@ -26,16 +26,17 @@ QString ForcedLogoutText(int code)
     }
 }
 
-void RaiseForcedLogout(int code)
+bool RaiseForcedLogout(int code)
 {
     const QString text = ForcedLogoutText(code);
     if (text.isEmpty() || g_bForcedLogout.load(std::memory_order_acquire))
-        return;
+        return false;
     std::lock_guard lock(g_noticeMutex);
     if (g_bForcedLogout.load(std::memory_order_relaxed))
-        return;
+        return false;
     g_strForcedLogoutMsg = text;
     g_bForcedLogout.store(true, std::memory_order_release);
+    return true;
 }
 
 void CheckForcedLogout(const std::string& utf8Answer)

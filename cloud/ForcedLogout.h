@@ -15,4 +15,5 @@ QString ForcedLogoutText(int code);
 // Raises the notice when the parsed answer's top-level "code" ends the session and no notice is
 // pending yet. Safe from any thread; the first notice wins.
 void CheckForcedLogout(const std::string& utf8Answer);
-void RaiseForcedLogout(int code);
+// True when this call raised the notice.
+bool RaiseForcedLogout(int code);

@@ -8,7 +8,7 @@
 // The process-wide client object.
 class CHttpsCommonGlobal : public CHttpsCommon {
 public:
-    QString g_strHttpsLogPath;                // the client's log file, the program's "log.txt"
+    QString g_strHttpsLogPath;                  // the client's log file, the program's "log.txt"
     std::atomic<bool> g_bCancelDownload{false}; // set when the update dialog ends unconfirmed
 };
 

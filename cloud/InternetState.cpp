@@ -2,9 +2,9 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <string>
 #include <ifaddrs.h>
 #include <net/if.h>
+#include <string>
 
 namespace {
 // 0: ask the system, 1: connected, 2: offline.

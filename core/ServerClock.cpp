@@ -9,9 +9,9 @@
 namespace {
 
 struct ClockState {
-    qint64 baseMs = 0;    // server time at the fetch; 0 while unknown
-    qint64 mark = 0;      // counter at the fetch
-    QDate fetchedOn;      // the computer's local date of the last fetch attempt
+    qint64 baseMs = 0; // server time at the fetch; 0 while unknown
+    qint64 mark = 0;   // counter at the fetch
+    QDate fetchedOn;   // the computer's local date of the last fetch attempt
     bool attempted = false;
     qint64 lastAttempt = 0; // counter at the last attempt
 };

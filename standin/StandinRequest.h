@@ -37,12 +37,12 @@ struct StandinRequest {
     std::string method;
     std::string path;
     std::vector<std::pair<std::string, std::string>> headers; // grouped by name, not wire order
-    std::string body;                                          // raw; empty for multipart uploads
-    std::vector<std::pair<std::string, std::string>> rawForm;  // form fields as sent, in order
-    std::map<std::string, std::string> form;                   // wire-decoded values
-    std::vector<StandinPart> parts;                            // multipart uploads
-    std::string accessToken;                                   // decoded "accessToken" header
-    std::optional<StandinUser> user;                           // the token's user, when valid
+    std::string body;                                         // raw; empty for multipart uploads
+    std::vector<std::pair<std::string, std::string>> rawForm; // form fields as sent, in order
+    std::map<std::string, std::string> form;                  // wire-decoded values
+    std::vector<StandinPart> parts;                           // multipart uploads
+    std::string accessToken;                                  // decoded "accessToken" header
+    std::optional<StandinUser> user;                          // the token's user, when valid
 
     std::string Header(const std::string& name) const;
     bool HasHeader(const std::string& name) const;

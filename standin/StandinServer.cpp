@@ -44,7 +44,8 @@ bool StandinServer::Start(std::string* error)
         return false;
 
     m_http = std::make_unique<httplib::Server>();
-    m_https = std::make_unique<httplib::SSLServer>(m_certificates.ServerCertificate(), m_certificates.ServerKey());
+    m_https =
+        std::make_unique<httplib::SSLServer>(m_certificates.ServerCertificate(), m_certificates.ServerKey());
     if (!m_https->is_valid()) {
         if (error)
             *error = "cannot set up TLS";
@@ -96,7 +97,8 @@ void StandinServer::Install(httplib::Server& server)
 {
     server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& reader) { Handle(req, res, &reader); });
-    server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, nullptr); });
+    server.Get(".*",
+               [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, nullptr); });
 }
 
 StandinRequest StandinServer::Decode(const httplib::Request& req, const httplib::ContentReader* reader)

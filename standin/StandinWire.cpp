@@ -16,7 +16,8 @@ std::vector<std::pair<std::string, std::string>> SplitFormBody(const std::string
         const std::string field = body.substr(start, end - start);
         const size_t eq = field.find('=');
         if (!field.empty())
-            fields.emplace_back(field.substr(0, eq), eq == std::string::npos ? std::string() : field.substr(eq + 1));
+            fields.emplace_back(field.substr(0, eq),
+                                eq == std::string::npos ? std::string() : field.substr(eq + 1));
         start = end + 1;
     }
     return fields;

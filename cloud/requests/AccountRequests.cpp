@@ -7,8 +7,8 @@
 int CAccountRequests::GetMobileCode(const QString& mobile, const QString& tmpl, QString& msg, QString& flag)
 {
     ApiAnswer answer;
-    const int code =
-        PostCloudForm(QStringLiteral("/users/getMobileCode"), CloudForm().Add("mobile", mobile).Add("tmpl", tmpl).Body(), answer);
+    const int code = PostCloudForm(QStringLiteral("/users/getMobileCode"),
+                                   CloudForm().Add("mobile", mobile).Add("tmpl", tmpl).Body(), answer);
     if (!answer.isJson)
         return code;
     msg = answer.Msg();
@@ -21,9 +21,9 @@ int CAccountRequests::CheckCode(const QString& mobile, const QString& code, cons
                                 QString& email, QString& orgName, QString& msg)
 {
     ApiAnswer answer;
-    const int result = PostCloudForm(QStringLiteral("/users/checkCode"),
-                                     CloudForm().Add("mobile", mobile).Add("code", code).Add("sid", sid).Body(),
-                                     answer);
+    const int result =
+        PostCloudForm(QStringLiteral("/users/checkCode"),
+                      CloudForm().Add("mobile", mobile).Add("code", code).Add("sid", sid).Body(), answer);
     if (!answer.isJson)
         return result;
     if (answer.IsSuccess()) {

@@ -26,4 +26,5 @@ private:
 
 // Sends a form through the generic sender to the cloud path and parses the answer. Returns the
 // answer's code, or -1 when it is not JSON (answer.code is -1 then too).
-int PostCloudForm(const QString& path, const QString& body, ApiAnswer& answer, const std::string& smsSid = {});
+int PostCloudForm(const QString& path, const QString& body, ApiAnswer& answer,
+                  const std::string& smsSid = {});

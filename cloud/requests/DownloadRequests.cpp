@@ -12,7 +12,7 @@ namespace {
 struct DownloadRequest {
     const char* path;
     const char* agent;
-    QString body;           // empty: a POST without body and without header
+    QString body; // empty: a POST without body and without header
     bool unscramble = false;
 };
 
@@ -69,7 +69,8 @@ QString FormBody(const char* field, const QString& name)
 
 int CDownloadRequests::DownloadImg(const QString& target, const QString& name, bool unscramble)
 {
-    return Download({"/download/downloadImg", "HttpFilePOSTer", FormBody("fileName", name), unscramble}, target);
+    return Download({"/download/downloadImg", "HttpFilePOSTer", FormBody("fileName", name), unscramble},
+                    target);
 }
 
 int CDownloadRequests::DownloadVoucher(const QString& target, const QString& name, bool unscramble)

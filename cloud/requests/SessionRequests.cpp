@@ -36,7 +36,8 @@ int CSessionRequests::LoginUser(const QString& mobile, const QString& password, 
 {
     const QString body =
         CloudForm().Add("mobile", mobile).Add("password", password).Add("key", FindLoginKey(mobile)).Body();
-    const std::string text = CHttpsCommonBase::GetYantoroAPIData(CloudUrl(QStringLiteral("/users/login")), body);
+    const std::string text =
+        CHttpsCommonBase::GetYantoroAPIData(CloudUrl(QStringLiteral("/users/login")), body);
     if (text.empty() || (text.front() != '{' && text.front() != '['))
         return CloudResultCode::NotJson;
     ApiAnswer answer;
@@ -59,7 +60,8 @@ int CSessionRequests::LogoutUser(int uid)
 {
     WriteLog(GetLogFilePath(), QStringLiteral(" Enter LogoutUser\r\n"));
     ApiAnswer answer;
-    const int code = PostCloudForm(QStringLiteral("/users/logout"), CloudForm().Add("uid", uid).Body(), answer);
+    const int code =
+        PostCloudForm(QStringLiteral("/users/logout"), CloudForm().Add("uid", uid).Body(), answer);
     WriteLog(GetLogFilePath(), QStringLiteral(" Leave LogoutUser\r\n"));
     return code;
 }
@@ -67,8 +69,8 @@ int CSessionRequests::LogoutUser(int uid)
 int CSessionRequests::CheckLogin()
 {
     ApiAnswer answer;
-    const std::string text =
-        CHttpsCommonBase::GetYantoroAPIData_Pro(CloudUrl(QStringLiteral("/major/checkLogin")), CloudForm::Tail());
+    const std::string text = CHttpsCommonBase::GetYantoroAPIData_Pro(
+        CloudUrl(QStringLiteral("/major/checkLogin")), CloudForm::Tail());
     return ParseApiAnswer(text, answer) ? answer.code : CloudResultCode::NotJson;
 }
 
@@ -77,7 +79,8 @@ int CSessionRequests::ChangePwd(const QString& mobile, const QString& password, 
     ApiAnswer answer;
     return PostCloudForm(
         QStringLiteral("/users/changepwd"),
-        CloudForm().Add("mobile", mobile).Add("password", password).Add("newpass", newPassword).Body(), answer);
+        CloudForm().Add("mobile", mobile).Add("password", password).Add("newpass", newPassword).Body(),
+        answer);
 }
 
 int CSessionRequests::GetServerTime(QString& timeText, qint64& clockMark)

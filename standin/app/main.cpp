@@ -54,7 +54,8 @@ int main(int argc, char** argv)
         } else if (arg == "--tls-port" && hasValue && ReadPort(argv[i + 1], options.httpsPort)) {
             ++i;
         } else {
-            std::fprintf(stderr, "quorvane-standin: unknown or incomplete option %s\n\n%s", arg.c_str(), kUsage);
+            std::fprintf(stderr, "quorvane-standin: unknown or incomplete option %s\n\n%s", arg.c_str(),
+                         kUsage);
             return 2;
         }
     }
@@ -63,11 +64,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     StandinServer server(options);
     std::string error;
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
                 server.HttpsBaseUrl().c_str(), server.CaFile().c_str());
     std::fflush(stdout);
     int received = 0;
-    sigwait(&signals, &received);
+    sigwait(&stopSignals, &received);
     server.Stop();
     return 0;
 }

@@ -74,8 +74,7 @@ StandinReply ForgetPassword(const StandinRequest& request, StandinState& state)
 {
     const std::string mobile = request.Field("mobile");
     const std::string sid = request.Field("sid");
-    if (request.Header("cookie") != "sid=" + sid ||
-        !state.ConsumeSmsCode(mobile, request.Field("code"), sid))
+    if (request.Header("cookie") != "sid=" + sid || !state.ConsumeSmsCode(mobile, request.Field("code"), sid))
         return StandinReply::Failure(kRefused, "验证码错误");
     auto user = state.UserByMobile(mobile);
     if (!user || request.Field("password").empty())

@@ -27,8 +27,9 @@ void RegisterDownloadPaths(StandinRouter& router)
 {
     router.Add("/download/downloadImg", StandinAccess::Public, ServeFileNamedBy("fileName"));
     router.Add("/major/downloadVoucher", StandinAccess::Public, ServeFileNamedBy("voucherName"));
-    router.Add("/download/invoiceTemplate", StandinAccess::Public, [](const StandinRequest&, StandinState& state) {
-        const auto bytes = state.GetFile("invoiceTemplate.xlsx");
-        return bytes ? StandinReply::Raw(*bytes) : StandinReply::NotFound();
-    });
+    router.Add("/download/invoiceTemplate", StandinAccess::Public,
+               [](const StandinRequest&, StandinState& state) {
+                   const auto bytes = state.GetFile("invoiceTemplate.xlsx");
+                   return bytes ? StandinReply::Raw(*bytes) : StandinReply::NotFound();
+               });
 }

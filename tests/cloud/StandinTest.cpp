@@ -1,0 +1,53 @@
+#include "StandinTest.h"
+
+#include "cloud/CHttpsCommon.h"
+#include "cloud/CloudEndpoints.h"
+#include "cloud/HttpsCommonGlobals.h"
+#include "support/Sandbox.h"
+
+std::unique_ptr<StandinServer> StandinTest::StartStandin(StandinOptions options)
+{
+    if (options.stateDir.empty())
+        options.stateDir = qvtest::MakeTempFolder(QStringLiteral("standin")).toStdString();
+    if (options.seedDir.empty())
+        options.seedDir = QV_SOURCE_DIR "/standin/seed";
+    auto server = std::make_unique<StandinServer>(options);
+    std::string error;
+    if (!server->Start(&error)) {
+        ADD_FAILURE() << "stand-in did not start: " << error;
+        return nullptr;
+    }
+    return server;
+}
+
+void StandinTest::SetUp()
+{
+    InitHttpsCommonGlobals();
+    m_server = StartStandin();
+    ASSERT_TRUE(m_server);
+    CloudEndpoints endpoints;
+    endpoints.cloudBaseUrl = QString::fromStdString(m_server->HttpBaseUrl());
+    endpoints.extraCaFile = QString::fromStdString(m_server->CaFile());
+    SetCloudEndpoints(endpoints);
+}
+
+void StandinTest::TearDown()
+{
+    if (m_server)
+        m_server->Stop();
+}
+
+void StandinTest::UseHttps()
+{
+    CloudEndpoints endpoints = GetCloudEndpoints();
+    endpoints.cloudBaseUrl = QString::fromStdString(m_server->HttpsBaseUrl());
+    SetCloudEndpoints(endpoints);
+}
+
+UserInfo StandinTest::SignInAs(const QString& mobile)
+{
+    UserInfo user;
+    QString msg;
+    EXPECT_EQ(CHttpsCommon::LoginUser(mobile, QStringLiteral("demo1234"), user, msg), 0) << msg.toStdString();
+    return user;
+}

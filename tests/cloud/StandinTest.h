@@ -1,0 +1,38 @@
+#pragma once
+
+#include "cloud/UserInfo.h"
+#include "standin/StandinServer.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Starts the stand-in in-process on free loopback ports (state in a fresh temporary folder, the
+// committed seed) and points the cloud client at its plain HTTP address, with its authority as
+// the extra CA file.
+class StandinTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    StandinServer& Standin() { return *m_server; }
+    StandinState& State() { return m_server->State(); }
+    StandinRecorder& Recorder() { return m_server->Recorder(); }
+
+    // Sends the client to the HTTPS address instead.
+    void UseHttps();
+    // Signs in as a seeded user (password "demo1234") through the client; fails the test otherwise.
+    UserInfo SignInAs(const QString& mobile);
+
+    // Starts another stand-in with options of the test's choosing (state folder filled in).
+    static std::unique_ptr<StandinServer> StartStandin(StandinOptions options = {});
+
+    static constexpr const char* kAdmin = "13800000001";
+    static constexpr const char* kManager = "13800000002";
+    static constexpr const char* kFinance = "13800000003";
+    static constexpr const char* kEmployee = "13800000004";
+    static constexpr const char* kInvited = "13800000005";
+
+private:
+    std::unique_ptr<StandinServer> m_server;
+};
