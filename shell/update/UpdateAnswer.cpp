@@ -1,7 +1,6 @@
 #include "shell/update/UpdateAnswer.h"
 
 #include <QRegularExpression>
-#include <QStringList>
 
 std::optional<UpdateAnswer> ParseUpdateAnswer(const QString& answer)
 {
@@ -16,19 +15,6 @@ std::optional<UpdateAnswer> ParseUpdateAnswer(const QString& answer)
     parsed.forced = m.captured(3) == u'1';
     parsed.size = m.captured(4).toLongLong();
     return parsed;
-}
-
-int CompareVersions(const QString& a, const QString& b)
-{
-    const QStringList left = a.split(u'.');
-    const QStringList right = b.split(u'.');
-    for (qsizetype i = 0; i < qMax(left.size(), right.size()); ++i) {
-        const qlonglong l = i < left.size() ? left[i].trimmed().toLongLong() : 0;
-        const qlonglong r = i < right.size() ? right[i].trimmed().toLongLong() : 0;
-        if (l != r)
-            return l < r ? -1 : 1;
-    }
-    return 0;
 }
 
 QString InstallerFileName(const QString& stem)

@@ -16,10 +16,6 @@ struct UpdateAnswer {
 // not have exactly that shape gives nothing; surrounding blanks and line ends are ignored.
 std::optional<UpdateAnswer> ParseUpdateAnswer(const QString& answer);
 
-// Compares dotted versions component by component as numbers ("2.1.0" > "2.0.5.7", "2.0.5" ==
-// "2.0.5.0"). Returns <0, 0 or >0. A component that is not a number counts as 0.
-int CompareVersions(const QString& a, const QString& b);
-
 // The installer's file name for a stem: "setup" + stem + ".exe".
 QString InstallerFileName(const QString& stem);
 

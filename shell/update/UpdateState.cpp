@@ -3,6 +3,7 @@
 #include "core/Folders.h"
 #include "core/ProgramDir.h"
 #include "shell/update/UpdateAnswer.h"
+#include "store/StoreStartup.h"
 
 QString g_strServerVersion;
 int g_nForceUpdate = 0;
@@ -22,7 +23,7 @@ UpdateCheck ApplyUpdateAnswer(const QString& answer)
     if (answer.trimmed().isEmpty())
         return UpdateCheck::Failed;
     const std::optional<UpdateAnswer> parsed = ParseUpdateAnswer(answer);
-    if (!parsed || CompareVersions(parsed->version, GetAppVersion()) <= 0)
+    if (!parsed || CompareDottedVersions(parsed->version, GetAppVersion()) <= 0)
         return UpdateCheck::UpToDate;
     g_strServerVersion = parsed->version;
     g_strUpdateFileName = parsed->stem;

@@ -20,20 +20,6 @@ TEST(UpdateAnswer, ParsesOnlyTheStrictShape)
         EXPECT_FALSE(ParseUpdateAnswer(QString::fromLatin1(bad))) << bad;
 }
 
-TEST(UpdateAnswer, ComparesVersionsComponentByComponent)
-{
-    struct Case {
-        const char* a;
-        const char* b;
-        int sign;
-    };
-    for (const Case& c : {Case{"2.1.0", "2.0.5.7", 1}, Case{"2.0.5.8", "2.0.5.7", 1},
-                          Case{"2.0.5.7", "2.0.5.7", 0}, Case{"2.0.5", "2.0.5.0", 0},
-                          Case{"2.0.10", "2.0.9.9", 1}, Case{"1.9.9.9", "2.0", -1}, Case{"10.0", "9.99", 1}})
-        EXPECT_EQ(qBound(-1, CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b)), 1), c.sign)
-            << c.a << " vs " << c.b;
-}
-
 TEST(UpdateAnswer, InstallerNamesMustBePlainFileNames)
 {
     EXPECT_TRUE(IsSafeInstallerName(InstallerFileName(QStringLiteral("V2.0.5.8_1"))));

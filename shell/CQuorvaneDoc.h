@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/pdf/PdfEngine.h"
+#include "store/DatabaseManage_sqlite.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+// The program's one document: the store connection of the user-interface thread, the PDF
+// engine, the state the capture workers share, and the views that show it. Bootstrap() loads the
+// program's data once the user has signed in; the destructor saves what must outlive the run.
+class CQuorvaneDoc {
+public:
+    CQuorvaneDoc();
+    virtual ~CQuorvaneDoc();
+    CQuorvaneDoc(const CQuorvaneDoc&) = delete;
+    CQuorvaneDoc& operator=(const CQuorvaneDoc&) = delete;
+
+    // The views of the document, in the order they were added (the toolbar and the sections).
+    void AddView(QWidget* view);
+    QList<QWidget*> Views() const;
+
+    // The PDF entry points of the engine the document holds.
+    int RenderPdfPageToJpeg(const QString& pdfPath, const QString& jpgPath, int pageNumber, int* pageCount)
+    {
+        return m_pdfEngine.RenderPdfPageToJpeg(pdfPath, jpgPath, pageNumber, pageCount);
+    }
+    int SavePdfPageAsJpeg(const QString& pdfPath, const QString& jpgPath, int pageIndex)
+    {
+        return m_pdfEngine.SavePdfPageAsJpeg(pdfPath, jpgPath, pageIndex);
+    }
+
+    QString m_strTitleFieldVersion; // version of the list columns in force
+    PdfEngine m_pdfEngine;
+    DatabaseManage_sqlite m_dbManage;
+    QWidget* m_pWorkView = nullptr; // the view a worker started with the document works for
+    QString m_strPdfExportPath;     // the merged PDF a PDF export thread writes
+
+private:
+    QList<QPointer<QWidget>> m_views;
+};
+
+// The first view of the document that is a T (or derived from it), or none.
+template <typename T> T* FindViewByClass(const CQuorvaneDoc* doc)
+{
+    if (!doc)
+        return nullptr;
+    for (QWidget* view : doc->Views())
+        if (T* found = dynamic_cast<T*>(view))
+            return found;
+    return nullptr;
+}
