@@ -20,6 +20,12 @@ void CImageButtonOneEx::AddText(const QString& text, const QColor& color, const 
     update();
 }
 
+void CImageButtonOneEx::RemoveAllText()
+{
+    m_vecLines.clear();
+    update();
+}
+
 void CImageButtonOneEx::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

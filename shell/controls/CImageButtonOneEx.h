@@ -29,6 +29,7 @@ public:
 
     void AddText(const QString& text, const QColor& color, const ImageButtonTextFont& font,
                  const QRect& rect);
+    void RemoveAllText();
     const std::vector<ImageButtonTextLine>& Lines() const { return m_vecLines; }
 
     int m_nImage = 0; // 0 tick, 1 cross, 2 dots, 3 dash

@@ -1,0 +1,133 @@
+#include "shell/controls/CDlgProgress.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
+
+CDlgProgress::CDlgProgress(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint), m_pText(new QLabel(this)),
+      m_pText2(new QLabel(this)), m_pBar(new QProgressBar(this)),
+      m_pCancel(new QPushButton(QStringLiteral("取  消"), this))
+{
+    m_pText->setObjectName(QString::number(kIdText));
+    m_pText2->setObjectName(QString::number(kIdText2));
+    m_pBar->setObjectName(QString::number(kIdBar));
+    m_pCancel->setObjectName(QString::number(kIdCancel));
+    for (QLabel* label : {m_pText, m_pText2})
+        label->setTextFormat(Qt::PlainText);
+    m_pBar->setTextVisible(false);
+    m_pCancel->setAutoDefault(false);
+    m_pCancel->hide();
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_pText, 0, 0, 1, 2);
+    layout->addWidget(m_pBar, 1, 0, 1, 2);
+    layout->addWidget(m_pText2, 2, 0);
+    layout->addWidget(m_pCancel, 2, 1);
+    layout->setColumnStretch(0, 1);
+    setMinimumWidth(360);
+    connect(m_pCancel, &QPushButton::clicked, this, &CDlgProgress::OnBnClickedCancel);
+}
+
+void CDlgProgress::RunOnUiThread(std::function<void()> work)
+{
+    if (QThread::currentThread() == thread())
+        work();
+    else
+        QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void CDlgProgress::ApplyRange()
+{
+    RunOnUiThread([this] { m_pBar->setRange(m_nLower, std::max<int>(m_nLower, m_nUpper)); });
+}
+
+void CDlgProgress::UpdateCancelButton()
+{
+    RunOnUiThread([this] { m_pCancel->setVisible(m_bCanCancel); });
+}
+
+void CDlgProgress::ClearTexts()
+{
+    m_strText = QString();
+    m_strText2 = QString();
+}
+
+void CDlgProgress::ResetMembers()
+{
+    m_nPos = 0;
+    m_nLower = 0;
+    m_nUpper = 100;
+    m_bCanCancel = false;
+}
+
+void CDlgProgress::CloseDialog()
+{
+    m_bRunning = false;
+    ClearTexts();
+    ResetMembers();
+    // Remembered until a dialog is shown to take it, so a close that comes first is not lost.
+    m_bClosePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_bShown && m_bClosePending.exchange(false))
+                reject();
+        },
+        Qt::QueuedConnection);
+}
+
+void CDlgProgress::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_bShown = true;
+    m_pBar->setRange(m_nLower, std::max<int>(m_nLower, m_nUpper));
+    m_pBar->setValue(m_nLower);
+    m_bRunning = true;
+    m_pCancel->setVisible(m_bCanCancel);
+    m_tick.start(kTickMs, this);
+    if (m_bClosePending.exchange(false))
+        QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+void CDlgProgress::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_tick.timerId()) {
+        m_pBar->setValue(std::clamp<int>(m_nPos, m_pBar->minimum(), m_pBar->maximum()));
+        m_pText->setText(m_strText);
+        m_pText2->setText(m_strText2);
+        if (m_nPos >= m_nUpper) {
+            m_tick.stop();
+            m_finish.start(kFinishMs, this);
+        }
+    } else if (event->timerId() == m_finish.timerId()) {
+        m_finish.stop();
+        m_pBar->setValue(m_pBar->maximum());
+        m_pText->clear();
+        m_pText2->clear();
+        ClearTexts();
+        ResetMembers();
+        accept();
+    } else {
+        QDialog::timerEvent(event);
+    }
+}
+
+void CDlgProgress::OnBnClickedCancel()
+{
+    m_bRunning = false;
+    ClearTexts();
+    ResetMembers();
+    reject();
+}
+
+void CDlgProgress::done(int result)
+{
+    m_tick.stop();
+    m_finish.stop();
+    m_bShown = false;
+    QDialog::done(result);
+}

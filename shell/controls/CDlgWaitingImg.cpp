@@ -1,0 +1,70 @@
+#include "shell/controls/CDlgWaitingImg.h"
+
+#include "core/ProgramDir.h"
+#include "shell/controls/CPictureEx.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+CDlgWaitingImg::CDlgWaitingImg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_pAnimation(new CPictureEx(this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_pAnimation->setObjectName(QString::number(kIdAnimation));
+    m_pAnimation->setToolTip(QStringLiteral("ESC键：退出等待状态"));
+}
+
+CDlgWaitingImg::~CDlgWaitingImg() = default;
+
+void CDlgWaitingImg::showEvent(QShowEvent* event)
+{
+    setFixedSize(108, 114);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    // Pure white shows what lies under the dialog, so only the animation is seen.
+    m_pAnimation->SetTransparentColor(Qt::white);
+    if (m_pAnimation->Load(ProgramDir() + QLatin1String(kAnimationFile))) {
+        m_pAnimation->setGeometry(0, 0, 108, 114);
+        m_pAnimation->Draw();
+    }
+    m_bGoOn = 1;
+    m_bBusy.Arm();
+    m_timer.start(kTimerMs, this);
+    QDialog::showEvent(event);
+}
+
+void CDlgWaitingImg::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_timer.timerId()) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    if (m_bBusy == 0) {
+        m_bGoOn = 1;
+        accept();
+    }
+}
+
+void CDlgWaitingImg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        m_bGoOn = 0;
+        reject();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return; // Enter never closes the wait
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CDlgWaitingImg::done(int result)
+{
+    m_timer.stop();
+    m_pAnimation->UnLoad();
+    m_bBusy.Disarm();
+    QDialog::done(result);
+}
