@@ -268,3 +268,42 @@ TEST(CHeaderCtrlCl, FitImageRectKeepsTheAspectRatio)
     const QRect upright = CHeaderCtrlCl::FitImageRect(tall, QRect(0, 0, 20, 100));
     EXPECT_NEAR(double(upright.height()) / upright.width(), 2.0, 0.3);
 }
+
+TEST(CHeaderCtrlCl, CaptionImagesByMode)
+{
+    CListCtrlCl list;
+    list.resize(400, 200);
+    list.m_Header.m_fHeight = 30;
+    EXPECT_FALSE(list.LoadCheckBoxImage(QStringLiteral(":/png/none.png")));
+    ASSERT_TRUE(list.LoadCheckBoxImage(shelltest::SolidPng(QColor(250, 0, 0), 20, 20)));
+    EXPECT_EQ(list.InsertColumnAutoWidth(0, QStringLiteral("图"), 1), 0);
+    EXPECT_EQ(list.GetColumnWidth(0), 100);
+    EXPECT_TRUE(list.m_Header.m_arrCaptions[0].startsWith(QStringLiteral("000")));
+    const QFontMetrics metrics(list.font());
+    list.InsertColumnAutoWidth(1, QStringLiteral("金额"), 2);
+    EXPECT_EQ(list.GetColumnWidth(1), metrics.horizontalAdvance(QStringLiteral("金额")) + 15);
+    EXPECT_TRUE(list.m_Header.m_arrCaptions[1].startsWith(QStringLiteral("金额 ")));
+    list.InsertColumnAutoWidth(1, QStringLiteral("金额"), 2); // one record per column
+    EXPECT_EQ(list.m_Header.m_vecImageItems.size(), 2u);
+    list.show();
+
+    const QImage header = list.m_Header.viewport()->grab().toImage();
+    auto redSpan = [&](int from, int to) {
+        std::pair<int, int> span{-1, -1};
+        for (int x = from; x < to; ++x)
+            if (Near(header.pixel(x, 15), QColor(250, 0, 0), 10)) {
+                if (span.first < 0)
+                    span.first = x;
+                span.second = x;
+            }
+        return span;
+    };
+    // Mode 1: the image alone, fitted square in the middle of the 100-pixel column.
+    const auto image = redSpan(0, 100);
+    EXPECT_NEAR((image.first + image.second) / 2.0, 50, 3);
+    // Mode 2: the image against the right edge of its column.
+    const int right = 100 + list.GetColumnWidth(1);
+    const auto beside = redSpan(100, 400);
+    EXPECT_NEAR(beside.second, right - 3, 2);
+    EXPECT_GT(beside.first, 100);
+}

@@ -69,7 +69,7 @@ TEST_F(FactoryFixture, SectionsAreMadeOnceAndShownOneAtATime)
     frame.SwitchView(2);
     EXPECT_EQ(Visible(frame), QList<QWidget*>{frame.SectionWindow(SectionKind::BillManage)});
     EXPECT_EQ(hidden.size(), 2); // every switch hides every existing section first
-    frame.SwitchView(9); // the capture section under its second number
+    frame.SwitchView(9);         // the capture section under its second number
     EXPECT_EQ(captureCreated, 1);
     frame.SwitchView(2);
     EXPECT_EQ(manageRefreshed, 1); // refreshed when shown again, not when made
