@@ -1,5 +1,6 @@
 #include "shell/controls/Restrict_Edit.h"
 
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -101,4 +102,19 @@ void Restrict_Edit::keyPressEvent(QKeyEvent* event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void Restrict_Edit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!IsFiltering() || event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    const QString committed = event->commitString();
+    QInputMethodEvent preeditOnly(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&preeditOnly);
+    for (char32_t c : committed.toUcs4()) {
+        if (c >= 0x20 && AcceptsChar(c))
+            insert(QString::fromUcs4(&c, 1));
+    }
 }

@@ -23,6 +23,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Text committed by an input method is typed one character at a time, each filtered.
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     bool IsFiltering() const { return m_bNumberOnly || m_bChineseOnly || m_bChineseOrLetter; }

@@ -84,6 +84,13 @@ TEST(Restrict_Edit, CjkAndLetterModes)
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier); // no paste by keyboard here
     EXPECT_EQ(edit.text(), QString::fromUcs4(U"发\U00020001Q"));
 
+    // Text from an input method goes through the same filter, character by character.
+    edit.clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUcs4(U"票a1_据"));
+    QApplication::sendEvent(&edit, &commit);
+    EXPECT_EQ(edit.text(), QString::fromUcs4(U"票a据"));
+
     Restrict_Edit free;
     for (char32_t c : {U'a', U'_', U' ', U'中'})
         EXPECT_TRUE(free.AcceptsChar(c));
