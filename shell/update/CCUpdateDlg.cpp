@@ -1,5 +1,6 @@
 #include "shell/update/CCUpdateDlg.h"
 
+#include "cloud/HttpsCommonGlobals.h"
 #include "core/Folders.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/update/UpdateAnswer.h"
@@ -96,7 +97,7 @@ void CCUpdateDlg::StartDownload()
 {
     if (m_thread.joinable())
         m_thread.join();
-    g_bCancelDownload = false;
+    g_HttpsCommon.g_bCancelDownload = false;
     m_running = true;
     SetProgress(0);
     m_timer->start();
@@ -116,9 +117,9 @@ void CCUpdateDlg::StopDownload()
     if (!m_thread.joinable())
         return;
     if (m_running.load())
-        g_bCancelDownload = true;
+        g_HttpsCommon.g_bCancelDownload = true;
     m_thread.join();
-    g_bCancelDownload = false;
+    g_HttpsCommon.g_bCancelDownload = false;
     m_timer->stop();
 }
 

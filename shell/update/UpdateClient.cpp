@@ -1,5 +1,8 @@
 #include "shell/update/UpdateClient.h"
 
+#include "cloud/CloudEndpoints.h"
+#include "cloud/HttpsCommonGlobals.h"
+#include "cloud/InternetState.h"
 #include "core/Conversions.h"
 #include "core/Folders.h"
 #include "shell/update/UpdateAnswer.h"
@@ -9,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 
@@ -22,7 +24,6 @@ namespace {
 const char kQueryPath[] = "/qv_update/servlet/velqFarrowenQuery";
 const char kReleaseTextPath[] = "/qv_update/servlet/velqFarrowenGetTxt";
 const char kInstallerPath[] = "/qv_update/servlet/velqFarrowenDownISO";
-const char kDefaultBaseUrl[] = "http://127.0.0.1:18480";
 constexpr long kConnectTimeoutSeconds = 30;
 
 InstallerLauncher g_launcherOverride;
@@ -36,14 +37,16 @@ bool IsAllowedUrl(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    if (url.scheme() != QLatin1String("http"))
-        return false;
-    static const QRegularExpression loopbackV4(QStringLiteral(R"(^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$)"));
-    const QString host = url.host();
-    return host == QLatin1String("localhost") || host == QLatin1String("::1") ||
-           loopbackV4.match(host).hasMatch();
+    return url.scheme() == QLatin1String("https") ||
+           (url.scheme() == QLatin1String("http") && IsLoopbackHost(url.host()));
+}
+
+QString UpdateUrl(const char* path)
+{
+    QString base = GetCloudEndpoints().updateBaseUrl;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base + QLatin1String(path);
 }
 
 struct CurlDeleter {
@@ -65,7 +68,7 @@ size_t AppendToBuffer(char* data, size_t size, size_t count, void* target)
 // verification always on, plain http only to loopback, no redirects, no cache.
 CurlHandle OpenTransfer(const char* path, const char* userAgent, CurlHeaders& headers)
 {
-    const QString url = UpdateSettings().baseUrl + QLatin1String(path);
+    const QString url = UpdateUrl(path);
     if (!IsAllowedUrl(QUrl(url))) {
         Log(QStringLiteral("解析失败，该Url不正确"));
         return nullptr;
@@ -81,8 +84,9 @@ CurlHandle OpenTransfer(const char* path, const char* userAgent, CurlHeaders& he
     curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    if (!UpdateSettings().caFile.isEmpty()) {
-        const QByteArray ca = QFile::encodeName(UpdateSettings().caFile);
+    const QString caFile = GetCloudEndpoints().extraCaFile;
+    if (!caFile.isEmpty()) {
+        const QByteArray ca = QFile::encodeName(caFile);
         curl_easy_setopt(curl.get(), CURLOPT_CAINFO, ca.constData()); // libcurl copies option strings
     }
     headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
@@ -140,31 +144,17 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* target)
 
 int StopWhenCancelled(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    return g_bCancelDownload.load() ? 1 : 0;
+    return g_HttpsCommon.g_bCancelDownload.load() ? 1 : 0;
 }
 
 } // namespace
 
-UpdateServerSettings& UpdateSettings()
+QStringList InstallerLauncherArgv()
 {
-    static UpdateServerSettings settings{QString::fromLatin1(kDefaultBaseUrl), QString(),
-                                         QStringList{QStringLiteral("xdg-open")}};
-    return settings;
-}
-
-void LoadUpdateSettings(const QString& iniPath)
-{
-    if (!QFileInfo::exists(iniPath))
-        return;
-    QSettings ini(iniPath, QSettings::IniFormat);
-    UpdateServerSettings& settings = UpdateSettings();
-    settings.baseUrl = ini.value(QStringLiteral("Update/BaseUrl"), settings.baseUrl).toString();
-    settings.caFile = ini.value(QStringLiteral("Update/CaFile"), settings.caFile).toString();
-    const QStringList launcher = ini.value(QStringLiteral("Update/Launcher")).toStringList();
-    if (!launcher.isEmpty())
-        settings.launcher = launcher;
-    while (settings.baseUrl.endsWith(u'/'))
-        settings.baseUrl.chop(1);
+    const QString ini = GetAppDataDir() + QStringLiteral("/UpdateLauncher.ini");
+    const QStringList configured =
+        QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Update/Launcher")).toStringList();
+    return configured.isEmpty() ? QStringList{QStringLiteral("xdg-open")} : configured;
 }
 
 QString QueryUpdateVersion(const QString& version)
@@ -224,7 +214,7 @@ DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fil
                 .arg(status)
                 .arg(sink.written)
                 .arg(code));
-        if (g_bCancelDownload.load())
+        if (g_HttpsCommon.g_bCancelDownload.load())
             result = DownloadResult::Cancelled;
         else if (code == CURLE_OK && status != 200)
             result = DownloadResult::HttpError;
@@ -274,7 +264,7 @@ bool LaunchInstaller(const QString& installerPath)
 {
     if (g_launcherOverride)
         return g_launcherOverride(installerPath);
-    QStringList argv = UpdateSettings().launcher;
+    QStringList argv = InstallerLauncherArgv();
     if (argv.isEmpty())
         return false;
     const QString program = argv.takeFirst();

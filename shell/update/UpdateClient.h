@@ -4,15 +4,12 @@
 #include <QStringList>
 #include <functional>
 
-// Where the update server lives and how the installer is started. The defaults point at the
-// local stand-in; "UpdateServer.ini" in the per-user folder may override them.
-struct UpdateServerSettings {
-    QString baseUrl;      // "https://host:port" (plain http only for loopback addresses)
-    QString caFile;       // an extra CA bundle to trust; empty: the system's
-    QStringList launcher; // argv that starts the installer; its path is appended
-};
-UpdateServerSettings& UpdateSettings();
-void LoadUpdateSettings(const QString& iniPath);
+// The update server's address and the CA file it is checked against are the cloud endpoints'
+// (updateBaseUrl, extraCaFile); plain http is accepted for loopback addresses only.
+
+// The argv that starts a downloaded installer (its path is appended): "xdg-open" unless the
+// [Update] Launcher key of "UpdateLauncher.ini" in the per-user folder names another program.
+QStringList InstallerLauncherArgv();
 
 // The version query: the update answer for the program's version text, or empty on any failure.
 QString QueryUpdateVersion(const QString& version);

@@ -7,7 +7,6 @@
 
 QString g_strServerVersion;
 int g_nForceUpdate = 0;
-std::atomic<bool> g_bCancelDownload{false};
 
 QString GetAppVersion()
 {

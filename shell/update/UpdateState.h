@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <atomic>
 
 // The program's own version text, "2.0.5.7".
 QString GetAppVersion();
@@ -10,9 +9,6 @@ QString GetAppVersion();
 // g_strUpdateFileName, g_strUpdateFileSize). Written on the user-interface thread only.
 extern QString g_strServerVersion; // dotted; empty when nothing newer is known
 extern int g_nForceUpdate;         // 1 when the server asks for the update at start-up
-
-// Set by the update dialog's callers to stop a running download after its current chunk.
-extern std::atomic<bool> g_bCancelDownload;
 
 enum class UpdateCheck {
     Failed,   // no answer at all

@@ -1,6 +1,7 @@
 // quorvane-standin: the local stand-in of the cloud service, on loopback only.
 #include "core/ProgramDir.h"
 #include "standin/StandinServer.h"
+#include "standin/paths/UpdatePaths.h"
 
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,8 @@ const char* const kUsage =
     "  --seed DIR     the seed files (default: standin-seed beside this program)\n"
     "  --port N       plain HTTP port (default 18460)\n"
     "  --tls-port N   HTTPS port (default 18461; the certificate is for \"localhost\")\n"
+    "  --update-version V  the version the update server announces (default: the program's own)\n"
+    "  --update-forced     announce that update as forced\n"
     "  --help         this text\n"
     "Stop it with Ctrl+C (SIGINT) or SIGTERM.\n";
 
@@ -53,6 +56,10 @@ int main(int argc, char** argv)
             ++i;
         } else if (arg == "--tls-port" && hasValue && ReadPort(argv[i + 1], options.httpsPort)) {
             ++i;
+        } else if (arg == "--update-version" && hasValue) {
+            StandinUpdateState().announcedVersion = argv[++i];
+        } else if (arg == "--update-forced") {
+            StandinUpdateState().forced = true;
         } else {
             std::fprintf(stderr, "quorvane-standin: unknown or incomplete option %s\n\n%s", arg.c_str(),
                          kUsage);

@@ -7,6 +7,7 @@ const RegisterFunction kFamilies[] = {
     RegisterSessionPaths,
     RegisterAccountPaths,
     RegisterDownloadPaths,
+    RegisterUpdatePaths,
 };
 } // namespace
 

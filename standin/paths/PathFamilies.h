@@ -7,6 +7,7 @@ class StandinRouter;
 void RegisterSessionPaths(StandinRouter& router);
 void RegisterAccountPaths(StandinRouter& router);
 void RegisterDownloadPaths(StandinRouter& router);
+void RegisterUpdatePaths(StandinRouter& router);
 
 // Registers every family of the table.
 void RegisterStandinPaths(StandinRouter& router);

@@ -1,4 +1,6 @@
-#include "UpdateServerFixture.h"
+#include "StandinFixture.h"
+
+#include "cloud/CloudEndpoints.h"
 
 #include "core/Folders.h"
 #include "shell/update/CCUpdateDlg.h"
@@ -39,50 +41,55 @@ struct LauncherRecorder {
 
 TEST(UpdateClient, QueryAndReleaseTextSpeakToTheServer)
 {
-    UpdateServerFixture server;
-    server.state.announcedVersion = "2.0.5.8";
-    server.state.forced = true;
+    StandinFixture server;
+    server.update.announcedVersion = "2.0.5.8";
+    server.update.forced = true;
     const QString answer = QueryUpdateVersion(GetAppVersion());
-    EXPECT_EQ(answer, QStringLiteral("V2.0.5.8_1#%1").arg(server.state.installer.size()));
+    EXPECT_EQ(answer, QStringLiteral("V2.0.5.8_1#%1").arg(server.update.installer.size()));
 
-    server.state.releaseNotes = "第一&&&第二&&&第三";
+    server.update.releaseNotes = "第一&&&第二&&&第三";
     EXPECT_EQ(GetUpdateReleaseText(), QStringLiteral("   发现新版本:V2.0.5.8.\r\n第一\r\n第二\r\n第三"));
 }
 
 TEST(UpdateClient, UnreachableServerGivesAnEmptyAnswer)
 {
-    UpdateSettings().baseUrl = QStringLiteral("http://127.0.0.1:1");
+    CloudEndpoints endpoints = GetCloudEndpoints();
+    endpoints.updateBaseUrl = QStringLiteral("http://127.0.0.1:1/update/");
+    SetCloudEndpoints(endpoints);
     EXPECT_TRUE(QueryUpdateVersion(GetAppVersion()).isEmpty());
     // Plain http is refused for anything but loopback.
-    UpdateSettings().baseUrl = QStringLiteral("http://example.invalid");
+    endpoints.updateBaseUrl = QStringLiteral("http://example.invalid/update/");
+    SetCloudEndpoints(endpoints);
     EXPECT_TRUE(QueryUpdateVersion(GetAppVersion()).isEmpty());
 }
 
 TEST(UpdateClient, DownloadKeepsOnlyACompleteInstallerOfTheAnnouncedSize)
 {
-    UpdateServerFixture server;
+    StandinFixture server;
     const QString folder = qvtest::MakeTempFolder();
-    const qint64 size = static_cast<qint64>(server.state.installer.size());
+    const qint64 size = static_cast<qint64>(server.update.installer.size());
     const QString name = QStringLiteral("setupV2.0.5.8_1.exe");
 
     EXPECT_EQ(DownloadUpdateInstaller(folder, name, size), DownloadResult::Ok);
     EXPECT_EQ(FilesIn(folder), QStringList{name});
-    EXPECT_EQ(qvtest::ReadFile(folder + u'/' + name).toStdString(), server.state.installer);
+    EXPECT_EQ(qvtest::ReadFile(folder + u'/' + name).toStdString(), server.update.installer);
     QFile::remove(folder + u'/' + name);
 
     struct Case {
         const char* what;
         int status;
-        bool truncate;
+        bool breakOff;
         qint64 expected;
         DownloadResult result;
     };
+    // The broken transfer comes last: the fault stays for the rest of the test.
     for (const Case& c : {Case{"404", 404, false, size, DownloadResult::HttpError},
-                          Case{"broken transfer", 200, true, size, DownloadResult::Failed},
                           Case{"short body", 200, false, size + 10, DownloadResult::SizeMismatch},
-                          Case{"long body", 200, false, size - 1, DownloadResult::SizeMismatch}}) {
-        server.state.installerStatus = c.status;
-        server.state.truncateDownload = c.truncate;
+                          Case{"long body", 200, false, size - 1, DownloadResult::SizeMismatch},
+                          Case{"broken transfer", 200, true, size, DownloadResult::Failed}}) {
+        server.update.installerStatus = c.status;
+        if (c.breakOff)
+            server.BreakDownloads();
         EXPECT_EQ(DownloadUpdateInstaller(folder, name, c.expected), c.result) << c.what;
         EXPECT_TRUE(FilesIn(folder).isEmpty()) << c.what;
     }
@@ -90,13 +97,13 @@ TEST(UpdateClient, DownloadKeepsOnlyACompleteInstallerOfTheAnnouncedSize)
 
 TEST(UpdateClient, UnsafeNamesWriteNothing)
 {
-    UpdateServerFixture server;
+    StandinFixture server;
     const QString root = qvtest::MakeTempFolder();
     const QString folder = root + QStringLiteral("/a/b");
     QDir().mkpath(folder);
     EXPECT_EQ(DownloadUpdateInstaller(folder, QStringLiteral("setupV../../x_1.exe"), 1),
               DownloadResult::BadName);
-    EXPECT_EQ(server.state.downloads, 0);
+    EXPECT_EQ(server.update.downloads, 0);
     EXPECT_TRUE(FilesIn(root).isEmpty());
     EXPECT_TRUE(FilesIn(folder).isEmpty());
 }
@@ -114,9 +121,9 @@ TEST(UpdateClient, ProgressStaysWithinZeroAndAHundred)
 
 TEST(UpdateDialog, ForcedUpdateDownloadsAndStartsTheInstallerOnce)
 {
-    UpdateServerFixture server;
-    server.state.announcedVersion = "2.0.5.8";
-    server.state.forced = true;
+    StandinFixture server;
+    server.update.announcedVersion = "2.0.5.8";
+    server.update.forced = true;
     ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Forced);
     LauncherRecorder launcher;
 
@@ -134,10 +141,10 @@ TEST(UpdateDialog, ForcedUpdateDownloadsAndStartsTheInstallerOnce)
 
 TEST(UpdateDialog, FailedForcedDownloadShowsAMessageAndStartsNothing)
 {
-    UpdateServerFixture server;
-    server.state.announcedVersion = "2.0.5.8";
-    server.state.forced = true;
-    server.state.installerStatus = 404;
+    StandinFixture server;
+    server.update.announcedVersion = "2.0.5.8";
+    server.update.forced = true;
+    server.update.installerStatus = 404;
     ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Forced);
     LauncherRecorder launcher;
     qvtest::MessageBoxRecorder boxes;
@@ -154,20 +161,20 @@ TEST(UpdateDialog, FailedForcedDownloadShowsAMessageAndStartsNothing)
 
 TEST(UpdateDialog, OfferedUpdateStaysOpenAfterAFailedDownload)
 {
-    UpdateServerFixture server;
-    server.state.announcedVersion = "2.1.0";
-    server.state.truncateDownload = true;
+    StandinFixture server;
+    server.update.announcedVersion = "2.1.0";
+    server.BreakDownloads();
     ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Newer);
     LauncherRecorder launcher;
     qvtest::MessageBoxRecorder boxes;
 
     CCUpdateDlg dlg(false);
     dlg.show();
-    EXPECT_EQ(server.state.downloads, 0); // nothing starts before "下载"
+    EXPECT_EQ(server.update.downloads, 0); // nothing starts before "下载"
     dlg.OnBnClickedOK();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return boxes.Texts().contains(DownloadFailureText(DownloadResult::Failed)); }, 10000));
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(launcher.started.isEmpty());
-    EXPECT_EQ(server.state.downloads, 1);
+    EXPECT_EQ(server.update.downloads, 1);
 }
