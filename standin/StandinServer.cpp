@@ -67,6 +67,9 @@ bool StandinServer::Start(std::string* error)
     }
     m_httpThread = std::thread([this] { m_http->listen_after_bind(); });
     m_httpsThread = std::thread([this] { m_https->listen_after_bind(); });
+    // A Stop() that came before the accept loops run would be lost and leave them running.
+    while (!m_http->is_running() || !m_https->is_running())
+        std::this_thread::yield();
     return true;
 }
 
