@@ -116,8 +116,7 @@ int LoadColumnFile(const QString& file, QString& version, QList<TitleFieldInfo>&
 }
 
 // A Field or FieldDetail at the child position.
-template <typename Field>
-Field ReadField(CXmlDocument& xml)
+template <typename Field> Field ReadField(CXmlDocument& xml)
 {
     Field f;
     f.FieldName = Attrib(xml, "FieldName");
