@@ -18,6 +18,12 @@ public:
     CQuorvaneDoc(const CQuorvaneDoc&) = delete;
     CQuorvaneDoc& operator=(const CQuorvaneDoc&) = delete;
 
+    // Loads the program's data after sign-in: opens the store, upgrades its tables and stores the
+    // data version once the upgrade's repairs succeeded. A store that cannot be opened is
+    // reported; the program still comes up.
+    void Bootstrap();
+    bool IsStoreOpen() const { return m_bStoreOpen; }
+
     // The views of the document, in the order they were added (the toolbar and the sections).
     void AddView(QWidget* view);
     QList<QWidget*> Views() const;
@@ -39,7 +45,10 @@ public:
     QString m_strPdfExportPath;     // the merged PDF a PDF export thread writes
 
 private:
+    void OpenStore();
+
     QList<QPointer<QWidget>> m_views;
+    bool m_bStoreOpen = false;
 };
 
 // The first view of the document that is a T (or derived from it), or none.

@@ -138,7 +138,7 @@ void CCUpdateDlg::OnDownloadFinished(DownloadResult result)
         return;
     }
     SetProgress(100);
-    WriteLog(GetLogFilePath(), QStringLiteral(" SetShowTxt\r\n"));
+    WriteLog(GetLogFilePath(), QStringLiteral(" SetShowTxt"));
     if (LaunchInstaller(InstallerPath())) {
         accept();
         return;

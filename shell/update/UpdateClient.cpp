@@ -30,7 +30,7 @@ InstallerLauncher g_launcherOverride;
 
 void Log(const QString& text)
 {
-    WriteLog(GetLogFilePath(), text + QStringLiteral("\r\n"));
+    WriteLog(GetLogFilePath(), text);
 }
 
 bool IsAllowedUrl(const QUrl& url)

@@ -1,0 +1,191 @@
+#include "shell/CQuorvaneApp.h"
+
+#include "cloud/UserInfo.h"
+#include "cloud/requests/SessionRequests.h"
+#include "core/Folders.h"
+#include "core/image/CGdiplusSession.h"
+#include "core/widgets/MessageBox.h"
+#include "platform/crash/CrashHandler.h"
+#include "platform/instance/InstanceLock.h"
+#include "shell/CAboutDlg.h"
+#include "shell/CMainFrame.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/SectionFactory.h"
+#include "shell/update/CCUpdateDlg.h"
+#include "shell/update/UpdateClient.h"
+#include "shell/update/UpdateState.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScreen>
+
+namespace {
+
+CQuorvaneApp* g_theApp = nullptr;
+std::function<bool()> g_signInRunner;
+std::function<bool()> g_restartLauncher;
+
+void Log(const QString& text)
+{
+    WriteLog(GetLogFilePath(), text);
+}
+
+void ComputeScreenScale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double scale = screen ? screen->logicalDotsPerInchY() / 96.0 : 1.0;
+    if (scale > 1.0)
+        g_dDpiScale = scale;
+}
+
+bool StartProgramAgain()
+{
+    if (g_restartLauncher)
+        return g_restartLauncher();
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+}
+
+} // namespace
+
+CQuorvaneApp::CQuorvaneApp()
+{
+    g_theApp = this;
+}
+
+CQuorvaneApp::~CQuorvaneApp()
+{
+    CloseMainFrame();
+    if (g_theApp == this)
+        g_theApp = nullptr;
+}
+
+CQuorvaneApp* CQuorvaneApp::Instance()
+{
+    return g_theApp;
+}
+
+void CQuorvaneApp::SetSignInRunner(std::function<bool()> runner)
+{
+    g_signInRunner = std::move(runner);
+}
+
+void CQuorvaneApp::SetRestartLauncher(std::function<bool()> launcher)
+{
+    g_restartLauncher = std::move(launcher);
+}
+
+bool CQuorvaneApp::InitInstance()
+{
+    if (!AcquireInstanceLock())
+        return false; // another instance runs: end quietly
+    ComputeScreenScale();
+    if (!CheckForUpdate())
+        return false;
+
+    switch (ProvisionWorkingDatabase()) {
+    case DatabaseProvision::Ready:
+        break;
+    case DatabaseProvision::TemplateMissing:
+    case DatabaseProvision::CopyFailed:
+        ShowMessageBox(nullptr, QStringLiteral("缺失数据库，请联系客服"));
+        return false;
+    case DatabaseProvision::NotWritable:
+        ShowMessageBox(nullptr, QStringLiteral("检测到数据库不存在,请联系客服!"));
+        return false;
+    }
+
+    if (!g_signInRunner) {
+        Log(QStringLiteral("InitInstance: no sign-in dialog in this build"));
+        return false;
+    }
+    if (!g_signInRunner())
+        return false;
+
+    InstallCrashHandler(GetAppDataDir());
+    CGdiplusSession::GetInstance()->SetImageFolder(GetExeDirectory(QStringLiteral("Quorvane.exe")) +
+                                                   QStringLiteral("Images/MainFrame/"));
+
+    m_doc = std::make_unique<CQuorvaneDoc>();
+    m_doc->Bootstrap();
+    m_frame = std::make_unique<CMainFrame>(m_doc.get());
+    if (!SectionFactory::Instance().HasToolbar())
+        m_frame->SwitchView(8); // the toolbar does this when there is one
+    m_frame->showMaximized();
+    return true;
+}
+
+bool CQuorvaneApp::CheckForUpdate()
+{
+    switch (ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion()))) {
+    case UpdateCheck::Failed:
+        ShowMessageBox(nullptr, QStringLiteral("检测版本更新失败"));
+        return true;
+    case UpdateCheck::UpToDate:
+    case UpdateCheck::Newer:
+        return true;
+    case UpdateCheck::Forced:
+        break;
+    }
+    ShowMessageBox(nullptr, QStringLiteral("检测到新版本,需进行更新!"));
+    CCUpdateDlg dlg(true);
+    dlg.exec();
+    return false; // the program ends whether or not the installer was started
+}
+
+CQuorvaneApp::DatabaseProvision CQuorvaneApp::ProvisionWorkingDatabase()
+{
+    const QString templatePath =
+        GetExeDirectory(QStringLiteral("Quorvane.exe")) + QStringLiteral("LumdrakePro.db");
+    const QString workingPath = GetAppDataDir() + QStringLiteral("/LumdrakePro.db");
+    if (!QFileInfo::exists(workingPath)) {
+        if (!QFileInfo::exists(templatePath))
+            return DatabaseProvision::TemplateMissing;
+        QFile::remove(workingPath + QStringLiteral(".part"));
+        // Copy under a temporary name so that a failed copy never leaves a half database behind.
+        if (!QFile::copy(templatePath, workingPath + QStringLiteral(".part")) ||
+            !QFile::rename(workingPath + QStringLiteral(".part"), workingPath)) {
+            QFile::remove(workingPath + QStringLiteral(".part"));
+            return DatabaseProvision::CopyFailed;
+        }
+    }
+    QFile working(workingPath);
+    if (!working.setPermissions(working.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner))
+        return DatabaseProvision::NotWritable;
+    return DatabaseProvision::Ready;
+}
+
+int CQuorvaneApp::ExitInstance()
+{
+    CSessionRequests::LogoutUser(g_CurUser.uid);
+    Log(QStringLiteral(" ExitInstance")); // after the logout's own trace: the last line of a run
+    delete g_pGdiplusSession;
+    g_pGdiplusSession = nullptr;
+    return 0;
+}
+
+void CQuorvaneApp::CloseMainFrame()
+{
+    m_frame.reset(); // the section windows go with it
+    m_doc.reset();   // saves the column files and the data version
+}
+
+int CQuorvaneApp::Run()
+{
+    if (InitInstance())
+        QApplication::exec();
+    const bool restart = m_frame && m_frame->RestartRequested();
+    CloseMainFrame();
+    ExitInstance();
+    ReleaseInstanceLock();
+    if (restart)
+        StartProgramAgain();
+    return 0;
+}
+
+void CQuorvaneApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_frame.get());
+    dlg.exec();
+}

@@ -1,0 +1,121 @@
+#include "StandinFixture.h"
+
+#include "core/Folders.h"
+#include "platform/instance/InstanceLock.h"
+#include "shell/CMainFrame.h"
+#include "shell/CQuorvaneApp.h"
+#include "shell/WindowMessages.h"
+#include "shell/update/UpdateClient.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString LogText()
+{
+    return qvtest::ReadFile(GetLogFilePath()).isEmpty() ? QString() : [] {
+        const QByteArray bytes = qvtest::ReadFile(GetLogFilePath());
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    }();
+}
+
+// A program folder holding the database template, and a signed-in user for the start-up.
+struct StartupFixture : ::testing::Test {
+    QString programDir = qvtest::MakeTempFolder(QStringLiteral("program"));
+    qvtest::ProgramDirGuard guard{programDir};
+    int signIns = 0;
+
+    StartupFixture()
+    {
+        QFile::copy(QStringLiteral(QV_BIN_DIR "/LumdrakePro.db"),
+                    programDir + QStringLiteral("/LumdrakePro.db"));
+        CQuorvaneApp::SetSignInRunner([this] { return ++signIns > 0; });
+    }
+    ~StartupFixture() override
+    {
+        CQuorvaneApp::SetSignInRunner({});
+        CQuorvaneApp::SetRestartLauncher({});
+    }
+};
+
+} // namespace
+
+TEST_F(StartupFixture, WorkingDatabaseIsCopiedFromTheTemplateAndMadeWritable)
+{
+    const QString working = GetAppDataDir() + QStringLiteral("/LumdrakePro.db");
+    EXPECT_EQ(CQuorvaneApp::ProvisionWorkingDatabase(), CQuorvaneApp::DatabaseProvision::Ready);
+    EXPECT_EQ(qvtest::ReadFile(working), qvtest::ReadFile(programDir + QStringLiteral("/LumdrakePro.db")));
+    QFile::setPermissions(working, QFileDevice::ReadOwner);
+    EXPECT_EQ(CQuorvaneApp::ProvisionWorkingDatabase(), CQuorvaneApp::DatabaseProvision::Ready);
+    EXPECT_TRUE(QFileInfo(working).isWritable());
+
+    QFile::remove(working);
+    QFile::remove(programDir + QStringLiteral("/LumdrakePro.db"));
+    EXPECT_EQ(CQuorvaneApp::ProvisionWorkingDatabase(), CQuorvaneApp::DatabaseProvision::TemplateMissing);
+    EXPECT_FALSE(QFileInfo::exists(working));
+}
+
+TEST_F(StartupFixture, RestartStartsTheNewInstanceOnlyAfterTheShutDown)
+{
+    qvtest::MessageBoxRecorder boxes; // the update server is not there: "检测版本更新失败"
+    QStringList seenAtRestart;
+    CQuorvaneApp::SetRestartLauncher([&] {
+        seenAtRestart << LogText()
+                      << (HoldsInstanceLock() ? QStringLiteral("locked") : QStringLiteral("free"));
+        return true;
+    });
+    QTimer::singleShot(0, [] {
+        AppMessageEvent restart(WM_RESTART_APP);
+        QApplication::sendEvent(CQuorvaneApp::Instance()->MainFrame(), &restart);
+    });
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(signIns, 1);
+    ASSERT_EQ(seenAtRestart.size(), 2);
+    EXPECT_TRUE(seenAtRestart[0].endsWith(QStringLiteral(" ExitInstance\r\n")));
+    EXPECT_EQ(seenAtRestart[1], QStringLiteral("free"));
+    EXPECT_TRUE(boxes.Texts().contains(QStringLiteral("检测版本更新失败")));
+}
+
+TEST_F(StartupFixture, ForcedUpdateDownloadsStartsTheInstallerOnceAndEnds)
+{
+    StandinFixture standin;
+    standin.update.announcedVersion = "2.0.5.8";
+    standin.update.forced = true;
+    qvtest::MessageBoxRecorder boxes;
+    QStringList launched;
+    SetInstallerLauncher([&](const QString& path) {
+        launched << path;
+        return true;
+    });
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    SetInstallerLauncher({});
+
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("检测到新版本,需进行更新!")});
+    ASSERT_EQ(launched.size(), 1);
+    EXPECT_EQ(qvtest::ReadFile(launched[0]).toStdString(), standin.update.installer);
+    EXPECT_EQ(signIns, 0); // the program ended before the sign-in
+    EXPECT_EQ(standin.Server().Recorder().Count("/users/logout"), 1u);
+    EXPECT_TRUE(LogText().endsWith(QStringLiteral(" ExitInstance\r\n")));
+}
+
+TEST_F(StartupFixture, NewerOptionalUpdateLetsTheStartUpGoOn)
+{
+    StandinFixture standin;
+    standin.update.announcedVersion = "2.1.0";
+    qvtest::MessageBoxRecorder boxes;
+    QTimer::singleShot(0, [] { CQuorvaneApp::Instance()->MainFrame()->OnCloseApp(); });
+    CQuorvaneApp app;
+    app.Run();
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_EQ(signIns, 1);
+    EXPECT_EQ(standin.update.downloads, 0);
+}
