@@ -226,3 +226,12 @@ TEST_F(RequestFrameTest, AnswersThatAreNotJsonGiveMinusOne)
         EXPECT_EQ(CHttpsCommon::GetServerTime(time, mark), -1);
     }
 }
+
+TEST_F(RequestFrameTest, AStalledAnswerEndsTheRequest)
+{
+    SetCloudTransferLimits({2000, 1, 1});
+    Standin().Faults().Set("/common/getTime", {StandinFault::Kind::None, 5000});
+    QString time;
+    qint64 mark = 0;
+    EXPECT_EQ(CHttpsCommon::GetServerTime(time, mark), -101);
+}

@@ -29,6 +29,8 @@ void StandinTest::SetUp()
     endpoints.cloudBaseUrl = QString::fromStdString(m_server->HttpBaseUrl());
     endpoints.extraCaFile = QString::fromStdString(m_server->CaFile());
     SetCloudEndpoints(endpoints);
+    // A busy test machine can take seconds for a TLS handshake; tests of the limits set their own.
+    SetCloudTransferLimits({15000, 15, 30});
 }
 
 void StandinTest::TearDown()
