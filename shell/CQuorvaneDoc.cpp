@@ -8,12 +8,16 @@ CQuorvaneDoc::CQuorvaneDoc() = default;
 
 CQuorvaneDoc::~CQuorvaneDoc()
 {
+    if (m_bBootstrapped)
+        SaveColumnFiles();
     if (m_bStoreOpen)
         SaveStoreDataVersion(m_dbManage, GetAppVersion());
 }
 
 void CQuorvaneDoc::Bootstrap()
 {
+    LoadFieldDefinitions();
+    m_bBootstrapped = true;
     OpenStore();
 }
 

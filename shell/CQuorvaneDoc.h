@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/InvoiceFieldItem.h"
 #include "platform/pdf/PdfEngine.h"
 #include "store/DatabaseManage_sqlite.h"
 
@@ -22,6 +23,8 @@ public:
     // data version once the upgrade's repairs succeeded. A store that cannot be opened is
     // reported; the program still comes up.
     void Bootstrap();
+    // The settings part of the bootstrap: columns, field definitions, the organisation's settings.
+    void LoadFieldDefinitions();
     bool IsStoreOpen() const { return m_bStoreOpen; }
 
     // The views of the document, in the order they were added (the toolbar and the sections).
@@ -46,10 +49,19 @@ public:
 
 private:
     void OpenStore();
+    void LoadTitleFields();
+    void LoadTypeFields();
+    void LoadCustomColumns();
+    void LoadOrganisation();
+    void SaveColumnFiles();
 
     QList<QPointer<QWidget>> m_views;
     bool m_bStoreOpen = false;
+    bool m_bBootstrapped = false;
 };
+
+// Orders field definitions by nImperSort, ascending, with 0 (no order) after all others.
+bool CompareImperSort(const InvoiceFieldItem& a, const InvoiceFieldItem& b);
 
 // The first view of the document that is a T (or derived from it), or none.
 template <typename T> T* FindViewByClass(const CQuorvaneDoc* doc)

@@ -10,6 +10,7 @@
 #include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -66,9 +67,12 @@ TEST_F(StartupFixture, RestartStartsTheNewInstanceOnlyAfterTheShutDown)
 {
     qvtest::MessageBoxRecorder boxes; // the update server is not there: "检测版本更新失败"
     QStringList seenAtRestart;
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
     CQuorvaneApp::SetRestartLauncher([&] {
+        const QFileInfo columns(GetAppDataDir() + QStringLiteral("/TitleField.xml"));
         seenAtRestart << LogText()
-                      << (HoldsInstanceLock() ? QStringLiteral("locked") : QStringLiteral("free"));
+                      << (HoldsInstanceLock() ? QStringLiteral("locked") : QStringLiteral("free"))
+                      << QString::number(columns.exists() && columns.lastModified() >= started);
         return true;
     });
     QTimer::singleShot(0, [] {
@@ -78,9 +82,10 @@ TEST_F(StartupFixture, RestartStartsTheNewInstanceOnlyAfterTheShutDown)
     CQuorvaneApp app;
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(signIns, 1);
-    ASSERT_EQ(seenAtRestart.size(), 2);
+    ASSERT_EQ(seenAtRestart.size(), 3);
     EXPECT_TRUE(seenAtRestart[0].endsWith(QStringLiteral(" ExitInstance\r\n")));
     EXPECT_EQ(seenAtRestart[1], QStringLiteral("free"));
+    EXPECT_EQ(seenAtRestart[2], QStringLiteral("1")); // the column file was saved at shut-down
     EXPECT_TRUE(boxes.Texts().contains(QStringLiteral("检测版本更新失败")));
 }
 
