@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -83,8 +85,14 @@ std::vector<std::string> CloudHeaders(const std::string& smsSid)
 {
     std::vector<std::string> headers = {"Accept: *,*/*", "Accept-Encoding:*,*", "Accept-Language: zh-cn",
                                         "Content-Type:application/x-www-form-urlencoded", TokenHeader()};
-    if (!smsSid.empty())
-        headers.push_back("cookie:sid=" + smsSid);
+    // The id comes from the server: keep it to cookie-safe characters, so it can never end the
+    // header or add one.
+    std::string sid;
+    for (const char c : smsSid)
+        if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("*-=+/._", c))
+            sid += c;
+    if (!sid.empty())
+        headers.push_back("cookie:sid=" + sid);
     return headers;
 }
 

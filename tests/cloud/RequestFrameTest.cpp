@@ -71,7 +71,11 @@ TEST(RequestFrame, SendsTheEncodedTokenAndTheSmsCookieOfOneRequest)
     PublishSystemSetting();
     CHttpsCommon::GetYantoroAPIData(QString::fromStdString(peer.BaseUrl()) + "a", CloudForm::Tail(), "s1d");
     CHttpsCommon::GetYantoroAPIData(QString::fromStdString(peer.BaseUrl()) + "b", CloudForm::Tail());
-    ASSERT_EQ(peer.Requests().size(), 2u);
+    CHttpsCommon::GetYantoroAPIData(QString::fromStdString(peer.BaseUrl()) + "c", CloudForm::Tail(),
+                                    "x\r\nX-Evil: 1");
+    ASSERT_EQ(peer.Requests().size(), 3u);
+    EXPECT_EQ(peer.Requests()[2].find("X-Evil:"), std::string::npos);
+    EXPECT_NE(peer.Requests()[2].find("cookie:sid=xX-Evil1\r\n"), std::string::npos);
     const std::vector<std::string> first = HeaderLines(peer.Requests()[0]);
     EXPECT_NE(std::find(first.begin(), first.end(), "accessToken:" + Encoded("tok+/中")), first.end());
     EXPECT_NE(std::find(first.begin(), first.end(), "cookie:sid=s1d"), first.end());

@@ -5,8 +5,10 @@
 #include "cloud/CloudEndpoints.h"
 #include "cloud/ForcedLogout.h"
 #include "core/Conversions.h"
+#include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
+#include "support/Sandbox.h"
 
 namespace {
 
@@ -171,4 +173,19 @@ TEST_F(SignInTest, TheServerClockFollowsTheStandin)
     EXPECT_EQ(GetServerTimeSeconds(), 1900000002);
     EXPECT_EQ(Recorder().Count("/common/getTime"), 1u);
     SetServerClockCounterForTest(nullptr);
+}
+
+TEST_F(SignInTest, TheRequestTraceNeverHoldsTheSessionSecrets)
+{
+    g_SystemSetting.IsWriteLog = 1;
+    PublishSystemSetting();
+    SignInAs(kAdmin);
+    const QByteArray raw = qvtest::ReadFile(GetLogFilePath());
+    const QString log =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2), (raw.size() - 2) / 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("YantoroAPIDataRead_UTF8ToUni：")));
+    EXPECT_TRUE(log.contains(QStringLiteral("王总")));
+    EXPECT_FALSE(log.contains(g_SystemSetting.g_strAccessToken));
+    EXPECT_FALSE(log.contains(QString::fromStdString(State().LoginKey(kAdmin))));
+    EXPECT_FALSE(log.contains(QStringLiteral("demo1234")));
 }
