@@ -97,6 +97,10 @@ public:
     int RepairNullFullPdf();
 
     // ---- duplicates ----
+    // The number of earlier captures of the same invoice (hitText names the last one), 0 for none,
+    // negative when the store could not be searched. For types 9 and 83 a further page of a stored
+    // invoice is merged into its row: run this and the SaveRecognizedInvoice that follows inside
+    // one StoreTransaction, so that a failed save loses no page.
     int CheckRepeatEntry(InvoiceRecord& record, const QString& ticketNumber, const QString& invoiceCode,
                          const QString& invoiceNumber, bool recheck, const InvoiceRecord* listed,
                          QString& hitText, QStringList* mergeList = nullptr, bool* mergeMarker = nullptr);
@@ -129,7 +133,16 @@ private:
     int Exec(const char* sql);
     // Prepares, binds, steps once and finalizes under the write lock: 0 or a failure code.
     int RunWrite(const QString& sql, const std::vector<SqlValue>& values, StoreWriteFailures failures = {});
-    int DeleteByIds(const char* table, const std::vector<int>& ids, const char* const messages[3]);
+    int CheckRepeatTicket(const InvoiceRecord& record, const QString& ticketNumber, int excluded,
+                          QString& hitText);
+    int CheckRepeatPages(InvoiceRecord& record, const QString& invoiceNumber, bool recheck, int excluded,
+                         QString& hitText, QStringList* mergeList, bool* mergeMarker);
+    struct DeleteMessages {
+        const char* prepareFailed;
+        const char* stepFailed;
+        const char* caught;
+    };
+    int DeleteByIds(const char* table, const QList<int>& ids, const DeleteMessages& messages);
 
     sqlite3* db = nullptr;
     QString logPath;

@@ -1,6 +1,10 @@
 // Single-column updates, deletes and reads by row ID.
 #include "store/DatabaseManage_sqlite.h"
 #include "store/IdList.h"
+#include "store/SqlCondition.h"
+#include "store/StoreWriteLock.h"
+
+#include "core/config/SystemSettingInfo.h"
 
 int DatabaseManage_sqlite::UpdateAngleByVid(int angle, int vid)
 {
@@ -109,4 +113,84 @@ int DatabaseManage_sqlite::GetImagePathsByIDs(const QString& idList, QStringList
     } catch (...) {
         return -2;
     }
+}
+
+void DatabaseManage_sqlite::LogIfEnabled(const QString& text) const
+{
+    if (SystemSettingSnapshot()->IsWriteLog == 1)
+        Log(text);
+}
+
+int DatabaseManage_sqlite::DeleteByIds(const char* table, const QList<int>& ids,
+                                       const DeleteMessages& messages)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_StoreWriteLock);
+    try {
+        if (const int rc = EnsureConnected())
+            return rc;
+        if (ids.isEmpty())
+            return 0;
+        PreparedStatement stmt(db, QStringLiteral("DELETE FROM %1 WHERE ID IN (%2)")
+                                       .arg(QLatin1String(table), IdList::Placeholders(size_t(ids.size()))));
+        const QString error = Utf8ToCString(sqlite3_errmsg(db));
+        if (!stmt.IsValid()) {
+            LogIfEnabled(QString::fromUtf8(messages.prepareFailed) + error);
+            return -1;
+        }
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            stmt.BindInt(int(i) + 1, ids[i]);
+        if (stmt.Step() != SQLITE_DONE) {
+            LogIfEnabled(QString::fromUtf8(messages.stepFailed) + Utf8ToCString(sqlite3_errmsg(db)));
+            return -1;
+        }
+        return 0;
+    } catch (...) {
+        LogIfEnabled(QString::fromUtf8(messages.caught));
+        return -1;
+    }
+}
+
+int DatabaseManage_sqlite::DeleteInvoiceBaseInfo(QList<InvoiceRecord> records)
+{
+    QList<int> ids;
+    for (const InvoiceRecord& record : records)
+        ids << record.id;
+    return DeleteByIds("T_InvoiceBaseInfo", ids,
+                       {"Failed to prepare statement: ", "Failed to execute statement: ",
+                        "Error occurred during execution."});
+}
+
+int DatabaseManage_sqlite::DeleteInvoiceInfo(QList<InvoiceRecord> records)
+{
+    QList<int> ids;
+    for (const InvoiceRecord& record : records)
+        ids << record.vid;
+    return DeleteByIds("T_InvoiceInfo", ids, {"准备语句失败: ", "执行语句失败: ", "执行过程中发生错误。"});
+}
+
+int DatabaseManage_sqlite::GetInvoicesByDateAndState(const QString& date, QList<InvoiceRecord>& records)
+{
+    constexpr int kWaitingForRecognition = 4;
+    if (const int rc = EnsureConnected())
+        return rc;
+    PreparedStatement stmt(
+        db, QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE create_time LIKE ? ESCAPE '\\' "
+                           "AND examine_state = ?"));
+    if (!stmt.IsValid())
+        return -1;
+    stmt.BindText(1, LikeContainsPattern(date));
+    stmt.BindInt(2, kWaitingForRecognition);
+    int rc = SQLITE_ROW;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+        InvoiceRecord record;
+        record.id = stmt.Int(stmt.ColumnIndex("ID"));
+        record.imgPath = stmt.Text(stmt.ColumnIndex("img_path"));
+        record.origFileName = stmt.Text(stmt.ColumnIndex("orig_file_name"));
+        record.createTime = stmt.Text(stmt.ColumnIndex("create_time"));
+        record.examineState = stmt.Int(stmt.ColumnIndex("examine_state"));
+        record.invoiceType = stmt.Int(stmt.ColumnIndex("invoice_type"));
+        record.collectionType = stmt.Int(stmt.ColumnIndex("collection_type"));
+        records.push_back(record);
+    }
+    return rc == SQLITE_DONE ? 0 : -2;
 }
