@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,10 @@ private:
                           QString& hitText);
     int CheckRepeatPages(InvoiceRecord& record, const QString& invoiceNumber, bool recheck, int excluded,
                          QString& hitText, QStringList* mergeList, bool* mergeMarker);
+    // Writes annexid of each row (ID to text) in ID order: 0, -1 when the statement cannot be
+    // prepared, -2 when a step is not done.
+    int WriteLinks(const std::map<int, QString>& links);
+    int ReadLinks(const QString& sql, const std::vector<int>& ids, std::map<int, QString>& links);
     struct DeleteMessages {
         const char* prepareFailed;
         const char* stepFailed;

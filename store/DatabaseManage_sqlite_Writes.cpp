@@ -39,15 +39,6 @@ int DatabaseManage_sqlite::RepairNullFullPdf()
 
 namespace {
 
-// The columns of a complete invoice row, as the full insert and an attachment insert write them.
-constexpr std::initializer_list<const char*> kFullRowColumns = {
-    "amount_tax",   "angle",           "annexid",        "annex_type",     "billing_date",
-    "check_code",   "collection_type", "commodity_name", "create_time",    "img_path",
-    "input_type",   "invoice_code",    "invoice_number", "invoice_type",   "org_id",
-    "dep_id",       "threeinterface",  "sales_name",     "total_amount",   "uid",
-    "vid",          "examine_state",   "veragain_state", "orig_file_name", "purchaser_name",
-    "voucher_path", "link_info",       "inputer",        "uploadstate"};
-
 // The recognised columns that a cloud answer writes over its placeholder row.
 constexpr std::initializer_list<const char*> kRecognisedColumns = {
     "amount_tax",     "angle",          "annexid",        "annex_type",     "billing_date", "check_code",
@@ -101,8 +92,8 @@ int DatabaseManage_sqlite::InsertPendingInvoice(int& newId, InvoiceRecord record
 
 int DatabaseManage_sqlite::InsertInvoiceBaseInfo(InvoiceRecord record)
 {
-    return RunWrite(RecordColumns::InsertSql(kFullRowColumns),
-                    RecordColumns::Values(record, kFullRowColumns));
+    return RunWrite(RecordColumns::InsertSql(RecordColumns::kFullRow),
+                    RecordColumns::Values(record, RecordColumns::kFullRow));
 }
 
 int DatabaseManage_sqlite::UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed)

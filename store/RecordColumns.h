@@ -11,6 +11,15 @@
 // columns from fixed lists in the code and take the values from here.
 namespace RecordColumns {
 
+// The columns of a complete invoice row, as the full insert and an attachment insert write them.
+inline constexpr std::initializer_list<const char*> kFullRow = {
+    "amount_tax",   "angle",           "annexid",        "annex_type",     "billing_date",
+    "check_code",   "collection_type", "commodity_name", "create_time",    "img_path",
+    "input_type",   "invoice_code",    "invoice_number", "invoice_type",   "org_id",
+    "dep_id",       "threeinterface",  "sales_name",     "total_amount",   "uid",
+    "vid",          "examine_state",   "veragain_state", "orig_file_name", "purchaser_name",
+    "voucher_path", "link_info",       "inputer",        "uploadstate"};
+
 // The value the record writes to column (one of T_InvoiceBaseInfo's own columns but ID).
 SqlValue Value(const InvoiceRecord& record, const char* column);
 std::vector<SqlValue> Values(const InvoiceRecord& record, std::initializer_list<const char*> columns);
