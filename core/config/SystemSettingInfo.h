@@ -51,6 +51,9 @@ public:
     QString g_strAccessToken;
     QList<DeductInfo> vecDeduct;
 
+    // Password of the legacy Access database that is migrated once into the store.
+    QString legacyDbPassword = QStringLiteral("zqv");
+
     bool operator==(const SystemSettingInfo&) const = default;
 };
 
