@@ -1,8 +1,8 @@
 // The capture view's list: filtered and paged invoices, their count and the month tree.
+#include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "store/SqlCondition.h"
-#include "store/StoreClock.h"
 #include "store/StoredRecordReader.h"
 
 #include <algorithm>
@@ -38,7 +38,7 @@ void AppendFilters(SqlCondition& condition, const ListFilters& f, double minAmou
         condition.AppendContains("uploadstate", f.uploadState);
     if (!f.billingDateFrom.isEmpty() || !f.billingDateTo.isEmpty()) {
         const QString from = f.billingDateFrom.isEmpty() ? QStringLiteral("1949-10-01") : f.billingDateFrom;
-        const QString to = f.billingDateTo.isEmpty() ? StoreToday() : f.billingDateTo;
+        const QString to = f.billingDateTo.isEmpty() ? FormatServerTime(5) : f.billingDateTo;
         condition.Append(QStringLiteral(" AND billing_date BETWEEN ? AND ?"), {from, to});
     }
     condition.Append(QStringLiteral(" AND CAST(amount_tax AS REAL) BETWEEN ? AND ?"), {minAmount, maxAmount});

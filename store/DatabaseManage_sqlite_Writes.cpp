@@ -1,13 +1,13 @@
 // Invoice row writes: placeholders, details, recognised answers, edits.
+#include "core/ServerClock.h"
 #include "store/DatabaseManage_sqlite.h"
-#include "store/StoreClock.h"
 #include "store/StoreWriteLock.h"
 
 #include "store/RecordColumns.h"
 
 int DatabaseManage_sqlite::InsertInvoiceInfo(const QString& json, int& newId)
 {
-    const QString today = StoreToday();
+    const QString today = FormatServerTime(5);
     std::lock_guard<std::recursive_mutex> lock(g_StoreWriteLock);
     const int rc =
         RunWrite(QStringLiteral("INSERT INTO T_InvoiceInfo(create_time, val) VALUES (?, ?)"), {today, json});
