@@ -89,7 +89,6 @@ int DatabaseManage_sqlite::ConnDataBase()
             return -5;
         }
         db = handle;
-        used = true;
         return 0;
     } catch (...) {
         DisConnDataBase();
@@ -245,7 +244,7 @@ bool DatabaseManage_sqlite::autoVacuumDatabase()
 void DatabaseManage_sqlite::ShrinkIfNeeded()
 {
     // Only a connection that was used has anything to give back; never connect just for this.
-    if (!db || !used)
+    if (!db)
         return;
     Log(QStringLiteral(" Enter ShrinkIfNeeded"));
     auto readCount = [this](const char* sql) {

@@ -54,7 +54,7 @@ public:
     int UpdateDataVersion(const QString& version);
     // Gives the free pages of the file back to the system (VACUUM).
     bool autoVacuumDatabase();
-    // Vacuums a connection that was used when more than 50 pages are free.
+    // Vacuums when more than 50 pages are free; an instance that never connected does nothing.
     void ShrinkIfNeeded();
     static QString Utf8ToCString(const char* utf8);
 
@@ -93,6 +93,7 @@ public:
     int InsertInvoiceBaseInfo(InvoiceRecord record);
     int UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed);
     int UpdateInvoiceInfoVal(const QString& json, int id);
+    // Every row with the old path gets the new path and file name.
     int UpdateImagePathByImagePath(const QString& oldPath, const QString& newPath,
                                    const QString& newOrigFileName);
     int RepairNullFullPdf();
@@ -123,7 +124,9 @@ public:
     int GetAngleByVid(int& angle, int vid);
     int GetInvoiceInfoVal(int id, QString& val);
     int GetImagePathByID(const QString& id, QString& path);
+    // One entry per row in both lists, in row order: the original file names first, then the paths.
     int GetImagePathsByIDs(const QString& idList, QStringList& fileNames, QStringList& paths);
+    // The pages still waiting for recognition (examine state 4) captured on a day ("yyyy-MM-dd").
     int GetInvoicesByDateAndState(const QString& date, QList<InvoiceRecord>& records);
 
 private:
@@ -151,6 +154,5 @@ private:
 
     sqlite3* db = nullptr;
     QString logPath;
-    bool used = false;
     int transactionDepth = 0;
 };
