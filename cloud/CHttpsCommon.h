@@ -2,6 +2,15 @@
 
 #include "cloud/CHttpsCommonBase.h"
 #include "cloud/requests/AccountRequests.h"
+#include "cloud/requests/CDataPushRequests.h"
+#include "cloud/requests/CFieldDefinitionRequests.h"
+#include "cloud/requests/CInputRequests.h"
+#include "cloud/requests/CPurchaseRequests.h"
+#include "cloud/requests/CRecognitionRequests.h"
+#include "cloud/requests/CSettingsRequests.h"
+#include "cloud/requests/CTemplateRequests.h"
+#include "cloud/requests/CUserRequests.h"
+#include "cloud/requests/CVerificationRequests.h"
 #include "cloud/requests/DownloadRequests.h"
 #include "cloud/requests/SessionRequests.h"
 
@@ -10,7 +19,16 @@
 class CHttpsCommon : public CHttpsCommonBase,
                      public CSessionRequests,
                      public CAccountRequests,
-                     public CDownloadRequests {
+                     public CDownloadRequests,
+                     public CRecognitionRequests,
+                     public CVerificationRequests,
+                     public CDataPushRequests,
+                     public CPurchaseRequests,
+                     public CInputRequests,
+                     public CUserRequests,
+                     public CSettingsRequests,
+                     public CFieldDefinitionRequests,
+                     public CTemplateRequests {
 public:
     CHttpsCommon() = default;
 };

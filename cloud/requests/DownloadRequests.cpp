@@ -67,6 +67,12 @@ QString FormBody(const char* field, const QString& name)
 
 } // namespace
 
+int DownloadCloudFile(const char* path, const char* agent, const QString& body, bool unscramble,
+                      const QString& target)
+{
+    return Download({path, agent, body, unscramble}, target);
+}
+
 int CDownloadRequests::DownloadImg(const QString& target, const QString& name, bool unscramble)
 {
     return Download({"/download/downloadImg", "HttpFilePOSTer", FormBody("fileName", name), unscramble},

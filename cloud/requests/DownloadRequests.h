@@ -14,3 +14,8 @@ public:
     // "/download/invoiceTemplate": the Excel template for typing invoices in.
     static int DownloadInvoiceTemplate(const QString& target);
 };
+
+// A download of the cloud service's path with a form body (sent as it stands, without the access
+// token), written to target as DownloadImg writes it.
+int DownloadCloudFile(const char* path, const char* agent, const QString& body, bool unscramble,
+                      const QString& target);

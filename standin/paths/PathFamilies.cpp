@@ -8,6 +8,13 @@ const RegisterFunction kFamilies[] = {
     RegisterAccountPaths,
     RegisterDownloadPaths,
     RegisterUpdatePaths,
+    RegisterRecognitionPaths,
+    RegisterPurchasePaths,
+    RegisterPushPaths,
+    RegisterUserPaths,
+    RegisterSettingsPaths,
+    RegisterFieldDefinitionPaths,
+    RegisterTemplatePaths,
 };
 } // namespace
 

@@ -8,6 +8,13 @@ void RegisterSessionPaths(StandinRouter& router);
 void RegisterAccountPaths(StandinRouter& router);
 void RegisterDownloadPaths(StandinRouter& router);
 void RegisterUpdatePaths(StandinRouter& router);
+void RegisterRecognitionPaths(StandinRouter& router);
+void RegisterPurchasePaths(StandinRouter& router);
+void RegisterPushPaths(StandinRouter& router);
+void RegisterUserPaths(StandinRouter& router);
+void RegisterSettingsPaths(StandinRouter& router);
+void RegisterFieldDefinitionPaths(StandinRouter& router);
+void RegisterTemplatePaths(StandinRouter& router);
 
 // Registers every family of the table.
 void RegisterStandinPaths(StandinRouter& router);

@@ -1,0 +1,58 @@
+#include "cloud/ExportTemplates.h"
+
+#include "cloud/UserInfo.h"
+#include "cloud/requests/CTemplateRequests.h"
+#include "core/config/SystemSettingInfo.h"
+
+namespace {
+
+QString OrgIdText()
+{
+    return QString::number(g_CurUser.orgId);
+}
+
+void AppendExportFields(SystemSettingInfo& settings, const ExportTemplateInfo& columnTemplate)
+{
+    for (const InvoiceFieldItem& column : columnTemplate.columns) {
+        InvoiceFieldItem field;
+        field.FieldName = column.FieldName;
+        field.auxText = column.auxText;
+        field.CloudName = column.CloudName;
+        if (column.CloudName == QLatin1String("invoiceLists"))
+            field.details = column.details;
+        settings.vecExportField.append(field);
+    }
+}
+
+} // namespace
+
+void LoadExportTemplates(SystemSettingInfo& settings)
+{
+    QList<ExportTemplateInfo> columns;
+    QList<ExportTemplateInfo> naming;
+    QString msg;
+    const int code = CTemplateRequests::GetTemplate(OrgIdText(), QStringLiteral("0"), columns, naming, msg);
+    if (code == 0 && !settings.vecExportTemplate.isEmpty()) {
+        settings.vecExportTemplate = columns;
+        settings.vecExportTemplateByType = naming;
+        if (!columns.isEmpty())
+            AppendExportFields(settings, columns.first());
+    }
+    settings.isByGoodsExport = !settings.vecExportTemplateByType.isEmpty() &&
+                                       settings.vecExportTemplateByType.first().isByGoodsExport
+                                   ? 1
+                                   : 0;
+    PublishIfGlobal(settings);
+}
+
+void ReloadExportTemplates(SystemSettingInfo& settings)
+{
+    settings.vecExportTemplateByType.clear();
+    settings.vecExportTemplate.clear();
+    QString msg;
+    const int code = CTemplateRequests::GetTemplate(
+        OrgIdText(), QStringLiteral("0"), settings.vecExportTemplate, settings.vecExportTemplateByType, msg);
+    if (code == 0 && !settings.vecExportTemplate.isEmpty())
+        AppendExportFields(settings, settings.vecExportTemplate.first());
+    PublishIfGlobal(settings);
+}

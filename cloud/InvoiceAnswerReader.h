@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/records/InvoiceRecord.h"
+
+#include <QDir>
+#include <QString>
+#include <json/json.h>
+
+// Readers shared by the requests whose answers describe recognised or verified invoices.
+
+// Which checks of a "linkInfo" object are read: all ten, or the eight of the list answers
+// (without "checkCrossYear" and "falsePrint").
+enum class CheckSet { All, ListEight };
+
+// Appends the check results of the JSON object text linkInfoText to results, in the fixed order
+// of the checks. Checks read always get code 0 and an empty message when missing; the optional
+// ones only when present. Returns false (and appends nothing) when the text is not JSON.
+bool AppendCheckResults(const QString& linkInfoText, CheckSet set, QList<InvoiceCheckResult>& results);
+
+// Reads the members common to the recognition and verification answers (ids, codes with their
+// names, amounts, names, paths) from one invoice element into record.
+void ReadInvoiceAnswerMembers(const Json::Value& element, InvoiceRecord& record);
+
+// The field list of record built from its detail JSON text: one copy of every field definition of
+// the record's type (unless that type is excludedType), integer values in decimal, "<br/>" as
+// ";", list fields flattened with empty missing cells. A text that is not JSON leaves the fields
+// unchanged.
+void FillFieldsFromInvoiceInfo(const QString& invoiceInfoText, int excludedType, InvoiceRecord& record);
+
+// Where the voucher of an invoice image is kept: beside it, named "<image stem>_凭证.pdf".
+QString VoucherPathBeside(const QString& imagePath);
+
+// The image library's folder of the server's day (created when missing).
+QDir TodaysImageFolder();

@@ -1,0 +1,214 @@
+#include "cloud/requests/CRecognitionRequests.h"
+
+#include "cloud/CHttpsCommon.h"
+#include "cloud/CloudSession.h"
+#include "cloud/CloudUrl.h"
+#include "cloud/InvoiceAnswerReader.h"
+#include "cloud/ScratchFile.h"
+#include "core/Conversions.h"
+#include "core/Folders.h"
+#include "core/JsonAccess.h"
+#include "core/LogRedaction.h"
+#include "core/ServerClock.h"
+#include "core/config/SystemSettingInfo.h"
+#include "core/image/CRawImage.h"
+#include "core/image/ImageProcessors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kNoFieldsType = 1001;
+constexpr int kServerTimeMs = 12;  // yyyyMMddhhmmss + milliseconds
+constexpr int kServerDateTime = 8; // yyyy-MM-dd hh:mm:ss
+
+void Log(const QString& text)
+{
+    WriteLog(GetLogFilePath(), text);
+}
+
+void Trace(const QString& text)
+{
+    if (IsCloudTraceOn())
+        Log(RedactSecrets(text));
+}
+
+bool HasExtension(const QString& path, const char* ext)
+{
+    return path.right(3).compare(QLatin1String(ext), Qt::CaseInsensitive) == 0;
+}
+
+struct Region {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// "[l,t,r,b]": the enclosing characters dropped, the first three pieces before a "," are left,
+// top and right, the rest is bottom.
+Region ParseRegion(const QString& text)
+{
+    QString rest = text.mid(1, text.size() - 2);
+    Region r;
+    int* const leading[] = {&r.left, &r.top, &r.right};
+    int index = 0;
+    for (qsizetype comma = rest.indexOf(u','); comma > 0; comma = rest.indexOf(u',')) {
+        if (index < 3)
+            *leading[index] = rest.left(comma).trimmed().toInt();
+        ++index;
+        rest = rest.mid(comma + 1);
+    }
+    r.bottom = rest.trimmed().toInt();
+    return r;
+}
+
+// A new file name in the day's folder of the image library, not yet taken.
+QString NewCutOutPath()
+{
+    const QDir day = TodaysImageFolder();
+    const QString stem = FormatServerTime(kServerTimeMs);
+    for (int n = 0;; ++n) {
+        const QString path = day.filePath(n == 0 ? stem + QStringLiteral(".jpg")
+                                                 : stem + u'_' + QString::number(n) + QStringLiteral(".jpg"));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+}
+
+// Cuts the element's region out of the image into a JPEG of its own; false (record untouched)
+// when the image cannot be read, cut or written.
+bool CutOutInvoice(const QString& filePath, const QString& regionText, InvoiceRecord& record)
+{
+    const Region r = ParseRegion(regionText);
+    CRawImage image;
+    if (image.Load(filePath) != 0 || CropDib(&image, nullptr, r.left, r.top, r.right, r.bottom) != 1)
+        return false;
+    const QString target = NewCutOutPath();
+    if (image.Save(target, 0) != 1)
+        return false;
+    record.origFileName = QFileInfo(target).fileName();
+    record.imgPath = target;
+    return true;
+}
+
+void DownloadVoucherTo(const QString& target, const QString& serviceName, InvoiceRecord& record)
+{
+    if (CHttpsCommon::DownloadVoucher(target, serviceName, true) == 0)
+        record.voucherPath = target;
+}
+
+struct Upload {
+    QString filePath;
+    int count = 0;
+    bool isPdf = false;
+    bool isOfd = false;
+};
+
+InvoiceRecord ReadElement(const Json::Value& e, const Upload& upload, int index)
+{
+    InvoiceRecord record;
+    ReadInvoiceAnswerMembers(e, record);
+    record.angle = 0;
+    record.createTime = FormatServerTime(kServerDateTime);
+
+    const QString serviceVoucher = record.voucherPath;
+    record.imgPath = upload.filePath;
+    QString voucherTarget = VoucherPathBeside(upload.filePath);
+    if (upload.count > 1 && !upload.isPdf) {
+        // Every invoice cut out of one image gets its own voucher beside its own image.
+        if (CutOutInvoice(upload.filePath, JsonGetCString(e, "region"), record))
+            voucherTarget = VoucherPathBeside(record.imgPath);
+        else
+            voucherTarget = PathWithoutExtension(upload.filePath) + u'_' + QString::number(index + 1) +
+                            QStringLiteral("_凭证.pdf");
+    }
+    DownloadVoucherTo(voucherTarget, serviceVoucher, record);
+
+    if (upload.isOfd) {
+        const QString png = PathWithoutExtension(upload.filePath) + QStringLiteral(".png");
+        CHttpsCommon::DownloadImg(png, JsonGetCString(e, "ofdImgPath"), false);
+        record.imgPath = png;
+    }
+
+    record.depId = JsonGetInt(e, "depId");
+    record.commodityName = JsonGetCString(e, "commodityName");
+    AppendCheckResults(JsonGetCString(e, "linkInfo"), CheckSet::All, record.linkInfo);
+    record.invoiceInfo = JsonGetCString(e, "invoiceInfo");
+    FillFieldsFromInvoiceInfo(record.invoiceInfo, kNoFieldsType, record);
+    return record;
+}
+
+// Uploads the private copy and returns the decoded answer text (empty when nothing came back).
+QString UploadCopy(const QString& copy, int uid, const QString& filePath, const QString& origFileName,
+                   int collectionType)
+{
+    const UploadFields fields = {
+        {"collectionType", EncodeWireValue(collectionType).toStdString()},
+        {"file", EncodeWireValue(filePath).toStdString()},
+        {"uid", EncodeWireValue(uid).toStdString()},
+        {"origFileName", EncodeWireValue(origFileName).toStdString()},
+        {"createVoucher", EncodeWireValue(QStringLiteral("1")).toStdString()},
+    };
+    CHttpsCommon client;
+    const int received =
+        CHttpsCommonBase::Http_file_upload(CloudUrl(QStringLiteral("/major/invoicePur")).toStdString(),
+                                           client, copy, CHttpsCommonBase::UploadTokenHeader(), fields);
+    Trace(QStringLiteral("AddInvoiceImagePur_Pro Http_file_upload返回值：%1").arg(received));
+    if (received <= 0)
+        return {};
+    return DecodeWireValue(client.Response());
+}
+
+} // namespace
+
+int CRecognitionRequests::AddInvoiceImagePur_Pro(QString& message, int uid, const QString& filePath,
+                                                 const QString& origFileName, int collectionType,
+                                                 QList<InvoiceRecord>& records)
+{
+    Log(QStringLiteral("Enter AddInvoiceImagePur_Pro \r\n"));
+    const QString leave = QStringLiteral("Leave AddInvoiceImagePur_Pro  \r\n");
+
+    const QString copy = CopyToScratch(filePath, FormatServerTime(kServerTimeMs), FileExtension(filePath));
+    if (copy.isEmpty()) {
+        Log(leave);
+        return -1;
+    }
+    const QString text = UploadCopy(copy, uid, filePath, origFileName, collectionType);
+    QFile::remove(copy);
+    Trace(QStringLiteral("AddInvoiceImagePur_Pro 返回的json数据：") + text);
+    if (text.isEmpty())
+        return -1;
+
+    Json::Value root;
+    if (!JsonParseString(text.toStdString(), root)) {
+        Log(leave);
+        return -1;
+    }
+    if (!JsonHasMember(root, "code") || !JsonHasMember(root, "msg"))
+        return -1;
+    const int code = JsonGetInt(root, "code");
+    const std::string msg = JsonGetStdString(root, "msg");
+    if (code != 0 || !IsSuccessMsg(msg)) {
+        message = QString::fromStdString(msg);
+        Log(leave);
+        return code;
+    }
+
+    const Json::Value data = JsonGetValue(root, "data");
+    if (data.isArray()) {
+        Upload upload;
+        upload.filePath = filePath;
+        upload.count = static_cast<int>(data.size());
+        upload.isPdf = HasExtension(filePath, "pdf");
+        upload.isOfd = HasExtension(filePath, "ofd");
+        // A PDF's pages are one document: only its first invoice is taken.
+        const int used = upload.count > 1 && upload.isPdf ? 1 : upload.count;
+        for (int i = 0; i < used; ++i)
+            records.append(ReadElement(data[i], upload, i));
+    }
+    Log(leave);
+    return 0;
+}

@@ -1,0 +1,81 @@
+#include "standin/paths/PathSupport.h"
+
+#include "standin/StandinState.h"
+#include "standin/StandinWire.h"
+
+#include <fstream>
+#include <openssl/evp.h>
+#include <sstream>
+
+namespace {
+// Must match the client's scrambler setting (its default).
+constexpr unsigned char kScramblerByte = 0x5A;
+constexpr int kNoRight = -20002; // "该设置项无权限访问"
+} // namespace
+
+std::string PartText(const StandinRequest& request, const std::string& name)
+{
+    for (const StandinPart& part : request.parts)
+        if (part.name == name && part.fileName.empty())
+            return DecodeWireText(part.content);
+    return {};
+}
+
+const StandinPart* FilePart(const StandinRequest& request)
+{
+    for (const StandinPart& part : request.parts)
+        if (!part.fileName.empty())
+            return &part;
+    return nullptr;
+}
+
+bool IsAdministrator(const StandinRequest& request)
+{
+    return request.user &&
+           (request.user->userRole == "超级管理员权限" || request.user->userRole == "管理员权限");
+}
+
+StandinReply NotAllowed()
+{
+    return StandinReply::Failure(kNoRight, "该设置项无权限访问");
+}
+
+std::string ReadSeedFile(const StandinState& state, const std::string& relativePath)
+{
+    std::ifstream in(state.SeedDir() + "/" + relativePath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Json::Value LoadSeedJson(const StandinState& state, const std::string& fileName)
+{
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    std::istringstream stream(ReadSeedFile(state, fileName));
+    if (!Json::parseFromStream(builder, stream, &root, &errors))
+        return {};
+    return root;
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < size; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 15];
+    }
+    return text;
+}
+
+std::string Scramble(std::string bytes)
+{
+    for (char& byte : bytes)
+        byte = static_cast<char>(static_cast<unsigned char>(byte) ^ kScramblerByte);
+    return bytes;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "standin/StandinReply.h"
+#include "standin/StandinRequest.h"
+
+#include <json/json.h>
+#include <string>
+
+class StandinState;
+
+// Helpers shared by the stand-in's path families.
+
+// The UTF-8 text of a wire-encoded text part of a multipart upload (empty when absent).
+std::string PartText(const StandinRequest& request, const std::string& name);
+// The file part of an upload, or nullptr.
+const StandinPart* FilePart(const StandinRequest& request);
+
+// The two roles that administer the organisation.
+bool IsAdministrator(const StandinRequest& request);
+// The answer to a request that the caller's role does not allow.
+StandinReply NotAllowed();
+
+// The bytes of a file of the seed folder (empty when it is missing).
+std::string ReadSeedFile(const StandinState& state, const std::string& relativePath);
+
+// A JSON file of the seed folder; null when it is missing or broken.
+Json::Value LoadSeedJson(const StandinState& state, const std::string& fileName);
+
+// Lower-case hex SHA-256 of bytes.
+std::string Sha256Hex(const std::string& bytes);
+
+// The one-byte scrambler that the service applies to vouchers it serves.
+std::string Scramble(std::string bytes);

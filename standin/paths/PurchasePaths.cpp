@@ -1,0 +1,114 @@
+#include "standin/StandinRouter.h"
+#include "standin/StandinState.h"
+#include "standin/paths/PathFamilies.h"
+#include "standin/paths/PathSupport.h"
+#include "standin/paths/StandinInvoiceStore.h"
+#include "standin/paths/StandinRecognizer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNoFile = 1;
+constexpr int kBadPage = 2;
+constexpr int kUnknownInvoice = 3;
+
+StandinReply ListPurchaseInvoices(const StandinRequest& request, StandinState& state)
+{
+    const int page = request.IntField("page");
+    const int length = request.IntField("length");
+    if (page < 1 || length < 1)
+        return StandinReply::Failure(kBadPage, "分页参数错误");
+    const std::vector<Json::Value> all =
+        state.Extension<StandinInvoiceStore>().PurchaseInvoices(request.user->orgId);
+    Json::Value data(Json::objectValue);
+    data["total"] = static_cast<int>(all.size());
+    data["totalPage"] = static_cast<int>((all.size() + length - 1) / length);
+    data["purs"] = Json::Value(Json::arrayValue);
+    const size_t from = static_cast<size_t>(page - 1) * length;
+    for (size_t i = from; i < all.size() && i < from + length; ++i) {
+        Json::Value row = all[i];
+        row.removeMember("invoiceInfo");
+        row.removeMember("putIn");
+        data["purs"].append(row);
+    }
+    return StandinReply::Success(data);
+}
+
+StandinReply DeleteInvoices(const StandinRequest& request, StandinState& state)
+{
+    if (state.Extension<StandinInvoiceStore>().Remove(request.user->orgId, request.Field("invIds")) == 0)
+        return StandinReply::Failure(kUnknownInvoice, "发票不存在");
+    return StandinReply::Success();
+}
+
+StandinReply PutInInvoices(const StandinRequest& request, StandinState& state)
+{
+    if (state.Extension<StandinInvoiceStore>().PutIn(request.user->orgId, request.Field("invIds")) == 0)
+        return StandinReply::Failure(kUnknownInvoice, "发票不存在");
+    return StandinReply::Success();
+}
+
+StandinReply ChangeAngle(const StandinRequest& request, StandinState& state)
+{
+    if (!state.Extension<StandinInvoiceStore>().SetAngle(request.IntField("invId"),
+                                                         request.IntField("angle")))
+        return StandinReply::Failure(kUnknownInvoice, "发票不存在");
+    return StandinReply::Success();
+}
+
+// The input uploads send the image scrambled.
+StandinReply InputImage(const StandinRequest& request, StandinState& state)
+{
+    const StandinPart* file = FilePart(request);
+    if (!file || file->content.empty())
+        return StandinReply::Failure(kNoFile, "未收到发票文件");
+    StandinUpload upload;
+    upload.bytes = Scramble(file->content);
+    upload.origFileName = PartText(request, "origFileName");
+    upload.collectionType = std::atoi(PartText(request, "collectionType").c_str());
+    RecognizeUpload(state, *request.user, upload);
+    return StandinReply::Success();
+}
+
+StandinReply ManualInvoice(const StandinRequest& request, StandinState& state)
+{
+    Json::Value spec(Json::objectValue);
+    spec["invoiceType"] = request.IntField("invoiceType");
+    spec["billingDate"] = request.Field("billingDate");
+    spec["amountTax"] = request.Field("amountTax");
+    spec["totalAmount"] = request.Field("amountTax");
+    spec["invoiceCode"] = "";
+    spec["invoiceNumber"] = "M" + std::to_string(state.Extension<StandinInvoiceStore>().NextId());
+    spec["val"] = Json::Value(Json::objectValue);
+    VerifyElements(state, *request.user, spec, request.IntField("collectionType"));
+    return StandinReply::Success();
+}
+
+StandinReply VerifyInput(const StandinRequest& request, StandinState& state)
+{
+    Json::Value spec(Json::objectValue);
+    spec["invoiceType"] = request.IntField("invoiceType");
+    for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "totalAmount"})
+        spec[key] = request.Field(key);
+    spec["amountTax"] = request.Field("totalAmount");
+    spec["val"] = Json::Value(Json::objectValue);
+    VerifyElements(state, *request.user, spec, request.IntField("collectionType"));
+    return StandinReply::Success();
+}
+
+} // namespace
+
+void RegisterPurchasePaths(StandinRouter& router)
+{
+    router.Add("/invoicepur/getPur", StandinAccess::Session, ListPurchaseInvoices);
+    router.Add("/invoicepur/deletePur", StandinAccess::Session, DeleteInvoices);
+    router.Add("/invoicepur/putIn", StandinAccess::Session, PutInInvoices);
+    router.Add("/common/changeAngle", StandinAccess::Session, ChangeAngle);
+    router.Add("/invoicepur/inputInvoicePur", StandinAccess::Session, InputImage);
+    router.Add("/invoicereim/inputInvoiceReimb", StandinAccess::Session, InputImage);
+    router.Add("/invoicepur/otherInvoicePur", StandinAccess::Session, ManualInvoice);
+    router.Add("/invoicereim/otherInvoiceReimb", StandinAccess::Session, ManualInvoice);
+    router.Add("/invoicepur/verInvoicePur", StandinAccess::Session, VerifyInput);
+    router.Add("/invoicereim/verInvoiceReimb", StandinAccess::Session, VerifyInput);
+}

@@ -1,0 +1,71 @@
+#include "standin/StandinRouter.h"
+#include "standin/StandinState.h"
+#include "standin/paths/PathFamilies.h"
+#include "standin/paths/PathSupport.h"
+#include "standin/paths/StandinRecognizer.h"
+
+namespace {
+
+constexpr int kNoFile = 1;
+constexpr int kMissingElements = 1;
+
+StandinReply RecognizeInvoices(const StandinRequest& request, StandinState& state)
+{
+    const StandinPart* file = FilePart(request);
+    if (!file || file->content.empty())
+        return StandinReply::Failure(kNoFile, "未收到发票文件");
+    StandinUpload upload;
+    upload.bytes = file->content;
+    upload.localPath = PartText(request, "file");
+    upload.origFileName = PartText(request, "origFileName");
+    upload.collectionType = std::atoi(PartText(request, "collectionType").c_str());
+    return StandinReply::Success(RecognizeUpload(state, *request.user, upload));
+}
+
+// The elements of a verification request as an invoice description.
+Json::Value ElementSpec(const StandinRequest& request, const char* amountKey)
+{
+    Json::Value spec(Json::objectValue);
+    spec["invoiceType"] = request.IntField("invoiceType");
+    for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "salesTaxNo"})
+        spec[key] = request.Field(key);
+    spec["amountTax"] = request.Field(amountKey);
+    spec["totalAmount"] = request.Field(amountKey);
+    spec["salesName"] = "";
+    spec["purchaserName"] = "";
+    spec["commodityName"] = "";
+    Json::Value val(Json::objectValue);
+    Json::CharReaderBuilder builder;
+    const std::string text = request.Field("val");
+    std::string errors;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &val, &errors) ||
+        !val.isObject())
+        val = Json::Value(Json::objectValue);
+    for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode"})
+        val[key] = spec[key];
+    val["amountTax"] = spec["amountTax"];
+    spec["val"] = val;
+    return spec;
+}
+
+StandinHandler Verify(const char* amountKey)
+{
+    return [amountKey](const StandinRequest& request, StandinState& state) {
+        if (request.Field("invoiceNumber").empty())
+            return StandinReply::Failure(kMissingElements, "发票号码不能为空");
+        return StandinReply::Success(VerifyElements(state, *request.user, ElementSpec(request, amountKey),
+                                                    request.IntField("collectionType")));
+    };
+}
+
+} // namespace
+
+void RegisterRecognitionPaths(StandinRouter& router)
+{
+    router.Add("/major/invoicePur", StandinAccess::Session, RecognizeInvoices);
+    router.Add("/major/generalInvoicePur", StandinAccess::Session, Verify("amountTax"));
+    router.Add("/major/verBlockchainInvoicePur", StandinAccess::Session, Verify("amountTax"));
+    router.Add("/major/fiscalInvoicePur", StandinAccess::Session, Verify("amountTax"));
+    router.Add("/major/verInvoicePur", StandinAccess::Session, Verify("totalAmount"));
+}

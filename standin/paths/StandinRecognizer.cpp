@@ -1,0 +1,230 @@
+#include "standin/paths/StandinRecognizer.h"
+
+#include "standin/StandinState.h"
+#include "standin/StandinWire.h"
+#include "standin/paths/PathSupport.h"
+#include "standin/paths/StandinInvoiceStore.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace {
+
+constexpr int kCheckPassed = 1;
+constexpr int kCheckFailed = 2;
+
+struct Catalogue {
+    std::once_flag loaded;
+    std::map<std::string, Json::Value> invoicesByHash; // SHA-256 -> array of invoice descriptions
+    std::map<int, std::string> typeNames;
+};
+
+Catalogue& LoadedCatalogue(StandinState& state)
+{
+    Catalogue& catalogue = state.Extension<Catalogue>();
+    std::call_once(catalogue.loaded, [&] {
+        const Json::Value root = LoadSeedJson(state, "recognition-catalogue.json");
+        for (const Json::Value& sample : root["samples"]) {
+            const std::string bytes = ReadSeedFile(state, sample["file"].asString());
+            if (!bytes.empty())
+                catalogue.invoicesByHash[Sha256Hex(bytes)] = sample["invoices"];
+        }
+        const Json::Value fields = LoadSeedJson(state, "invoice-fields.json");
+        for (const Json::Value& type : fields["invoices"])
+            catalogue.typeNames[type["invoiceType"].asInt()] = type["invoiceTypeCn"].asString();
+    });
+    return catalogue;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix)
+{
+    if (text.size() < suffix.size())
+        return false;
+    return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+// Digits taken from the hash, so one file always gives the same invoice.
+std::string HashDigits(const std::string& hash, size_t from, size_t count)
+{
+    std::string digits;
+    for (size_t i = from; digits.size() < count; ++i)
+        digits += static_cast<char>('0' + std::stoi(hash.substr(i % hash.size(), 1), nullptr, 16) % 10);
+    return digits;
+}
+
+Json::Value GenericInvoice(const std::string& hash, bool electronic)
+{
+    Json::Value spec(Json::objectValue);
+    spec["invoiceType"] = electronic ? 10 : 4;
+    spec["invoiceCode"] = "0" + HashDigits(hash, 0, 11);
+    spec["invoiceNumber"] = HashDigits(hash, 11, 8);
+    spec["billingDate"] = "2019-0" + std::to_string(1 + hash[20] % 9) + "-1" + std::to_string(hash[21] % 10);
+    const int cents = std::stoi(hash.substr(24, 4), nullptr, 16) * 10 + 100;
+    const std::string amount = std::to_string(cents / 100) + "." + HashDigits(hash, 30, 2);
+    spec["totalAmount"] = amount;
+    spec["amountTax"] = amount;
+    spec["checkCode"] = HashDigits(hash, 40, 20);
+    spec["salesName"] = "苏州样例商贸有限公司";
+    spec["purchaserName"] = "苏州示范贸易有限公司";
+    spec["commodityName"] = "办公用品";
+    Json::Value val(Json::objectValue);
+    for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "totalAmount", "amountTax",
+                            "checkCode", "salesName", "purchaserName"})
+        val[key] = spec[key];
+    val["state"] = "1";
+    spec["val"] = val;
+    return spec;
+}
+
+Json::Value CodeAndName(int value, const std::string& description, const char* valueKey = "value")
+{
+    Json::Value object(Json::objectValue);
+    object[valueKey] = value;
+    object["description"] = description;
+    return object;
+}
+
+std::string CollectionName(int code)
+{
+    static const char* const names[] = {"未知",     "扫描仪录入", "扫码枪录入", "Excel录入",
+                                        "手动录入", "图片录入",   "移动端录入"};
+    return code >= 0 && code <= 6 ? names[code] : "";
+}
+
+Json::Value CheckResults(const Json::Value& spec, bool duplicate)
+{
+    Json::Value links(Json::objectValue);
+    for (const std::string& key : spec["checks"].getMemberNames()) {
+        const Json::Value& check = spec["checks"][key];
+        links[key]["code"] = check[0].asInt();
+        links[key]["msg"] = check[1].asString();
+    }
+    links["repeatEntry"]["code"] = duplicate ? kCheckFailed : kCheckPassed;
+    links["repeatEntry"]["msg"] = duplicate ? "重复录入" : "非重复录入";
+    return links;
+}
+
+bool AnyCheckFailed(const Json::Value& links)
+{
+    for (const std::string& key : links.getMemberNames())
+        if (links[key]["code"].asInt() == kCheckFailed)
+            return true;
+    return false;
+}
+
+std::string VoucherPdf(const std::string& number)
+{
+    return "%PDF-1.4\n% voucher of invoice " + number +
+           "\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\n"
+           "trailer<</Root 1 0 R>>\n%%EOF\n";
+}
+
+std::string RenderedOfdImage(const std::string& number)
+{
+    QImage image(600, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawRect(10, 10, 580, 380);
+    painter.drawText(40, 60, QString::fromStdString("OFD " + number));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toStdString();
+}
+
+// The answer object of one invoice; the invoice is kept in the store.
+Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Json::Value& spec,
+                         int collectionType, const std::string& origFileName)
+{
+    Catalogue& catalogue = LoadedCatalogue(state);
+    StandinInvoiceStore& store = state.Extension<StandinInvoiceStore>();
+    const int type = spec["invoiceType"].asInt();
+    const std::string code = spec["invoiceCode"].asString();
+    const std::string number = spec["invoiceNumber"].asString();
+    const Json::Value links = CheckResults(spec, store.Contains(user.orgId, code, number));
+    const int purId = store.NextId();
+
+    Json::Value a(Json::objectValue);
+    a["annexid"] = "";
+    a["orgId"] = user.orgId;
+    a["origFileName"] = origFileName;
+    a["vid"] = purId;
+    a["uid"] = user.uid;
+    a["annexType"] = CodeAndName(0, "");
+    a["invoiceNumber"] = number;
+    a["invoiceType"] = CodeAndName(type, catalogue.typeNames.count(type) ? catalogue.typeNames[type] : "");
+    a["inputType"] = CodeAndName(collectionType, CollectionName(collectionType));
+    a["examineState"] =
+        AnyCheckFailed(links) ? CodeAndName(1, "审核失败", "val") : CodeAndName(2, "审核成功", "val");
+    a["purId"] = purId;
+    a["invoiceCode"] = code;
+    a["purchaserName"] = spec["purchaserName"];
+    a["checkCode"] = spec["checkCode"];
+    a["collectionType"] = CodeAndName(collectionType, CollectionName(collectionType));
+    a["totalAmount"] = spec["totalAmount"];
+    a["amountTax"] = spec["amountTax"];
+    a["billingDate"] = spec["billingDate"];
+    a["inputer"] = user.name;
+    a["salesName"] = spec["salesName"];
+    a["depId"] = user.depId;
+    a["commodityName"] = spec["commodityName"];
+    a["angle"] = 0;
+    a["linkInfo"] = CompactJson(links);
+    a["invoiceInfo"] = CompactJson(spec["val"]);
+    if (spec.isMember("region"))
+        a["region"] = spec["region"];
+
+    const std::string voucher = "voucher-" + std::to_string(purId) + ".pdf";
+    state.PutFile(voucher, Scramble(VoucherPdf(number)));
+    a["voucherPath"] = voucher;
+
+    Json::Value stored = a;
+    stored["val"] = spec["val"];
+    store.Add(stored);
+    return a;
+}
+
+} // namespace
+
+Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const StandinUpload& upload)
+{
+    const Catalogue& catalogue = LoadedCatalogue(state);
+    const std::string hash = Sha256Hex(upload.bytes);
+    const bool ofd = EndsWithNoCase(upload.localPath, ".ofd") || EndsWithNoCase(upload.origFileName, ".ofd");
+    const bool pdf = EndsWithNoCase(upload.localPath, ".pdf") || EndsWithNoCase(upload.origFileName, ".pdf");
+    Json::Value specs(Json::arrayValue);
+    if (const auto it = catalogue.invoicesByHash.find(hash); it != catalogue.invoicesByHash.end())
+        specs = it->second;
+    else
+        specs.append(GenericInvoice(hash, ofd || pdf));
+
+    Json::Value data(Json::arrayValue);
+    for (const Json::Value& spec : specs) {
+        Json::Value answer = AnswerObject(state, user, spec, upload.collectionType, upload.origFileName);
+        if (ofd) {
+            const std::string image = "ofd-" + std::to_string(answer["purId"].asInt()) + ".png";
+            state.PutFile(image, RenderedOfdImage(answer["invoiceNumber"].asString()));
+            answer["ofdImgPath"] = image;
+        }
+        data.append(answer);
+    }
+    return data;
+}
+
+Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value spec, int collectionType)
+{
+    spec["checks"]["ocrRecog"] = Json::Value(Json::arrayValue);
+    spec["checks"]["ocrRecog"].append(0);
+    spec["checks"]["ocrRecog"].append("不检测");
+    spec["checks"]["autoVer"] = Json::Value(Json::arrayValue);
+    spec["checks"]["autoVer"].append(kCheckPassed);
+    spec["checks"]["autoVer"].append("查验成功");
+    return AnswerObject(state, user, spec, collectionType, "");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "standin/StandinRequest.h"
+
+#include <json/json.h>
+#include <string>
+
+class StandinState;
+
+// What the stand-in knows of one upload.
+struct StandinUpload {
+    std::string bytes;     // the file as uploaded (unscrambled)
+    std::string localPath; // the client's path of the file ("file" text part)
+    std::string origFileName;
+    int collectionType = 0;
+};
+
+// Recognises an upload: the invoices of its catalogue entry (keyed by the file's SHA-256), or one
+// generic invoice whose code and number derive from that hash. Each becomes an answer object of
+// the recognition request, with its checks (a second upload of the same invoice fails the
+// duplicate check), a voucher served scrambled, and for ".ofd" files a rendered image. Every
+// invoice is kept in the stand-in's invoice store.
+Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const StandinUpload& upload);
+
+// One verified invoice from its elements (a catalogue-like description: "invoiceType",
+// "invoiceCode", "invoiceNumber", "billingDate", "totalAmount", "amountTax", "checkCode", "val").
+Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value spec,
+                           int collectionType);

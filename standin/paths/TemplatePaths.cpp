@@ -1,0 +1,79 @@
+#include "standin/StandinRouter.h"
+#include "standin/StandinState.h"
+#include "standin/paths/PathFamilies.h"
+#include "standin/paths/PathSupport.h"
+#include "standin/paths/StandinOrgSettings.h"
+
+namespace {
+
+constexpr int kNoTemplate = 4;
+constexpr int kBadTemplate = 5;
+
+StandinReply GetTemplates(const StandinRequest& request, StandinState& state)
+{
+    const int kind = request.IntField("isWhat");
+    StandinOrgSettings& settings = OrgSettings(state);
+    std::lock_guard lock(settings.mutex);
+    Json::Value list(Json::arrayValue);
+    for (const Json::Value& t : settings.templates)
+        if (t["orgId"].asInt() == request.IntField("orgId") && (kind == 0 || t["isWhat"].asInt() == kind))
+            list.append(t);
+    return StandinReply::Success(list);
+}
+
+StandinReply SaveTemplate(const StandinRequest& request, StandinState& state)
+{
+    if (!IsAdministrator(request))
+        return NotAllowed();
+    const int kind = request.IntField("isWhat");
+    if (kind != 1 && kind != 2)
+        return StandinReply::Failure(kBadTemplate, "模板类型错误");
+    StandinOrgSettings& settings = OrgSettings(state);
+    std::lock_guard lock(settings.mutex);
+    Json::Value* target = nullptr;
+    if (!request.Field("id").empty()) {
+        for (Json::Value& t : settings.templates)
+            if (t["id"].asInt() == request.IntField("id"))
+                target = &t;
+        if (!target)
+            return StandinReply::Failure(kNoTemplate, "模板不存在");
+    } else {
+        Json::Value fresh(Json::objectValue);
+        fresh["id"] = ++settings.nextId;
+        target = &settings.templates.append(fresh);
+    }
+    Json::Value& t = *target;
+    t["orgId"] = request.IntField("orgId");
+    t["isWhat"] = kind;
+    t["name"] = request.Field("name");
+    t["invTypeList"] = request.Field("invTypeList");
+    t["template"] = request.Field("template");
+    t["isByGoodsExport"] = request.IntField("isByGoodsExport") != 0;
+    t["exportRules"] = request.Field("exportRules");
+    return StandinReply::Success(t);
+}
+
+StandinReply DeleteTemplate(const StandinRequest& request, StandinState& state)
+{
+    if (!IsAdministrator(request))
+        return NotAllowed();
+    StandinOrgSettings& settings = OrgSettings(state);
+    std::lock_guard lock(settings.mutex);
+    Json::Value kept(Json::arrayValue);
+    for (const Json::Value& t : settings.templates)
+        if (t["id"].asInt() != request.IntField("id") || t["orgId"].asInt() != request.IntField("orgId"))
+            kept.append(t);
+    if (kept.size() == settings.templates.size())
+        return StandinReply::Failure(kNoTemplate, "模板不存在");
+    settings.templates = kept;
+    return StandinReply::Success();
+}
+
+} // namespace
+
+void RegisterTemplatePaths(StandinRouter& router)
+{
+    router.Add("/setups/getTemplate", StandinAccess::Session, GetTemplates);
+    router.Add("/setups/updateExpTemplate", StandinAccess::Session, SaveTemplate);
+    router.Add("/setups/delTemplate", StandinAccess::Session, DeleteTemplate);
+}

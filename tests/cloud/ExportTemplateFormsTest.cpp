@@ -1,0 +1,79 @@
+#include "cloud/ExportTemplateForms.h"
+#include "core/config/SystemSettingInfo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ExportTemplateFormsTest, ColumnFormGivesOneColumnPerPairUntilAnEmptyPiece)
+{
+    struct Case {
+        QString text;
+        QStringList keys;
+        QStringList labels;
+    };
+    const Case cases[] = {
+        {"invoiceCode#A,invoiceNumber#B", {"invoiceCode", "invoiceNumber"}, {"A", "B"}},
+        {"invoiceCode#A,,invoiceNumber#B", {"invoiceCode"}, {"A"}},
+        {",invoiceCode#A,x#B", {",invoiceCode"}, {"A,x#B"}},
+        {"label only", {""}, {"label only"}},
+        {"", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto columns = ParseColumnTemplate(c.text);
+        QStringList keys, labels;
+        for (const InvoiceFieldItem& column : columns) {
+            keys << column.CloudName;
+            labels << column.FieldName;
+            EXPECT_EQ(column.auxText, column.FieldName);
+        }
+        EXPECT_EQ(keys, c.keys) << c.text.toStdString();
+        EXPECT_EQ(labels, c.labels) << c.text.toStdString();
+    }
+}
+
+TEST(ExportTemplateFormsTest, NamingFormIsWrittenInOrderWithEscapedTextsAndReadBack)
+{
+    ExportTemplateItem item;
+    item.invoiceType = "4";
+    item.name = QStringLiteral("增值税普通发票");
+    InvoiceFieldItem field;
+    field.nImperSort = 3;
+    field.CloudName = "salesName";
+    field.FieldName = QStringLiteral("销方\"简称\" %1");
+    item.fields = {field};
+    ExportTemplateItem bare;
+    bare.invoiceType = "10";
+    bare.name = "b";
+
+    const QString text = BuildNamingTemplateJson({item, bare});
+    EXPECT_EQ(text,
+              QStringLiteral(
+                  R"([{"invoiceType":"4","name":"增值税普通发票","fields":[{"index":3,"field":"salesName",)"
+                  R"("name":"销方\"简称\" %1"}]},{"invoiceType":"10","name":"b","fields":[]}])"));
+
+    const auto parsed = ParseNamingTemplate(text);
+    ASSERT_EQ(parsed.size(), 2);
+    EXPECT_EQ(parsed[0], item);
+    EXPECT_TRUE(parsed[1].fields.isEmpty());
+    EXPECT_TRUE(ParseNamingTemplate("not json").isEmpty());
+}
+
+TEST(ExportTemplateFormsTest, ColumnsCarryTheGoodsLineSubFieldsOfTheDefinitionTable)
+{
+    InvoiceTypeFields first;
+    for (int i = 0; i < 22; ++i)
+        first.vecFields.append(InvoiceFieldItem());
+    InvoiceFieldDetail detail;
+    detail.CloudName = "unitPrice";
+    first.vecFields[21].details = {detail};
+    g_SystemSetting.vecInvoiceType = {first};
+    PublishSystemSetting();
+    const auto columns = ParseColumnTemplate("invoiceLists#明细");
+    g_SystemSetting = SystemSettingInfo();
+    PublishSystemSetting();
+    ASSERT_EQ(columns.size(), 1);
+    EXPECT_EQ(columns[0].details, QList<InvoiceFieldDetail>{detail});
+}
+
+} // namespace

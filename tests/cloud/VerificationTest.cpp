@@ -1,0 +1,128 @@
+#include "CloudInvoiceTest.h"
+
+#include "cloud/CHttpsCommon.h"
+#include "core/Conversions.h"
+#include "standin/StandinWire.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+
+namespace {
+
+InvoiceElementInfo Elements()
+{
+    InvoiceElementInfo e;
+    e.invoiceCode = "3200192130";
+    e.invoiceNumber = "07815599";
+    e.billingDate = "2019-10-12";
+    e.amount = "452.83";
+    e.checkCode = "108624";
+    e.salesTaxNo = "91320508MA1P0K2H6T";
+    e.invoiceType = 34;
+    e.orderNo = "A-1";
+    e.val = QStringLiteral(R"({"备注":"x"})");
+    return e;
+}
+
+QString W(const QString& text)
+{
+    return EncodeWireValue(text);
+}
+
+TEST(VerificationBodyTest, TheFourVariantsAndTheirPrecedence)
+{
+    const InvoiceElementInfo e = Elements();
+    const QString tail = QStringLiteral("mome=''&format=json");
+    const QString common =
+        "uid=" + W("7") + "&invoiceCode=" + W(e.invoiceCode) + "&invoiceNumber=" + W(e.invoiceNumber);
+    struct Case {
+        int isBlockchain, isGeneral, fiscalType;
+        const char* path;
+        QString body;
+    };
+    const Case cases[] = {
+        {1, 1, 38, "/major/generalInvoicePur",
+         common + "&billingDate=" + W(e.billingDate) + "&amountTax=" + W(e.amount) + "&checkCode=" +
+             W(e.checkCode) + "&collectionType=" + W("3") + "&" + tail + "&createVoucher=" + W("1") +
+             "&invoiceType=" + W("34") + "&salesTaxNo=" + W(e.salesTaxNo) + "&orderNo=" + W(e.orderNo)},
+        {1, 0, 38, "/major/verBlockchainInvoicePur",
+         common + "&salesTaxNo=" + W(e.salesTaxNo) + "&checkCode=" + W(e.checkCode) + "&collectionType=" +
+             W("3") + "&" + tail + "&createVoucher=" + W("1") + "&invoiceType=" + W("34")},
+        {0, 0, 38, "/major/fiscalInvoicePur",
+         "invoiceCode=" + W(e.invoiceCode) + "&invoiceNumber=" + W(e.invoiceNumber) +
+             "&billingDate=" + W(e.billingDate) + "&amountTax=" + W(e.amount) +
+             "&checkCode=" + W(e.checkCode) + "&val=" + W(e.val) + "&invoiceType=" + W("34") + "&" + tail},
+        {0, 0, 37, "/major/verInvoicePur",
+         common + "&billingDate=" + W(e.billingDate) + "&totalAmount=" + W(e.amount) +
+             "&checkCode=" + W(e.checkCode) + "&collectionType=" + W("3") + "&" + tail +
+             "&createVoucher=" + W("1") + "&invoiceType=" + W("34")},
+    };
+    for (const Case& c : cases) {
+        const auto request =
+            CHttpsCommon::BuildVerificationRequest(3, c.isBlockchain, 7, c.isGeneral, c.fiscalType, e);
+        EXPECT_STREQ(request.path, c.path);
+        EXPECT_EQ(request.body, c.body) << c.path;
+    }
+}
+
+class VerificationTest : public CloudInvoiceTest {};
+
+TEST_F(VerificationTest, AVerifiedInvoiceFillsTheRecordAndItsVoucherLiesBesideTheImage)
+{
+    InvoiceElementInfo e = Elements();
+    e.invoiceType = 4;
+    e.imgPath = WriteCapture(QStringLiteral("typed.jpg"), "image");
+    InvoiceRecord record;
+    QString message;
+    ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, record, 0, 1, message, 0, 0, e), 0)
+        << message.toStdString();
+    EXPECT_EQ(record.invoiceNumber, e.invoiceNumber);
+    EXPECT_EQ(record.invoiceType, 4);
+    EXPECT_EQ(record.createTime.size(), 10);
+    EXPECT_EQ(record.voucherPath, m_library + QStringLiteral("2019-12-01/typed_凭证.pdf"));
+    EXPECT_TRUE(qvtest::ReadFile(record.voucherPath).startsWith("%PDF"));
+    EXPECT_EQ(FieldValue(record, "invoiceNumber"), e.invoiceNumber);
+    EXPECT_TRUE(record.invoiceInfo.isEmpty());
+    ASSERT_FALSE(record.linkInfo.isEmpty());
+    EXPECT_EQ(record.linkInfo[0].name, QStringLiteral("OCR识别"));
+}
+
+TEST_F(VerificationTest, ExcelRowsGetTheirVoucherInTheDaysFolder)
+{
+    InvoiceElementInfo e = Elements();
+    e.invoiceType = 4;
+    InvoiceRecord record;
+    QString message;
+    ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(3, record, 0, 1, message, 0, 0, e), 0);
+    EXPECT_TRUE(record.voucherPath.contains(QStringLiteral("/Excel_")));
+    EXPECT_TRUE(record.voucherPath.endsWith(QStringLiteral("_凭证.pdf")));
+    EXPECT_TRUE(QFile::exists(record.voucherPath));
+}
+
+TEST_F(VerificationTest, NoAnswerAServerFailureAndAnAnswerThatIsNotJson)
+{
+    InvoiceRecord record;
+    QString message;
+    Standin().Faults().Set("/major/verInvoicePur", {StandinFault::Kind::Empty});
+    EXPECT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, record, 0, 1, message, 0, 0, Elements()), -1);
+    EXPECT_EQ(message, QStringLiteral("审核失败!"));
+
+    Standin().Faults().Clear();
+    const auto verify = Standin().Router().Find("/major/verInvoicePur");
+    Standin().Router().Add("/major/verInvoicePur", StandinAccess::Session,
+                           [](const StandinRequest&, StandinState&) {
+                               return StandinReply::Raw(EncodeWireText("not JSON at all"));
+                           });
+    message = "untouched";
+    EXPECT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, record, 0, 1, message, 0, 0, Elements()), -1);
+    EXPECT_EQ(message, "untouched");
+    Standin().Router().Add("/major/verInvoicePur", StandinAccess::Session, verify->handler);
+
+    InvoiceElementInfo noNumber = Elements();
+    noNumber.invoiceNumber.clear();
+    EXPECT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, record, 0, 1, message, 0, 0, noNumber), 1);
+    EXPECT_EQ(message, QStringLiteral("发票号码不能为空"));
+    EXPECT_EQ(record, InvoiceRecord());
+}
+
+} // namespace
