@@ -1,0 +1,112 @@
+#include "shell/account/CAccountDialog.h"
+
+#include "shell/account/ButtonPictures.h"
+#include "shell/controls/CGdipButton.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+CAccountDialog::CAccountDialog(const QString& caption, QWidget* parent)
+    : QDialog(parent), m_grid(new QGridLayout(this))
+{
+    setWindowTitle(caption);
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSize(9);
+    setFont(f);
+    m_grid->setHorizontalSpacing(10);
+    m_grid->setVerticalSpacing(8);
+    m_grid->setContentsMargins(24, 20, 24, 16);
+}
+
+QLineEdit* CAccountDialog::AddEdit(int id, const QString& label, EditKind kind)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::number(id));
+    edit->setMinimumWidth(200);
+    switch (kind) {
+    case DigitsEdit:
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        break;
+    case PasswordEdit:
+        edit->setEchoMode(QLineEdit::Password);
+        break;
+    case ReadOnlyEdit:
+        edit->setReadOnly(true);
+        break;
+    case DisabledEdit:
+        edit->setEnabled(false);
+        break;
+    case PlainEdit:
+        break;
+    }
+    m_grid->addWidget(new QLabel(label, this), m_row, 0);
+    m_grid->addWidget(edit, m_row, 1);
+    ++m_row;
+    return edit;
+}
+
+QPushButton* CAccountDialog::AddSideButton(int id, const QString& text)
+{
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(QString::number(id));
+    button->setAutoDefault(false);
+    m_grid->addWidget(button, m_row - 1, 2);
+    return button;
+}
+
+void CAccountDialog::AddMessageLine(int id)
+{
+    m_message = new QLabel(this);
+    m_message->setObjectName(QString::number(id));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    QPalette palette = m_message->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    m_message->setPalette(palette);
+    m_grid->addWidget(m_message, m_row++, 0, 1, 3);
+}
+
+CGdipButton* CAccountDialog::AddButtons(int okId, int okPng, const QString& okText, int cancelId,
+                                        int cancelPng, const QString& cancelText)
+{
+    auto* row = new QHBoxLayout;
+    CGdipButton* ok = MakePictureButton(this, okId, okPng, okText);
+    CGdipButton* cancel = MakePictureButton(this, cancelId, cancelPng, cancelText);
+    ok->setFixedSize(96, 32);
+    cancel->setFixedSize(96, 32);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addSpacing(30);
+    row->addWidget(cancel);
+    row->addStretch();
+    m_grid->addLayout(row, m_row++, 0, 1, 3);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    return ok;
+}
+
+void CAccountDialog::AddWideRow(QWidget* widget)
+{
+    m_grid->addWidget(widget, m_row++, 0, 1, 3);
+}
+
+void CAccountDialog::ShowMessage(const QString& text)
+{
+    if (m_message)
+        m_message->setText(text);
+}
+
+QString CAccountDialog::MessageText() const
+{
+    return m_message ? m_message->text() : QString();
+}
+
+QString CAccountDialog::Text(int id) const
+{
+    const auto* edit = findChild<QLineEdit*>(QString::number(id));
+    return edit ? edit->text() : QString();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class CGdipButton;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The frame of the account dialogs: a column of labelled fields, one red message line that
+// receives every validation and server message, and the picture buttons to confirm and cancel.
+// Controls carry their documented ids as object names ("1118").
+class CAccountDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The text of the message line.
+    QString MessageText() const;
+
+protected:
+    CAccountDialog(const QString& caption, QWidget* parent);
+
+    enum EditKind { PlainEdit, DigitsEdit, PasswordEdit, ReadOnlyEdit, DisabledEdit };
+    QLineEdit* AddEdit(int id, const QString& label, EditKind kind = PlainEdit);
+    // A button beside the last added edit.
+    QPushButton* AddSideButton(int id, const QString& text);
+    // The message line below the fields.
+    void AddMessageLine(int id);
+    // The confirm and cancel buttons below everything; cancel ends the dialog with Rejected.
+    CGdipButton* AddButtons(int okId, int okPng, const QString& okText, int cancelId, int cancelPng,
+                            const QString& cancelText);
+
+    void ShowMessage(const QString& text);
+    QString Text(int id) const;
+
+    QGridLayout* Grid() const { return m_grid; }
+    // A whole row for a widget of the dialog's own; the row of the last added edit.
+    void AddWideRow(QWidget* widget);
+    int LastRow() const { return m_row - 1; }
+
+private:
+    QGridLayout* m_grid;
+    QLabel* m_message = nullptr;
+    int m_row = 0;
+};

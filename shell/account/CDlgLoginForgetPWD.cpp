@@ -1,0 +1,89 @@
+#include "shell/account/CDlgLoginForgetPWD.h"
+
+#include "cloud/CHttpsCommon.h"
+#include "core/CodeTables.h"
+#include "core/TextUtils.h"
+#include "shell/account/AccountRules.h"
+#include "shell/account/CSmsCountdown.h"
+#include "shell/controls/CGdipButton.h"
+
+#include <QPushButton>
+
+namespace {
+const QString kSmsTemplate = QStringLiteral("2");
+}
+
+CDlgLoginForgetPWD::CDlgLoginForgetPWD(QWidget* parent) : CAccountDialog(QStringLiteral("忘记密码"), parent)
+{
+    AddEdit(IDC_MOBILE, QStringLiteral("手 机 号"), DigitsEdit);
+    AddEdit(IDC_CODE, QStringLiteral("验 证 码"), DigitsEdit);
+    m_btnGetCode = AddSideButton(IDC_GETCODE, CSmsCountdown::IdleText());
+    AddEdit(IDC_PASSWORD, QStringLiteral("密    码"), PasswordEdit);
+    AddEdit(IDC_CONFIRM, QStringLiteral("确认密码"), PasswordEdit);
+    AddMessageLine(IDC_MESSAGE);
+    CGdipButton* submit =
+        AddButtons(IDC_SUBMIT, 479, QStringLiteral("确定"), IDC_CANCEL, 478, QStringLiteral("取消"));
+    m_countdown = new CSmsCountdown(m_btnGetCode);
+
+    connect(m_btnGetCode, &QPushButton::clicked, this, &CDlgLoginForgetPWD::OnBnClickedGetCode);
+    connect(submit, &QAbstractButton::clicked, this, &CDlgLoginForgetPWD::OnBnClickedSubmit);
+}
+
+void CDlgLoginForgetPWD::OnBnClickedGetCode()
+{
+    const QString mobile = Text(IDC_MOBILE);
+    if (mobile.isEmpty()) {
+        ShowMessage(QStringLiteral(" 请输入手机号！"));
+        return;
+    }
+    QString message;
+    if (!CheckMobileNumber(mobile, message)) {
+        ShowMessage(message);
+        return;
+    }
+    if (CHttpsCommon::GetMobileCode(mobile, kSmsTemplate, message, m_strSid) != 0) {
+        ShowMessage(message);
+        return;
+    }
+    ShowMessage(QString());
+    m_countdown->Start();
+}
+
+void CDlgLoginForgetPWD::OnBnClickedSubmit()
+{
+    const QString mobile = Text(IDC_MOBILE);
+    const QString password = Text(IDC_PASSWORD);
+    const QString code = Text(IDC_CODE);
+    QString message;
+    if (mobile.isEmpty()) {
+        ShowMessage(QStringLiteral(" 请输入手机号!"));
+        return;
+    }
+    if (!CheckMobileNumber(mobile, message)) {
+        ShowMessage(message);
+        return;
+    }
+    if (password.isEmpty()) {
+        ShowMessage(QStringLiteral("请输入密码!"));
+        return;
+    }
+    if (!IsValidPassword(password)) {
+        ShowMessage(QString::fromUtf8(kPasswordRuleMessage));
+        return;
+    }
+    if (password != Text(IDC_CONFIRM)) {
+        ShowMessage(QString::fromUtf8(kPasswordsDifferMessage));
+        return;
+    }
+    if (code.isEmpty()) {
+        ShowMessage(QStringLiteral("请输入验证码!"));
+        return;
+    }
+    // The code goes out as typed: a leading zero is part of it.
+    const int result = CHttpsCommon::ForgetPass(code, mobile, password, m_strSid);
+    if (result != 0) {
+        ShowMessage(GetServerErrorText(result));
+        return;
+    }
+    accept();
+}

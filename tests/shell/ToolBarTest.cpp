@@ -1,0 +1,227 @@
+#include "AccountTestSupport.h"
+
+#include "cloud/InternetState.h"
+#include "core/config/SystemSettingInfo.h"
+#include "shell/CViewToolBar.h"
+#include "shell/ICaptureSection.h"
+#include "shell/IToolBarHost.h"
+#include "shell/WindowMessages.h"
+#include "shell/controls/CGdipButton.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/SaneTestConfig.h"
+
+#include <QMenu>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeCapture : public ICaptureSection {
+public:
+    void SetInputMode(int m) override { mode = m; }
+    bool IsScanning() const override { return scanning; }
+    void SelectMonthTreeTop() override { ++monthTop; }
+    void SetUploadStateFilter(const QString& text) override { uploadFilter = text; }
+    void AddInvoiceInfo() override { ++added; }
+    void BuildListColumns() override { ++columns; }
+    void UpdatePageLabel() override { ++pageLabels; }
+    void ShowUploadControls(int on) override { uploadShown = on; }
+    void OnBnClickedQuery() override { ++queries; }
+    void ExportSelected() override { ++exports; }
+
+    int mode = 0, monthTop = 0, added = 0, columns = 0, pageLabels = 0, uploadShown = -1, queries = 0,
+        exports = 0;
+    bool scanning = false;
+    QString uploadFilter;
+};
+
+class FakeHost : public IToolBarHost {
+public:
+    void SwitchView(int section) override
+    {
+        sections << section;
+        if (section == 8)
+            captureMade = true;
+    }
+    ICaptureSection* CaptureSection() override { return captureMade ? &capture : nullptr; }
+    void SetStatusText(const QString& text, const QColor&) override { status = text; }
+    bool HasQueuedExcelRows() const override { return excelRows; }
+    bool HasQueuedImages() const override { return images; }
+    void SetCaptureScanner(const QString& model) override { scanner = model; }
+    void SetInputKind(int kind) override { inputKind = kind; }
+    void RunSystemSetting() override
+    {
+        ++settingsRuns;
+        if (settingsEffect)
+            settingsEffect();
+    }
+    void ShowAbout() override { ++abouts; }
+
+    FakeCapture capture;
+    bool captureMade = false;
+    QList<int> sections;
+    QString status, scanner;
+    bool excelRows = false, images = false;
+    int inputKind = 0, settingsRuns = 0, abouts = 0;
+    std::function<void()> settingsEffect;
+};
+
+// The main window: counts restart requests.
+class MainWindow : public QWidget {
+public:
+    int restarts = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == WM_RESTART_APP)
+            ++restarts;
+        return QWidget::event(e);
+    }
+};
+
+class ToolBar : public shelltest::AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        SetInternetConnectedOverride(true);
+        g_CurUser = SignInAs(QString::fromLatin1(kAdmin));
+        toolbar = new CViewToolBar(&host, &window);
+        window.resize(1200, 120);
+        toolbar->resize(1200, 120);
+        window.show();
+        toolbar->OnInitialUpdate();
+    }
+    QWidget* Control(int id) { return toolbar->findChild<QWidget*>(QString::number(id)); }
+
+    FakeHost host;
+    MainWindow window;
+    CViewToolBar* toolbar = nullptr;
+};
+
+} // namespace
+
+TEST_F(ToolBar, StartsOnTheCaptureSectionWithThisEditionsButtons)
+{
+    EXPECT_EQ(host.sections, QList<int>{8});
+    EXPECT_EQ(toolbar->m_nCurSection, 8);
+    for (int id : {1007, 1002, 1003, 1004, 1335})
+        EXPECT_FALSE(Control(id)->isVisible()) << id;
+    for (int id : {1214, 1331, 1642, 1643, 1644, 1005, 1008, 1330, 1332})
+        EXPECT_TRUE(Control(id)->isVisible()) << id;
+    EXPECT_EQ(toolbar->TitleText(), "Wendaro");
+
+    // The visible section buttons of other editions do nothing.
+    const auto before = host.sections;
+    for (int id : {1214, 1331})
+        qobject_cast<QAbstractButton*>(Control(id))->click();
+    EXPECT_EQ(host.sections, before);
+    EXPECT_EQ(window.restarts, 0);
+}
+
+TEST_F(ToolBar, TitleShowsTheNetworkState)
+{
+    SetInternetConnectedOverride(false);
+    toolbar->OnTimer(CViewToolBar::kNetworkTimer);
+    EXPECT_EQ(toolbar->TitleText(), "Wendaro-网络异常");
+    EXPECT_EQ(toolbar->m_clrTitle, QColor(255, 0, 0));
+    SetInternetConnectedOverride(true);
+    toolbar->OnTimer(CViewToolBar::kNetworkTimer);
+    EXPECT_EQ(toolbar->TitleText(), "Wendaro");
+    EXPECT_EQ(toolbar->m_clrTitle, QColor(255, 255, 255));
+}
+
+TEST_F(ToolBar, ScanWithoutASupportedScannerSaysSo)
+{
+    qvtest::UseSaneTestBackend(0);
+    qvtest::MessageBoxRecorder boxes;
+    toolbar->OnBnClickedScan();
+    EXPECT_EQ(boxes.Last(), "扫描仪不在线，请正确连接扫描仪！");
+    EXPECT_EQ(host.sections.last(), 8);
+    EXPECT_EQ(host.capture.added, 0);
+}
+
+TEST_F(ToolBar, ScanWithTheTestScannerStartsTheCaptureSectionOnce)
+{
+    qvtest::UseSaneTestBackend(2);
+    qvtest::MessageBoxRecorder boxes;
+    toolbar->OnBnClickedScan();
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Last().toStdString();
+    EXPECT_EQ(host.capture.added, 1);
+    EXPECT_EQ(host.capture.mode, ICaptureSection::kInputScanner);
+    EXPECT_EQ(host.inputKind, 1);
+    EXPECT_EQ(host.scanner, "frontend-tester");
+    EXPECT_EQ(host.capture.monthTop, 1);
+    EXPECT_EQ(host.status, "就绪");
+}
+
+TEST_F(ToolBar, RefusedScanLeavesTheButtonUsable)
+{
+    qvtest::UseSaneTestBackend(2);
+    host.excelRows = true;
+    toolbar->OnBnClickedScan();
+    host.capture.scanning = true;
+    toolbar->OnBnClickedScan();
+    EXPECT_EQ(host.capture.added, 0);
+    host.excelRows = false;
+    host.capture.scanning = false;
+    toolbar->OnBnClickedScan();
+    EXPECT_EQ(host.capture.added, 1);
+}
+
+TEST_F(ToolBar, ImportNeverSwitchesTheSection)
+{
+    const auto before = host.sections;
+    toolbar->OnBnClickedImport();
+    EXPECT_EQ(host.sections, before);
+    EXPECT_EQ(host.capture.added, 1);
+    EXPECT_EQ(host.capture.mode, ICaptureSection::kInputFileImport);
+    EXPECT_EQ(host.inputKind, 5);
+}
+
+TEST_F(ToolBar, ForcedLogoutAtTheSessionProbeShowsTheNoticeAndRestarts)
+{
+    qvtest::UseSaneTestBackend(2);
+    State().SetForcedCode(-90016);
+    qvtest::MessageBoxRecorder boxes;
+    toolbar->OnBnClickedScan();
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_FALSE(boxes.Last().isEmpty());
+    EXPECT_EQ(window.restarts, 1);
+    EXPECT_EQ(host.capture.added, 0);
+}
+
+TEST_F(ToolBar, UserMenuLogoutRestarts)
+{
+    toolbar->OnBnClickedUserName();
+    QAction* logout = nullptr;
+    for (QAction* action : toolbar->UserMenu()->actions())
+        if (action->text() == "注销")
+            logout = action;
+    ASSERT_TRUE(logout);
+    EXPECT_EQ(logout->data().toInt(), CViewToolBar::ID_MENU_LOGOUT);
+    logout->trigger();
+    EXPECT_EQ(window.restarts, 1);
+    toolbar->UserMenu()->hide();
+}
+
+TEST_F(ToolBar, TurningDataPushOffResetsTheUploadFilter)
+{
+    g_SystemSetting.upLoadSetting.SelectState = 1;
+    host.settingsEffect = [] { g_SystemSetting.upLoadSetting.SelectState = 0; };
+    toolbar->OnBnClickedSystemSetting();
+    EXPECT_EQ(host.capture.columns, 1);
+    EXPECT_EQ(host.capture.uploadShown, 0);
+    EXPECT_EQ(host.capture.uploadFilter, "全部");
+    EXPECT_EQ(host.capture.queries, 1);
+
+    // Off before and after: the filter is reset all the same, but nothing is rebuilt.
+    host.capture.uploadFilter.clear();
+    host.images = true;
+    toolbar->OnBnClickedSystemSetting();
+    EXPECT_EQ(host.capture.columns, 1);
+    EXPECT_EQ(host.capture.uploadFilter, "全部");
+    EXPECT_EQ(host.capture.queries, 1);
+    EXPECT_EQ(host.settingsRuns, 2);
+}
