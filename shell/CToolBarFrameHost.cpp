@@ -21,9 +21,7 @@ ICaptureDocument* CaptureDocument(CQuorvaneDoc* doc)
 } // namespace
 
 CToolBarFrameHost::CToolBarFrameHost(QWidget* toolbar, CQuorvaneDoc* doc)
-    : QObject(toolbar)
-    , m_toolbar(toolbar)
-    , m_doc(doc)
+    : QObject(toolbar), m_toolbar(toolbar), m_doc(doc)
 {
 }
 
@@ -81,7 +79,8 @@ void CToolBarFrameHost::RunSystemSetting()
 
 void CToolBarFrameHost::ShowAbout()
 {
-    ShowMessageBox(m_toolbar->window(), QString::fromUtf8(kProductTitle) + QStringLiteral(" ") + GetAppVersion());
+    ShowMessageBox(m_toolbar->window(),
+                   QString::fromUtf8(kProductTitle) + QStringLiteral(" ") + GetAppVersion());
 }
 
 void RegisterToolBar()

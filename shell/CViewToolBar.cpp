@@ -1,5 +1,6 @@
 #include "shell/CViewToolBar.h"
 
+#include "cloud/HttpsCommonGlobals.h"
 #include "cloud/InternetState.h"
 #include "cloud/UserInfo.h"
 #include "core/ProgramDir.h"
@@ -430,7 +431,7 @@ void CViewToolBar::OnBnClickedAbout()
     }
     CCUpdateDlg dialog(false, this);
     if (dialog.exec() != QDialog::Accepted) {
-        g_bCancelDownload = true;
+        g_HttpsCommon.g_bCancelDownload = true;
         return;
     }
     // The installer runs; leave through the normal shut-down.

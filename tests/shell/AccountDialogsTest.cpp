@@ -2,11 +2,11 @@
 
 #include "cloud/UserInfo.h"
 #include "core/CodeTables.h"
+#include "shell/WindowMessages.h"
 #include "shell/account/CCDlgUserInfo.h"
 #include "shell/account/CDlgLoginForgetPWD.h"
 #include "shell/account/CDlgLoginRegisterUser.h"
 #include "shell/account/CDlgToobarChangePWD.h"
-#include "shell/WindowMessages.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QLineEdit>
