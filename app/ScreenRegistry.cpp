@@ -1,8 +1,17 @@
 #include "app/ScreenRegistry.h"
 
+#include "shell/CDlgLoginUser.h"
+#include "shell/CQuorvaneApp.h"
+#include "shell/CToolBarFrameHost.h"
+
 void RegisterScreens()
 {
     // The screens register here as they are added to the build: SectionFactory::Instance()
     // .Register(...) for the section windows, SetToolbarFactory, SetSettingsDialogRunner, and
     // CQuorvaneApp::SetSignInRunner for the sign-in dialog.
+    RegisterToolBar();
+    CQuorvaneApp::SetSignInRunner([] {
+        CDlgLoginUser dialog;
+        return dialog.exec() == QDialog::Accepted;
+    });
 }

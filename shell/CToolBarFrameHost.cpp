@@ -1,13 +1,12 @@
 #include "shell/CToolBarFrameHost.h"
 
-#include "core/widgets/MessageBox.h"
 #include "shell/CMainFrame.h"
+#include "shell/CQuorvaneApp.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/CViewToolBar.h"
 #include "shell/ICaptureDocument.h"
 #include "shell/ICaptureSection.h"
 #include "shell/SectionFactory.h"
-#include "shell/update/UpdateState.h"
 
 #include <QTimer>
 
@@ -79,8 +78,8 @@ void CToolBarFrameHost::RunSystemSetting()
 
 void CToolBarFrameHost::ShowAbout()
 {
-    ShowMessageBox(m_toolbar->window(),
-                   QString::fromUtf8(kProductTitle) + QStringLiteral(" ") + GetAppVersion());
+    if (CQuorvaneApp* app = CQuorvaneApp::Instance())
+        app->OnAppAbout();
 }
 
 void RegisterToolBar()
