@@ -2,11 +2,17 @@
 
 #include "cloud/CHttpsCommonBase.h"
 #include "cloud/requests/AccountRequests.h"
+#include "cloud/requests/CApprovalRequests.h"
 #include "cloud/requests/CDataPushRequests.h"
 #include "cloud/requests/CFieldDefinitionRequests.h"
 #include "cloud/requests/CInputRequests.h"
+#include "cloud/requests/CInvoiceManageRequests.h"
 #include "cloud/requests/CPurchaseRequests.h"
 #include "cloud/requests/CRecognitionRequests.h"
+#include "cloud/requests/CRegistrationRequests.h"
+#include "cloud/requests/CReimbBillRequests.h"
+#include "cloud/requests/CReimburseRequests.h"
+#include "cloud/requests/CScanReportRequests.h"
 #include "cloud/requests/CSettingsRequests.h"
 #include "cloud/requests/CTemplateRequests.h"
 #include "cloud/requests/CUserRequests.h"
@@ -28,7 +34,13 @@ class CHttpsCommon : public CHttpsCommonBase,
                      public CUserRequests,
                      public CSettingsRequests,
                      public CFieldDefinitionRequests,
-                     public CTemplateRequests {
+                     public CTemplateRequests,
+                     public CReimburseRequests,
+                     public CReimbBillRequests,
+                     public CApprovalRequests,
+                     public CInvoiceManageRequests,
+                     public CRegistrationRequests,
+                     public CScanReportRequests {
 public:
     CHttpsCommon() = default;
 };

@@ -49,3 +49,11 @@ QString AmountToChineseCapital(double amount)
         text += u"整";
     return text;
 }
+
+QString AmountTo2Decimals(double amount)
+{
+    if (!std::isfinite(amount))
+        return QStringLiteral("0.00");
+    const double cents = std::round(amount * 100.0);
+    return QString::number(cents / 100.0 + 0.0, 'f', 2);
+}

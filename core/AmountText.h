@@ -6,3 +6,6 @@
 // to the nearest whole number, halves away from zero. Negative amounts, amounts that round to
 // nothing and amounts of 10^13 or more give the empty text.
 QString AmountToChineseCapital(double amount);
+
+// The amount with two decimals ("12.35"), rounded half away from zero; "0.00" for a non-number.
+QString AmountTo2Decimals(double amount);

@@ -15,6 +15,11 @@ const RegisterFunction kFamilies[] = {
     RegisterSettingsPaths,
     RegisterFieldDefinitionPaths,
     RegisterTemplatePaths,
+    RegisterReimbursePaths,
+    RegisterApprovalPaths,
+    RegisterInvoiceManagePaths,
+    RegisterRegistrationPaths,
+    RegisterScanReportPaths,
 };
 } // namespace
 

@@ -16,5 +16,11 @@ void RegisterSettingsPaths(StandinRouter& router);
 void RegisterFieldDefinitionPaths(StandinRouter& router);
 void RegisterTemplatePaths(StandinRouter& router);
 
+void RegisterReimbursePaths(StandinRouter& router);
+void RegisterApprovalPaths(StandinRouter& router);
+void RegisterInvoiceManagePaths(StandinRouter& router);
+void RegisterRegistrationPaths(StandinRouter& router);
+void RegisterScanReportPaths(StandinRouter& router);
+
 // Registers every family of the table.
 void RegisterStandinPaths(StandinRouter& router);

@@ -1,0 +1,239 @@
+#include "cloud/FormInvoiceReader.h"
+
+#include "cloud/InvoiceAnswerReader.h"
+#include "cloud/InvoiceFlatten.h"
+#include "cloud/ReimbBillReader.h"
+#include "core/JsonAccess.h"
+#include "core/TextUtils.h"
+
+namespace {
+
+void ReadRailwayTexts(InvoiceRecord& record)
+{
+    if (record.invoiceType != kRailwayTicketType)
+        return;
+    record.billingDate.replace(u'年', u'-').replace(u'月', u'-').remove(u'日');
+    record.totalAmount.remove(u'元');
+}
+
+void ReadStates(const Json::Value& element, FormInvoiceFlavour flavour, InvoiceRecord& record)
+{
+    const bool fillMissing = flavour == FormInvoiceFlavour::EmployeeList;
+    if (fillMissing && !JsonHasMember(element, "examineState")) {
+        record.examineState = -1;
+        record.examineStateDesc = QStringLiteral("数据异常");
+    } else {
+        record.examineState = JsonGetInt2(element, "examineState", "val");
+        record.examineStateDesc = JsonGetCString2(element, "examineState", "description");
+    }
+    if (fillMissing && !JsonHasMember(element, "reimbursementState")) {
+        record.reimbursementState = 1;
+        record.reimbursementStateDesc = QStringLiteral("未提交");
+    } else {
+        record.reimbursementStateDesc = JsonGetCString2(element, "reimbursementState", "description");
+        record.reimbursementState = JsonGetInt2(element, "reimbursementState", "val");
+    }
+    if (fillMissing || JsonHasMember(element, "angle"))
+        record.angle = JsonGetInt(element, "angle");
+}
+
+void ReadLegs(const Json::Value& element, InvoiceRecord& record)
+{
+    if (!JsonHasMember(element, "allopatry"))
+        return;
+    Json::Value legs;
+    if (!JsonParseString(JsonGetStdString(element, "allopatry"), legs) || !legs.isArray())
+        return;
+    for (const Json::Value& item : legs) {
+        AllopatryLeg leg;
+        ReadTravelLeg(item, leg, LegMembers::PresentOnly);
+        record.allopatry.append(leg);
+    }
+}
+
+// The pieces of an annexid text: empty pieces inside count, an empty last one does not.
+QStringList AnnexIds(const QString& annexid)
+{
+    return SplitString(QStringLiteral(","), annexid);
+}
+
+// The integer an id text spells: blanks, an optional sign, the digits up to the first other
+// character; no digits give 0.
+int AnnexIdValue(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
+        negative = text.at(i++) == u'-';
+    long long value = 0;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9' && value < (1LL << 32); ++i)
+        value = value * 10 + text.at(i).digitValue();
+    return static_cast<int>(negative ? -value : value);
+}
+
+bool IsBoundAnnex(const InvoiceRecord& record)
+{
+    return record.invoiceType == kAnnexInvoiceType && !record.annexid.isEmpty();
+}
+
+void ReadReimBill(const Json::Value& bill, ReimbBillRecord& form)
+{
+    form.bid = JsonGetInt(bill, "bid");
+    form.vid = JsonGetInt(bill, "vid");
+    form.billName = JsonGetCString(bill, "billName");
+    form.reimbursementType = JsonGetInt2(bill, "reimbursementType", "value");
+    form.reimbursementTypeName = JsonGetCString2(bill, "reimbursementType", "description");
+    form.examineCount = JsonGetInt(bill, "examineCount");
+    form.subId = JsonGetInt(bill, "usbId");
+    form.subName = JsonGetCString(bill, "subName");
+    form.uid = JsonGetInt(bill, "uid");
+    form.userName = JsonGetCString(bill, "userName");
+    form.orgId = JsonGetInt(bill, "orgId");
+    form.department = JsonGetCString(bill, "department");
+    form.createTime = JsonGetCString(bill, "createTime");
+    form.invSum = JsonGetInt(bill, "invSum");
+    form.reimbursementState = JsonGetInt2(bill, "reimbursementState", "val");
+    form.operatorId = JsonGetInt(bill, "operatorId");
+    form.operator_ = JsonGetCString(bill, "operator");
+    form.errorInfo = JsonGetCString(bill, "errorInfo");
+    form.payeeSwitch = JsonValueToBool(JsonGetValue(bill, "payeeSwitch"));
+    const std::pair<const char*, QString*> texts[] = {{"subsidy", &form.subsidy},
+                                                      {"openingBank", &form.openingBank},
+                                                      {"accountNo", &form.accountNo},
+                                                      {"payee", &form.payee},
+                                                      {"otherInfo", &form.otherInfo},
+                                                      {"totalAcount", &form.totalAcount},
+                                                      {"totalAcountCn", &form.totalAcountCn}};
+    for (const auto& [key, field] : texts)
+        if (JsonHasMember(bill, key))
+            *field = JsonGetCString(bill, key);
+    if (form.reimbursementType == ReimbTravelForm)
+        ReadTravelDetails(JsonGetStdString(bill, "billInfo"), form.billInfo, SubsidyMark::Untouched);
+}
+
+void ReadUserFee(const std::string& text, ReimbBillRecord& form)
+{
+    Json::Value fees;
+    if (!JsonParseString(text, fees))
+        return;
+    for (const QString& name : MemberNamesInGbkOrder(fees))
+        form.userfee.append({name, JsonGetCString(fees, name.toUtf8().constData())});
+}
+
+} // namespace
+
+void ReadAnnexType(const Json::Value& element, InvoiceRecord& record)
+{
+    if (JsonHasMember(element, "annexType")) {
+        record.annexType = JsonGetInt2(element, "annexType", "value");
+        record.annexTypeDesc = JsonGetCString2(element, "annexType", "description");
+    } else {
+        record.annexType = -1;
+        record.annexTypeDesc.clear();
+    }
+}
+
+void ReadRecognisedFields(const Json::Value& element, InvoiceRecord& record)
+{
+    const Json::Value& val = element["val"];
+    if (!val.isNull() && !((val.isArray() || val.isObject()) && val.empty()))
+        record.fields = FlattenInvoiceInfo(element);
+}
+
+InvoiceRecord ReadFormInvoice(const Json::Value& element, FormInvoiceFlavour flavour)
+{
+    InvoiceRecord record;
+    record.id = JsonGetInt(element, "reimbId");
+    record.vid = JsonGetInt(element, "vid");
+    record.depId = JsonGetInt(element, "depId");
+    record.collectionType = JsonGetInt2(element, "collectionType", "value");
+    record.collectionTypeDesc = JsonGetCString2(element, "collectionType", "description");
+    record.imgPath = JsonGetCString(element, "imgPath");
+    record.voucherPath = JsonGetCString(element, "voucherPath");
+    record.invoiceType = JsonGetInt2(element, "invoiceType", "value");
+    record.invoiceTypeDesc = JsonGetCString2(element, "invoiceType", "description");
+    record.invoiceNumber = JsonGetCString(element, "invoiceNumber");
+    record.invoiceCode = JsonGetCString(element, "invoiceCode");
+    record.billingDate = JsonGetCString(element, "billingDate");
+    record.totalAmount = JsonGetCString(element, "totalAmount");
+    ReadRailwayTexts(record);
+    record.checkCode = JsonGetCString(element, "checkCode");
+    record.amountTax = JsonGetCString(element, "amountTax");
+    record.costType = JsonGetCString(element, "costType");
+    record.cause = JsonGetCString(element, "cause");
+    record.trueAmount = JsonGetCString(element, "trueAmount");
+    record.rejectInfo = JsonGetCString(element, "rejectInfo");
+    record.rejectInfoOld = JsonGetCString(element, "rejectInfoOld");
+    ReadStates(element, flavour, record);
+    record.origFileName = JsonGetCString(element, "origFileName");
+    record.annexid = JsonGetCString(element, "annexid");
+    ReadAnnexType(element, record);
+    AppendCheckResults(JsonGetCString(element, "linkInfo"), CheckSet::ListEight, record.linkInfo);
+    record.inputer = JsonGetCString(element, "inputer");
+    ReadRecognisedFields(element, record);
+    ReadLegs(element, record);
+    return record;
+}
+
+QList<InvoiceRecord> GroupAnnexRecords(QList<InvoiceRecord> records)
+{
+    QStringList linked;
+    for (const InvoiceRecord& record : records)
+        if (!record.annexid.isEmpty() && record.invoiceType != kAnnexInvoiceType)
+            for (const QString& id : AnnexIds(record.annexid))
+                if (!linked.contains(id))
+                    linked.append(id);
+
+    QList<InvoiceRecord> taken;
+    for (auto it = records.begin(); it != records.end();) {
+        const bool named = std::any_of(linked.cbegin(), linked.cend(),
+                                       [&](const QString& id) { return AnnexIdValue(id) == it->id; });
+        if (named) {
+            taken.append(*it);
+            it = records.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    QList<InvoiceRecord> grouped;
+    for (const InvoiceRecord& record : records) {
+        grouped.append(record);
+        if (record.annexid.isEmpty())
+            continue;
+        for (const QString& id : AnnexIds(record.annexid)) {
+            const int value = AnnexIdValue(id);
+            for (auto it = taken.begin(); it != taken.end();) {
+                if (it->id == value) {
+                    grouped.append(*it);
+                    it = taken.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+    grouped.append(taken); // rows nobody claims stay visible at the end
+    return grouped;
+}
+
+QList<InvoiceRecord> WithoutBoundAnnexRows(const QList<InvoiceRecord>& records)
+{
+    QList<InvoiceRecord> kept;
+    for (const InvoiceRecord& record : records)
+        if (!IsBoundAnnex(record))
+            kept.append(record);
+    return kept;
+}
+
+void ReadApprovalForm(const Json::Value& data, ReimbBillRecord& form, QList<InvoiceRecord>& invoices)
+{
+    ReadUserFee(JsonGetStdString(data, "userfee"), form);
+    ReadReimBill(JsonGetValue(data, "reimBill"), form);
+    const Json::Value& rows = data["invoices"];
+    if (rows.isArray())
+        for (const Json::Value& element : rows)
+            invoices.append(ReadFormInvoice(element, FormInvoiceFlavour::Approval));
+}

@@ -1,0 +1,238 @@
+#include "core/JsonAccess.h"
+#include "standin/StandinRouter.h"
+#include "standin/StandinState.h"
+#include "standin/StandinWire.h"
+#include "standin/paths/PathFamilies.h"
+#include "standin/paths/PathSupport.h"
+#include "standin/paths/StandinOrgSettings.h"
+#include "standin/paths/StandinReimbStore.h"
+
+namespace {
+
+constexpr int kRefused = 10004;
+
+StandinReply Refused(const std::string& msg)
+{
+    return StandinReply::Failure(kRefused, msg);
+}
+
+bool IsSubmitted(const StandinForm& form)
+{
+    return form.State() >= kFormWaiting;
+}
+
+Json::Value Summary(const StandinForm& form)
+{
+    Json::Value item;
+    item["bid"] = form.Bid();
+    item["timeLinked"] = form.head["billName"];
+    item["reimbursementType"] = form.head["reimbursementType"];
+    item["orgId"] = form.head["orgId"];
+    item["reimbursementState"] = form.head["reimbursementState"];
+    return item;
+}
+
+// Runs change on the form of the request's bid when the caller approves for its organisation
+// and the form is in the state the transition starts from.
+template <class Change>
+StandinReply Transition(const StandinRequest& request, StandinState& state, int fromState, Change change)
+{
+    StandinReimbStore& store = ReimbStore(state);
+    std::lock_guard lock(store.mutex);
+    const auto found = store.forms.find(request.IntField("bid"));
+    if (found == store.forms.end())
+        return Refused("报销单不存在");
+    StandinForm& form = found->second;
+    if (!IsApprover(request, form.organisation))
+        return Refused("没有审批权限");
+    if (form.State() != fromState)
+        return Refused("报销单当前状态不允许此操作");
+    form.head["operatorId"] = request.user->uid;
+    form.head["operator"] = request.user->name;
+    change(form);
+    return StandinReply::Success();
+}
+
+void SetRowState(Json::Value& row, int rowState, const char* name)
+{
+    row["reimbursementState"]["val"] = rowState;
+    row["reimbursementState"]["description"] = name;
+}
+
+StandinReply HasWait(const StandinRequest& request, StandinState& state)
+{
+    StandinReimbStore& store = ReimbStore(state);
+    std::lock_guard lock(store.mutex);
+    int waiting = 0;
+    for (const auto& [bid, form] : store.forms)
+        if (form.State() == kFormWaiting && IsApprover(request, form.organisation))
+            ++waiting;
+    return StandinReply::Success(waiting);
+}
+
+StandinReply GetBillTimeNode(const StandinRequest& request, StandinState& state)
+{
+    StandinReimbStore& store = ReimbStore(state);
+    std::lock_guard lock(store.mutex);
+    std::map<std::string, int> nodes;
+    for (const auto& [bid, form] : store.forms)
+        if (IsSubmitted(form) && IsApprover(request, form.organisation)) {
+            int& node = nodes[form.year + "/" + form.month];
+            node = form.State() == kFormWaiting ? kFormWaiting : std::max(node, 1);
+        }
+    return StandinReply::Success(TimeNodeData(nodes));
+}
+
+StandinReply GetBillTimeNodeDetail(const StandinRequest& request, StandinState& state)
+{
+    StandinReimbStore& store = ReimbStore(state);
+    std::lock_guard lock(store.mutex);
+    Json::Value list(Json::arrayValue);
+    for (const auto& [bid, form] : store.forms)
+        if (IsSubmitted(form) && IsApprover(request, form.organisation) &&
+            form.year == request.Field("year") && form.month == request.Field("month"))
+            list.append(Summary(form));
+    return StandinReply::Success(list);
+}
+
+StandinReply GetBillByBillName(const StandinRequest& request, StandinState& state)
+{
+    StandinReimbStore& store = ReimbStore(state);
+    std::lock_guard lock(store.mutex);
+    const std::string search = request.Field("billName");
+    Json::Value groups(Json::objectValue);
+    for (const auto& [bid, form] : store.forms)
+        if (IsSubmitted(form) && IsApprover(request, form.organisation) &&
+            form.head["billName"].asString().find(search) != std::string::npos)
+            groups[form.head["userName"].asString()].append(Summary(form));
+    return StandinReply::Success(groups);
+}
+
+std::string UserFeeText(StandinState& state, int uid)
+{
+    StandinOrgSettings& settings = OrgSettings(state);
+    std::lock_guard lock(settings.mutex);
+    const auto quota = settings.quotas.find(uid);
+    return quota == settings.quotas.end() ? "{}" : quota->second;
+}
+
+StandinReply GetReimByBid(const StandinRequest& request, StandinState& state)
+{
+    Json::Value data;
+    int claimant = 0;
+    {
+        StandinReimbStore& store = ReimbStore(state);
+        std::lock_guard lock(store.mutex);
+        const auto found = store.forms.find(request.IntField("bid"));
+        if (found == store.forms.end())
+            return Refused("报销单不存在");
+        const StandinForm& form = found->second;
+        if (!IsApprover(request, form.organisation) && !form.IsOwner(*request.user))
+            return Refused("无权查看该报销单");
+        Json::Value bill = form.head;
+        bill["usbId"] = bill["subId"];
+        bill.removeMember("subId");
+        bill.removeMember("billTime");
+        bill["invSum"] = static_cast<int>(form.invoices.size());
+        data["reimBill"] = bill;
+        data["invoices"] = Json::Value(Json::arrayValue);
+        for (const Json::Value& row : form.invoices)
+            data["invoices"].append(row);
+        claimant = form.head["uid"].asInt();
+    }
+    data["userfee"] = UserFeeText(state, claimant);
+    return StandinReply::Success(data);
+}
+
+StandinReply DoReject(const StandinRequest& request, StandinState& state)
+{
+    Json::Value invoiceReasons(Json::objectValue);
+    const std::string invoInfo = request.Field("invoInfo");
+    if (!invoInfo.empty() && (!JsonParseString(invoInfo, invoiceReasons) || !invoiceReasons.isObject()))
+        return Refused("驳回信息格式错误");
+    Json::Value errorInfo;
+    if (!JsonParseString(request.Field("errorInfo"), errorInfo) || !errorInfo.isObject() ||
+        errorInfo["bill"].asString().empty())
+        return Refused("请输入报销单驳回原因");
+    return Transition(request, state, kFormWaiting, [&](StandinForm& form) {
+        form.head["errorInfo"] = request.Field("errorInfo");
+        form.head["examineCount"] = form.head["examineCount"].asInt() + 1;
+        for (Json::Value& row : form.invoices) {
+            const std::string id = std::to_string(row["reimbId"].asInt());
+            if (!invoiceReasons.isMember(id))
+                continue;
+            row["rejectInfoOld"] = row["rejectInfo"];
+            row["rejectInfo"] = invoiceReasons[id].asString();
+            if (row["rejectInfo"].asString().empty())
+                SetRowState(row, kFormApproved, "已通过");
+            else
+                SetRowState(row, kFormRejected, "已驳回");
+        }
+        form.SetState(kFormRejected);
+    });
+}
+
+StandinReply DoPass(const StandinRequest& request, StandinState& state)
+{
+    return Transition(request, state, kFormWaiting, [](StandinForm& form) {
+        form.head["examineCount"] = form.head["examineCount"].asInt() + 1;
+        for (Json::Value& row : form.invoices)
+            SetRowState(row, kFormApproved, "已通过");
+        form.SetState(kFormApproved);
+    });
+}
+
+StandinReply DeApprove(const StandinRequest& request, StandinState& state)
+{
+    return Transition(request, state, kFormApproved, [](StandinForm& form) { form.SetState(kFormWaiting); });
+}
+
+// A one-page PDF naming the form, kept among the files the stand-in serves.
+std::string FormPdf(const StandinForm& form)
+{
+    const std::string text = "Form " + std::to_string(form.Bid());
+    return "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+           "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+           "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R"
+           "/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>>>>>>>endobj\n"
+           "4 0 obj<</Length " +
+           std::to_string(text.size() + 30) + ">>stream\nBT /F1 24 Tf 72 760 Td (" + text +
+           ") Tj ET\nendstream endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+}
+
+StandinReply CreatePdf(const StandinRequest& request, StandinState& state)
+{
+    std::string pdf;
+    std::string name;
+    {
+        StandinReimbStore& store = ReimbStore(state);
+        std::lock_guard lock(store.mutex);
+        const auto found = store.forms.find(request.IntField("bid"));
+        if (found == store.forms.end())
+            return Refused("报销单不存在");
+        if (!IsApprover(request, found->second.organisation) && !found->second.IsOwner(*request.user))
+            return Refused("无权查看该报销单");
+        pdf = FormPdf(found->second);
+        name = "reimbill_" + std::to_string(found->first) + ".pdf";
+    }
+    if (!state.PutFile(name, pdf))
+        return Refused("生成PDF失败");
+    Json::Value data;
+    data["pdfpath"] = name + "#" + std::to_string(pdf.size());
+    return StandinReply::Success(data);
+}
+
+} // namespace
+
+void RegisterApprovalPaths(StandinRouter& router)
+{
+    router.Add("/reimbillManage/hasWait", StandinAccess::Session, HasWait);
+    router.Add("/reimbillManage/getBillTimeNode", StandinAccess::Session, GetBillTimeNode);
+    router.Add("/reimbillManage/getBillTimeNodeDetail", StandinAccess::Session, GetBillTimeNodeDetail);
+    router.Add("/reimbillManage/getBillByBillName", StandinAccess::Session, GetBillByBillName);
+    router.Add("/reimbillManage/getReimByBid", StandinAccess::Session, GetReimByBid);
+    router.Add("/reimbillManage/doReject", StandinAccess::Session, DoReject);
+    router.Add("/reimbillManage/doPass", StandinAccess::Session, DoPass);
+    router.Add("/reimbillManage/deApprove", StandinAccess::Session, DeApprove);
+    router.Add("/reimbillManage/creatpdf", StandinAccess::Session, CreatePdf);
+}

@@ -1,0 +1,121 @@
+#include "standin/paths/StandinReimbStore.h"
+
+#include "standin/StandinState.h"
+#include "standin/paths/PathSupport.h"
+
+#include <sstream>
+
+namespace {
+
+const char* FormStateName(int state)
+{
+    switch (state) {
+    case kFormNotSubmitted:
+        return "未提交";
+    case kFormWaiting:
+        return "待审批";
+    case kFormRejected:
+        return "已驳回";
+    case kFormApproved:
+        return "已通过";
+    default:
+        return "";
+    }
+}
+
+void Seed(StandinState& state, StandinReimbStore& store)
+{
+    const Json::Value seed = LoadSeedJson(state, "reimbursements.json");
+    for (const Json::Value& item : seed["forms"]) {
+        StandinForm form;
+        form.head = item["head"];
+        form.creatorUid = item["creatorUid"].asInt();
+        form.organisation = item["organisation"].asInt();
+        form.year = item["year"].asString();
+        form.month = item["month"].asString();
+        for (const Json::Value& invoice : item["invoices"])
+            form.invoices.push_back(invoice);
+        store.forms[form.Bid()] = form;
+        store.nextBid = std::max(store.nextBid, form.Bid() + 1);
+    }
+    for (const Json::Value& invoice : seed["archive"])
+        store.archive.push_back(invoice);
+}
+
+} // namespace
+
+void StandinForm::SetState(int state)
+{
+    head["reimbursementState"]["val"] = state;
+    head["reimbursementState"]["description"] = FormStateName(state);
+}
+
+bool StandinForm::IsOwner(const StandinUser& user) const
+{
+    return user.uid == creatorUid || user.uid == head["uid"].asInt();
+}
+
+Json::Value* StandinForm::FindInvoice(int reimbId)
+{
+    for (Json::Value& invoice : invoices)
+        if (invoice["reimbId"].asInt() == reimbId)
+            return &invoice;
+    return nullptr;
+}
+
+Json::Value StandinReimbStore::NewInvoice(Json::Value members)
+{
+    members["reimbId"] = nextReimbId++;
+    members["reimbursementState"]["val"] = 1;
+    members["reimbursementState"]["description"] = "未提交";
+    return members;
+}
+
+StandinReimbStore& ReimbStore(StandinState& state)
+{
+    StandinReimbStore& store = state.Extension<StandinReimbStore>();
+    std::lock_guard lock(store.mutex);
+    if (!store.seeded) {
+        store.seeded = true;
+        Seed(state, store);
+    }
+    return store;
+}
+
+bool IsApprover(const StandinRequest& request, int organisation)
+{
+    if (!request.user || request.user->orgId != organisation)
+        return false;
+    const std::string& role = request.user->userRole;
+    return role == "超级管理员权限" || role == "管理员权限" || role == "财务权限";
+}
+
+std::vector<int> ParseIds(const std::string& ids)
+{
+    std::vector<int> values;
+    std::stringstream stream(ids);
+    std::string piece;
+    while (std::getline(stream, piece, ','))
+        try {
+            size_t used = 0;
+            const int value = std::stoi(piece, &used);
+            if (used == piece.size())
+                values.push_back(value);
+        } catch (const std::exception&) {
+        }
+    return values;
+}
+
+Json::Value TimeNodeData(const std::map<std::string, int>& nodes)
+{
+    std::string linked;
+    Json::Value states(Json::objectValue);
+    for (const auto& [label, nodeState] : nodes) {
+        linked += (linked.empty() ? "" : "#") + label;
+        states[label]["val"] = nodeState;
+    }
+    Json::Value data;
+    data["timeLinked"] = linked;
+    data["timeLinkedState"] = states;
+    return data;
+}

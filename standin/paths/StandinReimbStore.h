@@ -1,0 +1,63 @@
+#pragma once
+
+#include "standin/StandinRequest.h"
+
+#include <json/json.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class StandinState;
+
+// A reimbursement form on the stand-in. head holds the members of a form object as the form
+// lists answer them; invoices the form's rows as the form's invoice list answers them.
+struct StandinForm {
+    Json::Value head;
+    int creatorUid = 0;
+    int organisation = 0;
+    std::string year;
+    std::string month;
+    std::vector<Json::Value> invoices;
+
+    int Bid() const { return head["bid"].asInt(); }
+    int State() const { return head["reimbursementState"]["val"].asInt(); }
+    void SetState(int state);
+    std::string Label() const { return year + "-" + month; }
+    // The creator and the claimant own the form.
+    bool IsOwner(const StandinUser& user) const;
+    Json::Value* FindInvoice(int reimbId);
+};
+
+// Form states and invoice states.
+enum StandinFormState { kFormNotSubmitted = 1, kFormWaiting = 2, kFormRejected = 3, kFormApproved = 4 };
+
+// The reimbursement forms, the cloud invoice archive and the SMS sessions of deletions, seeded
+// from "reimbursements.json". Callers lock `mutex` while they read or change the members.
+struct StandinReimbStore {
+    std::mutex mutex;
+    bool seeded = false;
+    std::map<int, StandinForm> forms;
+    std::vector<Json::Value> archive;                      // invoice objects of the archive list
+    std::map<std::string, std::string> deletionSessions;   // session -> mobile
+    std::map<std::string, std::string> confirmedDeletions; // session -> confirmed code
+    std::vector<Json::Value> scanReports;
+    std::vector<Json::Value> registrations;
+    int nextBid = 500;
+    int nextReimbId = 9000;
+
+    // A new form row: reimbId, state "未提交" and the given members.
+    Json::Value NewInvoice(Json::Value members);
+};
+
+// The store of the server, seeded on first use.
+StandinReimbStore& ReimbStore(StandinState& state);
+
+// Approvers: the roles that may sign in to review forms, of the form's organisation.
+bool IsApprover(const StandinRequest& request, int organisation);
+
+// The data of a time-node answer: the labels joined by "#" and each label's state.
+Json::Value TimeNodeData(const std::map<std::string, int>& nodes);
+
+// Comma-separated ids as integers (pieces that are not numbers are skipped).
+std::vector<int> ParseIds(const std::string& ids);
