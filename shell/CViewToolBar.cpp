@@ -1,5 +1,6 @@
 #include "shell/CViewToolBar.h"
 
+#include "cloud/CHttpsCommon.h"
 #include "cloud/HttpsCommonGlobals.h"
 #include "cloud/InternetState.h"
 #include "cloud/UserInfo.h"
