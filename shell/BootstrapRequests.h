@@ -9,8 +9,8 @@
 #include <QString>
 #include <functional>
 
-// The cloud requests the document's bootstrap makes, wired to the cloud client by the program
-// (app/). A request left empty counts as failed: the local definitions stay in force.
+// The cloud requests the document's bootstrap makes: the cloud client's, unless a test puts
+// others in their place. A request left empty counts as failed: the local definitions stay.
 struct BootstrapRequests {
     std::function<int(QString& serverVersion, const QString& localVersion, QList<TitleFieldInfo>* columns)>
         getTitleField;
@@ -28,3 +28,5 @@ struct BootstrapRequests {
 
 void SetBootstrapRequests(BootstrapRequests requests);
 const BootstrapRequests& GetBootstrapRequests();
+// Puts the cloud client's requests back.
+void RestoreCloudBootstrapRequests();

@@ -2,6 +2,8 @@
 
 #include "core/records/InvoiceFieldItem.h"
 #include "platform/pdf/PdfEngine.h"
+#include "shell/CaptureThreadContext.h"
+#include "shell/RecognitionQueue.h"
 #include "store/DatabaseManage_sqlite.h"
 
 #include <QList>
@@ -44,8 +46,12 @@ public:
     QString m_strTitleFieldVersion; // version of the list columns in force
     PdfEngine m_pdfEngine;
     DatabaseManage_sqlite m_dbManage;
-    QWidget* m_pWorkView = nullptr; // the view a worker started with the document works for
-    QString m_strPdfExportPath;     // the merged PDF a PDF export thread writes
+    CaptureThreadContext m_ctxRecognition; // copied by the recognition-side workers
+    CaptureThreadContext m_ctxCapture;     // copied by the scan, import and Excel workers
+    RecognitionQueue m_queRecognition;
+    QList<InvoiceElementInfo> m_vecFailedRows; // Excel rows refused while reading or verifying
+    QWidget* m_pWorkView = nullptr;            // the view a worker started with the document works for
+    QString m_strPdfExportPath;                // the merged PDF a PDF export thread writes
 
 private:
     void OpenStore();

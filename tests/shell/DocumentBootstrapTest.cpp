@@ -60,7 +60,7 @@ struct BootstrapFixture : ::testing::Test {
         };
         SetBootstrapRequests(cloud);
     }
-    ~BootstrapFixture() override { SetBootstrapRequests({}); }
+    ~BootstrapFixture() override { RestoreCloudBootstrapRequests(); }
 };
 
 } // namespace
