@@ -73,27 +73,27 @@ StandinReply InputImage(const StandinRequest& request, StandinState& state)
 
 StandinReply ManualInvoice(const StandinRequest& request, StandinState& state)
 {
-    Json::Value spec(Json::objectValue);
-    spec["invoiceType"] = request.IntField("invoiceType");
-    spec["billingDate"] = request.Field("billingDate");
-    spec["amountTax"] = request.Field("amountTax");
-    spec["totalAmount"] = request.Field("amountTax");
-    spec["invoiceCode"] = "";
-    spec["invoiceNumber"] = "M" + std::to_string(state.Extension<StandinInvoiceStore>().NextId());
-    spec["val"] = Json::Value(Json::objectValue);
-    VerifyElements(state, *request.user, spec, request.IntField("collectionType"));
+    Json::Value elements(Json::objectValue);
+    elements["invoiceType"] = request.IntField("invoiceType");
+    elements["billingDate"] = request.Field("billingDate");
+    elements["amountTax"] = request.Field("amountTax");
+    elements["totalAmount"] = request.Field("amountTax");
+    elements["invoiceCode"] = "";
+    elements["invoiceNumber"] = "M" + std::to_string(state.Extension<StandinInvoiceStore>().NextId());
+    elements["val"] = Json::Value(Json::objectValue);
+    VerifyElements(state, *request.user, elements, request.IntField("collectionType"));
     return StandinReply::Success();
 }
 
 StandinReply VerifyInput(const StandinRequest& request, StandinState& state)
 {
-    Json::Value spec(Json::objectValue);
-    spec["invoiceType"] = request.IntField("invoiceType");
+    Json::Value elements(Json::objectValue);
+    elements["invoiceType"] = request.IntField("invoiceType");
     for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "totalAmount"})
-        spec[key] = request.Field(key);
-    spec["amountTax"] = request.Field("totalAmount");
-    spec["val"] = Json::Value(Json::objectValue);
-    VerifyElements(state, *request.user, spec, request.IntField("collectionType"));
+        elements[key] = request.Field(key);
+    elements["amountTax"] = request.Field("totalAmount");
+    elements["val"] = Json::Value(Json::objectValue);
+    VerifyElements(state, *request.user, elements, request.IntField("collectionType"));
     return StandinReply::Success();
 }
 

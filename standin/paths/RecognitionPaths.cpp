@@ -25,15 +25,15 @@ StandinReply RecognizeInvoices(const StandinRequest& request, StandinState& stat
 // The elements of a verification request as an invoice description.
 Json::Value ElementSpec(const StandinRequest& request, const char* amountKey)
 {
-    Json::Value spec(Json::objectValue);
-    spec["invoiceType"] = request.IntField("invoiceType");
+    Json::Value elements(Json::objectValue);
+    elements["invoiceType"] = request.IntField("invoiceType");
     for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "salesTaxNo"})
-        spec[key] = request.Field(key);
-    spec["amountTax"] = request.Field(amountKey);
-    spec["totalAmount"] = request.Field(amountKey);
-    spec["salesName"] = "";
-    spec["purchaserName"] = "";
-    spec["commodityName"] = "";
+        elements[key] = request.Field(key);
+    elements["amountTax"] = request.Field(amountKey);
+    elements["totalAmount"] = request.Field(amountKey);
+    elements["salesName"] = "";
+    elements["purchaserName"] = "";
+    elements["commodityName"] = "";
     Json::Value val(Json::objectValue);
     Json::CharReaderBuilder builder;
     const std::string text = request.Field("val");
@@ -43,10 +43,10 @@ Json::Value ElementSpec(const StandinRequest& request, const char* amountKey)
         !val.isObject())
         val = Json::Value(Json::objectValue);
     for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode"})
-        val[key] = spec[key];
-    val["amountTax"] = spec["amountTax"];
-    spec["val"] = val;
-    return spec;
+        val[key] = elements[key];
+    val["amountTax"] = elements["amountTax"];
+    elements["val"] = val;
+    return elements;
 }
 
 StandinHandler Verify(const char* amountKey)

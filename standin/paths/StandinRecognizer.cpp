@@ -59,26 +59,26 @@ std::string HashDigits(const std::string& hash, size_t from, size_t count)
 
 Json::Value GenericInvoice(const std::string& hash, bool electronic)
 {
-    Json::Value spec(Json::objectValue);
-    spec["invoiceType"] = electronic ? 10 : 4;
-    spec["invoiceCode"] = "0" + HashDigits(hash, 0, 11);
-    spec["invoiceNumber"] = HashDigits(hash, 11, 8);
-    spec["billingDate"] = "2019-0" + std::to_string(1 + hash[20] % 9) + "-1" + std::to_string(hash[21] % 10);
+    Json::Value elements(Json::objectValue);
+    elements["invoiceType"] = electronic ? 10 : 4;
+    elements["invoiceCode"] = "0" + HashDigits(hash, 0, 11);
+    elements["invoiceNumber"] = HashDigits(hash, 11, 8);
+    elements["billingDate"] = "2019-0" + std::to_string(1 + hash[20] % 9) + "-1" + std::to_string(hash[21] % 10);
     const int cents = std::stoi(hash.substr(24, 4), nullptr, 16) * 10 + 100;
     const std::string amount = std::to_string(cents / 100) + "." + HashDigits(hash, 30, 2);
-    spec["totalAmount"] = amount;
-    spec["amountTax"] = amount;
-    spec["checkCode"] = HashDigits(hash, 40, 20);
-    spec["salesName"] = "苏州样例商贸有限公司";
-    spec["purchaserName"] = "苏州示范贸易有限公司";
-    spec["commodityName"] = "办公用品";
+    elements["totalAmount"] = amount;
+    elements["amountTax"] = amount;
+    elements["checkCode"] = HashDigits(hash, 40, 20);
+    elements["salesName"] = "苏州样例商贸有限公司";
+    elements["purchaserName"] = "苏州示范贸易有限公司";
+    elements["commodityName"] = "办公用品";
     Json::Value val(Json::objectValue);
     for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "totalAmount", "amountTax",
                             "checkCode", "salesName", "purchaserName"})
-        val[key] = spec[key];
+        val[key] = elements[key];
     val["state"] = "1";
-    spec["val"] = val;
-    return spec;
+    elements["val"] = val;
+    return elements;
 }
 
 Json::Value CodeAndName(int value, const std::string& description, const char* valueKey = "value")
@@ -96,11 +96,11 @@ std::string CollectionName(int code)
     return code >= 0 && code <= 6 ? names[code] : "";
 }
 
-Json::Value CheckResults(const Json::Value& spec, bool duplicate)
+Json::Value CheckResults(const Json::Value& elements, bool duplicate)
 {
     Json::Value links(Json::objectValue);
-    for (const std::string& key : spec["checks"].getMemberNames()) {
-        const Json::Value& check = spec["checks"][key];
+    for (const std::string& key : elements["checks"].getMemberNames()) {
+        const Json::Value& check = elements["checks"][key];
         links[key]["code"] = check[0].asInt();
         links[key]["msg"] = check[1].asString();
     }
@@ -140,15 +140,15 @@ std::string RenderedOfdImage(const std::string& number)
 }
 
 // The answer object of one invoice; the invoice is kept in the store.
-Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Json::Value& spec,
+Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Json::Value& elements,
                          int collectionType, const std::string& origFileName)
 {
     Catalogue& catalogue = LoadedCatalogue(state);
     StandinInvoiceStore& store = state.Extension<StandinInvoiceStore>();
-    const int type = spec["invoiceType"].asInt();
-    const std::string code = spec["invoiceCode"].asString();
-    const std::string number = spec["invoiceNumber"].asString();
-    const Json::Value links = CheckResults(spec, store.Contains(user.orgId, code, number));
+    const int type = elements["invoiceType"].asInt();
+    const std::string code = elements["invoiceCode"].asString();
+    const std::string number = elements["invoiceNumber"].asString();
+    const Json::Value links = CheckResults(elements, store.Contains(user.orgId, code, number));
     const int purId = store.NextId();
 
     Json::Value a(Json::objectValue);
@@ -165,28 +165,28 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
         AnyCheckFailed(links) ? CodeAndName(1, "审核失败", "val") : CodeAndName(2, "审核成功", "val");
     a["purId"] = purId;
     a["invoiceCode"] = code;
-    a["purchaserName"] = spec["purchaserName"];
-    a["checkCode"] = spec["checkCode"];
+    a["purchaserName"] = elements["purchaserName"];
+    a["checkCode"] = elements["checkCode"];
     a["collectionType"] = CodeAndName(collectionType, CollectionName(collectionType));
-    a["totalAmount"] = spec["totalAmount"];
-    a["amountTax"] = spec["amountTax"];
-    a["billingDate"] = spec["billingDate"];
+    a["totalAmount"] = elements["totalAmount"];
+    a["amountTax"] = elements["amountTax"];
+    a["billingDate"] = elements["billingDate"];
     a["inputer"] = user.name;
-    a["salesName"] = spec["salesName"];
+    a["salesName"] = elements["salesName"];
     a["depId"] = user.depId;
-    a["commodityName"] = spec["commodityName"];
+    a["commodityName"] = elements["commodityName"];
     a["angle"] = 0;
     a["linkInfo"] = CompactJson(links);
-    a["invoiceInfo"] = CompactJson(spec["val"]);
-    if (spec.isMember("region"))
-        a["region"] = spec["region"];
+    a["invoiceInfo"] = CompactJson(elements["val"]);
+    if (elements.isMember("region"))
+        a["region"] = elements["region"];
 
     const std::string voucher = "voucher-" + std::to_string(purId) + ".pdf";
     state.PutFile(voucher, Scramble(VoucherPdf(number)));
     a["voucherPath"] = voucher;
 
     Json::Value stored = a;
-    stored["val"] = spec["val"];
+    stored["val"] = elements["val"];
     store.Add(stored);
     return a;
 }
@@ -206,8 +206,8 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
         specs.append(GenericInvoice(hash, ofd || pdf));
 
     Json::Value data(Json::arrayValue);
-    for (const Json::Value& spec : specs) {
-        Json::Value answer = AnswerObject(state, user, spec, upload.collectionType, upload.origFileName);
+    for (const Json::Value& elements : specs) {
+        Json::Value answer = AnswerObject(state, user, elements, upload.collectionType, upload.origFileName);
         if (ofd) {
             const std::string image = "ofd-" + std::to_string(answer["purId"].asInt()) + ".png";
             state.PutFile(image, RenderedOfdImage(answer["invoiceNumber"].asString()));
@@ -218,13 +218,13 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
     return data;
 }
 
-Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value spec, int collectionType)
+Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value elements, int collectionType)
 {
-    spec["checks"]["ocrRecog"] = Json::Value(Json::arrayValue);
-    spec["checks"]["ocrRecog"].append(0);
-    spec["checks"]["ocrRecog"].append("不检测");
-    spec["checks"]["autoVer"] = Json::Value(Json::arrayValue);
-    spec["checks"]["autoVer"].append(kCheckPassed);
-    spec["checks"]["autoVer"].append("查验成功");
-    return AnswerObject(state, user, spec, collectionType, "");
+    elements["checks"]["ocrRecog"] = Json::Value(Json::arrayValue);
+    elements["checks"]["ocrRecog"].append(0);
+    elements["checks"]["ocrRecog"].append("不检测");
+    elements["checks"]["autoVer"] = Json::Value(Json::arrayValue);
+    elements["checks"]["autoVer"].append(kCheckPassed);
+    elements["checks"]["autoVer"].append("查验成功");
+    return AnswerObject(state, user, elements, collectionType, "");
 }

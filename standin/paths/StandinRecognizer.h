@@ -24,5 +24,5 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
 
 // One verified invoice from its elements (a catalogue-like description: "invoiceType",
 // "invoiceCode", "invoiceNumber", "billingDate", "totalAmount", "amountTax", "checkCode", "val").
-Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value spec,
+Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value elements,
                            int collectionType);

@@ -26,22 +26,22 @@ QString MakePdf(const std::vector<PageSpec>& pages)
     const QString path = qvtest::MakeTempFolder() + QStringLiteral("/doc.pdf");
     HPDF_Doc pdf = HPDF_New(ErrorHandler, nullptr);
     const std::vector<HPDF_BYTE> grey(64 * 64, 128);
-    for (const PageSpec& spec : pages) {
+    for (const PageSpec& wanted : pages) {
         HPDF_Page page = HPDF_AddPage(pdf);
-        HPDF_Page_SetWidth(page, spec.width);
-        HPDF_Page_SetHeight(page, spec.height);
-        if (spec.rotate)
-            HPDF_Page_SetRotate(page, static_cast<HPDF_UINT16>(spec.rotate));
-        if (spec.text) {
+        HPDF_Page_SetWidth(page, wanted.width);
+        HPDF_Page_SetHeight(page, wanted.height);
+        if (wanted.rotate)
+            HPDF_Page_SetRotate(page, static_cast<HPDF_UINT16>(wanted.rotate));
+        if (wanted.text) {
             HPDF_Page_BeginText(page);
             HPDF_Page_SetFontAndSize(page, HPDF_GetFont(pdf, "Helvetica", nullptr), 24);
-            HPDF_Page_TextOut(page, 50, spec.height - 80, spec.text);
+            HPDF_Page_TextOut(page, 50, wanted.height - 80, wanted.text);
             HPDF_Page_EndText(page);
         } else {
             HPDF_Image image = HPDF_LoadRawImageFromMem(pdf, grey.data(), 64, 64, HPDF_CS_DEVICE_GRAY, 8);
             HPDF_Page_DrawImage(page, image, 100, 100, 200, 200);
         }
-        if (spec.annotation) {
+        if (wanted.annotation) {
             HPDF_Annotation square =
                 HPDF_Page_CreateSquareAnnot(page, HPDF_Rect{100, 100, 500, 700}, "note", nullptr);
             HPDF_Annot_SetRGBColor(square, HPDF_RGBColor{1, 0, 0});
