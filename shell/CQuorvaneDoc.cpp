@@ -1,6 +1,7 @@
 #include "shell/CQuorvaneDoc.h"
 
 #include "core/widgets/MessageBox.h"
+#include "shell/LegacyMigrationRunner.h"
 #include "shell/update/UpdateState.h"
 #include "store/StoreStartup.h"
 
@@ -33,6 +34,7 @@ void CQuorvaneDoc::OpenStore()
     // run ends abnormally.
     if (RunStoreStartupUpgrade(m_dbManage, GetAppVersion()) == 0)
         SaveStoreDataVersion(m_dbManage, GetAppVersion());
+    RunLegacyMigrationIfPresent();
 }
 
 void CQuorvaneDoc::AddView(QWidget* view)

@@ -5,6 +5,7 @@
 #include "shell/BootstrapRequests.h"
 #include "shell/CQuorvaneDoc.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/MigrationThreadProc.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
@@ -159,4 +160,29 @@ TEST(DocumentStore, MissingStoreIsReportedAndTheDocumentStillComesUp)
     doc.Bootstrap();
     EXPECT_FALSE(doc.IsStoreOpen());
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("数据库缺失或异常，请联系客服！")});
+}
+
+TEST_F(BootstrapFixture, OldAccessDatabaseIsMigratedOnceBehindTheWaitingDialog)
+{
+    struct Case {
+        const char* fixture;
+        bool migrated;
+    };
+    for (const Case c : {Case{"legacy-basic.mdb", true}, Case{"legacy-truncated.mdb", false}}) {
+        SCOPED_TRACE(c.fixture);
+        const QString legacy = LegacyDatabasePath();
+        QFile::remove(legacy);
+        QFile::remove(MigratedLegacyDatabasePath());
+        ASSERT_TRUE(QFile::copy(qvtest::FixturesDir() + QStringLiteral("legacy/") + QString::fromUtf8(c.fixture),
+                                legacy));
+        qvtest::MessageBoxRecorder boxes;
+        {
+            CQuorvaneDoc doc;
+            doc.Bootstrap();
+            ASSERT_TRUE(doc.IsStoreOpen());
+        }
+        EXPECT_EQ(QFile::exists(MigratedLegacyDatabasePath()), c.migrated);
+        EXPECT_EQ(QFile::exists(legacy), !c.migrated);
+        EXPECT_EQ(boxes.Texts().isEmpty(), c.migrated) << boxes.Texts().join(u'|').toStdString();
+    }
 }
