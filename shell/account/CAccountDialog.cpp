@@ -1,5 +1,7 @@
 #include "shell/account/CAccountDialog.h"
 
+#include "core/TextUtils.h"
+#include "shell/account/AccountRules.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
 
@@ -98,6 +100,27 @@ void CAccountDialog::ShowMessage(const QString& text)
 {
     if (m_message)
         m_message->setText(text);
+}
+
+bool CAccountDialog::CheckMobileAndNewPassword(const QString& mobile, const QString& password,
+                                               const QString& confirm, const QString& noMobileText,
+                                               const QString& noPasswordText)
+{
+    QString message;
+    if (mobile.isEmpty())
+        message = noMobileText;
+    else if (!CheckMobileNumber(mobile, message)) {
+        // the check says what is wrong
+    } else if (password.isEmpty())
+        message = noPasswordText;
+    else if (!IsValidPassword(password))
+        message = QString::fromUtf8(kPasswordRuleMessage);
+    else if (password != confirm)
+        message = QString::fromUtf8(kPasswordsDifferMessage);
+    else
+        return true;
+    ShowMessage(message);
+    return false;
 }
 
 QString CAccountDialog::MessageText() const

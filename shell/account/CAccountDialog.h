@@ -31,6 +31,10 @@ protected:
                             const QString& cancelText);
 
     void ShowMessage(const QString& text);
+    // Shows the first failing check of a mobile number and a new password with its confirmation
+    // (the two "missing" texts differ between dialogs); true when all pass.
+    bool CheckMobileAndNewPassword(const QString& mobile, const QString& password, const QString& confirm,
+                                   const QString& noMobileText, const QString& noPasswordText);
     QString Text(int id) const;
 
     QGridLayout* Grid() const { return m_grid; }

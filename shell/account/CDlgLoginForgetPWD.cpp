@@ -54,27 +54,9 @@ void CDlgLoginForgetPWD::OnBnClickedSubmit()
     const QString mobile = Text(IDC_MOBILE);
     const QString password = Text(IDC_PASSWORD);
     const QString code = Text(IDC_CODE);
-    QString message;
-    if (mobile.isEmpty()) {
-        ShowMessage(QStringLiteral(" 请输入手机号!"));
+    if (!CheckMobileAndNewPassword(mobile, password, Text(IDC_CONFIRM), QStringLiteral(" 请输入手机号!"),
+                                   QStringLiteral("请输入密码!")))
         return;
-    }
-    if (!CheckMobileNumber(mobile, message)) {
-        ShowMessage(message);
-        return;
-    }
-    if (password.isEmpty()) {
-        ShowMessage(QStringLiteral("请输入密码!"));
-        return;
-    }
-    if (!IsValidPassword(password)) {
-        ShowMessage(QString::fromUtf8(kPasswordRuleMessage));
-        return;
-    }
-    if (password != Text(IDC_CONFIRM)) {
-        ShowMessage(QString::fromUtf8(kPasswordsDifferMessage));
-        return;
-    }
     if (code.isEmpty()) {
         ShowMessage(QStringLiteral("请输入验证码!"));
         return;

@@ -94,26 +94,9 @@ void CDlgLoginRegisterUser::OnBnClickedSubmit()
     const QString password = RemoveBlanks(Text(IDC_PASSWORD));
     const QString confirm = RemoveBlanks(Text(IDC_CONFIRM));
     QString message;
-    if (mobile.isEmpty()) {
-        ShowMessage(QStringLiteral("请输入手机号!"));
+    if (!CheckMobileAndNewPassword(mobile, password, confirm, QStringLiteral("请输入手机号!"),
+                                   QStringLiteral("请输入密码信息!")))
         return;
-    }
-    if (!CheckMobileNumber(mobile, message)) {
-        ShowMessage(message);
-        return;
-    }
-    if (password.isEmpty()) {
-        ShowMessage(QStringLiteral("请输入密码信息!"));
-        return;
-    }
-    if (!IsValidPassword(password)) {
-        ShowMessage(QString::fromUtf8(kPasswordRuleMessage));
-        return;
-    }
-    if (password != confirm) {
-        ShowMessage(QString::fromUtf8(kPasswordsDifferMessage));
-        return;
-    }
     // Only a number whose SMS code the service confirmed may be activated.
     if (mobile != m_strCheckedMobile) {
         ShowMessage(QStringLiteral("请先获取并输入该手机号的验证码!"));
