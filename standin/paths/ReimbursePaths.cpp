@@ -43,6 +43,21 @@ StandinForm* OwnedForm(StandinReimbStore& store, const StandinRequest& request, 
     return &found->second;
 }
 
+// Runs a change on the request's form ("bid") under the store's lock when the caller owns it
+// and, where asked, its state still allows editing; otherwise refuses with the reason.
+template <typename Change>
+StandinReply ChangeOwnedForm(const StandinRequest& request, StandinState& state, bool mustBeEditable,
+                             Change change)
+{
+    StandinReimbStore& store = ReimbStore(state);
+    std::lock_guard lock(store.mutex);
+    std::string refusal;
+    StandinForm* form = OwnedForm(store, request, request.IntField("bid"), mustBeEditable, refusal);
+    if (!form)
+        return Refused(refusal);
+    return change(store, *form);
+}
+
 // The owned, editable form that holds the invoice row.
 StandinForm* FormOfInvoice(StandinReimbStore& store, const StandinRequest& request, int reimbId,
                            std::string& refusal)
@@ -127,25 +142,21 @@ StandinReply CreateBill(const StandinRequest& request, StandinState& state)
 
 StandinReply JumpBill(const StandinRequest& request, StandinState& state)
 {
-    StandinReimbStore& store = ReimbStore(state);
-    std::lock_guard lock(store.mutex);
-    std::string refusal;
-    StandinForm* form = OwnedForm(store, request, request.IntField("bid"), true, refusal);
-    if (!form)
-        return Refused(refusal);
-    form->head["uid"] = request.IntField("uid");
-    form->head["userName"] = request.Field("userName");
-    form->head["department"] = request.Field("department");
-    form->head["billName"] = request.Field("billName");
-    SetKind(form->head, request.IntField("reimbursementType"));
-    form->year = request.Field("year");
-    form->month = request.Field("month");
-    if (request.IntField("delflag") == 1)
-        for (const int id : ParseIds(request.Field("invIds")))
-            std::erase_if(form->invoices,
-                          [id](const Json::Value& row) { return row["reimbId"].asInt() == id; });
-    form->head["invSum"] = static_cast<int>(form->invoices.size());
-    return StandinReply::Success();
+    return ChangeOwnedForm(request, state, true, [&](StandinReimbStore&, StandinForm& form) {
+        form.head["uid"] = request.IntField("uid");
+        form.head["userName"] = request.Field("userName");
+        form.head["department"] = request.Field("department");
+        form.head["billName"] = request.Field("billName");
+        SetKind(form.head, request.IntField("reimbursementType"));
+        form.year = request.Field("year");
+        form.month = request.Field("month");
+        if (request.IntField("delflag") == 1)
+            for (const int id : ParseIds(request.Field("invIds")))
+                std::erase_if(form.invoices,
+                              [id](const Json::Value& row) { return row["reimbId"].asInt() == id; });
+        form.head["invSum"] = static_cast<int>(form.invoices.size());
+        return StandinReply::Success();
+    });
 }
 
 StandinReply DeleteReim(const StandinRequest& request, StandinState& state)
@@ -178,14 +189,10 @@ StandinReply GetTimeNode(const StandinRequest& request, StandinState& state)
 
 StandinReply DeleteBill(const StandinRequest& request, StandinState& state)
 {
-    StandinReimbStore& store = ReimbStore(state);
-    std::lock_guard lock(store.mutex);
-    std::string refusal;
-    StandinForm* form = OwnedForm(store, request, request.IntField("bid"), true, refusal);
-    if (!form)
-        return Refused(refusal);
-    store.forms.erase(form->Bid());
-    return StandinReply::Success();
+    return ChangeOwnedForm(request, state, true, [&](StandinReimbStore& store, StandinForm& form) {
+        store.forms.erase(form.Bid());
+        return StandinReply::Success();
+    });
 }
 
 StandinReply UpdateReimb(const StandinRequest& request, StandinState& state)
@@ -206,16 +213,12 @@ StandinReply UpdateReimb(const StandinRequest& request, StandinState& state)
 
 StandinReply RollbackReimb(const StandinRequest& request, StandinState& state)
 {
-    StandinReimbStore& store = ReimbStore(state);
-    std::lock_guard lock(store.mutex);
-    std::string refusal;
-    StandinForm* form = OwnedForm(store, request, request.IntField("bid"), false, refusal);
-    if (!form)
-        return Refused(refusal);
-    if (form->State() != kFormWaiting)
-        return Refused("只能撤回待审批的报销单");
-    form->SetState(kFormNotSubmitted);
-    return StandinReply::Success();
+    return ChangeOwnedForm(request, state, false, [&](StandinReimbStore&, StandinForm& form) {
+        if (form.State() != kFormWaiting)
+            return Refused("只能撤回待审批的报销单");
+        form.SetState(kFormNotSubmitted);
+        return StandinReply::Success();
+    });
 }
 
 StandinReply GetFeeType(const StandinRequest&, StandinState& state)
@@ -294,43 +297,35 @@ void StorePaymentTexts(const StandinRequest& request, Json::Value& head, bool on
 
 StandinReply SubmitBill(const StandinRequest& request, StandinState& state)
 {
-    StandinReimbStore& store = ReimbStore(state);
-    std::lock_guard lock(store.mutex);
-    std::string refusal;
-    StandinForm* form = OwnedForm(store, request, request.IntField("bid"), true, refusal);
-    if (!form)
-        return Refused(refusal);
-    if (form->head["reimbursementType"]["value"].asInt() == 1) {
-        Json::Value details;
-        if (!JsonParseString(request.Field("billInfo"), details) || !details.isObject())
-            return Refused("报销明细格式错误");
-    }
-    StorePaymentTexts(request, form->head, false);
-    for (Json::Value& row : form->invoices)
-        if (row["reimbursementState"]["val"].asInt() != kFormApproved) {
-            row["reimbursementState"]["val"] = kFormWaiting;
-            row["reimbursementState"]["description"] = "待审批";
+    return ChangeOwnedForm(request, state, true, [&](StandinReimbStore&, StandinForm& form) {
+        if (form.head["reimbursementType"]["value"].asInt() == 1) {
+            Json::Value details;
+            if (!JsonParseString(request.Field("billInfo"), details) || !details.isObject())
+                return Refused("报销明细格式错误");
         }
-    form->SetState(kFormWaiting);
-    return StandinReply::Success();
+        StorePaymentTexts(request, form.head, false);
+        for (Json::Value& row : form.invoices)
+            if (row["reimbursementState"]["val"].asInt() != kFormApproved) {
+                row["reimbursementState"]["val"] = kFormWaiting;
+                row["reimbursementState"]["description"] = "待审批";
+            }
+        form.SetState(kFormWaiting);
+        return StandinReply::Success();
+    });
 }
 
 StandinReply UpdateSubsidy(const StandinRequest& request, StandinState& state)
 {
-    StandinReimbStore& store = ReimbStore(state);
-    std::lock_guard lock(store.mutex);
-    std::string refusal;
-    StandinForm* form = OwnedForm(store, request, request.IntField("bid"), true, refusal);
-    if (!form)
-        return Refused(refusal);
-    StorePaymentTexts(request, form->head, true);
-    if (!request.Field("invId").empty() && !request.Field("allopatry").empty()) {
-        Json::Value* row = form->FindInvoice(request.IntField("invId"));
-        if (!row)
-            return Refused("发票不存在");
-        (*row)["allopatry"] = request.Field("allopatry");
-    }
-    return StandinReply::Success();
+    return ChangeOwnedForm(request, state, true, [&](StandinReimbStore&, StandinForm& form) {
+        StorePaymentTexts(request, form.head, true);
+        if (!request.Field("invId").empty() && !request.Field("allopatry").empty()) {
+            Json::Value* row = form.FindInvoice(request.IntField("invId"));
+            if (!row)
+                return Refused("发票不存在");
+            (*row)["allopatry"] = request.Field("allopatry");
+        }
+        return StandinReply::Success();
+    });
 }
 
 // The form's rows for the owner or an approver of its organisation.
