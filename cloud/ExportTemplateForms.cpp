@@ -41,21 +41,22 @@ QList<InvoiceFieldItem> ParseColumnTemplate(const QString& text)
 {
     const QList<InvoiceFieldDetail> details = GoodsLineDetails();
     QList<InvoiceFieldItem> columns;
-    QString rest = text;
+    // One pass over the text: each piece is read where it stands, never copied with the rest.
+    qsizetype start = 0;
     for (bool first = true;; first = false) {
         // Two commas in a row leave an empty piece, which ends the list; a comma that opens the
         // whole text is part of the first (and only) piece.
-        if (!first && rest.startsWith(u','))
+        const qsizetype comma = text.indexOf(u',', start);
+        if (!first && comma == start)
             break;
-        const qsizetype comma = rest.indexOf(u',');
-        const bool last = comma <= 0;
-        const QString piece = last ? rest : rest.left(comma);
+        const bool last = comma < 0 || comma == start;
+        const QString piece = last ? text.mid(start) : text.mid(start, comma - start);
         if (piece.isEmpty())
             break;
         columns.append(ColumnFromPiece(piece, details));
         if (last)
             break;
-        rest = rest.mid(comma + 1);
+        start = comma + 1;
     }
     return columns;
 }

@@ -4,6 +4,7 @@
 #include "cloud/InvoiceFlatten.h"
 #include "cloud/ReimbBillReader.h"
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 #include "core/TextUtils.h"
 
 namespace {
@@ -137,7 +138,7 @@ void ReadAnnexType(const Json::Value& element, InvoiceRecord& record)
 
 void ReadRecognisedFields(const Json::Value& element, InvoiceRecord& record)
 {
-    const Json::Value& val = element["val"];
+    const Json::Value& val = JsonMember(element, "val");
     if (!val.isNull() && !((val.isArray() || val.isObject()) && val.empty()))
         record.fields = FlattenInvoiceInfo(element);
 }
@@ -231,8 +232,12 @@ QList<InvoiceRecord> WithoutBoundAnnexRows(const QList<InvoiceRecord>& records)
 void ReadApprovalForm(const Json::Value& data, ReimbBillRecord& form, QList<InvoiceRecord>& invoices)
 {
     ReadUserFee(JsonGetStdString(data, "userfee"), form);
-    ReadReimBill(JsonGetValue(data, "reimBill"), form);
-    const Json::Value& rows = data["invoices"];
+    // Head fields the answer does not carry keep the caller's values, so an answer without a
+    // form object never leaves a record with a zero bid behind.
+    const Json::Value& bill = JsonMember(data, "reimBill");
+    if (bill.isObject())
+        ReadReimBill(bill, form);
+    const Json::Value& rows = JsonMember(data, "invoices");
     if (rows.isArray())
         for (const Json::Value& element : rows)
             invoices.append(ReadFormInvoice(element, FormInvoiceFlavour::Approval));

@@ -3,6 +3,7 @@
 #include "cloud/InvoiceFlatten.h"
 #include "cloud/ScratchFile.h"
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 
@@ -100,7 +101,7 @@ void FillFieldsFromInvoiceInfo(const QString& invoiceInfoText, int excludedType,
                 if (v.isNull() || v.isArray())
                     item.value = FlattenDetailRows(v, def.details, MissingCell::Empty);
                 else if (v.isIntegral())
-                    item.value = QString::number(v.asLargestInt());
+                    item.value = JsonIntegralOrText(v);
                 else
                     item.value = JsonValueToCString(v).replace(QStringLiteral("<br/>"), QStringLiteral(";"));
                 fields.append(item);

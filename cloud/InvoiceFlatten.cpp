@@ -1,6 +1,7 @@
 #include "cloud/InvoiceFlatten.h"
 
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 #include "core/config/SystemSettingInfo.h"
 
 namespace {
@@ -10,20 +11,9 @@ constexpr int kAttachmentType = 101;
 QString CellValue(const Json::Value& element, const QString& key, MissingCell missing)
 {
     const std::string k = key.toStdString();
-    if (!element.isObject() || !element.isMember(k))
+    if (!JsonHasMember(element, k.c_str()))
         return missing == MissingCell::Blank ? QStringLiteral(" ") : QString();
-    const Json::Value& v = element[k];
-    if (v.isIntegral())
-        return QString::number(v.asLargestInt());
-    return JsonValueToCString(v);
-}
-
-// A plain field's value: integers in decimal, anything else read as text.
-QString PlainValue(const Json::Value& v)
-{
-    if (v.isIntegral())
-        return QString::number(v.asLargestInt());
-    return JsonValueToCString(v);
+    return JsonIntegralOrText(JsonMember(element, k));
 }
 
 QString TranslateState(const QString& key, const QString& value)
@@ -87,7 +77,7 @@ QList<InvoiceFieldItem> FlattenInvoiceInfo(Json::Value invoice)
             continue;
         for (const InvoiceFieldItem& def : *defs) {
             const std::string key = def.CloudName.toStdString();
-            const bool present = val.isObject() && val.isMember(key);
+            const bool present = JsonHasMember(val, key.c_str());
             InvoiceFieldItem item;
             item.FieldName = def.FieldName;
             item.CloudName = def.CloudName;
@@ -95,12 +85,12 @@ QList<InvoiceFieldItem> FlattenInvoiceInfo(Json::Value invoice)
             if (!def.details.isEmpty()) {
                 if (!present)
                     continue;
-                const Json::Value& member = val[key];
+                const Json::Value& member = JsonMember(val, key);
                 if (!member.isNull() && !member.isArray())
                     continue;
                 item.value = FlattenDetailRows(member, def.details, MissingCell::Blank);
             } else if (present) {
-                item.value = TranslateState(def.CloudName, PlainValue(val[key]));
+                item.value = TranslateState(def.CloudName, JsonIntegralOrText(JsonMember(val, key)));
             }
             result.append(item);
         }

@@ -2,6 +2,7 @@
 
 #include "core/Conversions.h"
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 
 #include <algorithm>
 
@@ -100,14 +101,14 @@ void ReadTravelDetails(const std::string& text, ReimbBillInfo& info, SubsidyMark
     else
         ZeroTotals(info);
 
-    const Json::Value& legs = details["allopatry"];
+    const Json::Value& legs = JsonMember(details, "allopatry");
     if (legs.isArray())
         for (const Json::Value& element : legs) {
             AllopatryLeg leg;
             ReadTravelLeg(element, leg, LegMembers::Every);
             info.allopatry.append(leg);
         }
-    const Json::Value& subsidy = details["subsidy"];
+    const Json::Value& subsidy = JsonMember(details, "subsidy");
     if (subsidy.isObject()) {
         info.subsidy.days = JsonDecimal(JsonGetValue(subsidy, "days"));
         info.subsidy.amount = JsonDecimal(JsonGetValue(subsidy, "amount"));
@@ -116,7 +117,7 @@ void ReadTravelDetails(const std::string& text, ReimbBillInfo& info, SubsidyMark
         if (mark == SubsidyMark::Set)
             info.subsidy.isSet = true;
     }
-    const Json::Value& fee = details["fee"];
+    const Json::Value& fee = JsonMember(details, "fee");
     if (fee.isArray())
         for (const Json::Value& element : fee)
             info.fee.append(ReadFeeLine(element));
@@ -182,7 +183,7 @@ QList<ReimbBillGroup> ReadBillGroups(const Json::Value& data,
     for (const QString& name : MemberNamesInGbkOrder(data)) {
         ReimbBillGroup group;
         group.name = name;
-        const Json::Value& bills = data[name.toStdString()];
+        const Json::Value& bills = JsonMember(data, name.toStdString());
         if (bills.isArray())
             for (const Json::Value& element : bills)
                 group.bills.append(readForm(element));

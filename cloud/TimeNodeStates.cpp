@@ -1,6 +1,7 @@
 #include "cloud/TimeNodeStates.h"
 
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 
 QString SafeTimeNodeText(const QString& text)
 {
@@ -11,12 +12,12 @@ QString SafeTimeNodeText(const QString& text)
 void ReadTimeNodeStates(const Json::Value& data, QMap<QString, int>& states, QString& timeLinked)
 {
     timeLinked = SafeTimeNodeText(JsonGetCString(data, "timeLinked"));
-    const Json::Value& stateObject = data["timeLinkedState"];
+    const Json::Value& stateObject = JsonMember(data, "timeLinkedState");
     if (!stateObject.isObject())
         return;
     for (const std::string& name : stateObject.getMemberNames()) {
         const QString label = SafeTimeNodeText(QString::fromStdString(name));
         if (!states.contains(label))
-            states.insert(label, JsonGetInt(stateObject[name], "val"));
+            states.insert(label, JsonGetInt(JsonMember(stateObject, name), "val"));
     }
 }

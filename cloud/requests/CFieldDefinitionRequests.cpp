@@ -4,6 +4,7 @@
 #include "cloud/FormRequest.h"
 #include "core/Folders.h"
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 #include "core/LogRedaction.h"
 #include "core/TextUtils.h"
 #include "core/config/SystemSettingInfo.h"
@@ -26,8 +27,7 @@ void ReadVersion(const Json::Value& data, QString& serverVersion)
     const Json::Value version = JsonGetValue(data, "version");
     if (version.isNull())
         return;
-    serverVersion =
-        version.isIntegral() ? QString::number(version.asLargestInt()) : JsonValueToCString(version);
+    serverVersion = JsonIntegralOrText(version);
 }
 
 QString VersionBody(const QString& localVersion)

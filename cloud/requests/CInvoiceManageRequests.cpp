@@ -5,6 +5,7 @@
 #include "cloud/InvoiceAnswerReader.h"
 #include "cloud/MsgRequest.h"
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 #include "core/TextUtils.h"
 
 namespace {
@@ -150,7 +151,7 @@ int CInvoiceManageRequests::GetInvoices(int orgId, const InvoiceArchiveQuery& q,
     totalPage = JsonGetInt(data, "totalPage");
     page = JsonGetInt(data, "page");
     records.clear();
-    const Json::Value& invoices = data["invoices"];
+    const Json::Value& invoices = JsonMember(data, "invoices");
     if (invoices.isArray())
         for (const Json::Value& element : invoices)
             records.append(ReadArchiveInvoice(element));

@@ -7,6 +7,7 @@
 #include "cloud/requests/CloudForm.h"
 #include "core/Folders.h"
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 #include "core/ServerClock.h"
 
 namespace {
@@ -90,8 +91,7 @@ int CSessionRequests::GetServerTime(QString& timeText, qint64& clockMark)
     const int code = PostCloudForm(QStringLiteral("/common/getTime"), QString(), answer);
     const qint64 after = ServerClockCounterMs();
     if (answer.IsSuccess()) {
-        const Json::Value& data = answer.Data();
-        timeText = data.isIntegral() ? QString::number(data.asLargestInt()) : JsonValueToCString(data);
+        timeText = JsonIntegralOrText(answer.Data());
         clockMark = before + (after - before) / 2;
     }
     return code;

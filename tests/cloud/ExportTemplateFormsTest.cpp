@@ -17,6 +17,9 @@ TEST(ExportTemplateFormsTest, ColumnFormGivesOneColumnPerPairUntilAnEmptyPiece)
         {"invoiceCode#A,,invoiceNumber#B", {"invoiceCode"}, {"A"}},
         {",invoiceCode#A,x#B", {",invoiceCode"}, {"A,x#B"}},
         {"label only", {""}, {"label only"}},
+        {"a#1,b#2,", {"a", "b"}, {"1", "2"}},
+        {"a#1,b,c#3#x", {"a", "", "c"}, {"1", "b", "3#x"}},
+        {",", {""}, {","}},
         {"", {}, {}},
     };
     for (const Case& c : cases) {
@@ -30,6 +33,18 @@ TEST(ExportTemplateFormsTest, ColumnFormGivesOneColumnPerPairUntilAnEmptyPiece)
         EXPECT_EQ(keys, c.keys) << c.text.toStdString();
         EXPECT_EQ(labels, c.labels) << c.text.toStdString();
     }
+}
+
+TEST(ExportTemplateFormsTest, ColumnFormSplitsAVeryLongTemplateWhole)
+{
+    constexpr int kColumns = 100000;
+    QStringList pieces;
+    for (int i = 0; i < kColumns; ++i)
+        pieces.append(QStringLiteral("f%1#L%1").arg(i));
+    const auto columns = ParseColumnTemplate(pieces.join(u','));
+    ASSERT_EQ(columns.size(), kColumns);
+    EXPECT_EQ(columns.last().CloudName, QStringLiteral("f99999"));
+    EXPECT_EQ(columns.last().FieldName, QStringLiteral("L99999"));
 }
 
 TEST(ExportTemplateFormsTest, NamingFormIsWrittenInOrderWithEscapedTextsAndReadBack)

@@ -47,10 +47,18 @@ std::string ReadRequest(int fd)
 
 } // namespace
 
+namespace {
+
+std::string Response(const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace
+
 RawHttpPeer::RawHttpPeer(std::string responseBody, bool answer)
-    : m_response("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(responseBody.size()) +
-                 "\r\nConnection: close\r\n\r\n" + responseBody),
-      m_answer(answer)
+    : m_response(Response(responseBody)), m_answer(answer)
 {
     m_listen = ListenOnLoopback(m_port);
     m_thread = std::thread([this] { Serve(); });
@@ -66,6 +74,12 @@ RawHttpPeer::~RawHttpPeer()
     shutdown(m_listen, SHUT_RDWR);
     m_thread.join();
     close(m_listen);
+}
+
+void RawHttpPeer::SetResponseBody(const std::string& responseBody)
+{
+    std::lock_guard lock(m_mutex);
+    m_response = Response(responseBody);
 }
 
 std::vector<std::string> RawHttpPeer::Requests() const
@@ -94,8 +108,14 @@ void RawHttpPeer::Serve()
             if (!m_answer)
                 m_stop.wait(lock, [this] { return m_stopping; });
         }
-        if (m_answer)
-            send(fd, m_response.data(), m_response.size(), MSG_NOSIGNAL);
+        if (m_answer) {
+            std::string response;
+            {
+                std::lock_guard lock(m_mutex);
+                response = m_response;
+            }
+            send(fd, response.data(), response.size(), MSG_NOSIGNAL);
+        }
         close(fd);
     }
 }

@@ -16,6 +16,8 @@ public:
     int Port() const { return m_port; }
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
     std::vector<std::string> Requests() const;
+    // The body of every later answer.
+    void SetResponseBody(const std::string& responseBody);
 
     // A loopback port with nothing listening on it.
     static int ClosedPort();

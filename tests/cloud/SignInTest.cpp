@@ -1,4 +1,4 @@
-#include "RawHttpPeer.h"
+#include "FixedAnswer.h"
 #include "StandinTest.h"
 
 #include "cloud/CHttpsCommon.h"
@@ -16,18 +16,6 @@ class SignInTest : public StandinTest {
 protected:
     static QList<LoginKeyInfo>& Keys() { return g_SystemSetting.loginSetting.g_vecLoginKeys; }
     std::string SentKey() { return Recorder().Last("/users/login")->form.at("key"); }
-};
-
-// Points the client at a peer that answers every request with one JSON text.
-struct FixedAnswer {
-    explicit FixedAnswer(const std::string& json)
-        : peer(EncodeWireValue(QString::fromUtf8(json)).toStdString())
-    {
-        CloudEndpoints endpoints;
-        endpoints.cloudBaseUrl = QString::fromStdString(peer.BaseUrl());
-        SetCloudEndpoints(endpoints);
-    }
-    RawHttpPeer peer;
 };
 
 } // namespace
