@@ -314,10 +314,27 @@ StandinReply SubmitBill(const StandinRequest& request, StandinState& state)
     });
 }
 
+// A subsidy edit sends a billInfo with the subsidy alone: it changes that member of the stored
+// travel details and keeps the legs, fee lines and totals. Any other billInfo replaces them.
+std::string MergedBillInfo(const std::string& stored, const std::string& sent)
+{
+    Json::Value change;
+    Json::Value details;
+    if (!JsonParseString(sent, change) || !change.isObject() ||
+        change.getMemberNames() != std::vector<std::string>{"subsidy"} || !JsonParseString(stored, details) ||
+        !details.isObject())
+        return sent;
+    details["subsidy"] = change["subsidy"];
+    return CompactJson(details);
+}
+
 StandinReply UpdateSubsidy(const StandinRequest& request, StandinState& state)
 {
     return ChangeOwnedForm(request, state, true, [&](StandinReimbStore&, StandinForm& form) {
+        const std::string storedInfo = JsonGetStdString(form.head, "billInfo");
         StorePaymentTexts(request, form.head, true);
+        if (!request.Field("billInfo").empty())
+            form.head["billInfo"] = MergedBillInfo(storedInfo, request.Field("billInfo"));
         if (!request.Field("invId").empty() && !request.Field("allopatry").empty()) {
             Json::Value* row = form.FindInvoice(request.IntField("invId"));
             if (!row)

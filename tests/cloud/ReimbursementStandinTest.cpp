@@ -96,6 +96,35 @@ TEST_F(ReimbursementStandinTest, SubmittedTravelFormReadsBackAndCanBeWithdrawn)
     EXPECT_EQ(CHttpsCommon::DeleteBill(bid), 0);
 }
 
+TEST_F(ReimbursementStandinTest, SubsidyEditChangesOnlyTheSubsidyOfTheStoredDetails)
+{
+    const UserInfo user = SignInAs(kFinance);
+    const int bid = CreateTravelForm(user);
+    QString msg;
+    ASSERT_EQ(Submit(bid, msg), 0) << msg.toStdString();
+    ASSERT_EQ(CHttpsCommon::RollbackReimb(bid, msg), 0);
+
+    CHttpsCommon::SubsidyUpdate change;
+    change.billInfo = WriteSubsidyChange(5, 250, 0, 0);
+    ASSERT_EQ(CHttpsCommon::UpdateSubsidy(bid, change), 0);
+    QList<ReimbBillRecord> forms;
+    ASSERT_EQ(CHttpsCommon::GetMyBill(user.uid, QStringLiteral("2024"), QStringLiteral("6"), forms), 0);
+    ASSERT_EQ(forms.size(), 1);
+    const ReimbBillInfo& info = forms[0].billInfo;
+    EXPECT_FLOAT_EQ(info.subsidy.days, 5.0f);
+    EXPECT_FLOAT_EQ(info.subsidy.amount, 250.0f);
+    ASSERT_EQ(info.allopatry.size(), 1);
+    EXPECT_EQ(info.allopatry[0].to, QStringLiteral("北京"));
+    EXPECT_EQ(info.feeAmount, QStringLiteral("58.500000"));
+
+    change.billInfo = WriteTravelDetails(ReimbBillInfo());
+    ASSERT_EQ(CHttpsCommon::UpdateSubsidy(bid, change), 0);
+    forms.clear();
+    ASSERT_EQ(CHttpsCommon::GetMyBill(user.uid, QStringLiteral("2024"), QStringLiteral("6"), forms), 0);
+    ASSERT_EQ(forms.size(), 1);
+    EXPECT_TRUE(forms[0].billInfo.allopatry.isEmpty()); // whole details still replace
+}
+
 TEST_F(ReimbursementStandinTest, ServerChecksWhoMayChangeAForm)
 {
     const int adminForm = CreateTravelForm(SignInAs(kAdmin));
