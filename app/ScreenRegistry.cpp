@@ -1,5 +1,6 @@
 #include "app/ScreenRegistry.h"
 
+#include "capture/CViewGetImageScanPro.h"
 #include "shell/CDlgLoginUser.h"
 #include "shell/CQuorvaneApp.h"
 #include "shell/CToolBarFrameHost.h"
@@ -10,6 +11,7 @@ void RegisterScreens()
     // .Register(...) for the section windows, SetToolbarFactory, SetSettingsDialogRunner, and
     // CQuorvaneApp::SetSignInRunner for the sign-in dialog.
     RegisterToolBar();
+    CViewGetImageScanPro::Register();
     CQuorvaneApp::SetSignInRunner([] {
         CDlgLoginUser dialog;
         return dialog.exec() == QDialog::Accepted;

@@ -108,6 +108,11 @@ QString GetExamineStateName(int state)
     return name.isEmpty() ? TextAt(kExamineStateNames, kExamineUnknown) : name;
 }
 
+QString GetExamineStateText(int state)
+{
+    return TextAt(kExamineStateNames, state);
+}
+
 QString GetInvoiceFieldLabel(const QString& key)
 {
     return InvoiceFieldLabels().value(key);

@@ -46,6 +46,9 @@ QString GetServerErrorText(int code);
 // The display text of an ExamineState; "未知" for values outside the table.
 QString GetExamineStateName(int state);
 
+// The examine-state text of the invoice lists and the push body; empty outside the table.
+QString GetExamineStateText(int state);
+
 // The Chinese label of an invoice JSON key (exact, case-sensitive); empty for other keys.
 QString GetInvoiceFieldLabel(const QString& key);
 

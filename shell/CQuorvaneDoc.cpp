@@ -30,6 +30,7 @@ void CQuorvaneDoc::OpenStore()
         return;
     }
     m_bStoreOpen = true;
+    m_dbManage.GetDataVersion(m_strFoundDataVersion);
     // Stored at once, so the upgrade repairs do not run again at the next start even when this
     // run ends abnormally.
     if (RunStoreStartupUpgrade(m_dbManage, GetAppVersion()) == 0)

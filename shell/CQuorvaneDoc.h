@@ -3,6 +3,7 @@
 #include "core/records/InvoiceFieldItem.h"
 #include "platform/pdf/PdfEngine.h"
 #include "shell/CaptureThreadContext.h"
+#include "shell/ICaptureDocument.h"
 #include "shell/RecognitionQueue.h"
 #include "store/DatabaseManage_sqlite.h"
 
@@ -14,7 +15,7 @@
 // The program's one document: the store connection of the user-interface thread, the PDF
 // engine, the state the capture workers share, and the views that show it. Bootstrap() loads the
 // program's data once the user has signed in; the destructor saves what must outlive the run.
-class CQuorvaneDoc {
+class CQuorvaneDoc : public ICaptureDocument {
 public:
     CQuorvaneDoc();
     virtual ~CQuorvaneDoc();
@@ -28,6 +29,15 @@ public:
     // The settings part of the bootstrap: columns, field definitions, the organisation's settings.
     void LoadFieldDefinitions();
     bool IsStoreOpen() const { return m_bStoreOpen; }
+    // The data version the store held when the program started, before the start-up upgrade
+    // stored the program's own.
+    QString FoundDataVersion() const { return m_strFoundDataVersion; }
+
+    // ICaptureDocument
+    bool HasQueuedExcelRows() const override { return m_queRecognition.RowCount() > 0; }
+    bool HasQueuedImages() const override { return m_queRecognition.ImageCount() > 0; }
+    void SetCaptureScanner(const QString& modelName) override { m_ctxCapture.m_strScannerName = modelName; }
+    void SetInputKind(int kind) override { m_ctxRecognition.m_nInputWay = kind; }
 
     // The views of the document, in the order they were added (the toolbar and the sections).
     void AddView(QWidget* view);
@@ -52,6 +62,8 @@ public:
     QList<InvoiceElementInfo> m_vecFailedRows; // Excel rows refused while reading or verifying
     QWidget* m_pWorkView = nullptr;            // the view a worker started with the document works for
     QString m_strPdfExportPath;                // the merged PDF a PDF export thread writes
+    // The capture view, apart from the contexts' views, which other input views overwrite.
+    QPointer<QWidget> m_pCaptureView;
 
 private:
     void OpenStore();
@@ -63,6 +75,7 @@ private:
 
     QList<QPointer<QWidget>> m_views;
     bool m_bStoreOpen = false;
+    QString m_strFoundDataVersion;
     bool m_bBootstrapped = false;
 };
 

@@ -117,6 +117,8 @@ public:
     // ---- single columns, deletes, reads by ID ----
     int UpdateAngleByVid(int angle, int vid);
     int UpdateImagePathByOrigFileName(const QString& newPath, const QString& origFileName);
+    // Whether a row names the file as its original file: 0 with the answer, or a failure code.
+    int IsOrigFileNameUsed(const QString& origFileName, bool& used);
     int UpdateMomeInfo(const QString& momeInfo, int id);
     int DeleteInvoiceBaseInfo(QList<InvoiceRecord> records);
     int DeleteInvoiceInfo(QList<InvoiceRecord> records);

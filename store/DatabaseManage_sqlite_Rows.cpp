@@ -80,6 +80,21 @@ int DatabaseManage_sqlite::GetInvoiceInfoVal(int id, QString& val)
                           val);
 }
 
+int DatabaseManage_sqlite::IsOrigFileNameUsed(const QString& origFileName, bool& used)
+{
+    used = false;
+    if (const int rc = EnsureConnected())
+        return rc;
+    QString id;
+    const int rc = ReadSingleText(
+        db, QStringLiteral("SELECT ID FROM T_InvoiceBaseInfo WHERE orig_file_name = ? LIMIT 1"), origFileName,
+        id);
+    if (rc < 0)
+        return rc;
+    used = rc == 0;
+    return 0;
+}
+
 int DatabaseManage_sqlite::GetImagePathByID(const QString& id, QString& path)
 {
     if (const int rc = EnsureConnected())

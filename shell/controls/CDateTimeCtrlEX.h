@@ -2,7 +2,9 @@
 
 #include <QDateTimeEdit>
 
-// A date picker that always shows "yyyy-MM-dd": the format comes back after every change.
+// A date picker that always shows "yyyy-MM-dd": the format comes back after every change. It can
+// also hold no date (shown blank): the owner sets that state, Delete returns to it, and choosing
+// a day in the calendar leaves it.
 class CDateTimeCtrlEX : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -14,6 +16,15 @@ public:
     void SetTime(const QDate& date) { setDate(date); }
     QDate GetTime() const { return date(); }
 
+    // The "no date" state, and the date as "yyyy-MM-dd" text (empty without a date).
+    void SetNoDate();
+    bool HasDate() const { return date() != minimumDate(); }
+    QString GetDateText() const;
+
 public slots:
     void OnDtnDatetimechange();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -406,7 +406,7 @@ void CListCtrlCl::DrawItem(QPainter& painter, const QRect& cell, int row, int co
 
 bool CListCtrlCl::ToggleCheck(int row)
 {
-    if (!(m_dwExStyle & LVS_EX_CHECKBOXES) || row < 0 || row >= rowCount())
+    if (!m_bToggleChecksItself || !(m_dwExStyle & LVS_EX_CHECKBOXES) || row < 0 || row >= rowCount())
         return false;
     const bool checked = GetCheck(row) != 1;
     SetCheck(row, checked);

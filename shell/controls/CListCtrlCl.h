@@ -82,6 +82,8 @@ public:
     int m_nFontWidth = 0;
     QColor m_clrDefaultText{0, 0, 0};
     bool m_bShowSelAlways = false; // highlight the selection also without the focus
+    // Clicks and the space bar toggle check boxes; an owner that decides itself turns this off.
+    bool m_bToggleChecksItself = true;
     std::vector<ListTextColor> m_lstRowTextColor;
     std::vector<ListTextColor> m_lstItemTextColor;
     std::vector<int> m_vecItemWidth;

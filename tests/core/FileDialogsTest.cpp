@@ -75,3 +75,17 @@ TEST(FileDialogs, PickXlsxFileProposesTheNameAndReturnsTheChosenPath)
     EXPECT_EQ(filters, QStringList{"Excel Files (*.xlsx)"});
     EXPECT_TRUE(confirmsOverwrite);
 }
+
+TEST(FileDialogs, AHookAnswersInPlaceOfTheDialog)
+{
+    QString filter;
+    SetFileDialogHook([&](QFileDialog& dialog) {
+        filter = dialog.nameFilters().join(u'|');
+        return QStringList{QStringLiteral("/tmp/x/a.xlsx")};
+    });
+    EXPECT_EQ(PickXlsxFile(QStringLiteral("a"), "xlsx"), "/tmp/x/a.xlsx");
+    EXPECT_EQ(filter, "Excel Files (*.xlsx)");
+    SetFileDialogHook([](QFileDialog&) { return QStringList(); });
+    EXPECT_EQ(BrowseForFolder(), "");
+    SetFileDialogHook({});
+}

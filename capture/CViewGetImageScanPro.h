@@ -1,0 +1,218 @@
+#pragma once
+
+#include "capture/CaptureFilter.h"
+#include "capture/CaptureLayout.h"
+#include "capture/CaptureRowFormat.h"
+#include "capture/CaptureWorkerState.h"
+#include "core/config/TitleFieldInfo.h"
+#include "shell/ICaptureExportHost.h"
+#include "shell/ICaptureSection.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+class CCheckCombox;
+class CDateTimeCtrlEX;
+class CDlgWaitingImg;
+class CGdipButton;
+class CListCtrlCl;
+class CQuorvaneDoc;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTreeWidget;
+class Restrict_Edit;
+
+// The capture work area of sections 8 and 9: the list of captured invoices with its filters,
+// paging and month tree, the buttons of the capture actions, and the state its workers share.
+class CViewGetImageScanPro : public QWidget, public ICaptureSection, public ICaptureExportHost {
+    Q_OBJECT
+public:
+    CViewGetImageScanPro(CQuorvaneDoc* doc, QWidget* parent = nullptr);
+    ~CViewGetImageScanPro() override;
+
+    static constexpr int ID_UnChecked = 3044;
+    static constexpr int kCheckTimerMs = 3000;
+    static constexpr int kListSlot = 2; // the list number of the column settings
+    static constexpr int kClickGuardMs = 200;
+    static constexpr int kFirstMenuCommand = 50000;
+    static constexpr int kLastMenuCommand = 50500;
+
+    // The export engine fills these; while empty the exports do nothing.
+    using ExportSelectedHook = std::function<void(ICaptureExportHost& host)>;
+    using ExportTimeNodeHook = std::function<void(ICaptureExportHost& host, QList<InvoiceRecord> records)>;
+    static void SetExportHooks(ExportSelectedHook selected, ExportTimeNodeHook timeNode);
+
+    // Registers the view for the capture section.
+    static void Register();
+
+    void OnInitialUpdate();
+    QWidget* Control(int id) const;
+    CListCtrlCl* List() const { return m_listInvoice; }
+
+    // ---- ICaptureSection ----
+    void SetInputMode(int mode) override { m_nInputMode = mode; }
+    bool IsScanning() const override { return m_state->scanning.load() != 0; }
+    void SelectMonthTreeTop() override;
+    void SetUploadStateFilter(const QString& text) override { m_filter.upload = text; }
+    void AddInvoiceInfo() override;
+    void BuildListColumns() override;
+    void UpdatePageLabel() override;
+    void ShowUploadControls(int pushSwitch) override;
+    void OnBnClickedQuery() override;
+    void ExportSelected() override;
+
+    // ---- ICaptureExportHost ----
+    QWidget* HostWindow() override { return this; }
+    bool IsWorkerBusy() const override { return m_state->workerBusy.load() != 0; }
+    QList<InvoiceRecord> CheckedRecords() const override { return m_vecCheckedRecords; }
+    void SetCheckedRecords(const QList<InvoiceRecord>& records) override;
+    void SetPageLabelText(const QString& text) override;
+    void ShowPageTotals() override;
+    void OnBnClickedReset() override;
+
+    // ---- the list ----
+    void GetVisibleColumns();
+    void AutoSizeColumns();
+    void FillInvoiceListRow(int row, bool insert, InvoiceRecord record);
+    void RefreshListRow(InvoiceRecord record);
+    void RefreshPageAfterCheck(bool remove, InvoiceRecord record);
+    void FillStateCombos();
+    void OnSaveColumnOrder();
+    // The header's column menu: built from the column settings, then shown at pos.
+    QMenu* BuildHeaderMenu();
+    void OnHeaderMenuCommand(int id);
+    // The heading of a column as the settings name it.
+    QString ColumnCaption(int column) const;
+
+    void LockedAddRecord(const InvoiceRecord& record) { m_state->pageRecords.Add(record); }
+    void LockedSetRecord(int i, const InvoiceRecord& record) { m_state->pageRecords.Set(i, record); }
+    bool LockedGetRecord(int i, InvoiceRecord& out) const { return m_state->pageRecords.Get(i, out); }
+    void LockedClearRecords() { m_state->pageRecords.Clear(); }
+    int LockedGetRecordCount() const { return m_state->pageRecords.Count(); }
+    void LockedAssignRecords(const QList<InvoiceRecord>& records) { m_state->pageRecords.Assign(records); }
+
+    // ---- filters, query and paging ----
+    int GetPutInInvoices(int mode, const CaptureFilter& filter, QList<InvoiceRecord>& records, int& totalRows,
+                         int& pageCount, int page);
+    void OnCbnSelchangeInvoiceType();
+    void OnCbnSelchangeExamineState();
+    void OnCbnSelchangeUploadState();
+    void OnEnChangeAmountMin();
+    void OnEnChangeAmountMax();
+    void OnBnClickedFirstPage();
+    void OnBnClickedPrevPage();
+    void OnBnClickedNextPage();
+    void OnBnClickedLastPage();
+    void OnJumpToPage();
+    void ResetFilters();
+
+    // ---- checks and the cell editor ----
+    void OnNMClickList(const QPoint& pos);
+    void OnHdnItemClickCheckAll(int column);
+    void OnBnClickedSelectAllPages();
+    void RefreshCheckStates();
+    void OnEnKillfocusCellEdit();
+    // Milliseconds of a steady clock; tests replace it.
+    void SetTickSource(std::function<qint64()> source) { m_tickSource = std::move(source); }
+
+    // ---- timer and actions that later work fills ----
+    void OnStartCheckTimer(int periodMs);
+    void OnTimer();
+    void OnBnClickedDelete();
+    bool IsCheckThreadRunning() const { return m_state->checkRunning.load() == 1; }
+    bool IsTimerActive() const { return m_timerUnChecked.isActive(); }
+
+    const std::shared_ptr<CaptureWorkerState>& WorkerState() const { return m_state; }
+    CQuorvaneDoc* Document() const { return m_doc; }
+
+    // Filter values and page state (shared with the workers through copies).
+    CaptureFilter m_filter;
+    int m_nTotalRows = 0;
+    int m_nPageCount = 0;
+    int m_nCurPage = 1;
+    QString m_strPageSize = QStringLiteral("50");
+    int m_nInputMode = 0;
+
+    // Columns of the list and the header menu's groups.
+    QList<TitleFieldInfo> m_vecVisibleFields;
+    int m_nMaxFieldOrder = 0;
+    QList<QList<TitleFieldInfo>> m_vecMenuGroups;
+
+    // Checked invoices across pages: by row ID, and in ID order.
+    std::map<int, InvoiceRecord> m_mapCheckedRecords;
+    QList<InvoiceRecord> m_vecCheckedRecords;
+    std::map<int, qint64> m_mapClickTicks;
+    int m_nEditRow = -1;
+    int m_nEditCol = -1;
+
+    QString m_strLogPath;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateControls();
+    QLabel* AddLabel(int id, const QString& text);
+    template <typename T> T* AddControl(int id, const char* name)
+    {
+        auto* control = new T(this);
+        control->setObjectName(QString::fromLatin1(name));
+        m_controls[id] = control;
+        return control;
+    }
+    CGdipButton* AddButton(int id, const QString& text, int png);
+    void ConnectControls();
+    void LayoutControls();
+    void LoadButtonImages();
+    void InstallKeyFilter();
+    bool HandleKey(QKeyEvent* key);
+    void RunDataVersionMigration();
+    void InitImageList();
+    void Log(const QString& text) const;
+
+    // Filters, query and paging
+    bool RefuseWhileRecognising(bool resetStateCombo);
+    void ReadFilterTexts();
+    void ApplyAmountFilterText(QLineEdit* edit);
+    void LoadPage(int page, bool refreshChecks);
+    int LoadCurrentPage();
+    QString FullTypeList() const;
+
+    // Checks
+    void RebuildCheckedVector();
+    void UpdateSelectAllBox();
+    bool AllPageRowsChecked() const;
+    void ApplySelectAll(const QList<InvoiceRecord>& all, int totalRows, int pageCount);
+    void SetPageChecks(bool checked);
+    void OpenCellEditor(int row, int column);
+
+    CQuorvaneDoc* m_doc;
+    std::shared_ptr<CaptureWorkerState> m_state;
+    std::map<int, QWidget*> m_controls;
+    CListCtrlCl* m_listInvoice = nullptr;
+    QTreeWidget* m_treeMonth = nullptr;
+    CCheckCombox* m_comboInvoiceType = nullptr;
+    QComboBox* m_comboExamineState = nullptr;
+    QComboBox* m_comboUploadState = nullptr;
+    CDateTimeCtrlEX* m_dateFrom = nullptr;
+    CDateTimeCtrlEX* m_dateTo = nullptr;
+    QCheckBox* m_checkSelectAll = nullptr;
+    QLineEdit* m_editPage = nullptr;
+    QLabel* m_labelPage = nullptr;
+    Restrict_Edit* m_editCell = nullptr;
+    CDlgWaitingImg* m_dlgWaitImport = nullptr;
+    CDlgWaitingImg* m_dlgWaitScan = nullptr;
+    QTimer m_timerUnChecked;
+    std::function<qint64()> m_tickSource;
+    bool m_bInitialUpdateDone = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/config/InvoiceTypeFields.h"
+#include "core/records/InvoiceRecord.h"
+
+#include <QList>
+#include <QString>
+
+class DatabaseManage_sqlite;
+
+// The filter values of the capture list, in the order the store query takes them.
+struct CaptureFilter {
+    QString year, month, day; // the tree date key
+    QString code;
+    QString number;
+    QString seller;
+    QString buyer;
+    QString types;  // type codes joined by ","
+    QString states; // examine states joined by ","
+    QString amountMin, amountMax;
+    QString dateFrom, dateTo;
+    QString goods;
+    QString inputter;
+    QString upload;
+};
+
+// Query modes: the tree date key only, or every filter value.
+inline constexpr int kQueryTreeKeyOnly = 1;
+inline constexpr int kQueryAllFilters = 2;
+inline constexpr int kCapturePageSize = 50;
+// The current page that asks for every matching row at once.
+inline constexpr int kAllPages = -1;
+
+// Runs the store query of one page (or of every row with kAllPages) on the given connection; the
+// store's own result.
+int QueryCapturePage(DatabaseManage_sqlite& store, int mode, const CaptureFilter& filter,
+                     QList<InvoiceRecord>& records, int& totalRows, int& pageCount, int page);
+
+// Every type code of the type table, in table order, joined by ",".
+QString AllTypeCodes(const QList<InvoiceTypeFields>& types);
+
+// The type-code list of the type combo's text (checked names joined by ",", blanks around them
+// ignored): the codes of the names; the full list when the last name is empty or unknown
+// (as "全部" is).
+QString TypeCodesOfComboText(const QString& text, const QList<InvoiceTypeFields>& types);
+
+// The examine-state list of an item of the state combo; the combo's text for no item (-1).
+QString ExamineStatesOfItem(int item, const QString& text);
+inline constexpr const char* kAllExamineStates = "1,2,3,4,5,6,7";
+
+// The page count of a number of rows: 50 a page, at least 1.
+int PageCountOf(int totalRows);

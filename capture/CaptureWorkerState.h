@@ -1,0 +1,26 @@
+#pragma once
+
+#include "capture/PageRecords.h"
+#include "capture/WorkerSlot.h"
+
+#include <atomic>
+
+// What the capture view shares with its workers; the view and every worker hold it by shared
+// pointer, so it outlives whichever ends last. Workers reach widgets only through queued calls.
+struct CaptureWorkerState {
+    std::atomic<bool> stop{false};      // the view is closing: workers end at their next step
+    std::atomic<int> scanning{0};       // a scan runs
+    std::atomic<int> timerArmed{1};     // the recognition timer runs or is about to
+    std::atomic<int> workerBusy{0};     // a re-check or push worker runs
+    std::atomic<long> checkRunning{0};  // a recognition worker runs
+    std::atomic<int> selectAllPages{0}; // the select-all box as the user left it
+    PageRecords pageRecords;
+
+    WorkerSlot scanWorker;
+    WorkerSlot importWorker;
+    WorkerSlot checkWorker;
+    WorkerSlot recheckWorker;
+    WorkerSlot pushWorker;
+    WorkerSlot selectAllWorker;
+    WorkerSlot reloadWorker;
+};

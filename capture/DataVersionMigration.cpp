@@ -1,0 +1,54 @@
+#include "capture/DataVersionMigration.h"
+
+#include "core/Folders.h"
+#include "store/DatabaseManage_sqlite.h"
+#include "store/StoreStartup.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool IsCaptureFile(const QString& name)
+{
+    static const QStringList kSuffixes{"jpg",  "jpeg", "png", "bmp", "tif",
+                                       "tiff", "gif",  "pdf", "ofd", "xml"};
+    return kSuffixes.contains(QFileInfo(name).suffix().toLower());
+}
+
+// Copies over an existing file through a temporary one, so a failed copy leaves it whole.
+bool CopyReplacing(const QString& from, const QString& to)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(from, part))
+        return false;
+    QFile::remove(to);
+    if (QFile::rename(part, to))
+        return true;
+    QFile::remove(part);
+    return false;
+}
+
+} // namespace
+
+int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, const QString& programVersion)
+{
+    if (CompareDottedVersions(foundVersion, programVersion) >= 0)
+        return 0;
+    QStringList paths, names;
+    ListFilesInFolder(GetTempWorkDir(), paths, names);
+    const QString library = GetImageDataDir();
+    int moved = 0;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        bool used = false;
+        if (!IsCaptureFile(names[i]) || store.IsOrigFileNameUsed(names[i], used) != 0 || !used)
+            continue;
+        const QString target = library + names[i];
+        if (!CopyReplacing(paths[i], target))
+            continue;
+        store.UpdateImagePathByOrigFileName(target, names[i]);
+        ++moved;
+    }
+    return moved;
+}

@@ -1,0 +1,86 @@
+#include "CaptureViewFixture.h"
+
+#include "core/ServerClock.h"
+#include "core/config/SystemSettingInfo.h"
+#include "shell/controls/CListCtrlCl.h"
+
+#include <QLabel>
+
+namespace {
+
+TitleFieldInfo Column(const char* key, const char* caption, int position)
+{
+    TitleFieldInfo column;
+    column.FieldNameEN = QString::fromLatin1(key);
+    column.FieldNameCN = QString::fromUtf8(caption);
+    column.bShow = 0b10;
+    column.bVisible = 0b10;
+    column.strVisible = "01";
+    column.OrderIndex = QStringLiteral("000%1").arg(position, 3, 10, QLatin1Char('0'));
+    return column;
+}
+
+} // namespace
+
+CaptureViewTest::CaptureViewTest()
+{
+    g_SystemSetting = SystemSettingInfo{};
+    g_SystemSetting.vecInvoiceType = {
+        {"增值税专用发票", 1, {}}, {"增值税普通发票", 4, {}}, {"出租车发票", 25, {}}};
+    g_SystemSetting.vecTitleField = {Column("index", "序号", 2), Column("examineState", "审核状态", 3),
+                                     Column("invoiceCode", "发票代码", 4),
+                                     Column("amountTax", "价税合计", 5)};
+    g_SystemSetting.vecCustomTitleField = {Column("memo1", "备注一", 6), Column("memo2", "备注二", 7)};
+    g_SystemSetting.invoiceSetups.openMome = 1;
+    g_SystemSetting.invoiceSetups.mome = R"({"memo1":"","memo2":""})";
+    PublishSystemSetting();
+    Store();
+}
+
+CaptureViewTest::~CaptureViewTest()
+{
+    view.reset();
+}
+
+CViewGetImageScanPro& CaptureViewTest::View()
+{
+    if (!view) {
+        view = std::make_unique<CViewGetImageScanPro>(&doc);
+        view->resize(1510, 800);
+        view->SetTickSource([this] { return m_tick += 1000; });
+        view->OnInitialUpdate();
+    }
+    return *view;
+}
+
+QList<int> CaptureViewTest::AddRows(int n, const QString& createTime)
+{
+    QList<int> ids;
+    for (int i = 0; i < n; ++i) {
+        InvoiceRecord record;
+        record.examineState = 2;
+        record.invoiceType = 1;
+        record.invoiceCode = QStringLiteral("0440%1").arg(i);
+        record.createTime = createTime.isEmpty() ? FormatServerTime(8) : createTime;
+        record.imgPath = QStringLiteral("/lib/%1.jpg").arg(i);
+        record.amountTax = record.totalAmount = QStringLiteral("10.00");
+        int id = 0;
+        EXPECT_EQ(Store().InsertPendingInvoice(id, record), 0);
+        ids.append(id);
+    }
+    return ids;
+}
+
+int CaptureViewTest::ColumnOf(const QString& caption)
+{
+    CListCtrlCl* list = View().List();
+    for (int column = 0; column < list->GetColumnCount(); ++column)
+        if (View().ColumnCaption(column) == caption)
+            return column;
+    return -1;
+}
+
+QString CaptureViewTest::PageLabel()
+{
+    return static_cast<QLabel*>(View().Control(CaptureIds::PageLabel))->text();
+}

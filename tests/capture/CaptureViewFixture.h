@@ -1,0 +1,26 @@
+#pragma once
+
+#include "StoreTestSupport.h"
+#include "capture/CViewGetImageScanPro.h"
+#include "shell/CQuorvaneDoc.h"
+
+#include <memory>
+
+// A capture view on a real store, with a small type table and list columns: 序号, 审核状态,
+// 发票代码, 价税合计 and the custom columns 备注一 and 备注二.
+class CaptureViewTest : public storetest::StoreTest {
+protected:
+    CaptureViewTest();
+    ~CaptureViewTest() override;
+
+    CViewGetImageScanPro& View();
+    // Inserts n placeholder rows captured today; returns their IDs.
+    QList<int> AddRows(int n, const QString& createTime = QString());
+    // The column of a heading in the list, -1 when it is not shown.
+    int ColumnOf(const QString& caption);
+    QString PageLabel();
+
+    CQuorvaneDoc doc;
+    std::unique_ptr<CViewGetImageScanPro> view;
+    qint64 m_tick = 0; // every click lands a second after the one before
+};

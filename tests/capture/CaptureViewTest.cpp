@@ -1,0 +1,274 @@
+#include "CaptureViewFixture.h"
+#include "support/MessageBoxRecorder.h"
+
+#include "core/FlatJson.h"
+#include "core/config/SystemSettingInfo.h"
+#include "shell/controls/CListCtrlCl.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+using namespace CaptureIds;
+
+namespace {
+
+QLineEdit* Edit(CViewGetImageScanPro& view, int id)
+{
+    return static_cast<QLineEdit*>(view.Control(id));
+}
+
+// The middle of row's cell in column, in the list's viewport.
+QPoint CellPoint(CListCtrlCl* list, int row, int column)
+{
+    return list->visualRect(list->model()->index(row, column)).center();
+}
+
+} // namespace
+
+TEST_F(CaptureViewTest, PageLabelCountsRowsFiftyAPage)
+{
+    EXPECT_EQ(PageLabel(), "共1页  共0条");
+    AddRows(50);
+    View().OnBnClickedQuery();
+    EXPECT_EQ(PageLabel(), "共1页  共50条");
+    EXPECT_EQ(View().List()->GetItemCount(), 50);
+    AddRows(1);
+    View().OnBnClickedQuery();
+    EXPECT_EQ(PageLabel(), "共2页  共51条");
+    View().OnBnClickedNextPage();
+    EXPECT_EQ(View().List()->GetItemCount(), 1);
+    EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("序号")), "51");
+    EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("审核状态")), "审核成功");
+}
+
+TEST_F(CaptureViewTest, JumpAndPagingKeys)
+{
+    AddRows(120);
+    CViewGetImageScanPro& view = View();
+    view.OnBnClickedQuery();
+    ASSERT_EQ(view.m_nPageCount, 3);
+    QLineEdit* page = Edit(view, PageNumber);
+    const struct {
+        const char* typed;
+        int page;
+    } jumps[] = {{"999", 3}, {"0", 1}, {"2", 2}, {"abc", 1}};
+    for (const auto& jump : jumps) {
+        page->setText(QString::fromLatin1(jump.typed));
+        QTest::keyClick(page, Qt::Key_Return);
+        EXPECT_EQ(view.m_nCurPage, jump.page) << jump.typed;
+        EXPECT_EQ(page->text(), QString::number(jump.page));
+    }
+    CListCtrlCl* list = view.List();
+    QTest::keyClick(list, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(view.m_nCurPage, 3);
+    QTest::keyClick(list, Qt::Key_PageUp);
+    EXPECT_EQ(view.m_nCurPage, 2);
+    QTest::keyClick(list, Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_EQ(view.m_nCurPage, 2);
+    QTest::keyClick(list, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(view.m_nCurPage, 1);
+    view.OnBnClickedPrevPage();
+    EXPECT_EQ(view.m_nCurPage, 1);
+}
+
+TEST_F(CaptureViewTest, FilterTextsAsTheQueryReadsThem)
+{
+    CViewGetImageScanPro& view = View();
+    QTest::keyClicks(Edit(view, EditAmountMin), "12a.5b");
+    EXPECT_EQ(Edit(view, EditAmountMin)->text(), "12.5");
+    Edit(view, EditAmountMin)->clear();
+    Edit(view, EditCode)->setText(" 44 01 ");
+    Edit(view, EditBuyer)->setText("某 公司");
+    Edit(view, EditGoods)->setText("办公 用品");
+    Edit(view, EditSeller)->setText(" 甲 乙 ");
+    Edit(view, EditInputter)->setText("张 三");
+    view.OnBnClickedQuery();
+    EXPECT_EQ(view.m_filter.code, "4401");
+    EXPECT_EQ(view.m_filter.buyer, "某公司");
+    EXPECT_EQ(view.m_filter.goods, "办公用品");
+    EXPECT_EQ(view.m_filter.seller, " 甲 乙 ");
+    EXPECT_EQ(view.m_filter.inputter, "张 三");
+    EXPECT_EQ(view.m_filter.upload, "全部");
+    EXPECT_EQ(view.m_filter.types, "1,4,25");
+    EXPECT_EQ(view.m_filter.states, "1,2,3,4,5,6,7");
+}
+
+TEST_F(CaptureViewTest, QueryAndResetWaitWhileRecognitionHasWork)
+{
+    AddRows(3);
+    CViewGetImageScanPro& view = View();
+    view.OnBnClickedQuery();
+    static_cast<QComboBox*>(view.Control(ComboState))->setCurrentIndex(2);
+    doc.m_queRecognition.AppendImage("/lib/x.jpg", "x.jpg", 1);
+    qvtest::MessageBoxRecorder boxes;
+    AddRows(2);
+    view.OnBnClickedQuery();
+    view.OnBnClickedReset();
+    EXPECT_EQ(boxes.Texts(), QStringList({"正在识别,请稍等!", "正在识别,请稍等!"}));
+    EXPECT_EQ(static_cast<QComboBox*>(view.Control(ComboState))->currentIndex(), 0);
+    EXPECT_EQ(PageLabel(), "共1页  共3条");
+}
+
+TEST_F(CaptureViewTest, ClicksWithinTwoHundredMillisecondsCountOnce)
+{
+    AddRows(3);
+    CViewGetImageScanPro& view = View();
+    qint64 now = 1000;
+    view.SetTickSource([&now] { return now; });
+    CListCtrlCl* list = view.List();
+    const QPoint box = CellPoint(list, 1, 0);
+    for (const auto& [at, checked] : {std::pair{1000, 1}, {1150, 1}, {1200, 0}}) {
+        now = at;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+        EXPECT_EQ(list->GetCheck(1), checked) << at;
+        EXPECT_EQ(view.m_vecCheckedRecords.size(), checked);
+    }
+    // Checking every row one by one checks the header box; unchecking one clears it.
+    for (int row = 0; row < 3; ++row) {
+        now += 300;
+        view.OnNMClickList(CellPoint(list, row, 0));
+    }
+    EXPECT_TRUE(list->GetHeaderCtrl()->m_bChecked);
+    EXPECT_TRUE(static_cast<QCheckBox*>(view.Control(SelectAllPages))->isChecked());
+    now += 300;
+    view.OnNMClickList(CellPoint(list, 0, 0));
+    EXPECT_FALSE(list->GetHeaderCtrl()->m_bChecked);
+    EXPECT_FALSE(static_cast<QCheckBox*>(view.Control(SelectAllPages))->isChecked());
+}
+
+TEST_F(CaptureViewTest, ChecksSurvivePagingAndTheHeaderBoxActsOnItsPage)
+{
+    const QList<int> ids = AddRows(120);
+    CViewGetImageScanPro& view = View();
+    view.OnBnClickedQuery();
+    view.OnNMClickList(CellPoint(view.List(), 0, 0));
+    view.OnBnClickedNextPage();
+    view.OnHdnItemClickCheckAll(3); // not the check column
+    EXPECT_EQ(view.m_vecCheckedRecords.size(), 1);
+    view.OnHdnItemClickCheckAll(0);
+    EXPECT_EQ(view.m_vecCheckedRecords.size(), 51);
+    EXPECT_EQ(view.m_vecCheckedRecords.front().id, ids[0]);
+    EXPECT_EQ(view.m_vecCheckedRecords.back().id, ids[99]);
+    view.OnBnClickedPrevPage();
+    EXPECT_EQ(view.List()->GetCheck(0), 1);
+    EXPECT_EQ(view.List()->GetCheck(1), 0);
+    view.OnBnClickedNextPage();
+    EXPECT_TRUE(view.List()->GetHeaderCtrl()->m_bChecked);
+    view.OnHdnItemClickCheckAll(0);
+    ASSERT_EQ(view.m_vecCheckedRecords.size(), 1);
+    EXPECT_EQ(view.m_vecCheckedRecords.front().id, ids[0]);
+}
+
+TEST_F(CaptureViewTest, SelectAllPagesChecksTheWholeQuery)
+{
+    AddRows(120);
+    CViewGetImageScanPro& view = View();
+    view.OnBnClickedQuery();
+    auto* box = static_cast<QCheckBox*>(view.Control(SelectAllPages));
+    box->setChecked(true);
+    view.OnBnClickedSelectAllPages();
+    EXPECT_EQ(view.m_vecCheckedRecords.size(), 120);
+    EXPECT_EQ(view.List()->GetCheck(49), 1);
+    EXPECT_TRUE(box->isChecked());
+    view.OnBnClickedNextPage();
+    EXPECT_EQ(view.List()->GetCheck(0), 1);
+    EXPECT_TRUE(box->isChecked());
+    box->setChecked(false);
+    view.OnBnClickedSelectAllPages();
+    EXPECT_TRUE(view.m_vecCheckedRecords.isEmpty());
+    EXPECT_TRUE(view.m_mapCheckedRecords.empty());
+    EXPECT_EQ(view.List()->GetCheck(0), 0);
+}
+
+TEST_F(CaptureViewTest, CustomCellEditStoresEveryCustomKey)
+{
+    const QList<int> ids = AddRows(2);
+    CViewGetImageScanPro& view = View();
+    view.OnBnClickedQuery();
+    CListCtrlCl* list = view.List();
+    QWidget* editor = view.Control(CellEdit);
+    const int memo1 = ColumnOf("备注一");
+    ASSERT_GT(memo1, 0);
+
+    view.OnNMClickList(CellPoint(list, 0, ColumnOf("发票代码")));
+    EXPECT_TRUE(editor->isHidden());
+    view.OnNMClickList(CellPoint(list, 0, memo1));
+    ASSERT_FALSE(editor->isHidden());
+    static_cast<QLineEdit*>(editor)->setText(R"(a"b\c)");
+    view.OnEnKillfocusCellEdit();
+    EXPECT_TRUE(editor->isHidden());
+    storetest::RawDb raw;
+    const QString stored =
+        raw.Value(QStringLiteral("SELECT MomeInfo FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[0]))
+            .toString();
+    const QMap<QString, QString> parsed = ParseJsonObject(stored);
+    EXPECT_EQ(parsed.value("memo1"), R"(a"b\c)");
+    EXPECT_TRUE(parsed.contains("memo2"));
+    EXPECT_EQ(list->GetItemText(0, memo1), R"(a"b\c)");
+
+    // The same text, or an empty text for a key never stored, writes nothing.
+    raw.Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET MomeInfo = 'untouched' WHERE ID = %1").arg(ids[0]));
+    view.m_mapClickTicks.clear();
+    view.OnNMClickList(CellPoint(list, 0, memo1));
+    view.OnEnKillfocusCellEdit();
+    view.m_mapClickTicks.clear();
+    view.OnNMClickList(CellPoint(list, 1, ColumnOf("备注二")));
+    static_cast<QLineEdit*>(editor)->clear();
+    view.OnEnKillfocusCellEdit();
+    EXPECT_EQ(raw.Value(QStringLiteral("SELECT MomeInfo FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[0]))
+                  .toString(),
+              "untouched");
+    EXPECT_FALSE(raw.Value(QStringLiteral("SELECT MomeInfo FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[1]))
+                     .isValid());
+}
+
+TEST_F(CaptureViewTest, ColumnDragAndTheHeaderMenu)
+{
+    CViewGetImageScanPro& view = View();
+    QHeaderView* header = view.List()->horizontalHeader();
+    header->moveSection(ColumnOf("价税合计"), 2);
+    QCoreApplication::sendPostedEvents(&view);
+    EXPECT_EQ(g_SystemSetting.vecTitleField[3].OrderIndex, "000002");
+
+    std::unique_ptr<QMenu> menu(view.BuildHeaderMenu());
+    const int codeCommand = CViewGetImageScanPro::kFirstMenuCommand + 2; // 发票代码
+    view.OnHeaderMenuCommand(codeCommand);
+    EXPECT_EQ(ColumnOf("发票代码"), -1);
+    EXPECT_EQ(g_SystemSetting.vecTitleField[2].OrderIndex, "000999");
+    view.OnHeaderMenuCommand(codeCommand);
+    EXPECT_GT(ColumnOf("发票代码"), 0);
+}
+
+TEST_F(CaptureViewTest, RefreshAfterAMergedPageAddsNoRow)
+{
+    const QList<int> ids = AddRows(2);
+    CViewGetImageScanPro& view = View();
+    view.OnBnClickedQuery();
+    InvoiceRecord page;
+    view.LockedGetRecord(1, page);
+    page.pageText = QString::number(ids[0]);
+    view.RefreshPageAfterCheck(false, page);
+    EXPECT_EQ(view.List()->GetItemCount(), 1);
+    EXPECT_EQ(view.LockedGetRecordCount(), 1);
+    EXPECT_EQ(PageLabel(), "共1页  共2条");
+    InvoiceRecord other;
+    other.id = 999;
+    view.RefreshPageAfterCheck(false, other);
+    EXPECT_EQ(PageLabel(), "共1页  共3条");
+}
+
+TEST_F(CaptureViewTest, UploadControlsFollowTheDataPushSwitch)
+{
+    CViewGetImageScanPro& view = View();
+    for (const int id : {LabelUpload, ComboUpload, Upload})
+        EXPECT_TRUE(view.Control(id)->isHidden()) << id;
+    view.ShowUploadControls(1);
+    for (const int id : {LabelUpload, ComboUpload, Upload})
+        EXPECT_FALSE(view.Control(id)->isHidden()) << id;
+    EXPECT_EQ(static_cast<QComboBox*>(view.Control(ComboUpload))->currentText(), "全部");
+    EXPECT_TRUE(view.IsTimerActive());
+}
