@@ -30,6 +30,7 @@ struct StandinUser {
     std::string payee;
     std::string accountNo;
     std::string openingBank;
+    bool deleted = false; // deleted by an administrator: kept for the records that name it
 };
 
 // A request as the stand-in saw it. Texts are UTF-8.

@@ -26,6 +26,7 @@ bool IsPlainField(const std::string& name)
 StandinServer::StandinServer(StandinOptions options)
     : m_options(std::move(options)), m_state(m_options.stateDir, m_options.seedDir)
 {
+    m_state.SetScramblerByte(m_options.scramblerByte);
 }
 
 StandinServer::~StandinServer()

@@ -24,6 +24,7 @@ struct StandinOptions {
     int httpPort = 0;                   // 0: any free port
     int httpsPort = 0;                  // 0: any free port
     std::string certHost = "localhost"; // the host name the server certificate is made for
+    unsigned char scramblerByte = 0x5A; // must match the client's setting
 };
 
 // The local stand-in of the cloud service: plain HTTP and HTTPS on 127.0.0.1 only.

@@ -101,7 +101,7 @@ std::optional<StandinUser> StandinState::UserByMobile(const std::string& mobile)
 {
     std::lock_guard lock(m_mutex);
     for (const StandinUser& user : m_users)
-        if (user.mobile == mobile)
+        if (user.mobile == mobile && !user.deleted)
             return user;
     return std::nullopt;
 }
@@ -145,6 +145,24 @@ bool StandinState::UpdateUser(const StandinUser& user)
     return false;
 }
 
+bool StandinState::DeleteUser(int uid)
+{
+    std::lock_guard lock(m_mutex);
+    const auto user =
+        std::find_if(m_users.begin(), m_users.end(), [uid](const StandinUser& u) { return u.uid == uid; });
+    if (user == m_users.end() || user->deleted)
+        return false;
+    user->deleted = true;
+    std::erase_if(m_tokens, [uid](const auto& entry) { return entry.second == uid; });
+    return true;
+}
+
+int StandinState::NewOrgId()
+{
+    std::lock_guard lock(m_mutex);
+    return ++m_nextOrgId;
+}
+
 std::string StandinState::IssueToken(int uid)
 {
     const std::string token = RandomHex(16);
@@ -163,7 +181,10 @@ std::optional<StandinUser> StandinState::UserByToken(const std::string& token) c
             return std::nullopt;
         uid = it->second;
     }
-    return UserByUid(uid);
+    auto user = UserByUid(uid);
+    if (user && user->deleted)
+        return std::nullopt;
+    return user;
 }
 
 void StandinState::RevokeTokensOf(int uid)
@@ -274,6 +295,11 @@ bool StandinState::PutFile(const std::string& name, const std::string& bytes)
     return static_cast<bool>(out);
 }
 
+std::string StandinState::NewFileName(const std::string& stem, const std::string& extension)
+{
+    return stem + "-" + RandomHex(16) + extension;
+}
+
 std::optional<std::string> StandinState::GetFile(const std::string& name) const
 {
     if (!IsPlainFileName(name))
@@ -284,6 +310,18 @@ std::optional<std::string> StandinState::GetFile(const std::string& name) const
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+unsigned char StandinState::ScramblerByte() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_scramblerByte;
+}
+
+void StandinState::SetScramblerByte(unsigned char byte)
+{
+    std::lock_guard lock(m_mutex);
+    m_scramblerByte = byte;
 }
 
 std::string StandinState::RandomHex(size_t bytes)

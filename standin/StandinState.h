@@ -27,14 +27,21 @@ public:
     int OrgId() const;
     std::string OrgName() const;
 
+    // The live user of a mobile number (deleted users are not found).
     std::optional<StandinUser> UserByMobile(const std::string& mobile) const;
+    // Any user of that uid, deleted ones included.
     std::optional<StandinUser> UserByUid(int uid) const;
     std::vector<StandinUser> Users() const;
     // Adds a user (a fresh uid when uid is 0) and returns it as stored.
     StandinUser AddUser(StandinUser user);
     bool UpdateUser(const StandinUser& user);
+    // Marks the user deleted and ends its sessions; it cannot sign in again.
+    bool DeleteUser(int uid);
 
-    // Sessions: a new random token for the user; the user of a token.
+    // A fresh id for a registered organisation or a new company: never one the seed uses.
+    int NewOrgId();
+
+    // Sessions: a new random token for the user; the live user of a token.
     std::string IssueToken(int uid);
     std::optional<StandinUser> UserByToken(const std::string& token) const;
     void RevokeTokensOf(int uid);
@@ -62,7 +69,13 @@ public:
     // Files served by name, kept in the "files" folder of the state folder. Names that are not a
     // plain base name are refused.
     bool PutFile(const std::string& name, const std::string& bytes);
+    // A name for a generated file that nobody can guess: stem, "-", random hex, extension.
+    static std::string NewFileName(const std::string& stem, const std::string& extension);
     std::optional<std::string> GetFile(const std::string& name) const;
+
+    // The one-byte file scrambler the service shares with the client (the client's setting).
+    unsigned char ScramblerByte() const;
+    void SetScramblerByte(unsigned char byte);
 
     // State of a path family that lives with the server: one object of type T per server.
     template <class T> T& Extension()
@@ -94,6 +107,8 @@ private:
     std::map<std::string, SmsCode> m_smsCodes;
     std::string m_nextSmsCode;
     int m_forcedCode = 0;
+    int m_nextOrgId = 5000;
+    unsigned char m_scramblerByte = 0x5A;
     std::optional<std::int64_t> m_fixedTimeMs;
     std::map<std::type_index, std::shared_ptr<void>> m_extensions;
 };

@@ -21,6 +21,7 @@ const char* const kUsage =
     "  --tls-port N   HTTPS port (default 18461; the certificate is for \"localhost\")\n"
     "  --update-version V  the version the update server announces (default: the program's own)\n"
     "  --update-forced     announce that update as forced\n"
+    "  --scrambler-byte N  the file scrambler byte, 0..255 (default 0x5A; the client's setting)\n"
     "  --help         this text\n"
     "Stop it with Ctrl+C (SIGINT) or SIGTERM.\n";
 
@@ -31,6 +32,16 @@ bool ReadPort(const char* text, int& port)
     if (!*text || *end || value < 0 || value > 65535)
         return false;
     port = static_cast<int>(value);
+    return true;
+}
+
+bool ReadByte(const char* text, unsigned char& byte)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 0);
+    if (!*text || *end || value < 0 || value > 255)
+        return false;
+    byte = static_cast<unsigned char>(value);
     return true;
 }
 
@@ -58,6 +69,8 @@ int main(int argc, char** argv)
             ++i;
         } else if (arg == "--update-version" && hasValue) {
             StandinUpdateState().announcedVersion = argv[++i];
+        } else if (arg == "--scrambler-byte" && hasValue && ReadByte(argv[i + 1], options.scramblerByte)) {
+            ++i;
         } else if (arg == "--update-forced") {
             StandinUpdateState().forced = true;
         } else {

@@ -110,7 +110,10 @@ StandinReply GetBillByBillName(const StandinRequest& request, StandinState& stat
 
 std::string UserFeeText(StandinState& state, int uid)
 {
-    StandinOrgSettings& settings = OrgSettings(state);
+    const auto user = state.UserByUid(uid);
+    if (!user)
+        return "{}";
+    StandinOrgSettings& settings = OrgSettings(state, user->orgId);
     std::lock_guard lock(settings.mutex);
     const auto quota = settings.quotas.find(uid);
     return quota == settings.quotas.end() ? "{}" : quota->second;
@@ -213,7 +216,7 @@ StandinReply CreatePdf(const StandinRequest& request, StandinState& state)
         if (!IsApprover(request, found->second.organisation) && !found->second.IsOwner(*request.user))
             return Refused("无权查看该报销单");
         pdf = FormPdf(found->second);
-        name = "reimbill_" + std::to_string(found->first) + ".pdf";
+        name = StandinState::NewFileName("reimbill_" + std::to_string(found->first), ".pdf");
     }
     if (!state.PutFile(name, pdf))
         return Refused("生成PDF失败");

@@ -57,8 +57,8 @@ StandinHandler FieldDefinitions(const char* listKey, const char* answerKey, cons
 // A member of the organisation settings seed as the answer's data.
 StandinHandler SeedSection(const char* key)
 {
-    return [key](const StandinRequest&, StandinState& state) {
-        StandinOrgSettings& settings = OrgSettings(state);
+    return [key](const StandinRequest& request, StandinState& state) {
+        StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
         std::lock_guard lock(settings.mutex);
         return StandinReply::Success(settings.seed[key]);
     };

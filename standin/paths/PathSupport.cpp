@@ -1,5 +1,6 @@
 #include "standin/paths/PathSupport.h"
 
+#include "standin/StandinRights.h"
 #include "standin/StandinState.h"
 #include "standin/StandinWire.h"
 
@@ -8,8 +9,6 @@
 #include <sstream>
 
 namespace {
-// Must match the client's scrambler setting (its default).
-constexpr unsigned char kScramblerByte = 0x5A;
 constexpr int kNoRight = -20002; // "该设置项无权限访问"
 } // namespace
 
@@ -31,8 +30,7 @@ const StandinPart* FilePart(const StandinRequest& request)
 
 bool IsAdministrator(const StandinRequest& request)
 {
-    return request.user &&
-           (request.user->userRole == "超级管理员权限" || request.user->userRole == "管理员权限");
+    return request.user && StandinRights::MayAdminister(*request.user);
 }
 
 StandinReply NotAllowed()
@@ -73,9 +71,10 @@ std::string Sha256Hex(const std::string& bytes)
     return text;
 }
 
-std::string Scramble(std::string bytes)
+std::string Scramble(const StandinState& state, std::string bytes)
 {
+    const unsigned char key = state.ScramblerByte();
     for (char& byte : bytes)
-        byte = static_cast<char>(static_cast<unsigned char>(byte) ^ kScramblerByte);
+        byte = static_cast<char>(static_cast<unsigned char>(byte) ^ key);
     return bytes;
 }

@@ -30,4 +30,4 @@ Json::Value LoadSeedJson(const StandinState& state, const std::string& fileName)
 std::string Sha256Hex(const std::string& bytes);
 
 // The one-byte scrambler that the service applies to vouchers it serves.
-std::string Scramble(std::string bytes);
+std::string Scramble(const StandinState& state, std::string bytes);

@@ -64,7 +64,7 @@ StandinReply InputImage(const StandinRequest& request, StandinState& state)
     if (!file || file->content.empty())
         return StandinReply::Failure(kNoFile, "未收到发票文件");
     StandinUpload upload;
-    upload.bytes = Scramble(file->content);
+    upload.bytes = Scramble(state, file->content);
     upload.origFileName = PartText(request, "origFileName");
     upload.collectionType = std::atoi(PartText(request, "collectionType").c_str());
     RecognizeUpload(state, *request.user, upload);

@@ -1,3 +1,4 @@
+#include "core/JsonAccess.h"
 #include "standin/StandinRouter.h"
 #include "standin/StandinState.h"
 #include "standin/paths/PathFamilies.h"
@@ -35,12 +36,7 @@ Json::Value ElementSpec(const StandinRequest& request, const char* amountKey)
     elements["purchaserName"] = "";
     elements["commodityName"] = "";
     Json::Value val(Json::objectValue);
-    Json::CharReaderBuilder builder;
-    const std::string text = request.Field("val");
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &val, &errors) ||
-        !val.isObject())
+    if (!JsonParseString(request.Field("val"), val) || !val.isObject())
         val = Json::Value(Json::objectValue);
     for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode"})
         val[key] = elements[key];

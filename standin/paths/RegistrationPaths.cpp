@@ -30,6 +30,17 @@ StandinReply SendAdminCode(const StandinRequest& request, StandinState& state)
     return StandinReply::Success(state.SendSmsCode(mobile));
 }
 
+// A new organisation is its own first company, as the seeded one is.
+void AddOwnCompany(StandinOrgSettings& settings, const Json::Value& record)
+{
+    Json::Value company(Json::objectValue);
+    for (const char* key : {"orgId", "orgName", "dutyNo", "address", "openingBank", "accountNo", "email"})
+        company[key] = record[key];
+    company["mobile"] = record["orgMobile"];
+    std::lock_guard lock(settings.mutex);
+    settings.companies.append(company);
+}
+
 StandinReply AdminRegister(const StandinRequest& request, StandinState& state)
 {
     const std::string mobile = request.Field("userPhone");
@@ -42,18 +53,18 @@ StandinReply AdminRegister(const StandinRequest& request, StandinState& state)
         return Refused("验证码错误");
     if (state.UserByMobile(mobile))
         return Refused("该手机号已注册");
-    StandinReimbStore& store = ReimbStore(state);
-    int orgId = 0;
+    const int orgId = state.NewOrgId();
+    Json::Value record;
+    for (const char* key : {"orgName", "dutyNo", "address", "orgMobile", "openingBank", "accountNo", "email",
+                            "userPhone", "userName"})
+        record[key] = request.Field(key);
+    record["orgId"] = orgId;
     {
+        StandinReimbStore& store = ReimbStore(state);
         std::lock_guard lock(store.mutex);
-        orgId = state.OrgId() + 1 + static_cast<int>(store.registrations.size());
-        Json::Value record;
-        for (const char* key : {"orgName", "dutyNo", "address", "orgMobile", "openingBank", "accountNo",
-                                "email", "userPhone", "userName"})
-            record[key] = request.Field(key);
-        record["orgId"] = orgId;
         store.registrations.push_back(record);
     }
+    AddOwnCompany(OrgSettings(state, orgId), record);
     StandinUser admin;
     admin.name = request.Field("userName");
     admin.mobile = mobile;
@@ -71,7 +82,7 @@ StandinReply GetOrganizations(const StandinRequest& request, StandinState& state
     Json::Value list(Json::arrayValue);
     if (request.IntField("orgId") != request.user->orgId)
         return StandinReply::Success(list);
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     for (const Json::Value& company : settings.companies) {
         Json::Value item;

@@ -221,9 +221,9 @@ StandinReply RollbackReimb(const StandinRequest& request, StandinState& state)
     });
 }
 
-StandinReply GetFeeType(const StandinRequest&, StandinState& state)
+StandinReply GetFeeType(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     Json::Value list(Json::arrayValue);
     Json::Value types;

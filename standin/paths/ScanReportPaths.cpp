@@ -21,9 +21,9 @@ StandinReply SaveScanInfo(const StandinRequest& request, StandinState& state)
 }
 
 // The slot after the highest "mome<N>" of the organisation's custom fields.
-StandinReply GetMomeNum(const StandinRequest&, StandinState& state)
+StandinReply GetMomeNum(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     Json::Value fields;
     int highest = 0;

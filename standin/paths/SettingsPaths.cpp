@@ -14,7 +14,7 @@ template <class F> StandinReply AdminChange(const StandinRequest& request, Stand
 {
     if (!IsAdministrator(request))
         return NotAllowed();
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     return change(settings);
 }
@@ -25,9 +25,9 @@ void CopyCompanyFields(const StandinRequest& request, Json::Value& company)
         company[key] = request.Field(key);
 }
 
-StandinReply SelectCompanies(const StandinRequest&, StandinState& state)
+StandinReply SelectCompanies(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     return StandinReply::Success(settings.companies);
 }
@@ -40,7 +40,7 @@ StandinReply SaveCompany(const StandinRequest& request, StandinState& state)
         Json::Value company(Json::objectValue);
         CopyCompanyFields(request, company);
         company["setId"] = request.IntField("setId");
-        company["orgId"] = 2000 + ++s.nextId;
+        company["orgId"] = state.NewOrgId(); // never an organisation's or another company's id
         company["createTime"] = "2024-06-01 08:00:00";
         s.companies.append(company);
         Json::Value data(Json::objectValue);
@@ -82,9 +82,9 @@ StandinReply DeleteCompany(const StandinRequest& request, StandinState& state)
     });
 }
 
-StandinReply SelectInvoiceSetups(const StandinRequest&, StandinState& state)
+StandinReply SelectInvoiceSetups(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     return StandinReply::Success(settings.invoiceSetups);
 }

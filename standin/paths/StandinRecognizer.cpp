@@ -181,8 +181,8 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     if (elements.isMember("region"))
         a["region"] = elements["region"];
 
-    const std::string voucher = "voucher-" + std::to_string(purId) + ".pdf";
-    state.PutFile(voucher, Scramble(VoucherPdf(number)));
+    const std::string voucher = StandinState::NewFileName("voucher-" + std::to_string(purId), ".pdf");
+    state.PutFile(voucher, Scramble(state, VoucherPdf(number)));
     a["voucherPath"] = voucher;
 
     Json::Value stored = a;
@@ -209,7 +209,8 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
     for (const Json::Value& elements : specs) {
         Json::Value answer = AnswerObject(state, user, elements, upload.collectionType, upload.origFileName);
         if (ofd) {
-            const std::string image = "ofd-" + std::to_string(answer["purId"].asInt()) + ".png";
+            const std::string image =
+                StandinState::NewFileName("ofd-" + std::to_string(answer["purId"].asInt()), ".png");
             state.PutFile(image, RenderedOfdImage(answer["invoiceNumber"].asString()));
             answer["ofdImgPath"] = image;
         }

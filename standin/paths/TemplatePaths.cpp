@@ -12,7 +12,7 @@ constexpr int kBadTemplate = 5;
 StandinReply GetTemplates(const StandinRequest& request, StandinState& state)
 {
     const int kind = request.IntField("isWhat");
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     Json::Value list(Json::arrayValue);
     for (const Json::Value& t : settings.templates)
@@ -28,7 +28,7 @@ StandinReply SaveTemplate(const StandinRequest& request, StandinState& state)
     const int kind = request.IntField("isWhat");
     if (kind != 1 && kind != 2)
         return StandinReply::Failure(kBadTemplate, "模板类型错误");
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     Json::Value* target = nullptr;
     if (!request.Field("id").empty()) {
@@ -57,7 +57,7 @@ StandinReply DeleteTemplate(const StandinRequest& request, StandinState& state)
 {
     if (!IsAdministrator(request))
         return NotAllowed();
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     Json::Value kept(Json::arrayValue);
     for (const Json::Value& t : settings.templates)

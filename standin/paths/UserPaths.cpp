@@ -1,3 +1,5 @@
+#include "core/JsonAccess.h"
+#include "standin/StandinRights.h"
 #include "standin/StandinRouter.h"
 #include "standin/StandinState.h"
 #include "standin/StandinUserJson.h"
@@ -14,7 +16,7 @@ constexpr int kBadRequest = -10006; // "调用错误"
 
 Json::Value UserAnswer(StandinState& state, const StandinUser& user)
 {
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, user.orgId);
     Json::Value json = StandinUserJson(user);
     std::lock_guard lock(settings.mutex);
     const auto quota = settings.quotas.find(user.uid);
@@ -24,26 +26,38 @@ Json::Value UserAnswer(StandinState& state, const StandinUser& user)
     return json;
 }
 
-bool IsDeleted(StandinState& state, int uid)
-{
-    StandinOrgSettings& settings = OrgSettings(state);
-    std::lock_guard lock(settings.mutex);
-    return settings.deletedUids.count(uid) > 0;
-}
-
-std::optional<StandinUser> LiveUser(StandinState& state, int uid, int orgId)
+// A user of the caller's organisation that has not been deleted.
+std::optional<StandinUser> LiveUser(StandinState& state, int uid, const StandinUser& caller)
 {
     auto user = state.UserByUid(uid);
-    if (!user || user->orgId != orgId || IsDeleted(state, uid))
+    if (!user || user->orgId != caller.orgId || user->deleted)
         return std::nullopt;
     return user;
 }
 
-void SetQuota(StandinState& state, int uid, const std::string& quota)
+StandinReply NoSuchUser()
 {
-    StandinOrgSettings& settings = OrgSettings(state);
+    return StandinReply::Failure(kNoUser, "该用户不存在，请联系管理员");
+}
+
+void SetQuota(StandinState& state, const StandinUser& user, const std::string& quota)
+{
+    StandinOrgSettings& settings = OrgSettings(state, user.orgId);
     std::lock_guard lock(settings.mutex);
-    settings.quotas[uid] = quota.empty() ? "{}" : quota;
+    settings.quotas[user.uid] = quota.empty() ? "{}" : quota;
+}
+
+// Why a user of an add request is refused, or empty when it may be added.
+std::string AddRefusal(StandinState& state, const StandinUser& caller, const std::string& mobile,
+                       const std::string& role)
+{
+    if (mobile.empty())
+        return "手机号为空";
+    if (state.UserByMobile(mobile))
+        return "该手机号已被注册";
+    if (!StandinRights::MayAddUser(caller, role))
+        return "无权添加该权限的用户";
+    return {};
 }
 
 StandinReply AddUsers(const StandinRequest& request, StandinState& state)
@@ -51,11 +65,7 @@ StandinReply AddUsers(const StandinRequest& request, StandinState& state)
     if (!IsAdministrator(request))
         return NotAllowed();
     Json::Value obj;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    const std::string text = request.Field("obj");
-    std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &obj, &errors) || !obj["users"].isArray() ||
+    if (!JsonParseString(request.Field("obj"), obj) || !obj.isObject() || !obj["users"].isArray() ||
         obj["users"].empty())
         return StandinReply::Failure(kBadRequest, "调用错误");
     Json::Value data(Json::objectValue);
@@ -66,22 +76,24 @@ StandinReply AddUsers(const StandinRequest& request, StandinState& state)
         Json::Value error(Json::objectValue);
         for (const char* key : {"name", "mobile", "department"})
             error[key] = u[key];
-        error["orgName"] = state.OrgName();
-        if (mobile.empty() || state.UserByMobile(mobile)) {
-            error["errorInfo"] = mobile.empty() ? "手机号为空" : "该手机号已被注册";
+        error["orgName"] = request.user->orgName;
+        const std::string role = u["userRole"].asString();
+        if (const std::string refusal = AddRefusal(state, *request.user, mobile, role); !refusal.empty()) {
+            error["errorInfo"] = refusal;
             refused.append(error);
             continue;
         }
+        // The organisation is the caller's, whatever the body names.
         StandinUser user;
         user.name = u["name"].asString();
         user.mobile = mobile;
         user.email = u["email"].asString();
         user.department = u["department"].asString();
-        user.userRole = u["userRole"].asString();
-        user.orgId = obj["orgId"].asInt();
-        user.orgName = state.OrgName();
+        user.userRole = role;
+        user.orgId = request.user->orgId;
+        user.orgName = request.user->orgName;
         user = state.AddUser(user);
-        SetQuota(state, user.uid, u["quota"].asString());
+        SetQuota(state, user, u["quota"].asString());
         ++added;
     }
     data["successSize"] = added;
@@ -94,15 +106,12 @@ StandinReply DeleteUser(const StandinRequest& request, StandinState& state)
 {
     if (!IsAdministrator(request))
         return NotAllowed();
-    const int uid = request.IntField("uid");
-    if (!LiveUser(state, uid, request.user->orgId) || uid == request.user->uid)
-        return StandinReply::Failure(kNoUser, "该用户不存在，请联系管理员");
-    {
-        StandinOrgSettings& settings = OrgSettings(state);
-        std::lock_guard lock(settings.mutex);
-        settings.deletedUids.insert(uid);
-    }
-    state.RevokeTokensOf(uid);
+    const auto target = LiveUser(state, request.IntField("uid"), *request.user);
+    if (!target)
+        return NoSuchUser();
+    if (!StandinRights::MayDeleteUser(*request.user, *target))
+        return NotAllowed();
+    state.DeleteUser(target->uid);
     return StandinReply::Success();
 }
 
@@ -111,9 +120,9 @@ StandinReply GetUserInfo(const StandinRequest& request, StandinState& state)
     const int uid = request.IntField("uid");
     if (uid != request.user->uid && !IsAdministrator(request))
         return NotAllowed();
-    const auto user = LiveUser(state, uid, request.user->orgId);
+    const auto user = LiveUser(state, uid, *request.user);
     if (!user)
-        return StandinReply::Failure(kNoUser, "该用户不存在，请联系管理员");
+        return NoSuchUser();
     return StandinReply::Success(UserAnswer(state, *user));
 }
 
@@ -129,8 +138,7 @@ StandinReply GetUsers(const StandinRequest& request, StandinState& state)
     const std::string name = request.Field("name");
     std::vector<StandinUser> matching;
     for (const StandinUser& user : state.Users())
-        if (user.orgId == request.user->orgId && !IsDeleted(state, user.uid) &&
-            (role.empty() || user.userRole == role) &&
+        if (user.orgId == request.user->orgId && !user.deleted && (role.empty() || user.userRole == role) &&
             (name.empty() || user.name.find(name) != std::string::npos))
             matching.push_back(user);
     const size_t from = static_cast<size_t>(page - 1) * length;
@@ -150,29 +158,31 @@ StandinReply UpdateUser(const StandinRequest& request, StandinState& state)
 {
     if (!IsAdministrator(request))
         return NotAllowed();
-    auto user = LiveUser(state, request.IntField("uid"), request.user->orgId);
+    auto user = LiveUser(state, request.IntField("uid"), *request.user);
     if (!user)
-        return StandinReply::Failure(kNoUser, "该用户不存在，请联系管理员");
+        return NoSuchUser();
+    if (!StandinRights::MayChangeUser(*request.user, *user, request.Field("userRole")))
+        return NotAllowed();
     user->userRole = request.Field("userRole");
     user->department = request.Field("department");
     user->name = request.Field("name");
     user->mobile = request.Field("mobile");
     user->email = request.Field("email");
     state.UpdateUser(*user);
-    SetQuota(state, user->uid, request.Field("quota"));
+    SetQuota(state, *user, request.Field("quota"));
     return StandinReply::Success(UserAnswer(state, *user));
 }
 
-StandinReply GetQuotaKeys(const StandinRequest&, StandinState& state)
+StandinReply GetQuotaKeys(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     return StandinReply::Success(settings.quotaKeys);
 }
 
 StandinReply GetDepartments(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     Json::Value list(Json::arrayValue);
     for (const Json::Value& d : settings.departments)

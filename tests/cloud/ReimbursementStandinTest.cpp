@@ -10,6 +10,7 @@
 #include "support/Sandbox.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -208,7 +209,11 @@ TEST_F(ReimbursementStandinTest, ApproverReadsTheWholeFormGrouped)
     QString pdfPath;
     QString msg;
     ASSERT_EQ(CHttpsCommon::CreatePdf(form.bid, msg, pdfPath), 0);
-    EXPECT_TRUE(pdfPath.startsWith(QStringLiteral("reimbill_401.pdf#")));
+    // A generated file's name cannot be guessed from the form's id.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^reimbill_401-[0-9a-f]{32}\\.pdf#[0-9]+$"))
+                    .match(pdfPath)
+                    .hasMatch())
+        << pdfPath.toStdString();
 
     SignInAs(kEmployee);
     QList<InvoiceRecord> rows;
