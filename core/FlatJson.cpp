@@ -1,11 +1,11 @@
 #include "core/FlatJson.h"
 
 #include "core/Conversions.h"
+#include "core/JsonAccess.h"
 #include "core/JsonEscape.h"
 
 #include <algorithm>
 #include <json/json.h>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -28,12 +28,8 @@ QString ValueText(const Json::Value& value)
 // The members of the object in text, ordered by the GBK bytes of their names.
 std::vector<Member> ReadMembers(const QString& text)
 {
-    const std::string utf8 = text.toStdString();
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    if (!reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr) || !root.isObject())
+    if (!JsonParseString(text.toStdString(), root) || !root.isObject())
         return {};
 
     struct Keyed {

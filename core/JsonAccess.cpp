@@ -27,8 +27,14 @@ bool JsonParseString(std::string text, Json::Value& out)
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
     Json::Value parsed;
-    if (text.empty() || !reader->parse(text.data(), text.data() + text.size(), &parsed, &errors))
+    if (text.empty())
         return false;
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &parsed, &errors))
+            return false;
+    } catch (const Json::Exception&) {
+        return false; // nested beyond the reader's depth limit: not JSON to us
+    }
     out = std::move(parsed);
     return true;
 }

@@ -8,7 +8,8 @@
 // throws and none changes the value: a missing member reads as null, and a member of the wrong
 // kind gives 0, false, the empty text or null.
 
-// True when text parses as JSON (comments allowed, any root); out then holds the value.
+// True when text parses as JSON (comments allowed, any root); out then holds the value. Text
+// nested deeper than the reader's limit is not JSON: false, never an exception.
 bool JsonParseString(std::string text, Json::Value& out);
 
 int JsonGetInt(const Json::Value& value, const char* key);

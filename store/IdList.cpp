@@ -1,6 +1,7 @@
 #include "store/IdList.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace IdList {
 
@@ -9,8 +10,9 @@ std::vector<int> Parse(const QString& text)
     std::vector<int> ids;
     qsizetype pos = 0;
     const qsizetype size = text.size();
+    // Blanks around the numbers count for nothing, as they did inside SQL's IN ( ).
     while (pos < size) {
-        while (pos < size && text.at(pos) == QLatin1Char(','))
+        while (pos < size && (text.at(pos) == QLatin1Char(',') || text.at(pos).isSpace()))
             ++pos;
         if (pos >= size)
             break;
@@ -37,13 +39,17 @@ QStringList Pieces(const QString& text)
 
 bool Contains(const QString& text, int id)
 {
-    return Pieces(text).contains(QString::number(id));
+    const QString number = QString::number(id);
+    const QStringList pieces = Pieces(text);
+    return std::any_of(pieces.begin(), pieces.end(),
+                       [&](const QString& piece) { return piece.trimmed() == number; });
 }
 
 QString Remove(const QString& text, int id)
 {
+    const QString number = QString::number(id);
     QStringList pieces = Pieces(text);
-    pieces.removeAll(QString::number(id));
+    pieces.removeIf([&](const QString& piece) { return piece.trimmed() == number; });
     return pieces.join(QLatin1Char(','));
 }
 

@@ -1,22 +1,15 @@
 #include "store/StoreJson.h"
 
+#include "core/JsonAccess.h"
+
 #include <cstring>
-#include <json/reader.h>
 #include <json/writer.h>
-#include <memory>
 
 namespace StoreJson {
 
 bool Parse(const QString& text, Json::Value& value)
 {
-    const QByteArray utf8 = text.toUtf8();
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value parsed;
-    if (!reader->parse(utf8.constData(), utf8.constData() + utf8.size(), &parsed, nullptr))
-        return false;
-    value = std::move(parsed);
-    return true;
+    return JsonParseString(text.toStdString(), value);
 }
 
 static const Json::Value* Member(const Json::Value& object, const char* key)

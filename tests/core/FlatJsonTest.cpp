@@ -55,7 +55,9 @@ TEST(FlatJson, ReadsNamesInGbkOrderAndValuesFromTheParser)
 
 TEST(FlatJson, TextThatIsNoObjectGivesNoMembers)
 {
-    for (const QString& text : {QString(R"(["a","b"])"), QString("not json"), QString(), QString("\"a\"")}) {
+    const QString deep = QStringLiteral("{\"a\":") + QString(5000, u'[') + QString(5000, u']') + u'}';
+    for (const QString& text :
+         {QString(R"(["a","b"])"), QString("not json"), QString(), QString("\"a\""), deep}) {
         QStringList values;
         EXPECT_TRUE(GetJsonMemberNames(text, values).isEmpty());
         EXPECT_TRUE(values.isEmpty());

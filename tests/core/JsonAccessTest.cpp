@@ -21,6 +21,16 @@ TEST(JsonAccess, ParsesAnyJsonAndRefusesTheRest)
     EXPECT_TRUE(JsonParseString("42", value));
 }
 
+TEST(JsonAccess, NestingBeyondTheDepthLimitIsNotJson)
+{
+    Json::Value value(7);
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    EXPECT_FALSE(JsonParseString(deep, value));
+    EXPECT_FALSE(JsonParseString("{\"a\":" + std::string(5000, '{'), value));
+    EXPECT_EQ(value, Json::Value(7)); // left as it was
+    EXPECT_TRUE(JsonParseString(std::string(50, '[') + std::string(50, ']'), value));
+}
+
 TEST(JsonAccess, IntegerReadsNeverThrow)
 {
     const Json::Value v = Parse(R"({"code":-90017,"nul":null,"t":true,"r":3.9,"big":3000000000,

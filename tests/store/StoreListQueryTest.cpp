@@ -97,6 +97,8 @@ TEST_F(StoreTest, ListFiltersMatchBoundValues)
         {"inputer", q([](Query& x) { x.inputer = "张"; }), {1}},
         {"types", q([](Query& x) { x.types = "4,20"; }), {1, 3, 4}},
         {"states", q([](Query& x) { x.states = "6,7"; }), {2, 3}},
+        {"states with blanks after commas", q([](Query& x) { x.states = "6, 7"; }), {2, 3}},
+        {"types with blanks", q([](Query& x) { x.types = " 4 , 20"; }), {1, 3, 4}},
         {"amount range",
          q([](Query& x) {
              x.minAmount = "0";
@@ -268,6 +270,36 @@ TEST_F(StoreTest, ListedRecordCarriesRowDetailAndChecks)
     EXPECT_TRUE(page.records[1].fields.isEmpty());
     EXPECT_TRUE(page.records[1].invoiceInfo.isEmpty());
     EXPECT_TRUE(page.records[2].linkInfo.isEmpty());
+}
+
+TEST_F(StoreTest, ARowWhoseJsonIsNestedTooDeeplyIsListedWithoutFields)
+{
+    InvoiceTypeFields vat;
+    vat.InvoiceTypeIndex = 4;
+    InvoiceFieldItem code;
+    code.CloudName = "invoiceCode";
+    vat.vecFields = {code};
+    g_SystemSetting.vecInvoiceType = {vat};
+    PublishSystemSetting();
+
+    const QString deep =
+        QStringLiteral("{\"invoiceCode\":") + QString(5000, u'[') + QString(5000, u']') + u'}';
+    Store();
+    RawDb raw;
+    const qint64 vid = raw.Insert("T_InvoiceInfo", {{"val", deep}});
+    raw.Insert("T_InvoiceBaseInfo", {{"invoice_type", 4},
+                                     {"vid", vid},
+                                     {"amount_tax", "1"},
+                                     {"link_info", deep},
+                                     {"MomeInfo", deep},
+                                     {"annexid", ""}});
+
+    const Page page = RunQuery(Store(), Query{});
+    EXPECT_EQ(page.rc, 1);
+    ASSERT_EQ(page.records.size(), 1);
+    EXPECT_TRUE(page.records[0].linkInfo.isEmpty());
+    EXPECT_TRUE(page.records[0].momeInfo.isEmpty());
+    EXPECT_TRUE(page.records[0].fields.isEmpty());
 }
 
 TEST_F(StoreTest, CreateDatesGroupDaysByMonth)
