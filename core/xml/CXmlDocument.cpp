@@ -134,40 +134,58 @@ void CXmlDocument::MarkIll(int iParent)
     m_index[iParent].nFlags |= XmlElemPos::kIllData;
 }
 
-// An element without its end tag keeps only its start tag; its children become its following
-// siblings.
-void CXmlDocument::CloseUnended(int iPos, int offset2)
+// Elements without their end tag keep only their start tags; their children become their
+// following siblings. `chain` holds open elements, each the last child of the one before, the
+// outermost first: they all end at once, so every node moves a single time.
+void CXmlDocument::CloseUnended(const std::vector<int>& chain, int offset2)
 {
+    if (chain.empty())
+        return;
     m_index[0].nFlags |= XmlElemPos::kIllFormed;
-    XmlElemPos& e = m_index[iPos];
-    e.nFlags |= XmlElemPos::kNotEnded;
-    e.SetEndTagLen(0);
-    e.nLength = uint32_t(e.StartTagLen());
-    const int parent = int(e.iElemParent);
-    if (const int firstChild = int(e.iElemChild)) {
-        const int lastChild = int(m_index[firstChild].iElemPrev);
-        const int firstOfParent = int(m_index[parent].iElemChild);
-        m_index[firstChild].nFlags &= ~XmlElemPos::kFirstChild;
-        m_index[firstChild].iElemPrev = uint32_t(iPos);
-        m_index[lastChild].iElemNext = e.iElemNext;
-        m_index[int(e.iElemNext ? e.iElemNext : uint32_t(firstOfParent))].iElemPrev = uint32_t(lastChild);
-        e.iElemNext = uint32_t(firstChild);
+    const int outer = chain.front();
+    const int parent = int(m_index[outer].iElemParent);
+    const int level = m_index[outer].Level();
+
+    // In document order: each element, then its children but the next element of the chain.
+    std::vector<int> siblings;
+    bool illData = false;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const int iPos = chain[i];
+        const int next = i + 1 < chain.size() ? chain[i + 1] : 0;
+        siblings.push_back(iPos);
+        for (int c = int(m_index[iPos].iElemChild); c; c = int(m_index[c].iElemNext))
+            if (c != next) {
+                siblings.push_back(c);
+                ShiftLevels(c, -int(i + 1));
+            }
+        XmlElemPos& e = m_index[iPos];
+        e.nFlags |= XmlElemPos::kNotEnded;
+        e.SetEndTagLen(0);
+        e.nLength = uint32_t(e.StartTagLen());
         e.iElemChild = 0;
-        for (int c = firstChild;; c = int(m_index[c].iElemNext)) {
-            m_index[c].iElemParent = uint32_t(parent);
-            ShiftLevels(c, -1);
-            if (c == lastChild)
-                break;
-        }
-    }
-    if (e.Has(XmlElemPos::kIllData)) {
+        e.SetLevel(level);
+        illData = illData || e.Has(XmlElemPos::kIllData);
         e.nFlags &= ~XmlElemPos::kIllData;
-        m_index[parent].nFlags |= XmlElemPos::kIllData;
     }
-    AddXmlResult(m_strResult, "unended_start_tag",
-                 {{"tagname", TagNameAt(iPos)},
-                  {"offset", QString::number(e.Start())},
-                  {"offset2", QString::number(offset2)}});
+
+    // The outermost element is its parent's last child: the others follow it.
+    for (size_t k = 1; k < siblings.size(); ++k) {
+        XmlElemPos& s = m_index[siblings[k]];
+        s.iElemParent = uint32_t(parent);
+        s.nFlags &= ~XmlElemPos::kFirstChild;
+        s.iElemPrev = uint32_t(siblings[k - 1]);
+        m_index[siblings[k - 1]].iElemNext = uint32_t(siblings[k]);
+    }
+    m_index[siblings.back()].iElemNext = 0;
+    m_index[int(m_index[parent].iElemChild)].iElemPrev = uint32_t(siblings.back());
+    if (illData)
+        m_index[parent].nFlags |= XmlElemPos::kIllData;
+
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        AddXmlResult(m_strResult, "unended_start_tag",
+                     {{"tagname", TagNameAt(*it)},
+                      {"offset", QString::number(m_index[*it].Start())},
+                      {"offset2", QString::number(offset2)}});
 }
 
 bool CXmlDocument::ParseDoc()
@@ -179,6 +197,13 @@ bool CXmlDocument::ParseDoc()
         int nameLength;
     };
     std::vector<Open> stack;
+    // The open elements from stack[from] inwards.
+    auto openChain = [](const std::vector<Open>& open, size_t from) {
+        std::vector<int> chain;
+        for (size_t i = from; i < open.size(); ++i)
+            chain.push_back(open[i].iPos);
+        return chain;
+    };
     const QStringView text(m_strDoc);
     int iParent = 0;
     auto nameOf = [&](int start, int length) { return text.mid(start, length); };
@@ -221,10 +246,8 @@ bool CXmlDocument::ParseDoc()
                              {{"tagname", name.toString()}, {"offset", QString::number(node.start)}});
                 continue;
             }
-            while (int(stack.size()) - 1 > found) {
-                CloseUnended(stack.back().iPos, node.nameStart - 1);
-                stack.pop_back();
-            }
+            CloseUnended(openChain(stack, size_t(found) + 1), node.nameStart - 1);
+            stack.resize(size_t(found) + 1);
             XmlElemPos& e = m_index[stack.back().iPos];
             e.nLength = uint32_t(node.start + node.length) - e.nStart;
             e.SetEndTagLen(node.length);
@@ -240,10 +263,8 @@ bool CXmlDocument::ParseDoc()
                              {{"type", node.errorType}, {"offset", QString::number(node.start)}});
         }
     }
-    while (!stack.empty()) {
-        CloseUnended(stack.back().iPos, int(text.size()));
-        stack.pop_back();
-    }
+    CloseUnended(openChain(stack, 0), int(text.size()));
+    stack.clear();
     m_index[0].nLength = uint32_t(text.size());
     const int root = int(m_index[0].iElemChild);
     if (!text.isEmpty() && !root)

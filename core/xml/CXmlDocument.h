@@ -3,6 +3,7 @@
 #include "core/xml/XmlElemIndex.h"
 
 #include <QString>
+#include <vector>
 
 #include <cstddef>
 
@@ -91,7 +92,7 @@ private:
     void LinkLast(int iParent, int iPos);
     void Link(int iParent, int iRef, int iPos, bool before);
     void Unlink(int iPos);
-    void CloseUnended(int iPos, int offset2);
+    void CloseUnended(const std::vector<int>& chain, int offset2);
     void ShiftLevels(int iFirst, int delta);
     void MarkIll(int iParent);
     void Adjust(int offset, int delta, int iAncestor);

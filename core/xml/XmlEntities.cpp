@@ -139,6 +139,9 @@ char32_t ParseCharRef(QStringView digits)
         if (value > 0x10FFFF)
             return 0;
     }
+    // A surrogate is no character on its own: the reference stays text, like "&#0;".
+    if (value >= 0xD800 && value <= 0xDFFF)
+        return 0;
     return value;
 }
 

@@ -62,8 +62,10 @@ XmlNode ScanTag(XmlNode node, QStringView text, int nameStart)
         const QChar c = text[i];
         if (IsQuote(c) && afterEquals) {
             const int close = int(text.indexOf(c, i + 1));
-            if (close < 0)
+            if (close < 0) {
+                i = n; // the text ends inside the value
                 break;
+            }
             i = close + 1;
             afterEquals = false;
             continue;

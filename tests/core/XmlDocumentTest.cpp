@@ -53,6 +53,20 @@ TEST(XmlDocument, ReportsMalformedMarkupAndStillIndexesIt)
         {"<a><1/></a>", "<first_tag_syntax offset=\"3\"/>", "a()[]"},
         {"<a v=\"1\">", "<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"9\"/>", "a(1)[]"},
         {"<a", "<unterminated_tag_syntax type=\"start_tag\" offset=\"0\"/><no_root_element/>", ""},
+        {"<a v=\"1", "<unterminated_tag_syntax type=\"start_tag\" offset=\"0\"/><no_root_element/>", ""},
+        {"<r><a v='1>",
+         "<unterminated_tag_syntax type=\"start_tag\" offset=\"3\"/>"
+         "<unended_start_tag tagname=\"r\" offset=\"0\" offset2=\"11\"/>",
+         "r()[]"},
+        {"<a><b><c></a>",
+         "<unended_start_tag tagname=\"c\" offset=\"6\" offset2=\"10\"/>"
+         "<unended_start_tag tagname=\"b\" offset=\"3\" offset2=\"10\"/>",
+         "a()[b()[]c()[]]"},
+        {"<a><x/><b><y/><c>",
+         "<unended_start_tag tagname=\"c\" offset=\"14\" offset2=\"17\"/>"
+         "<unended_start_tag tagname=\"b\" offset=\"7\" offset2=\"17\"/>"
+         "<unended_start_tag tagname=\"a\" offset=\"0\" offset2=\"17\"/><root_has_sibling/>",
+         "a()[]x()[]b()[]y()[]c()[]"},
         {"hello", "<no_root_element/>", ""},
         {"", "", ""},
     };
@@ -62,6 +76,27 @@ TEST(XmlDocument, ReportsMalformedMarkupAndStillIndexesIt)
         EXPECT_EQ(doc.GetResult(), QString::fromUtf8(c.result)) << c.text;
         EXPECT_EQ(Dump(doc), QString::fromUtf8(c.tree)) << c.text;
     }
+}
+
+TEST(XmlDocument, AHundredThousandUnclosedStartTagsAllBecomeSiblings)
+{
+    constexpr int kTags = 100000;
+    QString text;
+    for (int i = 0; i < kTags; ++i)
+        text += QStringLiteral("<e>");
+    CXmlDocument doc;
+    EXPECT_FALSE(doc.SetDoc(text));
+    EXPECT_TRUE(doc.GetResult().startsWith(
+        QStringLiteral("<unended_start_tag tagname=\"e\" offset=\"%1\" offset2=\"%2\"/>")
+            .arg(3 * (kTags - 1))
+            .arg(3 * kTags)));
+    int count = 0;
+    while (doc.FindElem()) {
+        EXPECT_FALSE(doc.IntoElem() && doc.FindElem()) << count;
+        doc.OutOfElem();
+        ++count;
+    }
+    EXPECT_EQ(count, kTags);
 }
 
 TEST(XmlDocument, EmptyTagsQuotedValuesAndOverlongNames)
@@ -101,6 +136,11 @@ TEST(XmlDocument, AttributesAreEscapedAndReadBack)
     EXPECT_EQ(reread.GetAttrib(QStringLiteral("x")), QStringLiteral("1"));
     EXPECT_EQ(reread.GetAttrib(QStringLiteral("f")), QStringLiteral("f"));
     EXPECT_EQ(reread.GetAttrib(QStringLiteral("missing")), QString());
+
+    // A reference to a surrogate is no character: it stays text, like one to 0.
+    CXmlDocument surrogates(QStringLiteral("<a t=\"&#xD800;&#56320;&#0;&#xDBFF;x\"/>"));
+    ASSERT_TRUE(surrogates.FindElem());
+    EXPECT_EQ(surrogates.GetAttrib(QStringLiteral("t")), QStringLiteral("&#xD800;&#56320;&#0;&#xDBFF;x"));
 }
 
 TEST(XmlDocument, EditsKeepTheIndexInStepWithTheText)
