@@ -219,7 +219,8 @@ int AccessToSqliteMigrator::Migrate(sqlite3* db, const LegacyTable& info, const 
         if (max.Step() == SQLITE_ROW)
             offset = max.Int64(0);
     }
-    if (!CreateMappingTable(db)) {
+    // A table left by an earlier run would send links to that run's rows.
+    if (!CreateMappingTable(db) || !ExecLogged(db, "DELETE FROM Mapping;")) {
         Log(QStringLiteral("Failed to create Mapping table:  %1").arg(ErrorText(db)));
         return 1;
     }

@@ -39,6 +39,16 @@ TEST_F(StoreTest, LegacyDatabaseIsAppendedAndRelinkedOnce)
     RawDb raw;
     raw.Insert("T_InvoiceInfo", {{"ID", 50}, {"val", "{}"}});
     raw.Insert("T_InvoiceBaseInfo", {{"ID", 120}, {"vid", 50}, {"annexid", ""}});
+    // What an earlier, broken run left behind must not link this copy's rows.
+    raw.Exec("CREATE TABLE Mapping (SourceID INTEGER NOT NULL, TableName TEXT NOT NULL, OldID INTEGER NOT "
+             "NULL, NewID INTEGER NOT NULL);");
+    for (int oldId = 0; oldId < 20; ++oldId)
+        for (const char* table : {"T_InvoiceInfo", "T_InvoiceBaseInfo"})
+            for (int source = 0; source < 3; ++source)
+                raw.Exec(QStringLiteral("INSERT INTO Mapping VALUES (%1, '%2', %3, 999);")
+                             .arg(source)
+                             .arg(QLatin1String(table))
+                             .arg(oldId));
     PlaceLegacyFile("legacy-basic.mdb");
 
     RecordingHost host;
