@@ -1,6 +1,8 @@
 // Quorvane: start-up of the process around the application object.
 #include "app/ScreenRegistry.h"
+#include "cloud/CloudEndpoints.h"
 #include "cloud/HttpsCommonGlobals.h"
+#include "core/Folders.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/CQuorvaneApp.h"
 
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     std::setlocale(LC_NUMERIC, "C"); // printf-style numbers keep their "."
+    // The service's addresses: the per-user file beside UpdateLauncher.ini, then the environment.
+    SetCloudEndpoints(ReadConfiguredEndpoints(GetAppDataDir() + QStringLiteral("/CloudEndpoints.ini")));
 #ifdef QV_TEST_HOOKS
     AnswerMessageBoxesOnStandardError();
 #endif

@@ -96,11 +96,18 @@ std::vector<std::string> CloudHeaders(const std::string& smsSid)
     return headers;
 }
 
+// The organisation registration's code request answers its SMS session id as the bare "data".
+bool AnswersASessionId(const QString& url)
+{
+    return QUrl(url).path().endsWith(QStringLiteral("/adminRegiste/getMobileCode"));
+}
+
 // Undoes the wire encoding of an answer, traces it and runs the forced-logout test.
-std::string DecodeAnswer(const std::string& wire, const QString& tracePrefix)
+std::string DecodeAnswer(const std::string& wire, const QString& tracePrefix, const QString& url)
 {
     const QString text = DecodeWireValue(wire);
-    Trace(tracePrefix + text + QStringLiteral("\r\n"));
+    Trace(tracePrefix + (AnswersASessionId(url) ? RedactMember(text, QStringLiteral("data")) : text) +
+          QStringLiteral("\r\n"));
     const std::string utf8 = UniToUTF8(text);
     CheckForcedLogout(utf8);
     return utf8;
@@ -130,7 +137,7 @@ std::string CHttpsCommonBase::GetYantoroAPIData(const QString& url, const QStrin
     const Exchange exchange = PostForm(url, body, CloudHeaders(smsSid));
     switch (exchange.failure) {
     case CurlTransfer::Failure::None:
-        return DecodeAnswer(exchange.answer, QStringLiteral("YantoroAPIDataRead_UTF8ToUni："));
+        return DecodeAnswer(exchange.answer, QStringLiteral("YantoroAPIDataRead_UTF8ToUni："), url);
     case CurlTransfer::Failure::Connect:
         Trace(QStringLiteral("GetYantoroAPIData ") + QString::fromStdString(exchange.error));
         return ClientAnswers::ConnectFailed();
@@ -159,7 +166,7 @@ std::string CHttpsCommonBase::GetYantoroAPIData_Pro(const QString& url, const QS
             Log(QStringLiteral("catch_ERROR"));
             return {};
         }
-        answer = DecodeAnswer(exchange.answer, QStringLiteral("Read_UTF8ToUni："));
+        answer = DecodeAnswer(exchange.answer, QStringLiteral("Read_UTF8ToUni："), url);
     }
     Log(QStringLiteral("Leave GetYantoroAPIData_Pro \r\n"));
     return answer;

@@ -1,8 +1,10 @@
 #include "cloud/CurlTransfer.h"
 
 #include "cloud/CloudEndpoints.h"
+#include "cloud/InternetState.h"
 
 #include <QFile>
+#include <QUrl>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -58,6 +60,8 @@ void CurlTransfer::SetUrl(const QString& url)
 {
     m_url = url.toStdString();
     curl_easy_setopt(m_curl, CURLOPT_URL, m_url.c_str());
+    // What goes to this computer never leaves it through a proxy of the environment.
+    curl_easy_setopt(m_curl, CURLOPT_NOPROXY, IsLoopbackHost(QUrl(url).host()) ? "*" : nullptr);
 }
 
 void CurlTransfer::AddHeader(const std::string& line)

@@ -8,7 +8,8 @@
 
 // One libcurl transfer with the settings every cloud transfer shares: peer and host checks on,
 // the extra CA file of the settings, no redirects, http/https only, a connect time-out and a
-// stall limit, proxies from the usual environment variables, no verbose output.
+// stall limit, proxies from the usual environment variables except for loopback addresses, no
+// verbose output.
 class CurlTransfer {
 public:
     using Receiver = std::function<bool(const char* data, size_t size)>;

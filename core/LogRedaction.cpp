@@ -4,16 +4,22 @@
 
 namespace {
 
-// Key names whose values are secret, compared without case; "flag" carries the SMS session id
-// in the answer of the code request.
+// A pattern for the values of the keys in the alternation `keys`, compared without case.
+QRegularExpression KeyPattern(const QString& keys)
+{
+    return QRegularExpression(
+        QStringLiteral(R"((?<![A-Za-z0-9_])(["']?)()") + keys +
+            QStringLiteral(R"()\1([ \t]*[:=：][ \t]*)("(?:[^"\\]|\\.)*"|'[^']*'|[^\s&,;"'}<>\]]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+}
+
+// Key names whose values are secret; "flag" carries the SMS session id in the answer of the
+// code request.
 const QRegularExpression& SecretPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((?<![A-Za-z0-9_])(["']?)()"
-                       R"(access_?token|token|pass_?word|passwd|pwd|newpass|oldpass|login_?key|)"
-                       R"(sid|session_?id|session|mobile_?code|sms_?code|verify_?code|flag)"
-                       R"()\1([ \t]*[:=：][ \t]*)("(?:[^"\\]|\\.)*"|'[^']*'|[^\s&,;"'}<>\]]+))"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern =
+        KeyPattern(QStringLiteral("access_?token|token|pass_?word|passwd|pwd|newpass|oldpass|login_?key|"
+                                  "sid|session_?id|session|mobile_?code|sms_?code|verify_?code|flag"));
     return pattern;
 }
 
@@ -28,13 +34,11 @@ QString Masked(const QString& value)
     return value.front() + mask + value.back();
 }
 
-} // namespace
-
-QString RedactSecrets(const QString& text)
+QString MaskMatches(const QString& text, const QRegularExpression& pattern)
 {
     QString result;
     qsizetype last = 0;
-    auto it = SecretPattern().globalMatch(text);
+    auto it = pattern.globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         const qsizetype valueStart = m.capturedStart(4);
@@ -44,4 +48,16 @@ QString RedactSecrets(const QString& text)
     }
     result += QStringView(text).mid(last);
     return result;
+}
+
+} // namespace
+
+QString RedactSecrets(const QString& text)
+{
+    return MaskMatches(text, SecretPattern());
+}
+
+QString RedactMember(const QString& text, const QString& key)
+{
+    return MaskMatches(text, KeyPattern(QRegularExpression::escape(key)));
 }

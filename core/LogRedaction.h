@@ -8,5 +8,9 @@
 // and attributes (accessToken: ..., loginKey="..."). Everything else is left as it stands.
 QString RedactSecrets(const QString& text);
 
+// Masks the value of one more key in the same notations, for answers that carry a secret under
+// a plain name (a bare "data" that is a session id).
+QString RedactMember(const QString& text, const QString& key);
+
 // What a masked value is replaced by.
 inline constexpr const char* kRedactedValue = "***";

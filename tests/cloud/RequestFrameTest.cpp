@@ -9,6 +9,7 @@
 #include "cloud/requests/CloudForm.h"
 #include "core/Conversions.h"
 #include "core/config/SystemSettingInfo.h"
+#include "standin/StandinWire.h"
 
 #include <algorithm>
 
@@ -211,7 +212,7 @@ TEST_F(RequestFrameTest, HttpsRefusesACertificateForAnotherHost)
     options.certHost = "other.example";
     const auto other = StartStandin(options);
     ASSERT_TRUE(other);
-    CloudEndpoints endpoints;
+    CloudEndpoints endpoints = GetCloudEndpoints();
     endpoints.cloudBaseUrl = QStringLiteral("https://localhost:%1/").arg(other->HttpsPort());
     endpoints.extraCaFile = QString::fromStdString(other->CaFile());
     SetCloudEndpoints(endpoints);
@@ -229,6 +230,33 @@ TEST_F(RequestFrameTest, AnswersThatAreNotJsonGiveMinusOne)
         Standin().Faults().Set("/common/getTime", {kind});
         EXPECT_EQ(CHttpsCommon::GetServerTime(time, mark), -1);
     }
+}
+
+TEST_F(RequestFrameTest, AnAnswerNestedBeyondTheParsersLimitGivesMinusOne)
+{
+    const std::string deep =
+        R"({"code":0,"msg":"成功","data":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    Standin().Router().Add("/common/getTime", StandinAccess::Public,
+                           [deep](const StandinRequest&, StandinState&) {
+                               return StandinReply::Raw(EncodeWireText(deep), "text/plain;charset=UTF-8");
+                           });
+    QString time;
+    qint64 mark = 0;
+    EXPECT_EQ(CHttpsCommon::GetServerTime(time, mark), -1);
+}
+
+TEST_F(RequestFrameTest, LoopbackNeverGoesThroughAProxyOfTheEnvironment)
+{
+    RawHttpPeer proxy("");
+    qputenv("http_proxy", QByteArray::fromStdString(proxy.BaseUrl()));
+    qputenv("all_proxy", QByteArray::fromStdString(proxy.BaseUrl()));
+    QString time;
+    qint64 mark = 0;
+    const int rc = CHttpsCommon::GetServerTime(time, mark);
+    qunsetenv("http_proxy");
+    qunsetenv("all_proxy");
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(proxy.Requests().empty()); // the password would have passed through it
 }
 
 TEST_F(RequestFrameTest, AStalledAnswerEndsTheRequest)

@@ -177,3 +177,18 @@ TEST_F(SignInTest, TheRequestTraceNeverHoldsTheSessionSecrets)
     EXPECT_FALSE(log.contains(QString::fromStdString(State().LoginKey(kAdmin))));
     EXPECT_FALSE(log.contains(QStringLiteral("demo1234")));
 }
+
+TEST_F(SignInTest, TheRegistrationCodesSessionIdStaysOutOfTheTrace)
+{
+    g_SystemSetting.IsWriteLog = 1;
+    PublishSystemSetting();
+    QString sid;
+    QString msg;
+    ASSERT_EQ(CHttpsCommon::GetAdminMobileCode("13900000077", sid, msg), 0);
+    ASSERT_FALSE(sid.isEmpty());
+    const QByteArray raw = qvtest::ReadFile(GetLogFilePath());
+    const QString log =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData() + 2), (raw.size() - 2) / 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("\"data\":\"***\"")));
+    EXPECT_FALSE(log.contains(sid));
+}

@@ -25,7 +25,7 @@ void StandinTest::SetUp()
     InitHttpsCommonGlobals();
     m_server = StartStandin();
     ASSERT_TRUE(m_server);
-    CloudEndpoints endpoints;
+    CloudEndpoints endpoints = GetCloudEndpoints();
     endpoints.cloudBaseUrl = QString::fromStdString(m_server->HttpBaseUrl());
     endpoints.extraCaFile = QString::fromStdString(m_server->CaFile());
     SetCloudEndpoints(endpoints);

@@ -28,6 +28,12 @@ std::string MakeSandbox()
     setenv("XDG_RUNTIME_DIR", (templ + "/runtime").c_str(), 1);
     chmod((templ + "/runtime").c_str(), 0700);
     setenv("TMPDIR", (templ + "/tmp").c_str(), 1);
+    // Nothing listens on port 1: a test that forgets to start its own stand-in never reaches a
+    // server another run left on the default port.
+    setenv("QV_CLOUD_URL", "http://127.0.0.1:1/", 1);
+    setenv("QV_UPDATE_URL", "http://127.0.0.1:1/update/", 1);
+    unsetenv("QV_CA_FILE");
+    unsetenv("QV_SCRAMBLER_BYTE");
     return templ;
 }
 } // namespace
