@@ -10,19 +10,25 @@ namespace {
 constexpr int kMaxNameAttempts = 1000;
 }
 
-QString CreateScratchFile(const QString& stem, const QString& suffix)
+QString CreateNewFile(const QString& folder, const QString& stem, const QString& suffix)
 {
-    const QDir folder(GetTempWorkDir());
-    folder.mkpath(QStringLiteral("."));
+    const QDir dir(folder);
+    dir.mkpath(QStringLiteral("."));
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
         const QString name = attempt == 0 ? stem + suffix : stem + u'_' + QString::number(attempt) + suffix;
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return file.fileName();
-        }
     }
     return {};
+}
+
+QString CreateScratchFile(const QString& stem, const QString& suffix)
+{
+    const QString path = CreateNewFile(GetTempWorkDir(), stem, suffix);
+    if (!path.isEmpty())
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
 }
 
 QString CopyToScratch(const QString& source, const QString& stem, const QString& suffix)

@@ -2,6 +2,11 @@
 
 #include <QString>
 
+// A new, empty file in folder named stem + suffix (or stem_N + suffix when that name is taken),
+// created exclusively: two writers, in this process or another, never get the same name. Returns
+// its path, or the empty text when none could be created.
+QString CreateNewFile(const QString& folder, const QString& stem, const QString& suffix);
+
 // A new, empty file in the per-user scratch folder named stem + suffix (or stem_N + suffix when
 // that name is taken), created exclusively so that no other writer's file is ever reused. Returns
 // its path, or the empty text when none could be created.

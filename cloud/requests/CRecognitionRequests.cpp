@@ -65,17 +65,10 @@ Region ParseRegion(const QString& text)
     return r;
 }
 
-// A new file name in the day's folder of the image library, not yet taken.
+// A new, empty file in the day's folder of the image library, reserved for this cut-out alone.
 QString NewCutOutPath()
 {
-    const QDir day = TodaysImageFolder();
-    const QString stem = FormatServerTime(kServerTimeMs);
-    for (int n = 0;; ++n) {
-        const QString path = day.filePath(n == 0 ? stem + QStringLiteral(".jpg")
-                                                 : stem + u'_' + QString::number(n) + QStringLiteral(".jpg"));
-        if (!QFileInfo::exists(path))
-            return path;
-    }
+    return CreateNewFile(TodaysImageFolder().path(), FormatServerTime(kServerTimeMs), QStringLiteral(".jpg"));
 }
 
 // Cuts the element's region out of the image into a JPEG of its own; false (record untouched)
@@ -87,17 +80,30 @@ bool CutOutInvoice(const QString& filePath, const QString& regionText, InvoiceRe
     if (image.Load(filePath) != 0 || CropDib(&image, nullptr, r.left, r.top, r.right, r.bottom) != 1)
         return false;
     const QString target = NewCutOutPath();
-    if (image.Save(target, 0) != 1)
+    if (target.isEmpty())
         return false;
+    if (image.Save(target, 0) != 1) {
+        QFile::remove(target);
+        return false;
+    }
     record.origFileName = QFileInfo(target).fileName();
     record.imgPath = target;
     return true;
 }
 
-void DownloadVoucherTo(const QString& target, const QString& serviceName, InvoiceRecord& record)
+// Downloads the voucher into a file reserved beside wanted (wanted itself unless another upload
+// holds that name); voucherPath changes only when the download worked.
+void DownloadVoucherTo(const QString& wanted, const QString& serviceName, InvoiceRecord& record)
 {
+    const QFileInfo info(wanted);
+    const QString target =
+        CreateNewFile(info.path(), PathWithoutExtension(info.fileName()), FileExtension(wanted));
+    if (target.isEmpty())
+        return;
     if (CHttpsCommon::DownloadVoucher(target, serviceName, true) == 0)
         record.voucherPath = target;
+    else
+        QFile::remove(target);
 }
 
 struct Upload {

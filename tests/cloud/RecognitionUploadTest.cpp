@@ -4,6 +4,7 @@
 #include "cloud/CloudSession.h"
 #include "core/Conversions.h"
 #include "core/Folders.h"
+#include "core/config/SystemSettingInfo.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -99,6 +100,44 @@ TEST_F(RecognitionUploadTest, TwoInvoicesOnOneImageAreCutOutWithTheirOwnVouchers
     EXPECT_EQ(Check(records[1], QStringLiteral("套打发票检测[已忽略]")), nullptr);
     EXPECT_EQ(records[1].invoiceType, 25);
     EXPECT_EQ(FieldValue(records[1], "invoiceLists"), "<none>");
+}
+
+TEST_F(RecognitionUploadTest, AVoucherNameThatAnotherUploadHoldsIsLeftToIt)
+{
+    const QString image = CopySample("vat-special.jpg", QStringLiteral("20191201101010123.jpg"));
+    const QString taken = m_library + QStringLiteral("2019-12-01/20191201101010123_凭证.pdf");
+    ASSERT_TRUE(qvtest::WriteFile(taken, "another upload's voucher"));
+    QList<InvoiceRecord> records;
+    ASSERT_EQ(Upload(image, records), 0);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].voucherPath, m_library + QStringLiteral("2019-12-01/20191201101010123_凭证_1.pdf"));
+    EXPECT_TRUE(qvtest::ReadFile(records[0].voucherPath).startsWith("%PDF"));
+    EXPECT_EQ(qvtest::ReadFile(taken), QByteArray("another upload's voucher"));
+}
+
+TEST_F(RecognitionUploadTest, AFailedCutOutKeepsTheImageAndAFailedVoucherKeepsNoLocalPath)
+{
+    const QString image = CopySample("two-invoices.jpg", QStringLiteral("page.jpg"));
+    // The day's folder of the library cannot be made: no cut-out can be written.
+    ASSERT_TRUE(qvtest::WriteFile(m_library + QStringLiteral("blocker"), "x"));
+    g_SystemSetting.scanSetting.ImagePath = m_library + QStringLiteral("blocker/");
+    PublishSystemSetting();
+    QList<InvoiceRecord> records;
+    ASSERT_EQ(Upload(image, records), 0);
+    ASSERT_EQ(records.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(records[i].imgPath, image);
+        EXPECT_EQ(records[i].voucherPath,
+                  m_library + QStringLiteral("2019-12-01/page_%1_凭证.pdf").arg(i + 1));
+    }
+
+    Standin().Faults().Set("/major/downloadVoucher", {StandinFault::Kind::Status, 0, 500});
+    const QString single = CopySample("vat-special.jpg", QStringLiteral("single.jpg"));
+    QList<InvoiceRecord> one;
+    ASSERT_EQ(Upload(single, one), 0);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_FALSE(one[0].voucherPath.startsWith(m_library)) << one[0].voucherPath.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(m_library + QStringLiteral("2019-12-01/single_凭证.pdf")));
 }
 
 TEST_F(RecognitionUploadTest, APdfKeepsOnlyItsFirstInvoiceWhateverTheCaseOfItsExtension)
