@@ -13,7 +13,7 @@ std::optional<UpdateAnswer> ParseUpdateAnswer(const QString& answer)
     parsed.stem = m.captured(1) + m.captured(2) + u'_' + m.captured(3);
     parsed.version = m.captured(2);
     parsed.forced = m.captured(3) == u'1';
-    parsed.size = m.captured(4).toLongLong();
+    parsed.sizeMb = m.captured(4).toLongLong();
     return parsed;
 }
 

@@ -4,12 +4,12 @@
 #include <optional>
 
 // The update server's answer to the version query: "<lead><version>_<flag>#<size>", for example
-// "V2.0.5.8_1#1048576". The text before "#" is the installer's name stem.
+// "V2.0.5.8_1#12". The text before "#" is the installer's name stem.
 struct UpdateAnswer {
     QString stem;        // "V2.0.5.8_1"
     QString version;     // "2.0.5.8"
     bool forced = false; // the flag is "1"
-    qint64 size = 0;     // the installer's size in bytes
+    qint64 sizeMb = 0;   // the installer's size in megabytes
 };
 
 // The one parser of that answer (start-up, toolbar and About box all use it). Anything that does

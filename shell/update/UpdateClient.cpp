@@ -1,6 +1,7 @@
 #include "shell/update/UpdateClient.h"
 
 #include "cloud/CloudEndpoints.h"
+#include "cloud/CurlTransfer.h"
 #include "cloud/HttpsCommonGlobals.h"
 #include "cloud/InternetState.h"
 #include "core/Conversions.h"
@@ -24,7 +25,6 @@ namespace {
 const char kQueryPath[] = "/qv_update/servlet/velqFarrowenQuery";
 const char kReleaseTextPath[] = "/qv_update/servlet/velqFarrowenGetTxt";
 const char kInstallerPath[] = "/qv_update/servlet/velqFarrowenDownISO";
-constexpr long kConnectTimeoutSeconds = 30;
 
 InstallerLauncher g_launcherOverride;
 
@@ -49,102 +49,58 @@ QString UpdateUrl(const char* path)
     return base + QLatin1String(path);
 }
 
-struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
-using CurlHeaders = std::unique_ptr<curl_slist, SlistDeleter>;
-
-size_t AppendToBuffer(char* data, size_t size, size_t count, void* target)
-{
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
-}
-
-// A transfer to one servlet with the checks every update request shares: TLS peer and host
-// verification always on, plain http only to loopback, no redirects, no cache.
-CurlHandle OpenTransfer(const char* path, const char* userAgent, CurlHeaders& headers)
+// A transfer to one servlet with what every update request shares with the cloud transfers
+// (TLS checks, the extra CA file, a connect time-out and a stall limit, no proxy to loopback),
+// plain http only to loopback, and no cache.
+std::unique_ptr<CurlTransfer> OpenTransfer(const char* path, const char* userAgent)
 {
     const QString url = UpdateUrl(path);
     if (!IsAllowedUrl(QUrl(url))) {
         Log(QStringLiteral("解析失败，该Url不正确"));
         return nullptr;
     }
-    CurlHandle curl(curl_easy_init());
-    if (!curl)
+    auto transfer = std::make_unique<CurlTransfer>(userAgent, GetCloudTransferLimits().stallSeconds);
+    if (!transfer->IsValid())
         return nullptr;
-    const QByteArray urlBytes = url.toUtf8();
-    curl_easy_setopt(curl.get(), CURLOPT_URL, urlBytes.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_USERAGENT, userAgent);
-    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    const QString caFile = GetCloudEndpoints().extraCaFile;
-    if (!caFile.isEmpty()) {
-        const QByteArray ca = QFile::encodeName(caFile);
-        curl_easy_setopt(curl.get(), CURLOPT_CAINFO, ca.constData()); // libcurl copies option strings
-    }
-    headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
-    curl_slist_append(headers.get(), "Pragma: no-cache");
-    curl_slist_append(headers.get(), "Connection: keep-alive");
-    curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
-    return curl;
-}
-
-long StatusOf(CURL* curl)
-{
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    return status;
+    transfer->SetUrl(url);
+    transfer->AddHeader("Cache-Control: no-cache");
+    transfer->AddHeader("Pragma: no-cache");
+    transfer->AddHeader("Connection: keep-alive");
+    return transfer;
 }
 
 // POSTs a form body; the answer body for a 2xx status, empty otherwise.
 QByteArray PostForm(const char* path, const QByteArray& body)
 {
-    CurlHeaders headers;
-    CurlHandle curl = OpenTransfer(path, "Quorvane", headers);
-    if (!curl)
+    std::unique_ptr<CurlTransfer> transfer = OpenTransfer(path, "Quorvane");
+    if (!transfer)
         return {};
-    curl_slist_append(headers.get(), "Content-Type: application/x-www-form-urlencoded");
+    transfer->AddHeader("Content-Type: application/x-www-form-urlencoded");
+    transfer->SetPostBody(body.toStdString());
     QByteArray answer;
-    curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, AppendToBuffer);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &answer);
-    const CURLcode code = curl_easy_perform(curl.get());
-    const long status = StatusOf(curl.get());
+    transfer->SetReceiver([&answer](const char* data, size_t size) {
+        answer.append(data, static_cast<qsizetype>(size));
+        return true;
+    });
+    const CURLcode code = transfer->Perform();
+    const long status = transfer->StatusCode();
     Log(QStringLiteral("dwStatus:%1").arg(status));
     if (code != CURLE_OK) {
-        Log(QStringLiteral("SendRequest error! %1").arg(QString::fromUtf8(curl_easy_strerror(code))));
+        Log(QStringLiteral("SendRequest error! %1").arg(QString::fromStdString(transfer->ErrorText(code))));
         return {};
     }
     return status >= 200 && status <= 299 ? answer : QByteArray();
 }
 
-struct DownloadSink {
-    QFile* file = nullptr;
-    qint64 written = 0;
-};
-
-size_t WriteToFile(char* data, size_t size, size_t count, void* target)
-{
-    auto* sink = static_cast<DownloadSink*>(target);
-    const qint64 length = static_cast<qint64>(size * count);
-    if (sink->file->write(data, length) != length)
-        return 0; // makes curl stop with a write error
-    sink->written += length;
-    return size * count;
-}
-
 int StopWhenCancelled(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return g_HttpsCommon.g_bCancelDownload.load() ? 1 : 0;
+}
+
+// Megabytes as the progress counts them: whole kilobytes, over 1024.
+double Megabytes(qint64 bytes)
+{
+    return static_cast<double>(bytes / 1024) / 1024.0;
 }
 
 } // namespace
@@ -188,7 +144,13 @@ void SplitReleaseTextLines(const QString& text, QString& out)
     out += parts.join(QStringLiteral("\r\n"));
 }
 
-DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName, qint64 expectedSize)
+bool MatchesAnnouncedSize(qint64 bytes, qint64 announcedMegabytes)
+{
+    return bytes > 0 && static_cast<qint64>(Megabytes(bytes)) == announcedMegabytes;
+}
+
+DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName,
+                                       qint64 announcedMegabytes)
 {
     if (!IsSafeInstallerName(fileName))
         return DownloadResult::BadName;
@@ -199,26 +161,29 @@ DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fil
         return DownloadResult::Failed;
 
     DownloadResult result = DownloadResult::Failed;
-    CurlHeaders headers;
-    if (CurlHandle curl = OpenTransfer(kInstallerPath, "My     Sesssion", headers)) {
-        DownloadSink sink{&part};
-        curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
-        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
-        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, StopWhenCancelled);
-        curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 0L);
-        const CURLcode code = curl_easy_perform(curl.get());
-        const long status = StatusOf(curl.get());
+    if (std::unique_ptr<CurlTransfer> transfer = OpenTransfer(kInstallerPath, "My     Sesssion")) {
+        qint64 written = 0;
+        transfer->SetReceiver([&part, &written](const char* data, size_t size) {
+            const qint64 length = static_cast<qint64>(size);
+            if (part.write(data, length) != length)
+                return false; // makes curl stop with a write error
+            written += length;
+            return true;
+        });
+        curl_easy_setopt(transfer->Handle(), CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(transfer->Handle(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(transfer->Handle(), CURLOPT_XFERINFOFUNCTION, StopWhenCancelled);
+        const CURLcode code = transfer->Perform();
+        const long status = transfer->StatusCode();
         Log(QStringLiteral("DownloadUpdateInstaller status:%1 bytes:%2 code:%3")
                 .arg(status)
-                .arg(sink.written)
+                .arg(written)
                 .arg(code));
         if (g_HttpsCommon.g_bCancelDownload.load())
             result = DownloadResult::Cancelled;
         else if (code == CURLE_OK && status != 200)
             result = DownloadResult::HttpError;
-        else if (code == CURLE_OK && sink.written != expectedSize)
+        else if (code == CURLE_OK && !MatchesAnnouncedSize(written, announcedMegabytes))
             result = DownloadResult::SizeMismatch;
         else if (code == CURLE_OK && part.flush())
             result = DownloadResult::Ok;
@@ -232,11 +197,12 @@ DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fil
     return result;
 }
 
-int DownloadPercent(qint64 received, qint64 expected)
+int DownloadPercent(qint64 received, qint64 announcedMegabytes)
 {
-    if (expected <= 0 || received <= 0)
+    if (announcedMegabytes <= 0 || received <= 0)
         return 0;
-    return received >= expected ? 100 : static_cast<int>(received * 100 / expected);
+    const double percent = Megabytes(received) * 100.0 / static_cast<double>(announcedMegabytes);
+    return percent >= 100.0 ? 100 : static_cast<int>(percent);
 }
 
 QString DownloadFailureText(DownloadResult result)

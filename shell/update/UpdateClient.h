@@ -27,15 +27,21 @@ enum class DownloadResult {
     Cancelled,    // g_bCancelDownload was set
     Failed,       // no connection, a broken transfer or a file that cannot be written
     HttpError,    // any status but 200
-    SizeMismatch, // the body is not as long as announced
+    SizeMismatch, // the body is empty or not the announced size
 };
 
-// Downloads the installer into folder/fileName: first to a ".part" file, renamed only after a
-// 200 answer whose complete body has exactly expectedSize bytes. Nothing else is left behind.
-DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName, qint64 expectedSize);
+// True when a body of bytes is the size the update server announced in megabytes (whole
+// kilobytes over 1024, truncated, as the progress counts them). An empty body never is.
+bool MatchesAnnouncedSize(qint64 bytes, qint64 announcedMegabytes);
 
-// The progress of a download in whole percent, 0..100; 0 when the expected size is unknown.
-int DownloadPercent(qint64 received, qint64 expected);
+// Downloads the installer into folder/fileName: first to a ".part" file, renamed only after a
+// 200 answer whose complete, non-empty body matches the announced size. Nothing else is left
+// behind, and an earlier file of that name stays unless the download succeeded.
+DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName,
+                                       qint64 announcedMegabytes);
+
+// The progress of a download in whole percent, 0..100; 0 while the announced size is 0.
+int DownloadPercent(qint64 received, qint64 announcedMegabytes);
 
 // The message shown for a failed download.
 QString DownloadFailureText(DownloadResult result);

@@ -26,7 +26,7 @@ UpdateCheck ApplyUpdateAnswer(const QString& answer)
         return UpdateCheck::UpToDate;
     g_strServerVersion = parsed->version;
     g_strUpdateFileName = parsed->stem;
-    g_strUpdateFileSize = QString::number(parsed->size);
+    g_strUpdateFileSize = QString::number(parsed->sizeMb);
     g_nForceUpdate = parsed->forced ? 1 : 0;
     return parsed->forced ? UpdateCheck::Forced : UpdateCheck::Newer;
 }

@@ -14,7 +14,8 @@ std::string UpdateAnswerText()
 {
     UpdateServletState& state = StandinUpdateState();
     std::lock_guard guard(state.lock);
-    const long long size = static_cast<long long>(state.installer.size()) + state.announcedExtra;
+    const long long size =
+        static_cast<long long>(state.installer.size()) / 1024 / 1024 + state.announcedExtraMb;
     return "V" + state.announcedVersion + "_" + (state.forced ? "1" : "0") + "#" + std::to_string(size);
 }
 

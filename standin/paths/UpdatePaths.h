@@ -12,13 +12,14 @@ struct UpdateServletState {
     std::string releaseNotes = "修复了若干问题&&&提升了识别速度"; // UTF-8, lines joined by "&&&"
     std::string installer = "#!/bin/sh\necho 'Quorvane installer'\n";
     int installerStatus = 200;    // the download's HTTP status
-    long long announcedExtra = 0; // announced size minus the real size
+    long long announcedExtraMb = 0; // announced megabytes minus the real ones
     int downloads = 0;            // how many downloads were answered
 };
 
 UpdateServletState& StandinUpdateState();
 
-// The update answer for the current state: "V<version>_<flag>#<size in bytes>".
+// The update answer for the current state: "V<version>_<flag>#<size in megabytes>", the
+// megabytes being whole kilobytes over 1024, truncated.
 std::string UpdateAnswerText();
 
 // The servlets' paths below the stand-in's "/update" prefix.

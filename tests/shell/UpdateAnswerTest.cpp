@@ -7,12 +7,12 @@
 
 TEST(UpdateAnswer, ParsesOnlyTheStrictShape)
 {
-    const auto ok = ParseUpdateAnswer(QStringLiteral("V2.0.5.8_1#1048576\r\n"));
+    const auto ok = ParseUpdateAnswer(QStringLiteral("V2.0.5.8_1#12\r\n"));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->stem, QStringLiteral("V2.0.5.8_1"));
     EXPECT_EQ(ok->version, QStringLiteral("2.0.5.8"));
     EXPECT_TRUE(ok->forced);
-    EXPECT_EQ(ok->size, 1048576);
+    EXPECT_EQ(ok->sizeMb, 12); // megabytes
 
     for (const char* bad :
          {"", "V2.0.5.8_1", "2.0.5.8_1#5", "V2.0.5.8_#5", "V2.0.5.8_12#5", "V2.0.5.8_1#", "V2.0.5.8_1#5MB",

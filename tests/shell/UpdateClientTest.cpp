@@ -45,7 +45,7 @@ TEST(UpdateClient, QueryAndReleaseTextSpeakToTheServer)
     server.update.announcedVersion = "2.0.5.8";
     server.update.forced = true;
     const QString answer = QueryUpdateVersion(GetAppVersion());
-    EXPECT_EQ(answer, QStringLiteral("V2.0.5.8_1#%1").arg(server.update.installer.size()));
+    EXPECT_EQ(answer, QStringLiteral("V2.0.5.8_1#0")); // megabytes: the small installer has none whole
 
     server.update.releaseNotes = "第一&&&第二&&&第三";
     EXPECT_EQ(GetUpdateReleaseText(), QStringLiteral("   发现新版本:V2.0.5.8.\r\n第一\r\n第二\r\n第三"));
@@ -67,10 +67,9 @@ TEST(UpdateClient, DownloadKeepsOnlyACompleteInstallerOfTheAnnouncedSize)
 {
     StandinFixture server;
     const QString folder = qvtest::MakeTempFolder();
-    const qint64 size = static_cast<qint64>(server.update.installer.size());
     const QString name = QStringLiteral("setupV2.0.5.8_1.exe");
 
-    EXPECT_EQ(DownloadUpdateInstaller(folder, name, size), DownloadResult::Ok);
+    EXPECT_EQ(DownloadUpdateInstaller(folder, name, 0), DownloadResult::Ok);
     EXPECT_EQ(FilesIn(folder), QStringList{name});
     EXPECT_EQ(qvtest::ReadFile(folder + u'/' + name).toStdString(), server.update.installer);
     QFile::remove(folder + u'/' + name);
@@ -79,20 +78,49 @@ TEST(UpdateClient, DownloadKeepsOnlyACompleteInstallerOfTheAnnouncedSize)
         const char* what;
         int status;
         bool breakOff;
-        qint64 expected;
+        qint64 announcedMb;
         DownloadResult result;
     };
     // The broken transfer comes last: the fault stays for the rest of the test.
-    for (const Case& c : {Case{"404", 404, false, size, DownloadResult::HttpError},
-                          Case{"short body", 200, false, size + 10, DownloadResult::SizeMismatch},
-                          Case{"long body", 200, false, size - 1, DownloadResult::SizeMismatch},
-                          Case{"broken transfer", 200, true, size, DownloadResult::Failed}}) {
+    for (const Case& c : {Case{"404", 404, false, 0, DownloadResult::HttpError},
+                          Case{"smaller than announced", 200, false, 1, DownloadResult::SizeMismatch},
+                          Case{"broken transfer", 200, true, 0, DownloadResult::Failed}}) {
         server.update.installerStatus = c.status;
         if (c.breakOff)
             server.BreakDownloads();
-        EXPECT_EQ(DownloadUpdateInstaller(folder, name, c.expected), c.result) << c.what;
+        EXPECT_EQ(DownloadUpdateInstaller(folder, name, c.announcedMb), c.result) << c.what;
         EXPECT_TRUE(FilesIn(folder).isEmpty()) << c.what;
     }
+    server.update.installerStatus = 200;
+}
+
+TEST(UpdateClient, AnEmptyBodyNeverReplacesAnEarlierInstaller)
+{
+    StandinFixture server;
+    const std::string installer = server.update.installer;
+    server.update.installer.clear();
+    const QString folder = qvtest::MakeTempFolder();
+    const QString name = QStringLiteral("setupV2.0.5.8_1.exe");
+    QFile earlier(folder + u'/' + name);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    EXPECT_EQ(DownloadUpdateInstaller(folder, name, 0), DownloadResult::SizeMismatch);
+    EXPECT_EQ(qvtest::ReadFile(folder + u'/' + name), QByteArray("earlier"));
+    EXPECT_EQ(FilesIn(folder), QStringList{name});
+    server.update.installer = installer;
+}
+
+TEST(UpdateClient, AServerThatNeverAnswersDoesNotHoldTheQuery)
+{
+    StandinFixture server;
+    const CloudTransferLimits limits = GetCloudTransferLimits();
+    SetCloudTransferLimits({2000, 1, 1});
+    server.Server().Faults().Set(kUpdateQueryPath, {StandinFault::Kind::None, 30000});
+    EXPECT_TRUE(QueryUpdateVersion(GetAppVersion()).isEmpty()); // ends after the stall limit
+    SetCloudTransferLimits(limits);
+    server.Server().Faults().Clear();
 }
 
 TEST(UpdateClient, UnsafeNamesWriteNothing)
@@ -108,15 +136,24 @@ TEST(UpdateClient, UnsafeNamesWriteNothing)
     EXPECT_TRUE(FilesIn(folder).isEmpty());
 }
 
-TEST(UpdateClient, ProgressStaysWithinZeroAndAHundred)
+TEST(UpdateClient, ProgressCountsMegabytesAndStaysWithinZeroAndAHundred)
 {
+    constexpr qint64 kMb = 1024 * 1024;
     struct Case {
-        qint64 received, expected;
+        qint64 received, announcedMb;
         int percent;
     };
-    for (const Case& c : {Case{0, 0, 0}, Case{10, 0, 0}, Case{10, -5, 0}, Case{5, 10, 50}, Case{10, 10, 100},
-                          Case{30, 10, 100}, Case{1, 3, 33}})
-        EXPECT_EQ(DownloadPercent(c.received, c.expected), c.percent) << c.received << "/" << c.expected;
+    for (const Case& c :
+         {Case{0, 0, 0}, Case{10, 0, 0}, Case{10, -5, 0}, Case{5 * kMb, 10, 50}, Case{10 * kMb, 10, 100},
+          Case{30 * kMb, 10, 100}, Case{kMb, 3, 33}, Case{kMb + 1023, 100, 1}, Case{1023, 1, 0}})
+        EXPECT_EQ(DownloadPercent(c.received, c.announcedMb), c.percent)
+            << c.received << "/" << c.announcedMb;
+
+    EXPECT_TRUE(MatchesAnnouncedSize(1, 0));
+    EXPECT_TRUE(MatchesAnnouncedSize(3 * kMb + 5000, 3));
+    EXPECT_FALSE(MatchesAnnouncedSize(0, 0));
+    EXPECT_FALSE(MatchesAnnouncedSize(3 * kMb - 1, 3));
+    EXPECT_FALSE(MatchesAnnouncedSize(4 * kMb, 3));
 }
 
 TEST(UpdateDialog, ForcedUpdateDownloadsAndStartsTheInstallerOnce)
