@@ -251,7 +251,7 @@ void CViewToolBar::CheckNewVersion()
 void CViewToolBar::SetAboutLook(bool newer)
 {
     CGdipButton* about = Button(IDC_ABOUT);
-    about->LoadStdImage(newer ? 512 : 471);
+    ShowPicture(about, newer ? 512 : 471, about->text());
     about->LoadAltImage(newer ? 513 : 472);
     m_bUpdateNotice = newer;
     about->m_bAltState = false;
@@ -259,7 +259,19 @@ void CViewToolBar::SetAboutLook(bool newer)
     update();
 }
 
-void CViewToolBar::RefreshWaitBadge() {}
+void CViewToolBar::RefreshWaitBadge()
+{
+    bool waiting = m_bWaitNotice;
+    if (CHttpsCommon::HasWait(g_CurUser.orgId, waiting) != 0 || waiting == m_bWaitNotice)
+        return;
+    CGdipButton* approval = Button(IDC_APPROVAL);
+    ShowPicture(approval, waiting ? 452 : 444, approval->text(), PictureStyle::Button, waiting);
+    approval->LoadAltImage(waiting ? 453 : 445);
+    approval->m_bAltState = m_nCurSection == 4;
+    m_bWaitNotice = waiting;
+    approval->update();
+    update();
+}
 
 void CViewToolBar::OnTimer(int id)
 {

@@ -1,46 +1,57 @@
 #include "shell/account/ButtonPictures.h"
 
-#include "core/Folders.h"
 #include "shell/controls/CGdipButton.h"
 
-#include <QCryptographicHash>
-#include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
-// Draws the caption picture once per caption and size into the scratch folder.
-QString CaptionPicture(const QString& caption, PictureStyle style)
+// The caption picture at the button's own size in device pixels: a filled, rounded button with a
+// white caption, or a blue link caption; the text is as large as the height allows and shrinks
+// until it fits the width.
+QImage CaptionPicture(const QString& caption, PictureStyle style, bool badge, const QSize& pixelSize)
 {
     const bool link = style == PictureStyle::Link;
-    const QSize size(link ? 24 * qMax<qsizetype>(caption.size(), 2) : 96, link ? 24 : 32);
-    const QByteArray key =
-        QCryptographicHash::hash((caption + (link ? "|link" : "|button")).toUtf8(), QCryptographicHash::Sha1);
-    const QString path =
-        GetTempWorkDir() + QStringLiteral("button-") + QString::fromLatin1(key.toHex()) + ".png";
-    if (QFileInfo::exists(path))
-        return path;
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 4, 4);
-    if (!link)
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (!link) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0.5, 0.5, pixelSize.width() - 1, pixelSize.height() - 1),
+                             pixelSize.height() / 8.0, pixelSize.height() / 8.0);
         painter.fillPath(shape, QColor(47, 128, 237));
+    }
     QFont font(QStringLiteral("宋体"));
-    font.setPixelSize(link ? 18 : 14);
+    int pixels = qMax(6, static_cast<int>(pixelSize.height() * (link ? 0.7 : 0.45)));
+    font.setPixelSize(pixels);
+    while (pixels > 6 && QFontMetrics(font).horizontalAdvance(caption) > pixelSize.width() * 0.92)
+        font.setPixelSize(--pixels);
     painter.setFont(font);
     painter.setPen(link ? QColor(47, 100, 200) : QColor(Qt::white));
     painter.drawText(image.rect(), Qt::AlignCenter, caption);
-    painter.end();
-    image.save(path, "PNG");
-    return path;
+    if (badge) {
+        const qreal d = pixelSize.height() * 0.3;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(230, 40, 40));
+        painter.drawEllipse(QRectF(pixelSize.width() - d - 1, 1, d, d));
+    }
+    return image;
 }
 
 } // namespace
+
+void ShowPicture(CGdipButton* button, int png, const QString& caption, PictureStyle style, bool badge)
+{
+    if (!button->LoadStdImage(png))
+        button->SetStdImageDrawer([caption, style, badge](const QSize& pixelSize) {
+            return CaptionPicture(caption, style, badge, pixelSize);
+        });
+}
 
 CGdipButton* MakePictureButton(QWidget* parent, int id, int png, const QString& caption, PictureStyle style)
 {
@@ -48,7 +59,6 @@ CGdipButton* MakePictureButton(QWidget* parent, int id, int png, const QString& 
     button->setObjectName(QString::number(id));
     button->setText(caption);
     button->setToolTip(caption);
-    if (!button->LoadStdImage(png))
-        button->LoadStdImage(CaptionPicture(caption, style));
+    ShowPicture(button, png, caption, style);
     return button;
 }

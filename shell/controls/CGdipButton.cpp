@@ -64,7 +64,21 @@ bool CGdipButton::LoadStdImage(int id)
 
 bool CGdipButton::LoadStdImage(const QString& path)
 {
+    m_drawStd = nullptr;
     return LoadInto(m_stdImage, path);
+}
+
+void CGdipButton::SetStdImageDrawer(ImageDrawer draw)
+{
+    m_drawStd = std::move(draw);
+    m_stdImage = QImage(1, 1, QImage::Format_ARGB32); // stands for the drawn image until built
+    m_bHaveBitmaps = false;
+    update();
+}
+
+QSize CGdipButton::PixelSize() const
+{
+    return size() * devicePixelRatioF();
 }
 
 bool CGdipButton::LoadAltImage(int id)
@@ -89,8 +103,11 @@ void CGdipButton::EnableToggle()
 
 QImage CGdipButton::MakePicture(const QImage& source, Look look) const
 {
-    QImage picture = source.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+    QImage picture = (source.size() == PixelSize()
+                          ? source
+                          : source.scaled(PixelSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
                          .convertToFormat(QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(devicePixelRatioF());
     if (look == Look::Normal)
         return picture;
     for (int y = 0; y < picture.height(); ++y) {
@@ -105,9 +122,10 @@ void CGdipButton::BuildPictures()
 {
     if (m_bHaveBitmaps || m_stdImage.isNull() || width() <= 0 || height() <= 0)
         return;
-    m_std = {MakePicture(m_stdImage, Look::Normal), MakePicture(m_stdImage, Look::Pressed),
-             MakePicture(m_stdImage, Look::Hot)};
-    m_disabled = MakePicture(m_stdImage, Look::Disabled);
+    const QImage source = m_drawStd ? m_drawStd(PixelSize()) : m_stdImage;
+    m_std = {MakePicture(source, Look::Normal), MakePicture(source, Look::Pressed),
+             MakePicture(source, Look::Hot)};
+    m_disabled = MakePicture(source, Look::Disabled);
     if (m_bHaveAltImage && !m_altImage.isNull()) {
         m_alt = {MakePicture(m_altImage, Look::Normal), MakePicture(m_altImage, Look::Pressed),
                  MakePicture(m_altImage, Look::AltHot)};

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <functional>
 
 // A button painted from PNG pictures: from the normal image (and an optional alternate image)
-// it builds its state pictures once, for the button's size, and shows the one that fits.
+// it builds its state pictures once, for the button's size in device pixels, and shows the one
+// that fits.
 // Transparent parts of the images show the parent underneath.
 class CGdipButton : public QAbstractButton {
     Q_OBJECT
@@ -16,6 +18,10 @@ public:
     bool LoadStdImage(const QString& path);
     bool LoadAltImage(int id);
     bool LoadAltImage(const QString& path);
+    // The normal image drawn by draw at the button's size in device pixels (its size times the
+    // screen's pixel ratio), so that captions stay sharp; it replaces any loaded normal image.
+    using ImageDrawer = std::function<QImage(const QSize& pixelSize)>;
+    void SetStdImageDrawer(ImageDrawer draw);
 
     // Toggle mode: each completed click swaps between the normal and the alternate pictures.
     // Needs an alternate image.
@@ -47,8 +53,10 @@ private:
     void BuildPictures();
     QImage MakePicture(const QImage& source, Look look) const;
     const QImage& CurrentPicture() const;
+    QSize PixelSize() const;
 
     QImage m_stdImage;
+    ImageDrawer m_drawStd;
     QImage m_altImage;
     bool m_bHaveAltImage = false;
     bool m_bHaveBitmaps = false;

@@ -59,6 +59,36 @@ TEST(CGdipButton, StatePicturesFollowTheColourTransforms)
     EXPECT_TRUE(Near(Centre(button), QColor(100, 150, 200)));
 }
 
+TEST(CGdipButton, ANewImageRebuildsTheGreyPictureToo)
+{
+    CGdipButton button;
+    button.resize(40, 30);
+    button.m_bDisabled = true;
+    ASSERT_TRUE(button.LoadStdImage(shelltest::SolidPng(QColor(100, 150, 200))));
+    EXPECT_TRUE(Near(Centre(button), QColor(141, 141, 141)));
+    ASSERT_TRUE(button.LoadStdImage(shelltest::SolidPng(QColor(250, 250, 250))));
+    EXPECT_TRUE(Near(Centre(button), QColor(250, 250, 250)));
+}
+
+TEST(CGdipButton, ADrawnPictureIsMadeAtTheButtonsSizeInDevicePixels)
+{
+    CGdipButton button;
+    QList<QSize> asked;
+    button.SetStdImageDrawer([&asked](const QSize& pixelSize) {
+        asked << pixelSize;
+        QImage image(pixelSize, QImage::Format_ARGB32);
+        image.fill(QColor(10, 200, 30));
+        return image;
+    });
+    button.resize(73, 21);
+    EXPECT_TRUE(Near(Centre(button), QColor(10, 200, 30)));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last(), QSize(73, 21) * button.devicePixelRatioF());
+    button.resize(120, 40);
+    Centre(button);
+    EXPECT_EQ(asked.last(), QSize(120, 40) * button.devicePixelRatioF());
+}
+
 TEST(CGdipButton, MissingImageFailsAndPaintsNothing)
 {
     CGdipButton button;

@@ -225,3 +225,26 @@ TEST_F(ToolBar, TurningDataPushOffResetsTheUploadFilter)
     EXPECT_EQ(host.capture.queries, 1);
     EXPECT_EQ(host.settingsRuns, 2);
 }
+
+TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
+{
+    auto* approval = qobject_cast<CGdipButton*>(Control(1003));
+    approval->resize(96, 32);
+    auto badgeShown = [approval] {
+        const QImage picture = approval->grab().toImage();
+        const QColor corner = picture.pixelColor(picture.width() - 6, 5);
+        return corner.red() > 200 && corner.green() < 100;
+    };
+    EXPECT_FALSE(badgeShown());
+
+    toolbar->RefreshWaitBadge(); // the seeded travel form waits for approval
+    EXPECT_TRUE(toolbar->m_bWaitNotice);
+    EXPECT_TRUE(badgeShown());
+    EXPECT_FALSE(toolbar->m_bUpdateNotice);
+
+    Standin().Router().Add("/reimbillManage/hasWait", StandinAccess::Session,
+                           [](const StandinRequest&, StandinState&) { return StandinReply::Success(0); });
+    toolbar->RefreshWaitBadge();
+    EXPECT_FALSE(toolbar->m_bWaitNotice);
+    EXPECT_FALSE(badgeShown());
+}
