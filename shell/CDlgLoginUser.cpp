@@ -243,7 +243,11 @@ void CDlgLoginUser::OnBnClickedForgetPassword()
     dialog.exec();
 }
 
-void CDlgLoginUser::OnBnClickedRegisterOrg() {}
+void CDlgLoginUser::OnBnClickedRegisterOrg()
+{
+    CCDlgLoginRegistrOrg dialog(this);
+    dialog.exec();
+}
 
 void CDlgLoginUser::paintEvent(QPaintEvent*)
 {

@@ -3,6 +3,7 @@
 #include "core/TextUtils.h"
 #include "shell/account/AccountRules.h"
 #include "shell/account/ButtonPictures.h"
+#include "shell/account/CSmsCountdown.h"
 #include "shell/controls/CGdipButton.h"
 
 #include <QGridLayout>
@@ -100,6 +101,19 @@ void CAccountDialog::ShowMessage(const QString& text)
 {
     if (m_message)
         m_message->setText(text);
+}
+
+void CAccountDialog::RequestSmsCode(const SmsCodeRequest& request, CSmsCountdown* countdown)
+{
+    QString message;
+    if (request.mobile.isEmpty() && !request.noMobileText.isEmpty())
+        return ShowMessage(request.noMobileText);
+    if (!CheckMobileNumber(request.mobile, message))
+        return ShowMessage(request.badMobileText.isEmpty() ? message : request.badMobileText);
+    if (request.send(request.mobile, message) != 0)
+        return ShowMessage(message);
+    ShowMessage(QString());
+    countdown->Start();
 }
 
 bool CAccountDialog::CheckMobileAndNewPassword(const QString& mobile, const QString& password,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class CGdipButton;
+class CSmsCountdown;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -36,6 +38,18 @@ protected:
     bool CheckMobileAndNewPassword(const QString& mobile, const QString& password, const QString& confirm,
                                    const QString& noMobileText, const QString& noPasswordText);
     QString Text(int id) const;
+
+    // What a dialog's "get SMS code" button needs: the number as the dialog reads it, the texts
+    // for a missing and a malformed number (empty: the number check's own) and the request.
+    struct SmsCodeRequest {
+        QString mobile;
+        QString noMobileText;
+        QString badMobileText;
+        std::function<int(const QString& mobile, QString& message)> send;
+    };
+    // The one "get SMS code" handler: checks the number, sends the request, shows a refusal in
+    // the message line and starts the countdown after a success.
+    void RequestSmsCode(const SmsCodeRequest& request, CSmsCountdown* countdown);
 
     QGridLayout* Grid() const { return m_grid; }
     // A whole row for a widget of the dialog's own; the row of the last added edit.

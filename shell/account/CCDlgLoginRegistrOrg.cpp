@@ -69,25 +69,13 @@ void CCDlgLoginRegistrOrg::AddGroupTitle(const QString& title)
     AddWideRow(label);
 }
 
-bool CCDlgLoginRegistrOrg::CheckPhone()
-{
-    QString message;
-    if (!CheckMobileNumber(RemoveBlanks(Text(IDC_MOBILE)), message)) {
-        ShowMessage(message);
-        return false;
-    }
-    ShowMessage(QString());
-    return true;
-}
-
 void CCDlgLoginRegistrOrg::OnBnClickedGetCode()
 {
-    if (!CheckPhone())
-        return;
-    QString message;
-    if (CHttpsCommon::GetAdminMobileCode(RemoveBlanks(Text(IDC_MOBILE)), m_strSessionId, message) != 0)
-        return ShowMessage(message);
-    m_countdown->Start();
+    RequestSmsCode({RemoveBlanks(Text(IDC_MOBILE)), QString(), QString(),
+                    [this](const QString& mobile, QString& message) {
+                        return CHttpsCommon::GetAdminMobileCode(mobile, m_strSessionId, message);
+                    }},
+                   m_countdown);
 }
 
 void CCDlgLoginRegistrOrg::OnBnClickedOK()

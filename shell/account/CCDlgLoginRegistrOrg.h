@@ -39,7 +39,6 @@ public slots:
     void OnBnClickedOK();
 
 private:
-    bool CheckPhone();
     void AddGroupTitle(const QString& title);
 
     QPushButton* m_btnGetCode;

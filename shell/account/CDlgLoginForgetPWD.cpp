@@ -31,22 +31,11 @@ CDlgLoginForgetPWD::CDlgLoginForgetPWD(QWidget* parent) : CAccountDialog(QString
 
 void CDlgLoginForgetPWD::OnBnClickedGetCode()
 {
-    const QString mobile = Text(IDC_MOBILE);
-    if (mobile.isEmpty()) {
-        ShowMessage(QStringLiteral(" 请输入手机号！"));
-        return;
-    }
-    QString message;
-    if (!CheckMobileNumber(mobile, message)) {
-        ShowMessage(message);
-        return;
-    }
-    if (CHttpsCommon::GetMobileCode(mobile, kSmsTemplate, message, m_strSid) != 0) {
-        ShowMessage(message);
-        return;
-    }
-    ShowMessage(QString());
-    m_countdown->Start();
+    RequestSmsCode({Text(IDC_MOBILE), QStringLiteral(" 请输入手机号！"), QString(),
+                    [this](const QString& mobile, QString& message) {
+                        return CHttpsCommon::GetMobileCode(mobile, kSmsTemplate, message, m_strSid);
+                    }},
+                   m_countdown);
 }
 
 void CDlgLoginForgetPWD::OnBnClickedSubmit()

@@ -42,22 +42,12 @@ CDlgLoginRegisterUser::CDlgLoginRegisterUser(QWidget* parent)
 
 void CDlgLoginRegisterUser::OnBnClickedGetCode()
 {
-    const QString mobile = RemoveBlanks(Text(IDC_MOBILE));
-    if (mobile.isEmpty()) {
-        ShowMessage(QStringLiteral("请输入手机号！"));
-        return;
-    }
-    QString message;
-    if (!CheckMobileNumber(mobile, message)) {
-        ShowMessage(QStringLiteral("手机号格式不正确!"));
-        return;
-    }
-    if (CHttpsCommon::GetMobileCode(mobile, kSmsTemplate, message, m_strSid) != 0) {
-        ShowMessage(message);
-        return;
-    }
-    ShowMessage(QString());
-    m_countdown->Start();
+    RequestSmsCode({RemoveBlanks(Text(IDC_MOBILE)), QStringLiteral("请输入手机号！"),
+                    QStringLiteral("手机号格式不正确!"),
+                    [this](const QString& mobile, QString& message) {
+                        return CHttpsCommon::GetMobileCode(mobile, kSmsTemplate, message, m_strSid);
+                    }},
+                   m_countdown);
 }
 
 void CDlgLoginRegisterUser::OnEnChangeCode()

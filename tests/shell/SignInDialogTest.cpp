@@ -7,12 +7,16 @@
 #include "core/config/SettingsFile.h"
 #include "core/secrets/FakeSecretStore.h"
 #include "shell/CDlgLoginUser.h"
+#include "shell/account/CCDlgLoginRegistrOrg.h"
 #include "support/Sandbox.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -180,4 +184,19 @@ TEST_F(SignInDialog, SizedAndCentredByTheScreenWidth) {
   EXPECT_EQ(dialog.size(),
             QSize(w, static_cast<int>(screen.width() * 0.5 * 0.64)));
   EXPECT_EQ(dialog.pos().x(), (screen.width() - w) / 2);
+}
+
+TEST_F(SignInDialog, TheRegistrationLinkOpensTheOrganisationDialogModally)
+{
+    CDlgLoginUser dialog;
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* registration = qobject_cast<CCDlgLoginRegistrOrg*>(modal)) {
+            seen = true;
+            registration->reject();
+        }
+    });
+    dialog.findChild<QAbstractButton*>(QString::number(CDlgLoginUser::IDC_REGISTER_ORG))->click();
+    EXPECT_TRUE(seen);
 }
