@@ -112,6 +112,9 @@ bool CQuorvaneApp::InitInstance()
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
     if (!SectionFactory::Instance().HasToolbar())
         m_frame->SwitchView(8); // the toolbar does this when there is one
+    // Without a window manager nobody maximises the frame: it starts at the available size.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
     return true;
 }

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,9 +119,15 @@ TEST_F(StartupFixture, NewerOptionalUpdateLetsTheStartUpGoOn)
     StandinFixture standin;
     standin.update.announcedVersion = "2.1.0";
     qvtest::MessageBoxRecorder boxes;
-    QTimer::singleShot(0, [] { CQuorvaneApp::Instance()->MainFrame()->OnCloseApp(); });
+    QSize frameSize;
+    QTimer::singleShot(0, [&frameSize] {
+        frameSize = CQuorvaneApp::Instance()->MainFrame()->normalGeometry().size();
+        CQuorvaneApp::Instance()->MainFrame()->OnCloseApp();
+    });
     CQuorvaneApp app;
     app.Run();
+    // No window manager maximises it here: the frame starts at the screen's available size.
+    EXPECT_EQ(frameSize, QGuiApplication::primaryScreen()->availableGeometry().size());
     EXPECT_TRUE(boxes.Texts().isEmpty());
     EXPECT_EQ(signIns, 1);
     EXPECT_EQ(standin.update.downloads, 0);
