@@ -114,8 +114,10 @@ PdfEngine::~PdfEngine() = default;
 int PdfEngine::AcquirePdfEngine()
 {
     std::lock_guard lock(m_lock);
-    if (m_nRefCount == 0)
+    if (m_nRefCount == 0) {
         m_bLoaded = true;
+        ++m_nLoads;
+    }
     ++m_nRefCount;
     return 1;
 }
@@ -127,6 +129,12 @@ void PdfEngine::ReleasePdfEngine()
         --m_nRefCount;
     if (m_nRefCount == 0)
         m_bLoaded = false;
+}
+
+int PdfEngine::GetLoadCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_nLoads;
 }
 
 int PdfEngine::GetRefCount() const

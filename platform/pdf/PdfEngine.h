@@ -32,12 +32,15 @@ public:
     int PdfHasText(const QString& pdfPath);
 
     int GetRefCount() const;
+    // How many times the renderer was loaded (once per run of overlapping operations).
+    int GetLoadCount() const;
     bool IsLoaded() const;
 
 private:
     mutable std::mutex m_lock;
     int m_nRefCount = 0;
     bool m_bLoaded = false;
+    int m_nLoads = 0;
 };
 
 // Writes page pageIndex (from 0) of the PDF as a 300-dpi PNG and reports the page count. An index

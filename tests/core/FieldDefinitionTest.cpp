@@ -3,6 +3,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "support/Sandbox.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -130,14 +131,18 @@ TEST_F(FieldDefinition, ColumnFilesRoundTripWithTheirFilters)
 TEST_F(FieldDefinition, MergeKeepsTheUsersChoicesByKey)
 {
     TitleFieldInfo kept = Column("invoiceCode", 6, "1111", "005006007008");
+    kept.bVisible = 5; // the user's, unlike the server's 31
     const QList<TitleFieldInfo> oldFields{Column("gone", 1), kept};
     TitleFieldInfo fromServer = Column("invoiceCode", 0, "0110", "001001001001");
     fromServer.FieldNameCN = QStringLiteral("新标题");
-    const QList<TitleFieldInfo> newFields{fromServer, Column("brandNew", 3, "1000", "000000000000")};
+    TitleFieldInfo brandNew = Column("brandNew", 3, "1000", "000000000000");
+    brandNew.bVisible = 9; // a new column starts at 31 whatever the server says
+    const QList<TitleFieldInfo> newFields{fromServer, brandNew};
     EXPECT_EQ(MergeTitleFieldSettings(oldFields, newFields), 0);
     const QList<TitleFieldInfo>& merged = g_SystemSetting.vecTitleField;
     ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(merged[0].bShow, 6);
+    EXPECT_EQ(merged[0].bVisible, 5);
     EXPECT_EQ(merged[0].OrderIndex, QStringLiteral("005006007008"));
     EXPECT_EQ(merged[0].strVisible, QStringLiteral("0110"));
     EXPECT_EQ(merged[0].FieldNameCN, QStringLiteral("新标题"));
@@ -193,6 +198,19 @@ TEST_F(FieldDefinition, InvoiceFieldsRoundTripAndEndWithOneNumberItem)
         ASSERT_EQ(annex.size(), 1);
         EXPECT_EQ(annex[0].vecFields, QList<InvoiceFieldItem>{goods});
     }
+}
+
+TEST_F(FieldDefinition, AFailedSaveKeepsTheOldFile)
+{
+    ASSERT_TRUE(SaveTitleFieldXml(QStringLiteral("V1"), {Column("invoiceCode", 1)}));
+    const QByteArray before = qvtest::ReadFile(UserFile("TitleField.xml"));
+    ASSERT_TRUE(QDir().mkpath(UserFile("TitleField.xml") + QStringLiteral(".part")));
+    EXPECT_FALSE(SaveTitleFieldXml(QStringLiteral("V2"), {Column("other", 2)}));
+    EXPECT_EQ(qvtest::ReadFile(UserFile("TitleField.xml")), before);
+
+    ASSERT_TRUE(QDir().mkpath(UserFile("InvoiceField.xml") + QStringLiteral(".part")));
+    EXPECT_FALSE(SaveInvoiceFieldXml(QStringLiteral("V3"), {}));
+    EXPECT_FALSE(QFile::exists(UserFile("InvoiceField.xml")));
 }
 
 TEST_F(FieldDefinition, UnreadableFilesReadAsEmpty)

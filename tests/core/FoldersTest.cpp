@@ -2,6 +2,7 @@
 #include "support/Sandbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -28,6 +29,12 @@ TEST(Folders, FolderFunctionsKeepTheirTrailingSeparatorRulesAndCreateTheFolders)
         EXPECT_TRUE(QDir(folder).exists()) << folder.toStdString();
     EXPECT_TRUE(GetAppDataDir().startsWith(qvtest::SandboxRoot()));
     EXPECT_TRUE(GetTempWorkDir().startsWith(qvtest::SandboxRoot()));
+    // Scratch files are the user's alone.
+    EXPECT_EQ(QFileInfo(GetTempWorkDir()).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                   QFile::WriteOther | QFile::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QFileInfo(GetTempWorkDir()).permissions().testFlag(QFile::ExeOwner));
 }
 
 TEST(Folders, ScratchFolderMadeByAnotherPathIsNotUsed)
@@ -76,18 +83,21 @@ TEST(Folders, ListFilesAppendsDirectFilesOnly)
     ASSERT_TRUE(qvtest::WriteFile(folder + "/a.jpg", "a"));
     ASSERT_TRUE(qvtest::WriteFile(folder + "/b.pdf", "b"));
     ASSERT_TRUE(qvtest::WriteFile(folder + "/sub/c.png", "c"));
+    // A name of 244 bytes (80 characters of three bytes and ".jpg") stays whole.
+    const QString longName = QString(80, QChar(0x53D1)) + ".jpg";
+    ASSERT_TRUE(qvtest::WriteFile(folder + "/" + longName, "long"));
     QStringList paths{"kept"}, names{"kept"};
 
     ListFilesInFolder(folder, paths, names);
 
-    ASSERT_EQ(paths.size(), 3);
-    ASSERT_EQ(names.size(), 3);
+    ASSERT_EQ(paths.size(), 4);
+    ASSERT_EQ(names.size(), 4);
     EXPECT_EQ(paths.first(), "kept");
     QStringList sortedNames = names.mid(1), sortedPaths = paths.mid(1);
     sortedNames.sort();
     sortedPaths.sort();
-    EXPECT_EQ(sortedNames, (QStringList{"a.jpg", "b.pdf"}));
-    EXPECT_EQ(sortedPaths, (QStringList{folder + "/a.jpg", folder + "/b.pdf"}));
+    EXPECT_EQ(sortedNames, (QStringList{"a.jpg", "b.pdf", longName}));
+    EXPECT_EQ(sortedPaths, (QStringList{folder + "/a.jpg", folder + "/b.pdf", folder + "/" + longName}));
 }
 
 TEST(Folders, LogStartsWithOneByteOrderMarkAndAppendsStampedLines)

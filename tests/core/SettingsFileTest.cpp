@@ -3,6 +3,7 @@
 #include "core/secrets/FakeSecretStore.h"
 #include "support/Sandbox.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,25 @@ TEST_F(SettingsFile, ScanAndPushPartsLoadTheirDefaultsAndSaveBack)
     EXPECT_EQ(bare.upLoadSetting, UpLoadSettingInfo{});
     SaveScanSetting(bare);
     EXPECT_FALSE(qvtest::ReadFile(UserPath()).contains("ScanPara"));
+}
+
+TEST_F(SettingsFile, AFailedSaveKeepsTheOldFileAndAFileWithoutLoginLoadsDefaults)
+{
+    WriteUserFile(SettingsXml("V1", kFullBody));
+    const QByteArray before = qvtest::ReadFile(UserPath());
+    // The temporary file cannot be made (a folder holds its name): the old file stays.
+    ASSERT_TRUE(QDir().mkpath(UserPath() + QStringLiteral(".part")));
+    SystemSettingInfo s;
+    LoadScanSetting(s);
+    s.scanSetting.Bright = 99;
+    SaveScanSetting(s);
+    EXPECT_EQ(qvtest::ReadFile(UserPath()), before);
+    QDir(UserPath() + QStringLiteral(".part")).removeRecursively();
+
+    WriteUserFile(SettingsXml("V1", "<SystemSetting/>\r\n"));
+    SystemSettingInfo fresh;
+    LoadLoginInfo(fresh);
+    EXPECT_EQ(fresh.loginSetting, LoginSettingInfo{});
 }
 
 TEST_F(SettingsFile, SecretsMoveFromAnOldFileIntoTheStore)

@@ -78,6 +78,9 @@ TEST(PdfEngine, RenderReportsPageCountAndWritesOnlyPagesThatExist)
     EXPECT_EQ(engine.GetRefCount(), 0);
     EXPECT_FALSE(engine.IsLoaded());
     EXPECT_EQ(engine.RenderPdfPageToJpeg(pdf, JpegPath(), 1, nullptr), 0);
+    // A JPEG that cannot be written (its path is a folder) fails the render.
+    int count = 0;
+    EXPECT_EQ(engine.RenderPdfPageToJpeg(pdf, qvtest::MakeTempFolder(), 1, &count), 0);
 }
 
 TEST(PdfEngine, PagesRenderAt300DpiOnWhiteInTheirOwnOrientation)
@@ -157,6 +160,7 @@ TEST(PdfEngine, OverlappingRendersShareTheEngineAndBothSucceed)
     EXPECT_TRUE(engine.IsLoaded());
     engine.ReleasePdfEngine();
     EXPECT_FALSE(engine.IsLoaded());
+    EXPECT_EQ(engine.GetLoadCount(), 1); // loaded once for all three
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(results[i], 1);
         CRawImage image;
