@@ -1,110 +1,275 @@
-// The capture view's list query on a store of 1,000,000 invoices (QV_BENCH_ROWS overrides it):
-// the first and the last page, without a filter and with a seller filter, next to the same SQL
-// run through the sqlite3 shell on the same file. Counters: shell_ms and ratio (ours / shell).
+// The capture view's list query at 10^4, 10^5 and 10^6 invoices (QV_BENCH_MAX_ROWS lowers the
+// top): the first, a middle and the last page, without a filter, with the capture month of the
+// month tree and with a seller, next to the best hand-written SQL for the same result (the count,
+// the page's rows and their details, every column read) through the sqlite3 C API on the same
+// file and connection kind, warm. Each figure is the median of the repetitions. The statements
+// the list ran before (a full count and OFFSET) are timed too, for reference.
 #include "core/Folders.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreStartup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <map>
 
 namespace {
 
-int g_rows = 1000000;
+constexpr int kRepetitions = 15;
+constexpr int kPageSize = 50;
 QString g_storePath;
+int g_rowsInStore = 0;
 
-const char* kDefaultRange = " AND CAST(amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000";
-const char* kHideLinked = " AND NOT (IFNULL(invoice_type, 0) = 101 AND IFNULL(annexid, '') <> '')";
+enum Filter { kNone, kMonth, kSeller };
+enum Page { kFirst, kMiddle, kLast };
+const char* kFilterNames[] = {"no filter", "capture month", "seller"};
+const char* kPageNames[] = {"first", "middle", "last"};
 
-bool BuildStore()
+// Grows the store to rows invoices: one detail row each, a check-result text as the capture
+// workers write it, one linked attachment per 20 invoices, capture times over 24 months.
+void GrowStore(int rows)
 {
     DatabaseManage_sqlite store;
-    if (store.ConnDataBase() != 0 || RunStoreStartupUpgrade(store, QStringLiteral("2.0.5.7")) != 0)
-        return false;
+    if (g_rowsInStore == 0 &&
+        (store.ConnDataBase() != 0 || RunStoreStartupUpgrade(store, QStringLiteral("2.0.5.7")) != 0))
+        qFatal("cannot create the store");
     const QString sql =
         QStringLiteral(
             "BEGIN;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-            "INSERT INTO T_InvoiceInfo (create_time, val) SELECT '2024-05-01', "
-            "'{\"invoiceCode\":\"044' || i || '\",\"invoiceNumber\":\"' || (10000000 + i) || '\"}' FROM n;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO T_InvoiceBaseInfo (amount_tax, total_amount, annexid, billing_date, create_time, "
-            "img_path, "
-            "invoice_code, invoice_number, invoice_type, examine_state, sales_name, purchaser_name, vid, "
-            "uploadstate, "
-            "inputer, fullpdf) SELECT printf('%.2f', (i % 10000) / 3.0), '1.00', '', '2024-05-01', "
-            "printf('2024-%02d-%02d 10:00:00', 1 + i % 12, 1 + i % 28), '/lib/' || i || '.jpg', '044' || (i "
-            "% 1000), "
-            "(10000000 + i), 4, 2, 'seller ' || (i % 1000), 'buyer', 1 + i % 1000, '2&&&未上传', 'clerk', 0 "
+            "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+            "INSERT INTO T_InvoiceInfo (ID, create_time, val) SELECT i, '2024-05-01', "
+            "'{\"invoiceCode\":\"0440' || (i % 1000) || '\",\"invoiceNumber\":\"' || (10000000 + i) || "
+            "'\",\"totalAmount\":\"' || (i % 977) || '.00\",\"salesName\":\"seller ' || (i % 1000) || '\"}' "
+            "FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+            "INSERT INTO T_InvoiceBaseInfo (ID, amount_tax, total_amount, annexid, billing_date, "
+            "create_time, "
+            "img_path, invoice_code, invoice_number, invoice_type, examine_state, sales_name, "
+            "purchaser_name, "
+            "vid, uploadstate, inputer, fullpdf, link_info) SELECT i, printf('%.2f', (i % 10000) / 3.0), "
+            "'1.00', CASE WHEN i % 20 = 0 THEN (i - 1) || '' ELSE '' END, '2024-05-01', "
+            "printf('%d-%02d-%02d 10:00:00', 2023 + (i * 24 / %3) / 12, 1 + (i * 24 / %3) % 12, 1 + i % 28), "
+            "'/home/clerk/images/2024/' || i || '.jpg', '044' || (i % 1000), (10000000 + i), "
+            "CASE WHEN i % 20 = 0 THEN 101 ELSE 4 END, 2, 'seller ' || (i % 1000), 'buyer', i, '2&&&未上传', "
+            "'clerk', 0, '{\"ocrRecog\":{\"code\":1,\"msg\":\"\"},\"redChapter\":{\"code\":1,\"msg\":\"\"},"
+            "\"breakLaw\":{\"code\":1,\"msg\":\"\"},\"autoVer\":{\"code\":1,\"msg\":\"查验成功\"},"
+            "\"disHead\":{\"code\":1,\"msg\":\"\"},\"orgBlacklist\":{\"code\":1,\"msg\":\"\"},"
+            "\"goodsBlacklist\":{\"code\":1,\"msg\":\"\"},\"repeatEntry\":{\"code\":1,\"msg\":\"\"}}' "
             "FROM n;"
             "COMMIT;")
-            .arg(g_rows);
-    return sqlite3_exec(store.Handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            .arg(g_rowsInStore + 1)
+            .arg(rows)
+            .arg(1000000);
+    if (sqlite3_exec(store.Handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("cannot fill the store: %s", sqlite3_errmsg(store.Handle()));
+    sqlite3_exec(store.Handle(), "ANALYZE;", nullptr, nullptr, nullptr);
+    g_rowsInStore = rows;
 }
 
-// The same count and page statements, with the values written in, through the sqlite3 shell.
-double ShellMilliseconds(const QString& condition, int offset)
+struct Case {
+    Filter filter;
+    Page page;
+};
+
+// The list's condition with the values written in; table names the base table's alias, if any.
+QString ConditionOf(Filter filter, const QString& table = QString())
 {
-    const QString sql =
-        QStringLiteral("SELECT count(*) FROM T_InvoiceBaseInfo WHERE %1;"
-                       "SELECT * FROM T_InvoiceBaseInfo WHERE %1 ORDER BY ID LIMIT 50 OFFSET %2;")
-            .arg(condition)
-            .arg(offset);
-    double best = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        QProcess shell;
-        QElapsedTimer timer;
-        timer.start();
-        shell.start(QStringLiteral("sqlite3"), {g_storePath, sql});
-        shell.waitForFinished(-1);
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    const QString t = table.isEmpty() ? QString() : table + QLatin1Char('.');
+    QString where = QStringLiteral("1=1");
+    if (filter == kMonth)
+        where = t + QStringLiteral("create_time LIKE '%2024-05-%' ESCAPE '\\'");
+    else if (filter == kSeller)
+        where += QStringLiteral(" AND %1sales_name LIKE '%seller 42%' ESCAPE '\\'").arg(t);
+    return where +
+           QStringLiteral(" AND CAST(%1amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000"
+                          " AND NOT (IFNULL(%1invoice_type, 0) = 101 AND IFNULL(%1annexid, '') <> '')")
+               .arg(t);
+}
+
+int ListPage(DatabaseManage_sqlite& store, Filter filter, int page, int& total, int& pages)
+{
+    QList<InvoiceRecord> records;
+    const QString year = filter == kMonth ? QStringLiteral("2024") : QString();
+    const QString month = filter == kMonth ? QStringLiteral("05") : QString();
+    const QString seller = filter == kSeller ? QStringLiteral("seller 42") : QString();
+    store.GetQueryInvoiceInfo(2, year, month, "", "", "", seller, "", "", "", "", "", "", "", "", "", "",
+                              records, total, pages, page);
+    return int(records.size());
+}
+
+sqlite3_int64 Scalar(sqlite3* db, const QString& sql, sqlite3_int64 a = 0, sqlite3_int64 b = 0,
+                     sqlite3_int64 c = 0)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
+        sqlite3_bind_int64(stmt, i, i == 1 ? a : i == 2 ? b : c);
+    const sqlite3_int64 value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+// Steps a page statement, reading every column of every row as the list does.
+int ReadRows(sqlite3* db, const QString& sql, sqlite3_int64 key = 0)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
+    if (sqlite3_bind_parameter_count(stmt) == 1)
+        sqlite3_bind_int64(stmt, 1, key);
+    int rows = 0;
+    size_t bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            bytes += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 1 : 0);
+        ++rows;
     }
-    return best;
+    benchmark::DoNotOptimize(bytes);
+    sqlite3_finalize(stmt);
+    return rows;
 }
 
-void ListPage(benchmark::State& state)
+const char* kPageColumns =
+    "SELECT b.*, i.val FROM T_InvoiceBaseInfo b LEFT JOIN T_InvoiceInfo i ON i.ID = b.vid";
+
+// The best hand-written SQL for the list's result on this file: the unfiltered count from the
+// per-block counts and the page by key from there; a filtered count, and a filtered page read
+// from whichever end is nearer.
+int HandWritten(sqlite3* db, Filter filter, qint64 offset)
 {
-    const bool lastPage = state.range(0) == 1;
-    const bool sellerFilter = state.range(1) == 1;
-    const QString seller = sellerFilter ? QStringLiteral("seller 42") : QString();
+    const QString where = ConditionOf(filter);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    int rows = 0;
+    if (filter == kNone) {
+        const sqlite3_int64 total = Scalar(db, "SELECT sum(listed) FROM T_ListBlock");
+        benchmark::DoNotOptimize(total);
+        sqlite3_stmt* blocks = nullptr;
+        sqlite3_prepare_v2(db, "SELECT block, listed FROM T_ListBlock WHERE listed > 0 ORDER BY block", -1,
+                           &blocks, nullptr);
+        qint64 before = 0, block = 0;
+        while (sqlite3_step(blocks) == SQLITE_ROW) {
+            if (before + sqlite3_column_int64(blocks, 1) > offset) {
+                block = sqlite3_column_int64(blocks, 0);
+                break;
+            }
+            before += sqlite3_column_int64(blocks, 1);
+        }
+        sqlite3_finalize(blocks);
+        const sqlite3_int64 first = Scalar(db,
+                                           "SELECT ID FROM T_InvoiceBaseInfo WHERE " + where +
+                                               " AND ID >= ? AND ID < ? ORDER BY ID LIMIT 1 OFFSET ?",
+                                           block << 10, (block + 1) << 10, offset - before);
+        rows = ReadRows(db,
+                        QStringLiteral("%1 WHERE %2 AND b.ID >= ? ORDER BY b.ID LIMIT 50")
+                            .arg(kPageColumns, ConditionOf(filter, QStringLiteral("b"))),
+                        first);
+    } else {
+        const sqlite3_int64 total = Scalar(db, "SELECT count(*) FROM T_InvoiceBaseInfo WHERE " + where);
+        const qint64 count = std::min<qint64>(kPageSize, total - offset);
+        const bool fromEnd = offset + count > total - offset;
+        const QString bWhere = ConditionOf(filter, QStringLiteral("b"));
+        rows = ReadRows(db, fromEnd ? QStringLiteral("%1 WHERE %2 ORDER BY b.ID DESC LIMIT %3 OFFSET %4")
+                                          .arg(kPageColumns, bWhere)
+                                          .arg(count)
+                                          .arg(total - offset - count)
+                                    : QStringLiteral("%1 WHERE %2 ORDER BY b.ID LIMIT 50 OFFSET %3")
+                                          .arg(kPageColumns, bWhere)
+                                          .arg(offset));
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return rows;
+}
+
+// What the list ran before: a full count and the page by OFFSET, a detail lookup per row.
+int Former(sqlite3* db, Filter filter, qint64 offset)
+{
+    const QString where = ConditionOf(filter);
+    benchmark::DoNotOptimize(Scalar(db, "SELECT count(*) FROM T_InvoiceBaseInfo NOT INDEXED WHERE " + where));
+    return ReadRows(
+        db, QStringLiteral("SELECT * FROM T_InvoiceBaseInfo NOT INDEXED WHERE %1 ORDER BY ID LIMIT 50 "
+                           "OFFSET %2")
+                .arg(where)
+                .arg(offset));
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Result {
+    double ours = 0, hand = 0, former = 0;
+};
+std::map<std::pair<int, int>, std::map<int, Result>> g_results; // (filter, page) -> rows -> times
+
+void ListBench(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    const Filter filter = Filter(state.range(1));
+    const Page pageKind = Page(state.range(2));
+    if (g_rowsInStore < rows)
+        GrowStore(rows);
     DatabaseManage_sqlite store;
     int total = 0, pages = 1;
-    QList<InvoiceRecord> records;
-    const auto query = [&](int page) {
-        records.clear();
-        return store.GetQueryInvoiceInfo(2, "", "", "", "", "", seller, "", "", "", "", "", "", "", "", "",
-                                         "", records, total, pages, page);
-    };
-    query(1);
-    const int page = lastPage ? pages : 1;
-    double totalMs = 0;
+    ListPage(store, filter, 1, total, pages);
+    const int page = pageKind == kFirst ? 1 : pageKind == kMiddle ? (pages + 1) / 2 : pages;
+    const qint64 offset = qint64(page - 1) * kPageSize;
+    std::vector<double> ours, hand, former;
+    int listed = 0, handRows = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(query(page));
-        totalMs += timer.nsecsElapsed() / 1e6;
+        listed = ListPage(store, filter, page, total, pages);
+        ours.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        handRows = HandWritten(store.Handle(), filter, offset);
+        hand.push_back(timer.nsecsElapsed() / 1e6);
+        if (hand.size() <= 3) { // the former statements are slow; three runs are enough
+            timer.restart();
+            Former(store.Handle(), filter, offset);
+            former.push_back(timer.nsecsElapsed() / 1e6);
+        }
     }
-    QString condition = QStringLiteral("1=1");
-    if (sellerFilter)
-        condition += QStringLiteral(" AND sales_name LIKE '%seller 42%' ESCAPE '\\'");
-    condition += QLatin1String(kDefaultRange) + QLatin1String(kHideLinked);
-    const double shellMs = ShellMilliseconds(condition, (page - 1) * 50);
-    const double oursMs = totalMs / double(state.iterations());
-    state.counters["rows_listed"] = double(records.size());
-    state.counters["ours_ms"] = oursMs;
-    state.counters["shell_ms"] = shellMs;
-    state.counters["ratio"] = oursMs / shellMs;
-    state.SetLabel(QStringLiteral("%1 page, %2")
-                       .arg(lastPage ? "last" : "first", sellerFilter ? "seller filter" : "no filter")
+    if (listed != handRows)
+        state.SkipWithError("the hand-written SQL read a different number of rows");
+    Result& r = g_results[{filter, pageKind}][rows];
+    r = {Median(ours), Median(hand), Median(former)};
+    state.counters["ours_ms"] = r.ours;
+    state.counters["sql_ms"] = r.hand;
+    state.counters["ratio"] = r.ours / r.hand;
+    state.counters["former_ms"] = r.former;
+    state.counters["listed"] = listed;
+    state.SetLabel(QStringLiteral("%1 page of %2, %3")
+                       .arg(kPageNames[pageKind])
+                       .arg(pages)
+                       .arg(kFilterNames[filter])
                        .toStdString());
 }
 
-} // namespace
+void PrintGrowth()
+{
+    std::printf(
+        "\nmedian ms (ours / hand-written SQL = ratio; former statements) and growth per tenfold rows\n");
+    for (const auto& [key, byRows] : g_results) {
+        std::printf("%-14s %-6s", kFilterNames[key.first], kPageNames[key.second]);
+        for (const auto& [rows, r] : byRows)
+            std::printf("  %7d: %7.2f / %7.2f = %4.2f (%8.1f)", rows, r.ours, r.hand, r.ours / r.hand,
+                        r.former);
+        if (byRows.size() > 1) {
+            const auto& low = *byRows.begin();
+            const auto& high = *byRows.rbegin();
+            const double decades = std::log10(double(high.first) / low.first);
+            std::printf("  growth x%.2f per decade",
+                        std::pow(high.second.ours / low.second.ours, 1.0 / decades));
+        }
+        std::printf("\n");
+    }
+}
 
-BENCHMARK(ListPage)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(5);
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -112,13 +277,20 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     qputenv("XDG_DATA_HOME", folder.path().toUtf8());
     QCoreApplication app(argc, argv);
-    if (const QByteArray rows = qgetenv("QV_BENCH_ROWS"); !rows.isEmpty())
-        g_rows = rows.toInt();
+    int maxRows = 1000000;
+    if (const QByteArray limit = qgetenv("QV_BENCH_MAX_ROWS"); !limit.isEmpty())
+        maxRows = limit.toInt();
     g_storePath = GetAppDataDir() + QStringLiteral("/LumdrakePro.db");
-    if (!BuildStore())
-        return 1;
+    for (int rows = 10000; rows <= maxRows; rows *= 10)
+        for (int filter : {kNone, kMonth, kSeller})
+            for (int page : {kFirst, kMiddle, kLast})
+                benchmark::RegisterBenchmark("ListPage", ListBench)
+                    ->Args({rows, filter, page})
+                    ->Iterations(kRepetitions)
+                    ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintGrowth();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/CodeTables.h"
 
+#include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 
 #include <QHash>
@@ -173,4 +174,39 @@ QString GetInvoiceStateName(const QString& stateText, int invoiceType)
     if (index < 0)
         return QStringLiteral("正常");
     return TextAt(invoiceType == 21 ? kStateNamesType21 : kStateNamesOther, static_cast<int>(index));
+}
+
+int InvoiceTypeFromCode(QString code)
+{
+    return InvoiceTypeFromCode(code, FormatServerTime(0).right(2).toInt());
+}
+
+int InvoiceTypeFromCode(const QString& code, int currentTwoDigitYear)
+{
+    const qsizetype n = code.size();
+    if (n != 10 && n != 12)
+        return -1;
+    for (const QChar c : code)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    const int year = code.mid(n == 10 ? 4 : 5, 2).toInt();
+    if (year < 1 || year > currentTwoDigitYear)
+        return -1;
+    const QChar eighth = code.at(7);
+    if (n == 10) {
+        if (eighth == QLatin1Char('1') || eighth == QLatin1Char('5'))
+            return 1;
+        if (eighth == QLatin1Char('3') || eighth == QLatin1Char('6'))
+            return 4;
+        if (eighth == QLatin1Char('2') || eighth == QLatin1Char('7'))
+            return 2;
+        return -1;
+    }
+    if (code.at(0) != QLatin1Char('0'))
+        return eighth == QLatin1Char('2') ? 3 : -1;
+    static const QHash<QString, int> kByLastTwo{{QStringLiteral("11"), 10}, {QStringLiteral("04"), 4},
+                                                {QStringLiteral("05"), 4},  {QStringLiteral("06"), 11},
+                                                {QStringLiteral("07"), 11}, {QStringLiteral("12"), 14},
+                                                {QStringLiteral("17"), 15}};
+    return kByLastTwo.value(code.right(2), -1);
 }

@@ -70,3 +70,11 @@ int GetInputTypeCode(const QString& text);
 
 // The tax-state text of the detail field "state" for an invoice of the given type.
 QString GetInvoiceStateName(const QString& stateText, int invoiceType);
+
+// The invoice type an invoice code stands for, or -1. The code must be 10 or 12 digits whose year
+// digits (5-6, or 6-7 for 12 digits) lie between 01 and the server's current two-digit year.
+// 10 digits, by the 8th: 1/5 → 1, 3/6 → 4, 2/7 → 2. 12 digits starting with 0, by the last two:
+// 11 → 10, 04/05 → 4, 06/07 → 11, 12 → 14, 17 → 15. Other 12 digits: 8th digit 2 → 3.
+int InvoiceTypeFromCode(QString code);
+// The same with the current two-digit year given (tests, and callers that already hold it).
+int InvoiceTypeFromCode(const QString& code, int currentTwoDigitYear);

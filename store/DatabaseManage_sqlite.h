@@ -76,6 +76,9 @@ public:
     int GetTotalData(int& total, const SqlCondition& condition);
     int GetCreateDates(QList<TimeNodeInfo>& nodes);
     static int GetColumnIndexByName(sqlite3_stmt* stmt, const char* name);
+    // Creates what keeps the list fast on large stores (indexes, the per-block counts of listed
+    // rows and their triggers) where missing, in one transaction: 0 or SQLite's code.
+    int EnsureListSupport();
 
     // ---- check results ----
     // Appends "key":{"code":N,"msg":"..."} (the message escaped) and "," when comma is set.
@@ -139,6 +142,13 @@ private:
     int Exec(const char* sql);
     // Prepares, binds, steps once and finalizes under the write lock: 0 or a failure code.
     int RunWrite(const QString& sql, const std::vector<SqlValue>& values, StoreWriteFailures failures = {});
+    // The unfiltered list: its count from the per-block counts, and the ID of its row number offset
+    // (from 0): 0 found, 1 beyond the end, else a failure code.
+    int CountListedRows(int& total);
+    int FindListedRow(const SqlCondition& unfiltered, qint64 offset, qint64& id);
+    // Appends a record per row of a "SELECT *" page of T_InvoiceBaseInfo, with its detail; false
+    // when the detail statement cannot be prepared.
+    bool ReadListRows(PreparedStatement& rows, QList<InvoiceRecord>& records);
     int CheckRepeatTicket(const InvoiceRecord& record, const QString& ticketNumber, int excluded,
                           QString& hitText);
     int CheckRepeatPages(InvoiceRecord& record, const QString& invoiceNumber, bool recheck, int excluded,

@@ -2,7 +2,10 @@
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/ListSupportSql.h"
+#include "store/ReadSnapshot.h"
 #include "store/SqlCondition.h"
+#include "store/StoreTransaction.h"
 #include "store/StoredRecordReader.h"
 
 #include <algorithm>
@@ -15,10 +18,76 @@ constexpr int kPageSize = 50;
 const QString kHideLinkedAttachments =
     QStringLiteral(" AND NOT (IFNULL(invoice_type, 0) = 101 AND IFNULL(annexid, '') <> '')");
 
+// The amount range of a list query whose user gave none.
+constexpr double kDefaultMinAmount = -1000000000.0;
+constexpr double kDefaultMaxAmount = 100000000000.0;
+// T_ListBlock counts listed rows per block of IDs: block = ID >> kBlockShift (ListSupport.sql).
+constexpr int kBlockShift = 10;
+
 struct ListFilters {
     QString invoiceCode, invoiceNumber, salesName, purchaserName, invoiceTypes, examineStates;
     QString billingDateFrom, billingDateTo, commodityName, inputer, uploadState;
+
+    bool IsEmpty() const
+    {
+        const bool uploadAll = uploadState.isEmpty() || uploadState == QStringLiteral("全部");
+        return invoiceCode.isEmpty() && invoiceNumber.isEmpty() && salesName.isEmpty() &&
+               purchaserName.isEmpty() && invoiceTypes.isEmpty() && examineStates.isEmpty() &&
+               billingDateFrom.isEmpty() && billingDateTo.isEmpty() && commodityName.isEmpty() &&
+               inputer.isEmpty() && uploadAll;
+    }
 };
+
+// How one page is read. The unfiltered list finds its first row through the block counts and
+// reads on by key; a filtered page in the second half of a known count is read backwards from
+// the end, so the last page costs no more than the first.
+struct ListPagePlan {
+    bool all = false;     // every matching row (page -1)
+    bool empty = false;   // the page lies beyond the count: nothing to read
+    bool byKey = false;   // rows from the ID of row number offset on
+    bool fromEnd = false; // "ORDER BY ID DESC LIMIT count OFFSET skip", then reversed
+    qint64 offset = 0;
+    qint64 count = kPageSize;
+    qint64 skip = 0;
+};
+
+ListPagePlan PlanPage(int page, qint64 knownTotal, bool unfiltered)
+{
+    ListPagePlan plan;
+    if (page == -1) {
+        plan.all = true;
+        return plan;
+    }
+    plan.offset = std::max<qint64>(0, qint64(page - 1) * kPageSize);
+    if (knownTotal < 0)
+        return plan;
+    if (plan.offset >= knownTotal) {
+        plan.empty = true;
+        return plan;
+    }
+    if (unfiltered) {
+        plan.byKey = true;
+        return plan;
+    }
+    plan.count = std::min<qint64>(kPageSize, knownTotal - plan.offset);
+    if (plan.offset + plan.count > knownTotal - plan.offset) {
+        plan.fromEnd = true;
+        plan.skip = knownTotal - plan.offset - plan.count;
+    }
+    return plan;
+}
+
+QString PageSql(const SqlCondition& condition, const ListPagePlan& plan)
+{
+    QString sql = QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE %1").arg(condition.text);
+    if (plan.all)
+        return sql + QStringLiteral(" ORDER BY ID");
+    if (plan.byKey)
+        return sql + QStringLiteral(" AND ID >= ? ORDER BY ID LIMIT %1").arg(plan.count);
+    if (plan.fromEnd)
+        return sql + QStringLiteral(" ORDER BY ID DESC LIMIT %1 OFFSET %2").arg(plan.count).arg(plan.skip);
+    return sql + QStringLiteral(" ORDER BY ID LIMIT %1 OFFSET %2").arg(plan.count).arg(plan.offset);
+}
 
 void AppendFilters(SqlCondition& condition, const ListFilters& f, double minAmount, double maxAmount)
 {
@@ -73,55 +142,130 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
         }
 
         SqlCondition condition;
-        if (!year.isEmpty() || !month.isEmpty() || !day.isEmpty()) {
+        const bool dated = !year.isEmpty() || !month.isEmpty() || !day.isEmpty();
+        if (dated) {
             const QString date = year + QLatin1Char('-') + month + QLatin1Char('-') + day;
             condition.text = QStringLiteral("create_time LIKE ? ESCAPE '\\'");
             condition.values = {LikeContainsPattern(date)};
         }
+        bool unfiltered = false;
         if (mode != 1) {
             const ListFilters filters{invoiceCode,   invoiceNumber, salesName,       purchaserName,
                                       invoiceTypes,  examineStates, billingDateFrom, billingDateTo,
                                       commodityName, inputer,       uploadState};
             AppendFilters(condition, filters, minValue, maxValue);
+            unfiltered =
+                !dated && filters.IsEmpty() && minValue == kDefaultMinAmount && maxValue == kDefaultMaxAmount;
         }
         condition.Append(kHideLinkedAttachments);
 
-        GetTotalData(total, condition);
+        // The count and the page come from one state of the file.
+        ReadSnapshot snapshot(db);
+        const int counted = unfiltered ? CountListedRows(total) : GetTotalData(total, condition);
         Log(QStringLiteral(" GetTotalData after"));
         pages = std::max(1, total / kPageSize + (total % kPageSize ? 1 : 0));
 
-        QString sql =
-            QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE %1 ORDER BY ID").arg(condition.text);
-        if (page != -1)
-            sql +=
-                QStringLiteral(" LIMIT %1 OFFSET %2").arg(kPageSize).arg(std::max(0, (page - 1) * kPageSize));
-        PreparedStatement rows(db, sql);
-        PreparedStatement detail(db, QStringLiteral("SELECT * FROM T_InvoiceInfo WHERE ID = ?"));
-        if (!rows.IsValid() || !detail.IsValid()) {
+        const ListPagePlan plan = PlanPage(page, counted == 0 ? total : -1, unfiltered);
+        if (plan.empty) {
+            Log(QStringLiteral(" Leave GetQueryInvoiceInfo"));
+            return 1;
+        }
+        qint64 firstId = 0;
+        if (plan.byKey) {
+            const int found = FindListedRow(condition, plan.offset, firstId);
+            if (found != 0) {
+                Log(found == 1 ? QStringLiteral(" Leave GetQueryInvoiceInfo")
+                               : QStringLiteral(" sqlite3_prepare_v2 Error"));
+                return found == 1 ? 1 : -1;
+            }
+        }
+        PreparedStatement rows(db, PageSql(condition, plan));
+        if (!rows.IsValid()) {
             Log(QStringLiteral(" sqlite3_prepare_v2 Error"));
             return -1;
         }
         condition.Bind(rows);
-        const auto settings = SystemSettingSnapshot();
-        const int valColumn = detail.ColumnIndex("val");
-        while (rows.Step() == SQLITE_ROW) {
-            InvoiceRecord record;
-            StoredRecordReader::FillFromRow(rows, record, StoredRecordReader::Amounts::TwoDecimals);
-            detail.BindInt(1, record.vid);
-            if (detail.Step() == SQLITE_ROW) {
-                record.invoiceInfo = detail.Text(valColumn);
-                record.fields = StoredRecordReader::FieldsFromDetail(record.invoiceInfo, record.invoiceType,
-                                                                     settings->vecInvoiceType);
-            }
-            detail.Reset();
-            records.push_back(record);
+        if (plan.byKey)
+            rows.BindInt(int(condition.values.size()) + 1, firstId);
+        QList<InvoiceRecord> read;
+        if (!ReadListRows(rows, plan.fromEnd ? read : records)) {
+            Log(QStringLiteral(" sqlite3_prepare_v2 Error"));
+            return -1;
         }
+        std::reverse(read.begin(), read.end());
+        records.append(read);
         Log(QStringLiteral(" Leave GetQueryInvoiceInfo"));
         return 1;
     } catch (...) {
         Log(QStringLiteral("GetQueryInvoiceInfo catch  Error"));
         return -1;
     }
+}
+
+bool DatabaseManage_sqlite::ReadListRows(PreparedStatement& rows, QList<InvoiceRecord>& records)
+{
+    PreparedStatement detail(db, QStringLiteral("SELECT * FROM T_InvoiceInfo WHERE ID = ?"));
+    if (!detail.IsValid())
+        return false;
+    const auto settings = SystemSettingSnapshot();
+    const int valColumn = detail.ColumnIndex("val");
+    while (rows.Step() == SQLITE_ROW) {
+        InvoiceRecord record;
+        StoredRecordReader::FillFromRow(rows, record, StoredRecordReader::Amounts::TwoDecimals);
+        detail.BindInt(1, record.vid);
+        if (detail.Step() == SQLITE_ROW) {
+            record.invoiceInfo = detail.Text(valColumn);
+            record.fields = StoredRecordReader::FieldsFromDetail(record.invoiceInfo, record.invoiceType,
+                                                                 settings->vecInvoiceType);
+        }
+        detail.Reset();
+        records.push_back(record);
+    }
+    return true;
+}
+
+int DatabaseManage_sqlite::CountListedRows(int& total)
+{
+    PreparedStatement count(db, QStringLiteral("SELECT IFNULL(sum(listed), 0) FROM T_ListBlock"));
+    if (!count.IsValid())
+        return -1;
+    if (count.Step() == SQLITE_ROW)
+        total = int(count.Int64(0));
+    return 0;
+}
+
+int DatabaseManage_sqlite::FindListedRow(const SqlCondition& unfiltered, qint64 offset, qint64& id)
+{
+    PreparedStatement blocks(db, QStringLiteral("SELECT block, listed FROM T_ListBlock WHERE listed > 0 "
+                                                "ORDER BY block"));
+    if (!blocks.IsValid())
+        return -1;
+    qint64 before = 0;
+    qint64 block = -1;
+    while (blocks.Step() == SQLITE_ROW) {
+        const qint64 listed = blocks.Int64(1);
+        if (before + listed > offset) {
+            block = blocks.Int64(0);
+            break;
+        }
+        before += listed;
+    }
+    if (block < 0)
+        return 1;
+    PreparedStatement first(db, QStringLiteral("SELECT ID FROM T_InvoiceBaseInfo WHERE %1 AND ID >= ? AND "
+                                               "ID < ? ORDER BY ID LIMIT 1 OFFSET ?")
+                                    .arg(unfiltered.text));
+    if (!first.IsValid())
+        return -1;
+    unfiltered.Bind(first);
+    const int next = int(unfiltered.values.size()) + 1;
+    first.BindInt(next, block << kBlockShift);
+    first.BindInt(next + 1, (block + 1) << kBlockShift);
+    first.BindInt(next + 2, offset - before);
+    if (first.Step() != SQLITE_ROW)
+        return 1;
+    id = first.Int64(0);
+    return 0;
 }
 
 int DatabaseManage_sqlite::GetTotalData(int& total, const SqlCondition& condition)
@@ -144,14 +288,21 @@ int DatabaseManage_sqlite::GetCreateDates(QList<TimeNodeInfo>& nodes)
     if (const int rc = EnsureConnected())
         return rc;
     nodes.clear();
+    // The distinct capture days, each found by one seek in the day index, in the order in which
+    // they first occur by ID (the order of a scan of the table).
     PreparedStatement stmt(
-        db, QStringLiteral("SELECT DISTINCT strftime('%Y-%m-%d', create_time) AS FormattedDate "
-                           "FROM T_InvoiceBaseInfo;"));
+        db, QStringLiteral(
+                "WITH RECURSIVE days(day) AS ("
+                " SELECT min(strftime('%Y-%m-%d', create_time)) FROM T_InvoiceBaseInfo"
+                " UNION ALL"
+                " SELECT (SELECT min(strftime('%Y-%m-%d', create_time)) FROM T_InvoiceBaseInfo"
+                "   WHERE strftime('%Y-%m-%d', create_time) > day) FROM days WHERE day IS NOT NULL)"
+                " SELECT day AS FormattedDate FROM days WHERE day IS NOT NULL"
+                " ORDER BY (SELECT ID FROM T_InvoiceBaseInfo WHERE strftime('%Y-%m-%d', create_time) = day"
+                "   ORDER BY ID LIMIT 1);"));
     if (!stmt.IsValid())
         return stmt.PrepareResult();
     while (stmt.Step() == SQLITE_ROW) {
-        if (stmt.IsNull(0))
-            continue;
         const QString date = stmt.Text(0);
         const int year = date.left(4).toInt();
         const int month = date.mid(5, 2).toInt();
@@ -172,4 +323,14 @@ int DatabaseManage_sqlite::GetCreateDates(QList<TimeNodeInfo>& nodes)
         }
     }
     return 0;
+}
+
+int DatabaseManage_sqlite::EnsureListSupport()
+{
+    StoreTransaction transaction(*this);
+    if (const int rc = transaction.BeginResult())
+        return rc;
+    if (const int rc = Exec(kListSupportSql))
+        return rc;
+    return transaction.Commit();
 }

@@ -91,6 +91,8 @@ int RunStoreStartupUpgrade(DatabaseManage_sqlite& store, const QString& programV
         return rc;
     if (const int rc = EnsureLaterColumns(store))
         return rc;
+    if (const int rc = store.EnsureListSupport())
+        return rc;
     if (const int rc = RepairStatesWhenOutdated(store, programVersion))
         return rc;
     return store.RepairNullFullPdf();

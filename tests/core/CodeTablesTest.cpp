@@ -139,3 +139,50 @@ TEST(CodeTables, BuiltInTypeNamesWithoutATable)
     EXPECT_EQ(GetInvoiceTypeName(10), QStringLiteral("未知发票"));
     EXPECT_EQ(GetInvoiceTypeCode(QStringLiteral("滴滴出行行程单")), 0);
 }
+
+TEST(CodeTablesTest, InvoiceTypeFromCode)
+{
+    // Ten digits: year at positions 5-6, the type by the 8th. Twelve: year at 6-7.
+    const auto ten = [](const char* year, char eighth) {
+        return QStringLiteral("1100") + QLatin1String(year) + QLatin1Char('0') + QLatin1Char(eighth) +
+               QStringLiteral("30");
+    };
+    const auto twelve = [](char first, const char* year, char eighth, const char* last) {
+        return QLatin1Char(first) + QStringLiteral("1100") + QLatin1String(year) + QLatin1Char(eighth) +
+               QStringLiteral("00") + QLatin1String(last);
+    };
+    struct Case {
+        QString code;
+        int type;
+    };
+    // The current two-digit year is 25: year digits 01 to 25 are accepted.
+    const Case cases[] = {
+        {ten("25", '6'), 4},
+        {ten("25", '3'), 4},
+        {ten("01", '1'), 1},
+        {ten("25", '5'), 1},
+        {ten("25", '2'), 2},
+        {ten("25", '7'), 2},
+        {ten("25", '9'), -1},
+        {ten("26", '6'), -1},
+        {ten("00", '6'), -1},
+        {twelve('0', "24", '0', "11"), 10},
+        {twelve('0', "24", '0', "04"), 4},
+        {twelve('0', "24", '0', "05"), 4},
+        {twelve('0', "24", '0', "06"), 11},
+        {twelve('0', "24", '0', "07"), 11},
+        {twelve('0', "24", '0', "12"), 14},
+        {twelve('0', "24", '0', "17"), 15},
+        {twelve('0', "24", '0', "99"), -1},
+        {twelve('1', "24", '2', "00"), 3},
+        {twelve('1', "24", '1', "00"), -1},
+        {twelve('0', "26", '0', "11"), -1},
+        {"11002561301", -1},
+        {"11002561a0", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.code.size() == 10 || c.code.size() == 12 || c.type == -1) << c.code.toStdString();
+        EXPECT_EQ(InvoiceTypeFromCode(c.code, 25), c.type) << c.code.toStdString();
+    }
+}

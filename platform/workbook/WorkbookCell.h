@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// What a cell of a sheet holds, as the readers report it.
+enum class CellKind { Empty, Number, Text, Boolean, Error };
+
+// One cell read from a sheet. Dates are numbers (Excel serials in the book's date system) with
+// isDate set; a boolean's number is 0 or 1.
+struct WorkbookCell {
+    CellKind kind = CellKind::Empty;
+    double number = 0;
+    QString text;
+    bool isDate = false;
+};

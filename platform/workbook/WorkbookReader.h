@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/workbook/WorkbookSheet.h"
+
+#include <QString>
+#include <memory>
+
+// The first sheet of a workbook, read whole: .xlsx or .xls, told apart by the file's signature,
+// not its name. Rows and columns count from 0; the last row and column are one past the last
+// cell holding a value. Release is destruction.
+class WorkbookReader {
+public:
+    // Null when the file is neither kind, cannot be read, or has no sheet.
+    static std::unique_ptr<WorkbookReader> Open(const QString& path);
+
+    int FirstRow() const { return m_sheet.FirstRow(); }
+    int LastRow() const { return m_sheet.LastRow(); }
+    int FirstCol() const { return m_sheet.FirstCol(); }
+    int LastCol() const { return m_sheet.LastCol(); }
+
+    CellKind Kind(int row, int column) const { return m_sheet.At(row, column).kind; }
+    bool IsDate(int row, int column) const { return m_sheet.At(row, column).isDate; }
+    // A number cell's value (a date's serial, a boolean's 0 or 1); 0 for other cells.
+    double Number(int row, int column) const { return m_sheet.At(row, column).number; }
+    // A text cell's text (an error cell's code, as "#N/A"); empty for other cells.
+    QString Text(int row, int column) const { return m_sheet.At(row, column).text; }
+
+    bool Is1904() const { return m_date1904; }
+    // The calendar date of a serial in this book's date system; false when it is out of range.
+    bool UnpackDate(double serial, int& year, int& month, int& day) const;
+
+private:
+    WorkbookReader(WorkbookSheet sheet, bool date1904) : m_sheet(std::move(sheet)), m_date1904(date1904) {}
+
+    WorkbookSheet m_sheet;
+    bool m_date1904 = false;
+};

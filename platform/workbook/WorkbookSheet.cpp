@@ -1,0 +1,25 @@
+#include "platform/workbook/WorkbookSheet.h"
+
+#include <algorithm>
+
+void WorkbookSheet::Set(int row, int column, WorkbookCell cell)
+{
+    if (cell.kind == CellKind::Empty)
+        return;
+    const bool first = m_rows.empty();
+    m_rows[row][column] = std::move(cell);
+    m_firstRow = first ? row : std::min(m_firstRow, row);
+    m_lastRow = first ? row + 1 : std::max(m_lastRow, row + 1);
+    m_firstCol = first ? column : std::min(m_firstCol, column);
+    m_lastCol = first ? column + 1 : std::max(m_lastCol, column + 1);
+}
+
+const WorkbookCell& WorkbookSheet::At(int row, int column) const
+{
+    static const WorkbookCell kEmpty;
+    const auto r = m_rows.find(row);
+    if (r == m_rows.end())
+        return kEmpty;
+    const auto c = r->second.find(column);
+    return c == r->second.end() ? kEmpty : c->second;
+}

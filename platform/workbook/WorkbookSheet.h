@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/workbook/WorkbookCell.h"
+
+#include <map>
+
+// The cells of one sheet as the readers fill them (rows and columns from 0), and the used range
+// over the cells that hold a value.
+class WorkbookSheet {
+public:
+    // Sheets larger than Excel's own are refused by the readers.
+    static constexpr int kMaxRows = 1048576;
+    static constexpr int kMaxColumns = 16384;
+
+    // Stores a cell; an empty one is dropped, so it never widens the used range.
+    void Set(int row, int column, WorkbookCell cell);
+    const WorkbookCell& At(int row, int column) const;
+
+    // The used range; the last row and column are one past. All 0 for a sheet without values.
+    int FirstRow() const { return m_firstRow; }
+    int LastRow() const { return m_lastRow; }
+    int FirstCol() const { return m_firstCol; }
+    int LastCol() const { return m_lastCol; }
+
+private:
+    std::map<int, std::map<int, WorkbookCell>> m_rows;
+    int m_firstRow = 0, m_lastRow = 0, m_firstCol = 0, m_lastCol = 0;
+};

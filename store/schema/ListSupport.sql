@@ -1,0 +1,55 @@
+-- What keeps the capture list fast on stores of a million rows. The template carries it and the
+-- start-up upgrade runs it on every open, so each statement must be safe to repeat.
+
+-- The month tree walks the distinct capture days; the examine-state and billing-date filters seek.
+CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_create_day
+    ON T_InvoiceBaseInfo(strftime('%Y-%m-%d', create_time));
+CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_examine_state ON T_InvoiceBaseInfo(examine_state);
+CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_billing_date ON T_InvoiceBaseInfo(billing_date);
+
+-- The rows the unfiltered list shows, counted per block of 1024 IDs (ID >> 10) by the triggers,
+-- inside the transaction that writes the row: the unfiltered count and the first row of any page
+-- come from here instead of a scan. A row is listed when its amount reads inside the default
+-- range and it is not an attachment already linked to an invoice.
+CREATE TABLE IF NOT EXISTS T_ListBlock (block INTEGER PRIMARY KEY, listed INTEGER NOT NULL);
+
+CREATE TRIGGER IF NOT EXISTS TR_ListBlock_insert AFTER INSERT ON T_InvoiceBaseInfo
+WHEN CAST(NEW.amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000
+    AND NOT (IFNULL(NEW.invoice_type, 0) = 101 AND IFNULL(NEW.annexid, '') <> '')
+BEGIN
+    INSERT INTO T_ListBlock (block, listed) VALUES (NEW.ID >> 10, 1)
+        ON CONFLICT (block) DO UPDATE SET listed = listed + 1;
+END;
+
+CREATE TRIGGER IF NOT EXISTS TR_ListBlock_delete AFTER DELETE ON T_InvoiceBaseInfo
+WHEN CAST(OLD.amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000
+    AND NOT (IFNULL(OLD.invoice_type, 0) = 101 AND IFNULL(OLD.annexid, '') <> '')
+BEGIN
+    UPDATE T_ListBlock SET listed = listed - 1 WHERE block = OLD.ID >> 10;
+END;
+
+CREATE TRIGGER IF NOT EXISTS TR_ListBlock_update_old AFTER UPDATE OF ID, amount_tax, invoice_type, annexid
+    ON T_InvoiceBaseInfo
+WHEN CAST(OLD.amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000
+    AND NOT (IFNULL(OLD.invoice_type, 0) = 101 AND IFNULL(OLD.annexid, '') <> '')
+BEGIN
+    UPDATE T_ListBlock SET listed = listed - 1 WHERE block = OLD.ID >> 10;
+END;
+
+CREATE TRIGGER IF NOT EXISTS TR_ListBlock_update_new AFTER UPDATE OF ID, amount_tax, invoice_type, annexid
+    ON T_InvoiceBaseInfo
+WHEN CAST(NEW.amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000
+    AND NOT (IFNULL(NEW.invoice_type, 0) = 101 AND IFNULL(NEW.annexid, '') <> '')
+BEGIN
+    INSERT INTO T_ListBlock (block, listed) VALUES (NEW.ID >> 10, 1)
+        ON CONFLICT (block) DO UPDATE SET listed = listed + 1;
+END;
+
+-- A store that had rows before the counts existed: count them once. An empty T_ListBlock next to
+-- listed rows only happens right after the table was created.
+INSERT INTO T_ListBlock (block, listed)
+    SELECT ID >> 10, count(*) FROM T_InvoiceBaseInfo
+    WHERE CAST(amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000
+        AND NOT (IFNULL(invoice_type, 0) = 101 AND IFNULL(annexid, '') <> '')
+        AND NOT EXISTS (SELECT 1 FROM T_ListBlock)
+    GROUP BY ID >> 10;

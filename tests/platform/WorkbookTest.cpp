@@ -1,0 +1,262 @@
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/WorkbookWriter.h"
+#include "platform/workbook/XlsxPackage.h"
+#include "support/Sandbox.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <map>
+#include <zip.h>
+
+namespace {
+
+using Parts = std::map<std::string, std::string>;
+
+// An .xlsx assembled part by part, so each test shows exactly the XML it reads.
+bool WriteZip(const QString& path, const Parts& parts)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    for (const auto& [name, content] : parts) {
+        zip_source_t* source = zip_source_buffer(archive, content.data(), content.size(), 0);
+        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0)
+            return false;
+    }
+    return zip_close(archive) == 0;
+}
+
+Parts Book(const std::string& sheetData, const std::string& numFmts = "", const std::string& cellXfs = "",
+           bool date1904 = false)
+{
+    Parts parts;
+    parts["xl/workbook.xml"] =
+        R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)" +
+        std::string(date1904 ? R"(<workbookPr date1904="1"/>)" : "") +
+        R"(<sheets><sheet name="A" sheetId="1" r:id="rId7"/><sheet name="B" sheetId="2" r:id="rId1"/></sheets></workbook>)";
+    parts["xl/_rels/workbook.xml.rels"] = R"(<Relationships>
+        <Relationship Id="rId1" Type="http://x/worksheet" Target="worksheets/sheet2.xml"/>
+        <Relationship Id="rId7" Type="http://x/worksheet" Target="/xl/worksheets/first.xml"/>
+        <Relationship Id="rId3" Type="http://x/sharedStrings" Target="sharedStrings.xml"/>
+        <Relationship Id="rId4" Type="http://x/styles" Target="styles.xml"/></Relationships>)";
+    parts["xl/sharedStrings.xml"] =
+        R"(<sst><si><t>发票代码</t></si><si><r><t>富</t></r><r><t>文本</t></r><rPh><t>ふりがな</t></rPh></si></sst>)";
+    parts["xl/styles.xml"] =
+        "<styleSheet><numFmts>" + numFmts + "</numFmts><cellXfs>" + cellXfs + "</cellXfs></styleSheet>";
+    parts["xl/worksheets/first.xml"] = "<worksheet><sheetData>" + sheetData + "</sheetData></worksheet>";
+    parts["xl/worksheets/sheet2.xml"] =
+        R"(<worksheet><sheetData><row r="1"><c r="A1"><v>99</v></c></row></sheetData></worksheet>)";
+    return parts;
+}
+
+QString DateOf(const WorkbookReader& book, int row, int column)
+{
+    int y = 0, m = 0, d = 0;
+    if (!book.IsDate(row, column) || !book.UnpackDate(book.Number(row, column), y, m, d))
+        return QStringLiteral("no date");
+    return QStringLiteral("%1-%2-%3").arg(y).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+}
+
+class WorkbookTest : public ::testing::Test {
+protected:
+    QString dir = qvtest::MakeTempFolder(QStringLiteral("workbook"));
+    QString Path(const char* name) const { return dir + QLatin1Char('/') + QLatin1String(name); }
+};
+
+} // namespace
+
+TEST_F(WorkbookTest, WrittenBookReadsBackWithMergeAndPercentFormat)
+{
+    WorkbookWriter writer;
+    const int sheet = writer.AddSheet(QStringLiteral("错误数据"));
+    const int percent = writer.AddNumberFormat(9);
+    writer.WriteText(sheet, 1, 0, QStringLiteral("发票代码"));
+    writer.WriteNumber(sheet, 1, 1, 123456789012.0);
+    writer.WriteNumber(sheet, 1, 2, 0.13, percent);
+    writer.MergeCells(sheet, 0, 0, 0, 5);
+    writer.WriteText(sheet, 0, 0, QStringLiteral("说明：请勿修改表头")); // row 0 last, into the merge
+    const QString path = Path("round.xlsx");
+    ASSERT_TRUE(writer.Save(path));
+
+    const auto book = WorkbookReader::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->Text(0, 0), QStringLiteral("说明：请勿修改表头"));
+    EXPECT_EQ(book->Text(1, 0), QStringLiteral("发票代码"));
+    EXPECT_EQ(book->Kind(1, 1), CellKind::Number);
+    EXPECT_EQ(book->Number(1, 1), 123456789012.0);
+    EXPECT_DOUBLE_EQ(book->Number(1, 2), 0.13);
+    EXPECT_FALSE(book->IsDate(1, 2));
+    EXPECT_EQ(book->FirstRow(), 0);
+    EXPECT_EQ(book->LastRow(), 2);
+    EXPECT_EQ(book->LastCol(), 3);
+
+    const auto package = XlsxPackage::Open(path);
+    ASSERT_TRUE(package);
+    std::string sheetXml, stylesXml, bookXml;
+    ASSERT_TRUE(package->Read("xl/worksheets/sheet1.xml", sheetXml));
+    ASSERT_TRUE(package->Read("xl/styles.xml", stylesXml));
+    ASSERT_TRUE(package->Read("xl/workbook.xml", bookXml));
+    EXPECT_NE(sheetXml.find(R"(<mergeCell ref="A1:F1"/>)"), std::string::npos);
+    EXPECT_NE(stylesXml.find(R"(numFmtId="9")"), std::string::npos);
+    EXPECT_NE(bookXml.find("错误数据"), std::string::npos);
+    // No scratch or temporary file is left beside the book.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("round.xlsx")});
+}
+
+TEST_F(WorkbookTest, XlsxDatesStringsAndRange)
+{
+    const std::string numFmts =
+        R"(<numFmt numFmtId="164" formatCode="yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;"/>)"
+        R"(<numFmt numFmtId="165" formatCode="[Red]0.00"/>)"
+        R"(<numFmt numFmtId="166" formatCode="&quot;day&quot;0"/>)";
+    const std::string xfs = R"(<xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="31"/><xf numFmtId="164"/>)"
+                            R"(<xf numFmtId="2"/><xf numFmtId="165"/><xf numFmtId="166"/>)";
+    // No <dimension>, a gap of rows, cells without references, a formula's cached value.
+    const std::string data =
+        R"(<row r="3"><c r="B3" s="1"><v>45933</v></c><c s="2"><v>45933</v></c>)"
+        R"(<c s="3"><v>45933</v></c><c s="4"><v>1.5</v></c><c s="5"><v>2</v></c>)"
+        R"(<c s="6"><v>3</v></c></row>)"
+        R"(<row r="7"><c r="C7" t="s"><v>1</v></c><c r="D7" t="inlineStr"><is><r><t>行</t></r><r><t>内</t></r></is></c>)"
+        R"(<c r="E7" t="str"><f>A1</f><v>算出</v></c><c r="F7" t="b"><v>1</v></c>)"
+        R"(<c r="G7" t="e"><v>#N/A</v></c><c r="H7" s="1"/><c r="AB7" t="s"><v>0</v></c></row>)"
+        R"(<row r="9" spans="1:3"></row>)";
+    const QString path = Path("dates.xlsx");
+    ASSERT_TRUE(WriteZip(path, Book(data, numFmts, xfs)));
+    const auto book = WorkbookReader::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_FALSE(book->Is1904());
+    for (int column : {1, 2, 3})
+        EXPECT_EQ(DateOf(*book, 2, column), QStringLiteral("2025-10-03")) << column;
+    for (int column : {4, 5, 6})
+        EXPECT_EQ(DateOf(*book, 2, column), QStringLiteral("no date")) << column;
+    EXPECT_EQ(book->Text(6, 2), QStringLiteral("富文本"));
+    EXPECT_EQ(book->Text(6, 3), QStringLiteral("行内"));
+    EXPECT_EQ(book->Text(6, 4), QStringLiteral("算出"));
+    EXPECT_EQ(book->Kind(6, 5), CellKind::Boolean);
+    EXPECT_EQ(book->Number(6, 5), 1);
+    EXPECT_EQ(book->Kind(6, 6), CellKind::Error);
+    EXPECT_EQ(book->Kind(6, 7), CellKind::Empty);
+    EXPECT_EQ(book->Text(6, 27), QStringLiteral("发票代码"));
+    EXPECT_EQ(book->Kind(4, 1), CellKind::Empty);
+    EXPECT_EQ(book->FirstRow(), 2);
+    EXPECT_EQ(book->LastRow(), 7);
+    EXPECT_EQ(book->FirstCol(), 1);
+    EXPECT_EQ(book->LastCol(), 28);
+
+    int y = 0, m = 0, d = 0;
+    ASSERT_TRUE(book->UnpackDate(61, y, m, d));
+    EXPECT_EQ(QDate(y, m, d), QDate(1900, 3, 1));
+    ASSERT_TRUE(book->UnpackDate(60, y, m, d));
+    EXPECT_EQ(m * 100 + d, 229); // the 1900 system's phantom leap day
+
+    ASSERT_TRUE(WriteZip(path, Book(R"(<row r="1"><c r="A1" s="1"><v>44471</v></c></row>)", "", xfs, true)));
+    const auto book1904 = WorkbookReader::Open(path);
+    ASSERT_TRUE(book1904);
+    EXPECT_TRUE(book1904->Is1904());
+    EXPECT_EQ(DateOf(*book1904, 0, 0), QStringLiteral("2025-10-03"));
+}
+
+TEST_F(WorkbookTest, XlsReadsLikeXlsx)
+{
+    // The same cells written by Perl's Spreadsheet::WriteExcel, in both date systems.
+    const char* script = R"(
+        use utf8; use Spreadsheet::WriteExcel;
+        my ($path, $mode1904) = @ARGV;
+        my $book = Spreadsheet::WriteExcel->new($path) or die;
+        $book->set_1904() if $mode1904;
+        my $sheet = $book->add_worksheet('错误数据');
+        my $date = $book->add_format(num_format => 'yyyy"年"m"月"d"日"');
+        my $plain = $book->add_format(num_format => '0.00');
+        $sheet->write_string(2, 1, '发票代码');
+        $sheet->write_number(2, 2, 123456789012);
+        $sheet->write_date_time(2, 3, '2025-10-03T', $date);
+        $sheet->write_number(2, 4, 0.5, $plain);
+        $sheet->write_string(6, 27, '末');
+        $book->close();
+    )";
+    for (const bool mode1904 : {false, true}) {
+        const QString path = Path(mode1904 ? "cells1904.xls" : "cells.xls");
+        ASSERT_EQ(QProcess::execute(QStringLiteral("perl"), {QStringLiteral("-e"), QString::fromUtf8(script),
+                                                             path, mode1904 ? "1" : "0"}),
+                  0);
+        const auto book = WorkbookReader::Open(path);
+        ASSERT_TRUE(book) << mode1904;
+        EXPECT_EQ(book->Is1904(), mode1904);
+        EXPECT_EQ(book->Kind(2, 1), CellKind::Text);
+        EXPECT_EQ(book->Text(2, 1), QStringLiteral("发票代码"));
+        EXPECT_EQ(book->Kind(2, 2), CellKind::Number);
+        EXPECT_EQ(book->Number(2, 2), 123456789012.0);
+        EXPECT_EQ(book->Kind(2, 3), CellKind::Number);
+        EXPECT_EQ(DateOf(*book, 2, 3), QStringLiteral("2025-10-03"));
+        EXPECT_EQ(book->Number(2, 3), mode1904 ? 44471 : 45933);
+        EXPECT_EQ(DateOf(*book, 2, 4), QStringLiteral("no date"));
+        EXPECT_EQ(book->FirstRow(), 2);
+        EXPECT_EQ(book->LastRow(), 7);
+        EXPECT_EQ(book->FirstCol(), 1);
+        EXPECT_EQ(book->LastCol(), 28);
+    }
+}
+
+TEST_F(WorkbookTest, RefusesWhatIsNotAReadableBook)
+{
+    const QString png = Path("picture.xlsx");
+    QImage(4, 4, QImage::Format_RGB32).save(png, "PNG");
+    EXPECT_FALSE(WorkbookReader::Open(png));
+    EXPECT_FALSE(WorkbookReader::Open(Path("missing.xlsx")));
+
+    const QString good = Path("good.xlsx");
+    ASSERT_TRUE(WriteZip(good, Book(R"(<row r="1"><c r="A1"><v>1</v></c></row>)")));
+    ASSERT_TRUE(WorkbookReader::Open(good));
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+    EXPECT_FALSE(WorkbookReader::Open(good));
+
+    // A sheet part that inflates beyond the cap, and a sheet beyond Excel's rows.
+    Parts bomb = Book("");
+    bomb["xl/worksheets/first.xml"] =
+        "<worksheet><sheetData>" + std::string(XlsxPackage::kMaxPartBytes, ' ') + "</sheetData></worksheet>";
+    ASSERT_TRUE(WriteZip(good, bomb));
+    EXPECT_FALSE(WorkbookReader::Open(good));
+    ASSERT_TRUE(WriteZip(good, Book(R"(<row r="1048577"><c><v>1</v></c></row>)")));
+    EXPECT_FALSE(WorkbookReader::Open(good));
+    ASSERT_TRUE(WriteZip(good, Book(R"(<row r="1"><c r="XFE1"><v>1</v></c></row>)")));
+    EXPECT_FALSE(WorkbookReader::Open(good));
+}
+
+TEST_F(WorkbookTest, SaveNeverDamagesAnExistingFileAndNamesAreXlsx)
+{
+    const QString existing = Path("kept.xlsx");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old");
+    file.close();
+    WorkbookWriter writer;
+    writer.WriteText(writer.AddSheet(QStringLiteral("a")), 0, 0, QStringLiteral("x"));
+    EXPECT_FALSE(writer.Save(dir + QStringLiteral("/missing/kept.xlsx")));
+    WorkbookWriter badSheet;
+    badSheet.AddSheet(QStringLiteral("bad[name]"));
+    EXPECT_FALSE(badSheet.Save(existing));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old"));
+    file.close();
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.xlsx")});
+
+    // Over-long text is cut on a character boundary.
+    const QString longText =
+        QString(WorkbookWriter::kMaxCellText - 1, QLatin1Char('a')) + QStringLiteral("😀b");
+    writer.WriteText(0, 1, 0, longText);
+    ASSERT_TRUE(writer.Save(existing));
+    const auto book = WorkbookReader::Open(existing);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->Text(1, 0).size(), WorkbookWriter::kMaxCellText - 1);
+
+    EXPECT_EQ(XlsxNameFor(QStringLiteral("a.xls")), QStringLiteral("a.xlsx"));
+    EXPECT_EQ(XlsxNameFor(QStringLiteral("/d/A.XLS")), QStringLiteral("/d/A.xlsx"));
+    EXPECT_EQ(XlsxNameFor(QStringLiteral("A.XLSX")), QStringLiteral("A.XLSX"));
+    EXPECT_EQ(XlsxNameFor(QStringLiteral("a")), QStringLiteral("a.xlsx"));
+}
