@@ -3,6 +3,8 @@
 #include "platform/workbook/XlsxPackage.h"
 #include "support/Sandbox.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
