@@ -1,10 +1,17 @@
-// Renders page 1 of a 10-page PDF to a 300-dpi JPEG through the PDF engine, next to Poppler's own
-// command-line renderer on the same file, and prints the ratio of the two times.
+// Renders every page of a 10-page PDF to 300-dpi JPEGs of quality 60 through the PDF engine, next
+// to Poppler's pdftoppm rendering the same pages in one process with the same resolution, format
+// and quality. Medians of the repetitions, wall and CPU time (pdftoppm's from its own usage).
+// The engine's page is also timed in its three steps (render, conversion to the 24-bit image,
+// JPEG encoding) to show where its time goes.
+#include "BenchClock.h"
+#include "core/image/CRawImage.h"
+#include "core/image/DibQImage.h"
 #include "platform/pdf/PdfEngine.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -12,20 +19,26 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <poppler-qt6.h>
 
 namespace {
+
+constexpr int kPages = 10;
+constexpr int kRepetitions = 5;
 QString g_pdfPath;
 QString g_outDir;
+std::map<std::string, std::pair<double, double>> g_medians; // name -> (wall ms, CPU ms)
 
-void WriteTenPagePdf(const QString& path)
+void WritePdf(const QString& path)
 {
     QPdfWriter writer(path);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setResolution(300);
     QPainter painter(&writer);
-    for (int page = 1; page <= 10; ++page) {
+    for (int page = 1; page <= kPages; ++page) {
         if (page > 1)
             writer.newPage();
         painter.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10));
@@ -40,19 +53,31 @@ void WriteTenPagePdf(const QString& path)
     }
 }
 
-void BM_EngineRenderFirstPage(benchmark::State& state)
+void Record(benchmark::State& state, const std::string& name, const benchclock::Laps& laps)
+{
+    g_medians[name] = {laps.WallMedian(), laps.CpuMedian()};
+    state.counters["wall_ms"] = laps.WallMedian();
+    state.counters["cpu_ms"] = laps.CpuMedian();
+}
+
+void EngineAllPages(benchmark::State& state)
 {
     PdfEngine engine;
-    const QString jpg = g_outDir + QStringLiteral("/engine.jpg");
+    benchclock::Laps laps;
     for (auto _ : state) {
-        int count = 0;
-        if (engine.RenderPdfPageToJpeg(g_pdfPath, jpg, 1, &count) != 1)
-            state.SkipWithError("render failed");
+        benchclock::Stopwatch watch;
+        for (int page = 1; page <= kPages; ++page) {
+            int count = 0;
+            const QString jpg = QStringLiteral("%1/engine-%2.jpg").arg(g_outDir).arg(page);
+            if (engine.RenderPdfPageToJpeg(g_pdfPath, jpg, page, &count) != 1)
+                state.SkipWithError("render failed");
+        }
+        laps.Add(watch.Lap());
     }
+    Record(state, "engine", laps);
 }
-BENCHMARK(BM_EngineRenderFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PdftoppmFirstPage(benchmark::State& state)
+void PdftoppmAllPages(benchmark::State& state)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (program.isEmpty()) {
@@ -62,41 +87,71 @@ void BM_PdftoppmFirstPage(benchmark::State& state)
     const QStringList args{QStringLiteral("-r"),
                            QStringLiteral("300"),
                            QStringLiteral("-jpeg"),
+                           QStringLiteral("-jpegopt"),
+                           QStringLiteral("quality=60"),
                            QStringLiteral("-f"),
                            QStringLiteral("1"),
                            QStringLiteral("-l"),
-                           QStringLiteral("1"),
+                           QString::number(kPages),
                            g_pdfPath,
                            g_outDir + QStringLiteral("/ppm")};
+    benchclock::Laps laps;
     for (auto _ : state) {
+        benchclock::Stopwatch watch(true);
         if (QProcess::execute(program, args) != 0)
             state.SkipWithError("pdftoppm failed");
+        laps.Add(watch.Lap());
     }
+    Record(state, "pdftoppm", laps);
 }
-BENCHMARK(BM_PdftoppmFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console output plus one closing line with the engine / pdftoppm time ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+// The engine's three steps on page 1, each timed on its own.
+void EngineSteps(benchmark::State& state)
+{
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(g_pdfPath);
+    document->setRenderHint(Poppler::Document::Antialiasing, true);
+    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+    document->setRenderHint(Poppler::Document::HideAnnotations, true);
+    std::unique_ptr<Poppler::Page> page = document->page(0);
+    benchclock::Laps render, convert, encode;
+    for (auto _ : state) {
+        benchclock::Stopwatch watch;
+        const QImage image = page->renderToImage(300, 300);
+        render.Add(watch.Lap());
+        CRawImage dib;
+        DibFromQImage(image, dib);
+        convert.Add(watch.Lap());
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(60);
+        writer.write(DibToQImageView(dib));
+        encode.Add(watch.Lap());
     }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto engine = m_times.find("BM_EngineRenderFirstPage");
-        const auto poppler = m_times.find("BM_PdftoppmFirstPage");
-        if (engine != m_times.end() && poppler != m_times.end() && poppler->second > 0)
-            GetOutputStream() << "ratio engine/pdftoppm: " << engine->second / poppler->second << "\n";
-    }
+    g_medians["step: render"] = {render.WallMedian(), render.CpuMedian()};
+    g_medians["step: to 24-bit"] = {convert.WallMedian(), convert.CpuMedian()};
+    g_medians["step: JPEG"] = {encode.WallMedian(), encode.CpuMedian()};
+}
 
-private:
-    std::map<std::string, double> m_times;
-};
+BENCHMARK(EngineAllPages)->Unit(benchmark::kMillisecond)->Iterations(kRepetitions)->UseRealTime();
+BENCHMARK(PdftoppmAllPages)->Unit(benchmark::kMillisecond)->Iterations(kRepetitions)->UseRealTime();
+BENCHMARK(EngineSteps)->Unit(benchmark::kMillisecond)->Iterations(kRepetitions)->UseRealTime();
+
+void PrintSummary()
+{
+    std::printf("\n%d pages at 300 dpi to JPEG quality 60, medians of %d runs (wall ms / CPU ms)\n", kPages,
+                kRepetitions);
+    for (const auto& [name, m] : g_medians)
+        std::printf("  %-16s %9.1f / %9.1f\n", name.c_str(), m.first, m.second);
+    const auto engine = g_medians.find("engine");
+    const auto poppler = g_medians.find("pdftoppm");
+    if (engine != g_medians.end() && poppler != g_medians.end() && poppler->second.first > 0)
+        std::printf("ratio engine/pdftoppm: wall %.2f, CPU %.2f\n",
+                    engine->second.first / poppler->second.first,
+                    engine->second.second / poppler->second.second);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,11 +162,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     g_outDir = dir.path();
     g_pdfPath = dir.filePath(QStringLiteral("ten-pages.pdf"));
-    WriteTenPagePdf(g_pdfPath);
+    WritePdf(g_pdfPath);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintSummary();
     return 0;
 }

@@ -4,12 +4,12 @@
 // the page's rows and their details, every column read) through the sqlite3 C API on the same
 // file and connection kind, warm. Each figure is the median of the repetitions. The statements
 // the list ran before (a full count and OFFSET) are timed too, for reference.
+#include "BenchClock.h"
 #include "core/Folders.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreStartup.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -33,8 +33,8 @@ const char* kPageNames[] = {"first", "middle", "last"};
 void GrowStore(int rows)
 {
     DatabaseManage_sqlite store;
-    if (g_rowsInStore == 0 &&
-        (store.ConnDataBase() != 0 || RunStoreStartupUpgrade(store, QStringLiteral("2.0.5.7")) != 0))
+    if (store.ConnDataBase() != 0 ||
+        (g_rowsInStore == 0 && RunStoreStartupUpgrade(store, QStringLiteral("2.0.5.7")) != 0))
         qFatal("cannot create the store");
     const QString sql =
         QStringLiteral(
@@ -51,7 +51,7 @@ void GrowStore(int rows)
             "purchaser_name, "
             "vid, uploadstate, inputer, fullpdf, link_info) SELECT i, printf('%.2f', (i % 10000) / 3.0), "
             "'1.00', CASE WHEN i % 20 = 0 THEN (i - 1) || '' ELSE '' END, '2024-05-01', "
-            "printf('%d-%02d-%02d 10:00:00', 2023 + (i * 24 / %3) / 12, 1 + (i * 24 / %3) % 12, 1 + i % 28), "
+            "printf('%d-%02d-%02d 10:00:00', 2023 + (i % 24) / 12, 1 + (i % 24) % 12, 1 + i % 28), "
             "'/home/clerk/images/2024/' || i || '.jpg', '044' || (i % 1000), (10000000 + i), "
             "CASE WHEN i % 20 = 0 THEN 101 ELSE 4 END, 2, 'seller ' || (i % 1000), 'buyer', i, '2&&&未上传', "
             "'clerk', 0, '{\"ocrRecog\":{\"code\":1,\"msg\":\"\"},\"redChapter\":{\"code\":1,\"msg\":\"\"},"
@@ -61,8 +61,7 @@ void GrowStore(int rows)
             "FROM n;"
             "COMMIT;")
             .arg(g_rowsInStore + 1)
-            .arg(rows)
-            .arg(1000000);
+            .arg(rows);
     if (sqlite3_exec(store.Handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("cannot fill the store: %s", sqlite3_errmsg(store.Handle()));
     sqlite3_exec(store.Handle(), "ANALYZE;", nullptr, nullptr, nullptr);
@@ -194,16 +193,10 @@ int Former(sqlite3* db, Filter filter, qint64 offset)
                 .arg(offset));
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 struct Result {
-    double ours = 0, hand = 0, former = 0;
+    double ours = 0, hand = 0, oursCpu = 0, handCpu = 0, former = 0;
 };
-std::map<std::pair<int, int>, std::map<int, Result>> g_results; // (filter, page) -> rows -> times
+std::map<std::pair<int, int>, std::map<int, Result>> g_results; // (filter, page) -> rows -> medians
 
 void ListBench(benchmark::State& state)
 {
@@ -217,29 +210,29 @@ void ListBench(benchmark::State& state)
     ListPage(store, filter, 1, total, pages);
     const int page = pageKind == kFirst ? 1 : pageKind == kMiddle ? (pages + 1) / 2 : pages;
     const qint64 offset = qint64(page - 1) * kPageSize;
-    std::vector<double> ours, hand, former;
+    benchclock::Laps ours, hand, former;
     int listed = 0, handRows = 0;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
+        benchclock::Stopwatch watch;
         listed = ListPage(store, filter, page, total, pages);
-        ours.push_back(timer.nsecsElapsed() / 1e6);
-        timer.restart();
+        ours.Add(watch.Lap());
         handRows = HandWritten(store.Handle(), filter, offset);
-        hand.push_back(timer.nsecsElapsed() / 1e6);
-        if (hand.size() <= 3) { // the former statements are slow; three runs are enough
-            timer.restart();
+        hand.Add(watch.Lap());
+        if (former.wall.size() < 3) { // the former statements are slow; three runs are enough
             Former(store.Handle(), filter, offset);
-            former.push_back(timer.nsecsElapsed() / 1e6);
+            former.Add(watch.Lap());
         }
     }
     if (listed != handRows)
         state.SkipWithError("the hand-written SQL read a different number of rows");
     Result& r = g_results[{filter, pageKind}][rows];
-    r = {Median(ours), Median(hand), Median(former)};
+    r = {ours.WallMedian(), hand.WallMedian(), ours.CpuMedian(), hand.CpuMedian(), former.WallMedian()};
     state.counters["ours_ms"] = r.ours;
     state.counters["sql_ms"] = r.hand;
     state.counters["ratio"] = r.ours / r.hand;
+    state.counters["ours_cpu_ms"] = r.oursCpu;
+    state.counters["sql_cpu_ms"] = r.handCpu;
+    state.counters["cpu_ratio"] = r.oursCpu / r.handCpu;
     state.counters["former_ms"] = r.former;
     state.counters["listed"] = listed;
     state.SetLabel(QStringLiteral("%1 page of %2, %3")
@@ -252,18 +245,19 @@ void ListBench(benchmark::State& state)
 void PrintGrowth()
 {
     std::printf(
-        "\nmedian ms (ours / hand-written SQL = ratio; former statements) and growth per tenfold rows\n");
+        "\nmedian CPU ms, ours / hand-written SQL = ratio [wall ms ours / SQL; former statements wall ms],"
+        " and how our CPU time grows per tenfold rows\n");
     for (const auto& [key, byRows] : g_results) {
         std::printf("%-14s %-6s", kFilterNames[key.first], kPageNames[key.second]);
         for (const auto& [rows, r] : byRows)
-            std::printf("  %7d: %7.2f / %7.2f = %4.2f (%8.1f)", rows, r.ours, r.hand, r.ours / r.hand,
-                        r.former);
+            std::printf(" | %7d: %7.2f / %7.2f = %4.2f [%7.2f / %7.2f; %8.1f]", rows, r.oursCpu, r.handCpu,
+                        r.oursCpu / r.handCpu, r.ours, r.hand, r.former);
         if (byRows.size() > 1) {
             const auto& low = *byRows.begin();
             const auto& high = *byRows.rbegin();
             const double decades = std::log10(double(high.first) / low.first);
-            std::printf("  growth x%.2f per decade",
-                        std::pow(high.second.ours / low.second.ours, 1.0 / decades));
+            std::printf(" | growth x%.2f per decade",
+                        std::pow(high.second.oursCpu / low.second.oursCpu, 1.0 / decades));
         }
         std::printf("\n");
     }

@@ -2,6 +2,9 @@
 // only when the target links that module (Qt defines QT_<MODULE>_LIB for it), so a library never
 // sees a module it does not link.
 #pragma once
+// Treated as a system header, so warnings that GCC raises inside the standard headers (false
+// positives it otherwise suppresses there) stay out of our build.
+#pragma GCC system_header
 
 #include <algorithm>
 #include <functional>
