@@ -161,7 +161,9 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
 
         // The count and the page come from one state of the file.
         ReadSnapshot snapshot(db);
-        const int counted = unfiltered ? CountListedRows(total) : GetTotalData(total, condition);
+        // A store that never ran the start-up upgrade has no block counts: it is counted by a scan.
+        unfiltered = unfiltered && CountListedRows(total) == 0;
+        const int counted = unfiltered ? 0 : GetTotalData(total, condition);
         Log(QStringLiteral(" GetTotalData after"));
         pages = std::max(1, total / kPageSize + (total % kPageSize ? 1 : 0));
 

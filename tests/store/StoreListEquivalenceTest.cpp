@@ -183,6 +183,8 @@ TEST_F(StoreTest, UpgradeCountsTheRowsOfAnOlderStore)
         FillStore(raw);
     }
     DatabaseManage_sqlite store;
+    // Before the upgrade the list still answers, counting by a scan.
+    ExpectSameAsPlainStatements(store, "not upgraded");
     ASSERT_EQ(RunStoreStartupUpgrade(store, QString::fromLatin1(kProgramVersion)), 0);
     ExpectSameAsPlainStatements(store, "upgraded");
     // A second start changes nothing, and the data version stays the program's.
