@@ -6,20 +6,6 @@
 
 namespace {
 
-// The goods-line field is the 22nd definition of the first invoice type.
-constexpr qsizetype kGoodsLineFieldIndex = 21;
-
-QList<InvoiceFieldDetail> GoodsLineDetails()
-{
-    const auto settings = SystemSettingSnapshot();
-    if (settings->vecInvoiceType.isEmpty())
-        return {};
-    const QList<InvoiceFieldItem>& fields = settings->vecInvoiceType.first().vecFields;
-    if (fields.size() <= kGoodsLineFieldIndex)
-        return {};
-    return fields[kGoodsLineFieldIndex].details;
-}
-
 InvoiceFieldItem ColumnFromPiece(const QString& piece, const QList<InvoiceFieldDetail>& details)
 {
     InvoiceFieldItem column;
@@ -37,9 +23,18 @@ InvoiceFieldItem ColumnFromPiece(const QString& piece, const QList<InvoiceFieldD
 
 } // namespace
 
+QList<InvoiceFieldDetail> GoodsLineDetails(const QList<InvoiceTypeFields>& types)
+{
+    for (const InvoiceTypeFields& type : types)
+        for (const InvoiceFieldItem& field : type.vecFields)
+            if (field.CloudName == QLatin1String("invoiceLists"))
+                return field.details;
+    return {};
+}
+
 QList<InvoiceFieldItem> ParseColumnTemplate(const QString& text)
 {
-    const QList<InvoiceFieldDetail> details = GoodsLineDetails();
+    const QList<InvoiceFieldDetail> details = GoodsLineDetails(SystemSettingSnapshot()->vecInvoiceType);
     QList<InvoiceFieldItem> columns;
     // One pass over the text: each piece is read where it stands, never copied with the rest.
     qsizetype start = 0;

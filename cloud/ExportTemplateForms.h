@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/config/InvoiceTypeFields.h"
 #include "core/records/ExportTemplateInfo.h"
 #include "core/records/ExportTemplateItem.h"
 
@@ -9,8 +10,12 @@
 
 // The two textual forms in which an export template's "template" member travels.
 
+// The sub-fields of the goods lines: those of the field keyed "invoiceLists" of the first invoice
+// type, or else of the first type that has one; none when no type has it.
+QList<InvoiceFieldDetail> GoodsLineDetails(const QList<InvoiceTypeFields>& types);
+
 // Column form: "key#label" pairs joined by ",". Every column gets the goods-line sub-fields of
-// the field-definition table (the 22nd field of the first invoice type) when the table has them.
+// the published field-definition table.
 QList<InvoiceFieldItem> ParseColumnTemplate(const QString& text);
 
 // Naming form: a JSON array of {"invoiceType","name","fields":[{"index","field","name"}]}.

@@ -1,5 +1,6 @@
 #include "cloud/ExportTemplates.h"
 
+#include "cloud/ExportTemplateForms.h"
 #include "cloud/UserInfo.h"
 #include "cloud/requests/CTemplateRequests.h"
 #include "core/config/SystemSettingInfo.h"
@@ -13,18 +14,26 @@ QString OrgIdText()
 
 void AppendExportFields(SystemSettingInfo& settings, const ExportTemplateInfo& columnTemplate)
 {
+    settings.vecExportField.append(ExportFieldsOf(columnTemplate, GoodsLineDetails(settings.vecInvoiceType)));
+}
+
+} // namespace
+
+QList<InvoiceFieldItem> ExportFieldsOf(const ExportTemplateInfo& columnTemplate,
+                                       const QList<InvoiceFieldDetail>& goodsLine)
+{
+    QList<InvoiceFieldItem> fields;
     for (const InvoiceFieldItem& column : columnTemplate.columns) {
         InvoiceFieldItem field;
         field.FieldName = column.FieldName;
         field.auxText = column.auxText;
         field.CloudName = column.CloudName;
         if (column.CloudName == QLatin1String("invoiceLists"))
-            field.details = column.details;
-        settings.vecExportField.append(field);
+            field.details = goodsLine;
+        fields.append(field);
     }
+    return fields;
 }
-
-} // namespace
 
 void LoadExportTemplates(SystemSettingInfo& settings)
 {

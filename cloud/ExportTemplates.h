@@ -1,6 +1,15 @@
 #pragma once
 
+#include "core/records/ExportTemplateInfo.h"
+
+#include <QList>
+
 class SystemSettingInfo;
+
+// The export columns of a column template: label, second label and key of each column; the
+// "invoiceLists" column carries the goods-line sub-fields given.
+QList<InvoiceFieldItem> ExportFieldsOf(const ExportTemplateInfo& columnTemplate,
+                                       const QList<InvoiceFieldDetail>& goodsLine);
 
 // Refreshes the export templates of the settings object from the cloud service (the signed-in
 // user's organisation). LoadExportTemplates replaces them only when some were held already;

@@ -26,8 +26,28 @@ QStringList SplitString(const QString& delimiter, const QString& text)
 
 void SanitizeFileName(QString& text)
 {
-    static const QRegularExpression forbidden(QStringLiteral(R"([|/*?:"\\<>])"));
+    static const QRegularExpression forbidden(QStringLiteral(R"([|/*?:"\\<>\x00-\x1f\x7f])"));
     text.remove(forbidden);
+    if (text == u"." || text == u"..")
+        text.clear();
+}
+
+QString FitFileName(const QString& name, const QString& extension)
+{
+    constexpr qsizetype kMaxBytes = 255;
+    qsizetype budget = kMaxBytes - extension.toUtf8().size();
+    qsizetype end = 0;
+    while (end < name.size() && budget > 0) {
+        const bool pair =
+            name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const qsizetype bytes = name.mid(end, units).toUtf8().size();
+        if (bytes > budget)
+            break;
+        budget -= bytes;
+        end += units;
+    }
+    return name.left(end);
 }
 
 QString KeepDigitsAndDot(const QString& text)

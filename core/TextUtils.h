@@ -9,8 +9,13 @@ struct InvoiceRecord;
 // a delimiter at the end adds no empty last piece; the empty text gives no pieces.
 QStringList SplitString(const QString& delimiter, const QString& text);
 
-// Removes | / * ? : " \ < > from a file name (nothing replaces them).
+// Removes | / * ? : " \ < > and control characters from a file name (nothing replaces them);
+// a name left as "." or ".." becomes empty, so that it can never lead out of its folder.
 void SanitizeFileName(QString& text);
+
+// name cut so that name + extension takes at most 255 bytes in UTF-8, the longest file name the
+// file systems allow; a character is never cut in half.
+QString FitFileName(const QString& name, const QString& extension = QString());
 
 // Only the characters 0-9 and "." of text, in order.
 QString KeepDigitsAndDot(const QString& text);

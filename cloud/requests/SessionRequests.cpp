@@ -4,6 +4,7 @@
 #include "cloud/CloudResultCode.h"
 #include "cloud/CloudSession.h"
 #include "cloud/CloudUrl.h"
+#include "cloud/DeleteGrant.h"
 #include "cloud/requests/CloudForm.h"
 #include "core/Folders.h"
 #include "core/JsonAccess.h"
@@ -60,6 +61,7 @@ int CSessionRequests::LoginUser(const QString& mobile, const QString& password, 
 int CSessionRequests::LogoutUser(int uid)
 {
     WriteLog(GetLogFilePath(), QStringLiteral(" Enter LogoutUser\r\n"));
+    CDeleteGrant::Instance().Clear();
     ApiAnswer answer;
     const int code =
         PostCloudForm(QStringLiteral("/users/logout"), CloudForm().Add("uid", uid).Body(), answer);

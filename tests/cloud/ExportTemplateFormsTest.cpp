@@ -74,21 +74,39 @@ TEST(ExportTemplateFormsTest, NamingFormIsWrittenInOrderWithEscapedTextsAndReadB
     EXPECT_TRUE(ParseNamingTemplate("not json").isEmpty());
 }
 
-TEST(ExportTemplateFormsTest, ColumnsCarryTheGoodsLineSubFieldsOfTheDefinitionTable)
+TEST(ExportTemplateFormsTest, GoodsLineSubFieldsComeFromTheFirstTypeWithAGoodsList)
 {
-    InvoiceTypeFields first;
-    for (int i = 0; i < 22; ++i)
-        first.vecFields.append(InvoiceFieldItem());
-    InvoiceFieldDetail detail;
-    detail.CloudName = "unitPrice";
-    first.vecFields[21].details = {detail};
-    g_SystemSetting.vecInvoiceType = {first};
+    auto typeWith = [](const QString& subKey, bool goods) {
+        InvoiceTypeFields type;
+        InvoiceFieldItem plain;
+        plain.CloudName = "invoiceCode";
+        type.vecFields.append(plain);
+        if (goods) {
+            InvoiceFieldItem list;
+            list.CloudName = "invoiceLists";
+            InvoiceFieldDetail detail;
+            detail.CloudName = subKey;
+            list.details = {detail};
+            type.vecFields.append(list);
+        }
+        return type;
+    };
+    const QList<InvoiceTypeFields> firstHasIt{typeWith("unitPrice", true), typeWith("tax", true)};
+    const QList<InvoiceTypeFields> laterHasIt{typeWith("", false), typeWith("tax", true)};
+    ASSERT_EQ(GoodsLineDetails(firstHasIt).size(), 1);
+    EXPECT_EQ(GoodsLineDetails(firstHasIt)[0].CloudName, "unitPrice");
+    ASSERT_EQ(GoodsLineDetails(laterHasIt).size(), 1);
+    EXPECT_EQ(GoodsLineDetails(laterHasIt)[0].CloudName, "tax");
+    EXPECT_TRUE(GoodsLineDetails({typeWith("", false)}).isEmpty());
+    EXPECT_TRUE(GoodsLineDetails({}).isEmpty());
+
+    g_SystemSetting.vecInvoiceType = laterHasIt;
     PublishSystemSetting();
     const auto columns = ParseColumnTemplate("invoiceLists#明细");
     g_SystemSetting = SystemSettingInfo();
     PublishSystemSetting();
     ASSERT_EQ(columns.size(), 1);
-    EXPECT_EQ(columns[0].details, QList<InvoiceFieldDetail>{detail});
+    EXPECT_EQ(columns[0].details, GoodsLineDetails(laterHasIt));
 }
 
 } // namespace

@@ -51,6 +51,27 @@ TEST(TextUtils, SanitizeFileNameRemovesReservedCharacters)
     name = QStringLiteral(R"(发票|*"\<>.pdf)");
     SanitizeFileName(name);
     EXPECT_EQ(name, QStringLiteral("发票.pdf"));
+    name = QStringLiteral("../a\nb\t\x7f");
+    SanitizeFileName(name);
+    EXPECT_EQ(name, QStringLiteral("..ab"));
+    for (QString dots :
+         {QStringLiteral("."), QStringLiteral(".."), QStringLiteral("./"), QStringLiteral("..\\")}) {
+        SanitizeFileName(dots);
+        EXPECT_EQ(dots, QString());
+    }
+}
+
+TEST(TextUtils, FitFileNameKeepsWholeCharactersWithin255Bytes)
+{
+    const QString cjk(120, QChar(0x53D1)); // 3 bytes each
+    EXPECT_EQ(FitFileName(cjk), QString(85, QChar(0x53D1)));
+    EXPECT_EQ(FitFileName(cjk, QStringLiteral(".xlsx")), QString(83, QChar(0x53D1)));
+    EXPECT_EQ(FitFileName(QStringLiteral("short"), QStringLiteral(".pdf")), QStringLiteral("short"));
+    // A character outside the basic plane (4 bytes, two UTF-16 units) is kept or dropped whole.
+    const QString emoji = QString(63, u'a') + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("bcd");
+    const QString fitted = FitFileName(emoji, QString(189, u'x'));
+    EXPECT_EQ(fitted, QString(63, u'a'));
+    EXPECT_EQ(FitFileName(emoji, QString(188, u'x')).size(), 65);
 }
 
 TEST(TextUtils, CheckMobileNumber)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/records/InvoiceFieldItem.h"
+#include "core/records/InvoiceRecord.h"
+
+#include <QList>
+#include <QString>
+
+// The file names the export dialog proposes. Every name carries the server date as eight digits.
+
+// "<template name>_<date>".
+QString TemplateFileName(const QString& templateName);
+// "未选择模板_<date>".
+QString NoTemplateFileName();
+// "货物明细_<date>" and "发票明细_<date>".
+QString GoodsDetailFileName();
+QString InvoiceDetailFileName();
+// "发票影像_<date>": one file holding every image.
+QString MultiPageFileName();
+
+// The name of one invoice made from the values of fields (the naming template's fields of its
+// type), joined by "_", each value at most 30 characters; reserved and control characters are
+// removed and the name fits a file system's 255 bytes. Empty when no field has a value.
+QString BuildFileNameFromFields(const InvoiceRecord& record, const QList<InvoiceFieldItem>& fields);
+
+// The names of the records for one file per invoice, joined by "、": the custom name of the
+// organisation's naming template where it gives one, else "发票影像_<date><nnnn>" by position.
+// The list stops after the name that takes it beyond 50 characters.
+QString BuildSingleFileNames(const QList<InvoiceRecord>& records);

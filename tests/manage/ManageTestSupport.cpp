@@ -1,0 +1,85 @@
+#include "ManageTestSupport.h"
+
+#include "cloud/ExportTemplateForms.h"
+#include "cloud/UserInfo.h"
+#include "core/ServerClock.h"
+#include "core/config/SystemSettingInfo.h"
+
+namespace qvtest {
+
+void FixServerDate()
+{
+    ResetServerClockForTest();
+    SetServerTimeFetcher([](QString& timeText, qint64& clockMark) {
+        timeText = QString::number(kExportDayMs);
+        clockMark = ServerClockCounterMs();
+        return 0;
+    });
+}
+
+void ResetExportSettings()
+{
+    SetServerTimeFetcher(nullptr);
+    ResetServerClockForTest();
+    g_SystemSetting = SystemSettingInfo();
+    PublishSystemSetting();
+    g_CurUser = UserInfo();
+}
+
+InvoiceFieldItem Field(const QString& key, const QString& label, const QString& value)
+{
+    InvoiceFieldItem f;
+    f.CloudName = key;
+    f.FieldName = label;
+    f.auxText = label;
+    f.value = value;
+    return f;
+}
+
+InvoiceFieldItem GoodsList(const QList<std::pair<QString, QString>>& subFields)
+{
+    InvoiceFieldItem list = Field(QStringLiteral("invoiceLists"), QStringLiteral("明细列表"));
+    for (const auto& [key, label] : subFields) {
+        InvoiceFieldDetail detail;
+        detail.CloudName = key;
+        detail.FieldName = label;
+        list.details.append(detail);
+    }
+    return list;
+}
+
+InvoiceTypeFields InvoiceType(const QString& name, int code, const QList<InvoiceFieldItem>& fields)
+{
+    InvoiceTypeFields type;
+    type.InvoiceTypeName = name;
+    type.InvoiceTypeIndex = code;
+    type.vecFields = fields;
+    return type;
+}
+
+ExportTemplateInfo ColumnTemplate(const QString& name, const QList<InvoiceFieldItem>& columns)
+{
+    ExportTemplateInfo t;
+    t.isWhat = kColumnTemplate;
+    t.name = name;
+    t.columns = columns;
+    return t;
+}
+
+ExportTemplateInfo NamingTemplate(const QList<std::pair<int, QList<InvoiceFieldItem>>>& items)
+{
+    ExportTemplateInfo t;
+    t.isWhat = kNamingTemplate;
+    t.id = 7;
+    t.name = QStringLiteral("文件命名");
+    for (const auto& [code, fields] : items) {
+        ExportTemplateItem item;
+        item.invoiceType = QString::number(code);
+        item.name = QStringLiteral("类型%1").arg(code);
+        item.fields = fields;
+        t.items.append(item);
+    }
+    return t;
+}
+
+} // namespace qvtest
