@@ -146,7 +146,7 @@ int DatabaseManage_sqlite::GetCreateDates(QList<TimeNodeInfo>& nodes)
     nodes.clear();
     PreparedStatement stmt(
         db, QStringLiteral("SELECT DISTINCT strftime('%Y-%m-%d', create_time) AS FormattedDate "
-                           "FROM T_InvoiceBaseInfo;"));
+                           "FROM T_InvoiceBaseInfo ORDER BY FormattedDate;"));
     if (!stmt.IsValid())
         return stmt.PrepareResult();
     while (stmt.Step() == SQLITE_ROW) {
