@@ -241,6 +241,14 @@ void CViewGetImageScanPro::ConnectControls()
         menu->exec(header->mapToGlobal(pos));
         menu->deleteLater();
     });
+    connect(m_treeMonth, &QTreeWidget::currentItemChanged, this, [this] { OnTvnSelchangedMonthTree(); });
+    m_treeMonth->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_treeMonth, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (QMenu* menu = OnNMRClickMonthTree(pos)) {
+            menu->exec(m_treeMonth->viewport()->mapToGlobal(pos));
+            menu->deleteLater();
+        }
+    });
     m_listInvoice->viewport()->installEventFilter(this);
     m_editCell->installEventFilter(this);
 }
@@ -310,6 +318,8 @@ void CViewGetImageScanPro::OnInitialUpdate()
     RunDataVersionMigration();
 
     InitImageList();
+    LoadMonthNodes();
+    FillMonthTree();
     FillStateCombos();
     LoadButtonImages();
     ShowUploadControls(g_SystemSetting.upLoadSetting.SelectState != 0 ? 1 : 0);
@@ -332,21 +342,16 @@ void CViewGetImageScanPro::ShowUploadControls(int pushSwitch)
         m_comboUploadState->setCurrentIndex(0);
 }
 
-void CViewGetImageScanPro::SelectMonthTreeTop()
-{
-    if (QTreeWidgetItem* top = m_treeMonth->topLevelItem(0))
-        m_treeMonth->setCurrentItem(top);
-}
-
-void CViewGetImageScanPro::AddInvoiceInfo()
-{
-    // Scanning and importing come with the capture workers.
-}
-
 void CViewGetImageScanPro::ExportSelected()
 {
     if (g_exportSelected)
         g_exportSelected(*this);
+}
+
+void CViewGetImageScanPro::ExportTimeNode(QList<InvoiceRecord> records)
+{
+    if (g_exportTimeNode)
+        g_exportTimeNode(*this, std::move(records));
 }
 
 void CViewGetImageScanPro::OnBnClickedDelete()

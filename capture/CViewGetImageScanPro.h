@@ -3,8 +3,12 @@
 #include "capture/CaptureFilter.h"
 #include "capture/CaptureLayout.h"
 #include "capture/CaptureRowFormat.h"
+#include "capture/CaptureUiCall.h"
 #include "capture/CaptureWorkerState.h"
+#include "cloud/InvoiceElementInfo.h"
 #include "core/config/TitleFieldInfo.h"
+#include "core/records/TimeNodeInfo.h"
+#include "shell/CaptureThreadContext.h"
 #include "shell/ICaptureExportHost.h"
 #include "shell/ICaptureSection.h"
 
@@ -21,12 +25,14 @@ class CDlgWaitingImg;
 class CGdipButton;
 class CListCtrlCl;
 class CQuorvaneDoc;
+class DatabaseManage_sqlite;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QTreeWidget;
+class QTreeWidgetItem;
 class Restrict_Edit;
 
 // The capture work area of sections 8 and 9: the list of captured invoices with its filters,
@@ -122,6 +128,26 @@ public:
     // Milliseconds of a steady clock; tests replace it.
     void SetTickSource(std::function<qint64()> source) { m_tickSource = std::move(source); }
 
+    // ---- month tree ----
+    int LoadMonthNodes();
+    void FillMonthTree();
+    // Makes sure today's month and day nodes exist and selects today's day.
+    void BuildMonthTree();
+    void OnTvnSelchangedMonthTree();
+    // The right click at pos: the node's menu, or none (the root has none).
+    QMenu* OnNMRClickMonthTree(const QPoint& pos);
+    void OnMenuExportNode();
+    void ExportTimeNode(QList<InvoiceRecord> records);
+    QList<TimeNodeInfo> m_vecMonths;
+    QTreeWidgetItem* m_hSelectedNode = nullptr;
+
+    // ---- capture roads ----
+    // Reads an Excel import file: its verified-to-be rows and the rows it refused; -1 when the
+    // file cannot be opened. The workbook import fills it; while empty Excel files fail to open.
+    using ExcelReader = std::function<int(const QString& path, QList<InvoiceElementInfo>& rows,
+                                          QList<InvoiceElementInfo>& failed)>;
+    static void SetExcelReader(ExcelReader reader);
+
     // ---- timer and actions that later work fills ----
     void OnStartCheckTimer(int periodMs);
     void OnTimer();
@@ -195,6 +221,31 @@ private:
     void ApplySelectAll(const QList<InvoiceRecord>& all, int totalRows, int pageCount);
     void SetPageChecks(bool checked);
     void OpenCellEditor(int row, int column);
+
+    // Month tree
+    QTreeWidgetItem* AddTreeNode(QTreeWidgetItem* parent, const QString& text, bool first);
+    void SetTreeKeyFrom(const QTreeWidgetItem* node);
+    void SnapTreeBack();
+
+    // Capture roads (worker side)
+    // Workers reach the view through this: nothing runs once the view is closing.
+    template <typename Work> void OnUi(Work work)
+    {
+        CallOnUiThread(QPointer<CViewGetImageScanPro>(this), m_state->stop, work);
+    }
+    void WorkerMessage(const QString& text);
+    void ArmCheckTimer();
+    bool ReloadForCapture(DatabaseManage_sqlite& store);
+    void AddCapturedPage(DatabaseManage_sqlite& store, InvoiceRecord record, const QString& queuedPath,
+                         int kind);
+    void EndScan();
+    void ThreadScan(CaptureThreadContext context);
+    void StartImport();
+    void ThreadImport(QStringList paths);
+    bool ImportExcel(const QString& path);
+    QString ImportPdf(const QString& folder, const QString& path, bool& fullPdf);
+    static ExcelReader s_excelReader;
+    std::atomic<bool> m_bTwainOpen{false};
 
     CQuorvaneDoc* m_doc;
     std::shared_ptr<CaptureWorkerState> m_state;

@@ -290,8 +290,7 @@ int DatabaseManage_sqlite::GetCreateDates(QList<TimeNodeInfo>& nodes)
     if (const int rc = EnsureConnected())
         return rc;
     nodes.clear();
-    // The distinct capture days, each found by one seek in the day index, in the order in which
-    // they first occur by ID (the order of a scan of the table).
+    // The distinct capture days in date order, each found by one seek in the day index.
     PreparedStatement stmt(
         db, QStringLiteral(
                 "WITH RECURSIVE days(day) AS ("
@@ -299,9 +298,7 @@ int DatabaseManage_sqlite::GetCreateDates(QList<TimeNodeInfo>& nodes)
                 " UNION ALL"
                 " SELECT (SELECT min(strftime('%Y-%m-%d', create_time)) FROM T_InvoiceBaseInfo"
                 "   WHERE strftime('%Y-%m-%d', create_time) > day) FROM days WHERE day IS NOT NULL)"
-                " SELECT day AS FormattedDate FROM days WHERE day IS NOT NULL"
-                " ORDER BY (SELECT ID FROM T_InvoiceBaseInfo WHERE strftime('%Y-%m-%d', create_time) = day"
-                "   ORDER BY ID LIMIT 1);"));
+                " SELECT day AS FormattedDate FROM days WHERE day IS NOT NULL ORDER BY FormattedDate;"));
     if (!stmt.IsValid())
         return stmt.PrepareResult();
     while (stmt.Step() == SQLITE_ROW) {

@@ -1,5 +1,7 @@
 #include "platform/scanner/SaneSession.h"
 
+#include "platform/scanner/IScannerKit.h"
+
 #include <sane/sane.h>
 
 SaneSession& SaneSession::Instance()
@@ -43,5 +45,7 @@ QList<ScannerDevice> SaneSession::Devices()
 
 void WT_TwainScanEnd()
 {
+    // The kit closes its device before the library ends.
+    ScannerKit().End();
     SaneSession::Instance().End();
 }

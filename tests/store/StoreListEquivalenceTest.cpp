@@ -203,12 +203,13 @@ TEST_F(StoreTest, MonthTreeMatchesADistinctScan)
     RawDb raw;
     FillStore(raw);
     raw.Exec("DELETE FROM T_InvoiceBaseInfo WHERE ID % 5 = 1");
-    // The days in the order a scan of the table meets them first.
+    // The distinct days of a plain scan, in date order.
     QStringList scanned;
     for (const QString& day : raw.Column("SELECT DISTINCT strftime('%Y-%m-%d', create_time) FROM "
                                          "T_InvoiceBaseInfo NOT INDEXED"))
         if (day != "<null>")
             scanned << day;
+    scanned.sort();
     QList<TimeNodeInfo> nodes;
     ASSERT_EQ(Store().GetCreateDates(nodes), 0);
     QStringList listed;

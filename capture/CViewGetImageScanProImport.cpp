@@ -1,0 +1,119 @@
+// The import road: chosen files into the image library, each a row waiting for recognition.
+#include "capture/CViewGetImageScanPro.h"
+
+#include "capture/CCDlgBillManageImportDoc.h"
+#include "capture/ImageLibrary.h"
+#include "capture/ScanRoad.h"
+#include "core/CodeTables.h"
+#include "core/widgets/FileDialogs.h"
+#include "shell/CQuorvaneDoc.h"
+#include "store/DatabaseManage_sqlite.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kFolderFailed = QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！");
+const QString kExcelFailed = QStringLiteral("打开excel文件失败！请重试！");
+
+} // namespace
+
+CViewGetImageScanPro::ExcelReader CViewGetImageScanPro::s_excelReader;
+
+void CViewGetImageScanPro::SetExcelReader(ExcelReader reader)
+{
+    s_excelReader = std::move(reader);
+}
+
+void CViewGetImageScanPro::StartImport()
+{
+    CCDlgBillManageImportDoc dialog;
+    const QStringList paths = ExecFileDialog(dialog);
+    if (paths.isEmpty()) {
+        m_doc->m_vecFailedRows.clear();
+        return;
+    }
+    m_state->importWorker.Start([this, paths] { ThreadImport(paths); });
+}
+
+// A PDF copied into the library: with a text layer as it is, else also its first page as JPEG.
+QString CViewGetImageScanPro::ImportPdf(const QString& folder, const QString& path, bool& fullPdf)
+{
+    fullPdf = m_doc->m_pdfEngine.PdfHasText(path) == 1;
+    const QString extension = u'.' + path.mid(path.lastIndexOf(u'.') + 1);
+    const QString copy = CopyIntoLibrary(folder, path, extension);
+    if (!copy.isEmpty() && !fullPdf)
+        m_doc->m_pdfEngine.SavePdfPageAsJpeg(path, copy.left(copy.lastIndexOf(u'.')) + QStringLiteral(".jpg"),
+                                             0);
+    return copy;
+}
+
+void CViewGetImageScanPro::ThreadImport(QStringList paths)
+{
+    DatabaseManage_sqlite store;
+    if (store.ConnDataBase() != 0 || !ReloadForCapture(store))
+        return;
+    OnUi([this] { BuildMonthTree(); });
+    m_doc->m_queRecognition.ClearRows();
+    m_doc->m_vecFailedRows.clear();
+    bool queued = false;
+    for (const QString& path : paths) {
+        if (m_state->stop)
+            return;
+        const QString extension = path.mid(path.lastIndexOf(u'.') + 1).toLower();
+        if (extension == u"xls" || extension == u"xlsx") {
+            if (!ImportExcel(path)) {
+                WorkerMessage(kExcelFailed);
+                if (queued)
+                    ArmCheckTimer();
+                return;
+            }
+            queued = queued || m_doc->m_queRecognition.RowCount() > 0;
+            continue;
+        }
+        QString library;
+        bool fullPdf = false;
+        int status = 0;
+        if (extension == u"pdf") {
+            const QString folder = EnsureImageLibraryDayFolder();
+            if (folder.isEmpty())
+                status = -1;
+            else
+                library = ImportPdf(folder, path, fullPdf);
+        } else {
+            ImportFileToImageLibrary(path, library, status);
+        }
+        if (status == -1) {
+            WorkerMessage(kFolderFailed);
+            if (queued)
+                ArmCheckTimer();
+            return;
+        }
+        if (library.isEmpty()) {
+            Log(QStringLiteral("导入失败: ") + path);
+            continue;
+        }
+        InvoiceRecord record = PlaceholderRecord(library, QFileInfo(path).fileName(), kInputFileImport);
+        record.pdfHasText = fullPdf;
+        if (library.mid(library.lastIndexOf(u'.') + 1) == u"ofd") {
+            record.imgPath = library.left(library.lastIndexOf(u'.') + 1) + QStringLiteral("png");
+            record.pdfHasText = true;
+        }
+        m_doc->m_ctxRecognition.m_nInputWay = kInputFileImport;
+        AddCapturedPage(store, record, library, RecognitionQueue::kImportedFile);
+        queued = true;
+    }
+    ArmCheckTimer();
+}
+
+bool CViewGetImageScanPro::ImportExcel(const QString& path)
+{
+    if (!s_excelReader)
+        return false;
+    QList<InvoiceElementInfo> rows;
+    if (s_excelReader(path, rows, m_doc->m_vecFailedRows) == -1)
+        return false;
+    if (!rows.isEmpty())
+        m_doc->m_queRecognition.AppendExcelBatch(rows);
+    return true;
+}

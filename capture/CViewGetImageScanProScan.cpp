@@ -1,0 +1,177 @@
+// The capture roads' entry and the scan worker.
+#include "capture/CViewGetImageScanPro.h"
+
+#include "capture/CaptureUiCall.h"
+#include "capture/ImageLibrary.h"
+#include "capture/ScanRoad.h"
+#include "core/CodeTables.h"
+#include "core/Folders.h"
+#include "core/ServerClock.h"
+#include "core/config/SystemSettingInfo.h"
+#include "core/image/RewriteTiffFile.h"
+#include "core/widgets/MessageBox.h"
+#include "platform/scanner/IScannerKit.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/WindowMessages.h"
+#include "shell/controls/CDlgWaitingImg.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "store/DatabaseManage_sqlite.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Every type the capture list can hold: the filter of a list reloaded before a capture.
+const QString kCaptureTypes = QStringLiteral("1,2,3,4,8,9,10,11,14,15,20,21,22,23,24,25,26,27,28,31,33,34,35,"
+                                             "36,37,38,39,40,41,42,61,62,99,83,91,92,93,94,"
+                                             "99,101");
+
+} // namespace
+
+void CViewGetImageScanPro::AddInvoiceInfo()
+{
+    Log(QStringLiteral("Enter AddInvoiceInfo"));
+    if (!m_doc)
+        return;
+    m_doc->m_ctxCapture.m_pView = this;
+    if (m_state->importWorker.Running() || m_state->scanWorker.Running()) {
+        ShowMessageBox(this, QStringLiteral("正在进行扫描或导入操作，请稍后！"));
+        return;
+    }
+    if (m_nCurPage != 0) {
+        LockedClearRecords();
+        const CaptureFilter kept = m_filter;
+        m_filter = CaptureFilter{};
+        m_filter.year = kept.year;
+        m_filter.month = kept.month;
+        m_filter.day = kept.day;
+        m_filter.inputter = kept.inputter;
+        m_filter.types = kCaptureTypes;
+        m_filter.states = QString::fromLatin1(kAllExamineStates);
+        m_nCurPage = 1;
+        LoadCurrentPage();
+    }
+    if (m_nInputMode == kInputFileImport) {
+        StartImport();
+    } else if (m_nInputMode == kInputScanner) {
+        m_state->scanning = 1;
+        m_dlgWaitScan->m_bGoOn = 1;
+        m_dlgWaitScan->m_bBusy = 1;
+        const CaptureThreadContext context = m_doc->m_ctxCapture;
+        m_state->scanWorker.Start([this, context] { ThreadScan(context); });
+        m_dlgWaitScan->DoModal();
+    }
+    Log(QStringLiteral("Leave AddInvoiceInfo"));
+}
+
+void CViewGetImageScanPro::WorkerMessage(const QString& text)
+{
+    OnUi([this, text] { ShowMessageBox(this, text, QMessageBox::Ok, QMessageBox::Critical); });
+}
+
+void CViewGetImageScanPro::ArmCheckTimer()
+{
+    int expected = 0;
+    if (m_state->timerArmed.compare_exchange_strong(expected, 1))
+        QCoreApplication::postEvent(this, new AppMessageEvent(WM_START_CHECK_TIMER, kCheckTimerMs));
+}
+
+// The list reloaded for a capture run, on the worker's own connection: false when it failed.
+bool CViewGetImageScanPro::ReloadForCapture(DatabaseManage_sqlite& store)
+{
+    CaptureFilter filter;
+    OnUi([this, &filter] {
+        ResetFilters();
+        LockedClearRecords();
+        m_mapCheckedRecords.clear();
+        m_vecCheckedRecords.clear();
+        filter = m_filter;
+        filter.dateFrom.clear();
+        filter.dateTo.clear();
+    });
+    QList<InvoiceRecord> records;
+    int total = 0, pages = 0;
+    const int page = 1;
+    const bool ok = QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, page) == 1;
+    OnUi([&] {
+        if (ok) {
+            LockedAssignRecords(records);
+            m_nTotalRows = total;
+            m_nPageCount = pages;
+            m_nCurPage = page;
+        } else {
+            m_listInvoice->DeleteAllItems();
+            LockedClearRecords();
+        }
+        m_state->workerBusy = 0;
+        UpdatePageLabel();
+    });
+    return ok;
+}
+
+// One captured page: its placeholder row, its list row and its queue entry.
+void CViewGetImageScanPro::AddCapturedPage(DatabaseManage_sqlite& store, InvoiceRecord record,
+                                           const QString& queuedPath, int kind)
+{
+    int newId = 0;
+    store.InsertPendingInvoice(newId, record);
+    record.id = kind == RecognitionQueue::kScannedPage ? 0 : newId;
+    OnUi([this, record] { RefreshListRow(record); });
+    LockedAddRecord(record);
+    if (QFile::exists(queuedPath))
+        m_doc->m_queRecognition.AppendImage(queuedPath, record.origFileName, kind);
+}
+
+void CViewGetImageScanPro::EndScan()
+{
+    m_state->scanning = 0;
+    m_dlgWaitScan->m_bBusy = 0;
+}
+
+void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
+{
+    DatabaseManage_sqlite store;
+    if (store.ConnDataBase() != 0)
+        return EndScan();
+    ReloadForCapture(store);
+    IScannerKit& kit = ScannerKit();
+    if (!m_bTwainOpen) {
+        kit.Start();
+        m_bTwainOpen = true;
+    }
+    kit.SelectSource(context.m_strScannerName);
+    ApplyScanSettings();
+    const QString extension = ScanFileExtension(SystemSettingSnapshot()->scanSetting.ImageFormat);
+    const QString folder = EnsureImageLibraryDayFolder();
+    if (folder.isEmpty()) {
+        EndScan();
+        WorkerMessage(QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！"));
+        m_bTwainOpen = false;
+        kit.End();
+        return;
+    }
+    OnUi([this] { BuildMonthTree(); });
+    do {
+        if (m_state->stop)
+            break;
+        const QString path = CreateLibraryFile(folder, extension);
+        const int result = path.isEmpty() ? IScannerKit::kScanFailed : kit.ScanImage(path);
+        if (result == IScannerKit::kScanNoPage || (!path.isEmpty() && QFileInfo(path).size() == 0)) {
+            QFile::remove(path);
+            EndScan();
+            WorkerMessage(QStringLiteral("扫描驱动未在指定位置生成图片！"));
+            m_bTwainOpen = false;
+            kit.End();
+            return;
+        }
+        RewriteTiffFile(path);
+        if (result != IScannerKit::kScanDone)
+            break;
+        AddCapturedPage(store, PlaceholderRecord(path, QFileInfo(path).fileName(), kInputScanner), path,
+                        RecognitionQueue::kScannedPage);
+        ArmCheckTimer();
+    } while (kit.IsHavePaper());
+    EndScan();
+}

@@ -1,0 +1,313 @@
+#include "platform/scanner/SaneScannerKit.h"
+
+#include "core/image/CRawImage.h"
+#include "core/image/DibQImage.h"
+#include "platform/scanner/SaneSession.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <cmath>
+#include <cstring>
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+namespace {
+
+SaneScannerKit g_saneKit;
+IScannerKit* g_kit = nullptr;
+
+SANE_Handle Handle(void* handle)
+{
+    return static_cast<SANE_Handle>(handle);
+}
+
+int FindOption(SANE_Handle handle, const char* name)
+{
+    SANE_Int count = 0;
+    if (sane_control_option(handle, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD)
+        return -1;
+    for (int i = 1; i < count; ++i) {
+        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
+        if (option && option->name && std::strcmp(option->name, name) == 0 &&
+            SANE_OPTION_IS_ACTIVE(option->cap) && SANE_OPTION_IS_SETTABLE(option->cap))
+            return i;
+    }
+    return -1;
+}
+
+QStringList StringChoices(SANE_Handle handle, int index)
+{
+    QStringList choices;
+    const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, index);
+    if (option && option->constraint_type == SANE_CONSTRAINT_STRING_LIST)
+        for (const SANE_String_Const* s = option->constraint.string_list; *s; ++s)
+            choices << QString::fromUtf8(*s);
+    return choices;
+}
+
+bool SetString(SANE_Handle handle, int index, const QString& value)
+{
+    const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, index);
+    QByteArray buffer = value.toUtf8();
+    buffer.resize(std::max<qsizetype>(buffer.size() + 1, option->size), '\0');
+    return sane_control_option(handle, index, SANE_ACTION_SET_VALUE, buffer.data(), nullptr) ==
+           SANE_STATUS_GOOD;
+}
+
+// The allowed resolution nearest to dpi.
+double NearestResolution(const SANE_Option_Descriptor* option, int dpi)
+{
+    const bool fixed = option->type == SANE_TYPE_FIXED;
+    const auto value = [fixed](SANE_Word w) { return fixed ? SANE_UNFIX(w) : double(w); };
+    if (option->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
+        const SANE_Word* list = option->constraint.word_list;
+        double best = value(list[1]);
+        for (int i = 1; i <= list[0]; ++i)
+            if (std::abs(value(list[i]) - dpi) < std::abs(best - dpi))
+                best = value(list[i]);
+        return best;
+    }
+    if (option->constraint_type == SANE_CONSTRAINT_RANGE) {
+        const SANE_Range* range = option->constraint.range;
+        return std::clamp(double(dpi), value(range->min), value(range->max));
+    }
+    return dpi;
+}
+
+// One frame of a page: its bytes and parameters; false when the page did not come.
+bool ReadFrame(SANE_Handle handle, SANE_Parameters& parameters, QByteArray& data)
+{
+    if (sane_get_parameters(handle, &parameters) != SANE_STATUS_GOOD)
+        return false;
+    SANE_Byte buffer[65536];
+    SANE_Int length = 0;
+    SANE_Status status;
+    while ((status = sane_read(handle, buffer, sizeof buffer, &length)) == SANE_STATUS_GOOD)
+        data.append(reinterpret_cast<const char*>(buffer), length);
+    return status == SANE_STATUS_EOF;
+}
+
+// A sample of a frame as 8 bits.
+uint8_t Sample(const QByteArray& data, const SANE_Parameters& p, int line, int index)
+{
+    const auto* row = reinterpret_cast<const uint8_t*>(data.constData()) + qsizetype(line) * p.bytes_per_line;
+    if (p.depth == 16) {
+        uint16_t word;
+        std::memcpy(&word, row + index * 2, 2);
+        return static_cast<uint8_t>(word >> 8);
+    }
+    if (p.depth == 1)
+        return (row[index / 8] & (0x80 >> (index % 8))) ? 0 : 255; // SANE: a set bit is black
+    return row[index];
+}
+
+} // namespace
+
+IScannerKit& ScannerKit()
+{
+    return g_kit ? *g_kit : g_saneKit;
+}
+
+void SetScannerKit(IScannerKit* kit)
+{
+    g_kit = kit;
+}
+
+SaneScannerKit::~SaneScannerKit()
+{
+    Close();
+}
+
+bool SaneScannerKit::Start()
+{
+    return SaneSession::Instance().Start();
+}
+
+void SaneScannerKit::Close()
+{
+    if (!m_handle)
+        return;
+    sane_cancel(Handle(m_handle));
+    sane_close(Handle(m_handle));
+    m_handle = nullptr;
+    m_pending.reset();
+}
+
+bool SaneScannerKit::SelectSource(const QString& name)
+{
+    Close();
+    for (const ScannerDevice& device : SaneSession::Instance().Devices()) {
+        if (!device.model.contains(name))
+            continue;
+        SANE_Handle handle = nullptr;
+        if (sane_open(device.name.toUtf8().constData(), &handle) != SANE_STATUS_GOOD)
+            return false;
+        m_handle = handle;
+        ApplyOptions();
+        return true;
+    }
+    return false;
+}
+
+void SaneScannerKit::SetParameters(const ScanParameters& parameters)
+{
+    m_parameters = parameters;
+    // A page read ahead was scanned with the old settings.
+    if (m_pending && m_handle)
+        sane_cancel(Handle(m_handle));
+    m_pending.reset();
+    ApplyOptions();
+}
+
+void SaneScannerKit::ApplyOptions()
+{
+    if (!m_handle)
+        return;
+    SANE_Handle handle = Handle(m_handle);
+    m_dpi = m_parameters.dpi;
+    if (const int index = FindOption(handle, SANE_NAME_SCAN_RESOLUTION); index > 0) {
+        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, index);
+        const double dpi = NearestResolution(option, m_parameters.dpi);
+        SANE_Word word = option->type == SANE_TYPE_FIXED ? SANE_FIX(dpi) : SANE_Word(std::lround(dpi));
+        if (sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &word, nullptr) == SANE_STATUS_GOOD)
+            m_dpi = static_cast<int>(std::lround(dpi));
+    }
+    m_feeder = false;
+    if (const int index = FindOption(handle, SANE_NAME_SCAN_SOURCE); index > 0) {
+        const QStringList sources = StringChoices(handle, index);
+        QString chosen;
+        for (const QString& source : sources)
+            if (m_parameters.duplex && source.contains(QStringLiteral("Duplex")) && chosen.isEmpty())
+                chosen = source;
+        for (const QString& source : sources)
+            if (chosen.isEmpty() &&
+                (source.contains(QStringLiteral("Feeder")) || source.contains(QStringLiteral("ADF"))))
+                chosen = source;
+        if (!chosen.isEmpty() && SetString(handle, index, chosen))
+            m_feeder = true;
+    }
+    if (const int index = FindOption(handle, SANE_NAME_SCAN_MODE);
+        index > 0 && m_parameters.filterColor != 0) {
+        const QStringList modes = StringChoices(handle, index);
+        if (modes.contains(QStringLiteral("Color")))
+            SetString(handle, index, QStringLiteral("Color"));
+    }
+}
+
+std::optional<QImage> SaneScannerKit::ReadPage()
+{
+    SANE_Handle handle = Handle(m_handle);
+    QImage page;
+    for (;;) {
+        if (sane_start(handle) != SANE_STATUS_GOOD)
+            return std::nullopt;
+        SANE_Parameters p{};
+        QByteArray data;
+        if (!ReadFrame(handle, p, data) || p.bytes_per_line <= 0)
+            return std::nullopt;
+        const int lines = p.lines > 0 ? p.lines : static_cast<int>(data.size() / p.bytes_per_line);
+        const int width = p.pixels_per_line;
+        if (page.isNull())
+            page = QImage(width, lines,
+                          p.format == SANE_FRAME_GRAY ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        for (int y = 0; y < std::min(lines, page.height()); ++y) {
+            uint8_t* out = page.scanLine(y);
+            for (int x = 0; x < std::min(width, page.width()); ++x) {
+                if (p.format == SANE_FRAME_GRAY)
+                    out[x] = Sample(data, p, y, x);
+                else if (p.format == SANE_FRAME_RGB)
+                    for (int c = 0; c < 3; ++c)
+                        out[x * 3 + c] = Sample(data, p, y, x * 3 + c);
+                else
+                    out[x * 3 + (p.format - SANE_FRAME_RED)] = Sample(data, p, y, x);
+            }
+        }
+        if (p.last_frame)
+            break;
+    }
+    page.setDotsPerMeterX(DotsPerMeterFromDpi(m_dpi));
+    page.setDotsPerMeterY(DotsPerMeterFromDpi(m_dpi));
+    return page;
+}
+
+std::optional<QImage> SaneScannerKit::NextPage()
+{
+    if (!m_handle)
+        return std::nullopt;
+    for (;;) {
+        std::optional<QImage> page = ReadPage();
+        if (!page)
+            return std::nullopt;
+        if (m_parameters.filterColor != 0)
+            *page = DropColour(*page, m_parameters.filterColor);
+        if (m_parameters.invert)
+            page->invertPixels();
+        if (m_parameters.discardBlank == -2 && m_feeder && IsBlankPage(*page))
+            continue;
+        return page;
+    }
+}
+
+int SaneScannerKit::ScanImage(const QString& path)
+{
+    std::optional<QImage> page = std::move(m_pending);
+    m_pending.reset();
+    if (!page)
+        page = NextPage();
+    if (!page)
+        return kScanNoPage;
+    CRawImage dib;
+    if (!DibFromQImage(*page, dib) || dib.Save(path, 3) != 1) {
+        QFile::remove(path);
+        return kScanFailed;
+    }
+    return kScanDone;
+}
+
+bool SaneScannerKit::IsHavePaper()
+{
+    if (!m_handle || !m_feeder)
+        return false;
+    if (!m_pending)
+        m_pending = NextPage();
+    if (!m_pending)
+        sane_cancel(Handle(m_handle));
+    return m_pending.has_value();
+}
+
+void SaneScannerKit::End()
+{
+    Close();
+    SaneSession::Instance().End();
+}
+
+bool SaneScannerKit::IsBlankPage(const QImage& page)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    qint64 dark = 0;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            dark += row[x] < 128;
+    }
+    const qint64 all = qint64(grey.width()) * grey.height();
+    return all == 0 || dark < kBlankCoverage * all;
+}
+
+QImage SaneScannerKit::DropColour(const QImage& page, int filterColor)
+{
+    if (page.format() != QImage::Format_RGB888 || filterColor < 1 || filterColor > 3)
+        return page;
+    // The dropped colour reads as white: keep the channel of that colour, which is light where
+    // the colour is.
+    QImage grey(page.width(), page.height(), QImage::Format_Grayscale8);
+    grey.setDotsPerMeterX(page.dotsPerMeterX());
+    grey.setDotsPerMeterY(page.dotsPerMeterY());
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar* in = page.constScanLine(y);
+        uchar* out = grey.scanLine(y);
+        for (int x = 0; x < page.width(); ++x)
+            out[x] = in[x * 3 + filterColor - 1];
+    }
+    return grey;
+}

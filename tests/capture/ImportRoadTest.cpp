@@ -1,0 +1,90 @@
+#include "CaptureViewFixture.h"
+#include "support/MessageBoxRecorder.h"
+
+#include "capture/CCDlgBillManageImportDoc.h"
+#include "core/widgets/FileDialogs.h"
+#include "shell/controls/CListCtrlCl.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPushButton>
+
+namespace {
+
+class ImportRoadTest : public CaptureViewTest {
+protected:
+    ~ImportRoadTest() override { SetFileDialogHook({}); }
+    QString Image(const char* name)
+    {
+        QImage image(80, 60, QImage::Format_RGB888);
+        image.fill(Qt::white);
+        const QString path = folder + "/" + name;
+        image.save(path);
+        return path;
+    }
+    QString File(const char* name)
+    {
+        qvtest::WriteFile(folder + "/" + name, "<data/>");
+        return folder + "/" + name;
+    }
+    void Import(const QStringList& chosen)
+    {
+        SetFileDialogHook([chosen](QFileDialog&) { return chosen; });
+        View().SetInputMode(ICaptureSection::kInputFileImport);
+        View().AddInvoiceInfo();
+        View().WorkerState()->importWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+        QCoreApplication::sendPostedEvents();
+    }
+    QString folder = qvtest::MakeTempFolder();
+};
+
+} // namespace
+
+TEST_F(ImportRoadTest, ChosenFilesBecomePendingRowsAndQueueEntries)
+{
+    View().WorkerState()->timerArmed = 0;
+    Import({Image("a.jpg"), Image("b.png"), File("c.ofd"), File("d.xml")});
+    storetest::RawDb raw;
+    const QStringList rows = raw.Column("SELECT orig_file_name || ',' || examine_state || ',' || "
+                                        "invoice_type || ',' || collection_type || ',' || "
+                                        "fullpdf FROM T_InvoiceBaseInfo ORDER BY ID");
+    EXPECT_EQ(rows, QStringList({"a.jpg,4,99,5,0", "b.png,4,99,5,0", "c.ofd,4,99,5,1", "d.xml,4,99,5,0"}));
+    const QStringList paths = raw.Column("SELECT img_path FROM T_InvoiceBaseInfo ORDER BY ID");
+    EXPECT_EQ(QFileInfo(paths[1]).suffix(), "jpg");
+    EXPECT_EQ(QFileInfo(paths[2]).suffix(), "png");
+    EXPECT_EQ(QFileInfo(paths[3]).suffix(), "xml");
+    EXPECT_EQ(doc.m_queRecognition.ImageCount(), 4u);
+    EXPECT_EQ(View().List()->GetItemCount(), 4);
+    EXPECT_TRUE(View().IsTimerActive());
+    EXPECT_EQ(View().WorkerState()->timerArmed.load(), 1);
+}
+
+TEST_F(ImportRoadTest, AnExcelFileThatCannotBeReadStopsTheRunAfterQueuedImages)
+{
+    qvtest::MessageBoxRecorder boxes;
+    View().WorkerState()->timerArmed = 0;
+    Import({Image("a.jpg"), Image("b.jpg"), File("list.xlsx"), Image("c.jpg")});
+    EXPECT_EQ(boxes.Last(), "打开excel文件失败！请重试！");
+    EXPECT_EQ(doc.m_queRecognition.ImageCount(), 2u);
+    EXPECT_EQ(View().WorkerState()->timerArmed.load(), 1);
+}
+
+TEST_F(ImportRoadTest, CancelImportsNothing)
+{
+    doc.m_vecFailedRows.append(InvoiceElementInfo{});
+    Import({});
+    EXPECT_TRUE(doc.m_vecFailedRows.isEmpty());
+    EXPECT_EQ(storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo").toInt(), 0);
+}
+
+TEST(ImportDialog, TheTemplateButtonServesThePictureAndPdfFilters)
+{
+    CCDlgBillManageImportDoc dialog;
+    EXPECT_EQ(dialog.TemplateButton()->text(), "下载EXCEL模板");
+    for (const auto& [index, enabled] : {std::pair{1, false}, {0, true}, {6, true}, {8, false}}) {
+        dialog.SelectFilterIndex(index);
+        EXPECT_EQ(dialog.TemplateButton()->isEnabled(), enabled) << index;
+    }
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+}

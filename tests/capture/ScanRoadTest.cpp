@@ -1,0 +1,102 @@
+#include "CaptureViewFixture.h"
+#include "support/MessageBoxRecorder.h"
+
+#include "core/Folders.h"
+#include "core/ServerClock.h"
+#include "core/config/SystemSettingInfo.h"
+#include "platform/scanner/IScannerKit.h"
+#include "shell/controls/CListCtrlCl.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace {
+
+// A scanner with a stack of sheets: each call writes the next one, or nothing.
+class FakeScannerKit : public IScannerKit {
+public:
+    int sheets = 3;
+    bool writeFiles = true;
+    int starts = 0;
+    bool Start() override { return ++starts > 0; }
+    bool SelectSource(const QString&) override { return true; }
+    void SetParameters(const ScanParameters&) override {}
+    int ScanImage(const QString& path) override
+    {
+        if (sheets <= 0 || !writeFiles)
+            return kScanNoPage;
+        --sheets;
+        QImage page(60, 40, QImage::Format_RGB888);
+        page.fill(Qt::white);
+        return page.save(path) ? kScanDone : kScanFailed;
+    }
+    bool IsHavePaper() override { return sheets > 0; }
+    void End() override {}
+    QString SerialNumber() override { return {}; }
+};
+
+class ScanRoadTest : public CaptureViewTest {
+protected:
+    ScanRoadTest() { SetScannerKit(&kit); }
+    ~ScanRoadTest() override { SetScannerKit(nullptr); }
+    void Scan()
+    {
+        View().SetInputMode(ICaptureSection::kInputScanner);
+        View().AddInvoiceInfo();
+    }
+    QStringList DayFiles() { return QDir(GetImageDataDir() + FormatServerTime(5)).entryList(QDir::Files); }
+    FakeScannerKit kit;
+};
+
+} // namespace
+
+TEST_F(ScanRoadTest, EveryPageBecomesAPendingRowAndAQueueEntry)
+{
+    g_SystemSetting.scanSetting.ImageFormat = 7;
+    PublishSystemSetting();
+    Scan();
+    const QStringList files = DayFiles();
+    ASSERT_EQ(files.size(), 3);
+    const QRegularExpression name(QStringLiteral("^\\d{16,17}\\.jpg$"));
+    for (const QString& file : files)
+        EXPECT_TRUE(name.match(file).hasMatch()) << file.toStdString();
+    storetest::RawDb raw;
+    EXPECT_EQ(
+        raw.Column(
+            "SELECT examine_state || ',' || invoice_type || ',' || amount_tax || ',' || total_amount || "
+            "',' || collection_type || ',' || fullpdf FROM T_InvoiceBaseInfo"),
+        QStringList({"4,99,0.00,0.00,1,0", "4,99,0.00,0.00,1,0", "4,99,0.00,0.00,1,0"}));
+    EXPECT_EQ(doc.m_queRecognition.ImageCount(), 3u);
+    EXPECT_EQ(doc.m_queRecognition.ReadFronts().kind.value_or(0), 1);
+    EXPECT_EQ(View().List()->GetItemCount(), 3);
+    EXPECT_FALSE(View().IsScanning());
+}
+
+TEST_F(ScanRoadTest, AFullPageKeepsFiftyRowsAndStoresEveryPage)
+{
+    AddRows(49);
+    kit.sheets = 2;
+    Scan();
+    EXPECT_EQ(View().List()->GetItemCount(), 50);
+    EXPECT_EQ(storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo").toInt(), 51);
+}
+
+TEST_F(ScanRoadTest, FailuresAreShownAndEarlierPagesStay)
+{
+    qvtest::MessageBoxRecorder boxes;
+    kit.writeFiles = false;
+    Scan();
+    EXPECT_EQ(boxes.Last(), "扫描驱动未在指定位置生成图片！");
+    kit.writeFiles = true;
+    Scan();
+    EXPECT_EQ(kit.starts, 2); // the failed run ended the kit: the next one starts it again
+    EXPECT_EQ(DayFiles().size(), 3);
+
+    const QString blocker = qvtest::MakeTempFolder() + "/file";
+    qvtest::WriteFile(blocker, "x");
+    g_SystemSetting.scanSetting.ImagePath = blocker + "/";
+    PublishSystemSetting();
+    Scan();
+    EXPECT_EQ(boxes.Last(), "图片库目录创建失败，请重新在设置中设置图片库目录！");
+}

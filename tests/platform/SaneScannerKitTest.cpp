@@ -1,0 +1,96 @@
+#include "platform/scanner/SaneScannerKit.h"
+#include "support/Sandbox.h"
+#include "support/SaneTestConfig.h"
+
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Scans pages with the test device until the feeder is empty; returns the page files.
+QStringList ScanRun(SaneScannerKit& kit, const QString& extension, int maxPages = 20)
+{
+    const QString folder = qvtest::MakeTempFolder();
+    QStringList pages;
+    do {
+        const QString path = folder + QStringLiteral("/%1").arg(pages.size()) + extension;
+        if (kit.ScanImage(path) != IScannerKit::kScanDone)
+            break;
+        pages << path;
+    } while (pages.size() < maxPages && kit.IsHavePaper());
+    return pages;
+}
+
+} // namespace
+
+TEST(SaneScannerKit, ResolutionIndexGivesTheNearestAllowedDpi)
+{
+    qvtest::UseSaneTestBackend(1);
+    SaneScannerKit kit;
+    ASSERT_TRUE(kit.Start());
+    ASSERT_TRUE(kit.SelectSource("frontend"));
+    for (const auto& [dpi, expected] : {std::pair{150, 150}, {200, 200}, {300, 300}, {600, 600}}) {
+        ScanParameters parameters;
+        parameters.dpi = dpi;
+        kit.SetParameters(parameters);
+        const QStringList pages = ScanRun(kit, ".jpg", 1);
+        ASSERT_EQ(pages.size(), 1);
+        QImageReader reader(pages[0]);
+        const QImage image = reader.read();
+        EXPECT_NEAR(image.dotsPerMeterX() * 0.0254, expected, 0.6) << dpi;
+    }
+    QString serial = "x";
+    serial = kit.SerialNumber();
+    EXPECT_EQ(serial, "");
+    kit.End();
+}
+
+TEST(SaneScannerKit, TheFeederGivesTenPagesAndTheFlatbedOne)
+{
+    qvtest::UseSaneTestBackend(1);
+    SaneScannerKit kit;
+    ASSERT_TRUE(kit.Start());
+    ASSERT_TRUE(kit.SelectSource("frontend-tester"));
+    ScanParameters parameters;
+    parameters.duplex = true; // the test device has no duplex source: the feeder is taken
+    kit.SetParameters(parameters);
+    const QStringList pages = ScanRun(kit, ".tif");
+    EXPECT_EQ(pages.size(), 10);
+    for (const QString& page : pages) // TIFF, in either byte order
+        EXPECT_TRUE(qvtest::ReadFile(page).startsWith("II*") || qvtest::ReadFile(page).startsWith("MM"))
+            << page.toStdString();
+    kit.End();
+}
+
+TEST(SaneScannerKit, PagesDecodeAsTheirExtensionSays)
+{
+    qvtest::UseSaneTestBackend(1);
+    SaneScannerKit kit;
+    ASSERT_TRUE(kit.Start());
+    ASSERT_TRUE(kit.SelectSource("frontend-tester"));
+    for (const auto& [extension, format] : {std::pair{".jpg", "jpeg"}, {".bmp", "bmp"}}) {
+        const QStringList pages = ScanRun(kit, extension, 1);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(QImageReader(pages[0]).format(), format);
+    }
+    kit.End();
+}
+
+TEST(SaneScannerKit, BlankPagesAndDroppedColours)
+{
+    QImage white(200, 100, QImage::Format_RGB888);
+    white.fill(Qt::white);
+    EXPECT_TRUE(SaneScannerKit::IsBlankPage(white));
+    QImage inked = white;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 20; x < 120; ++x)
+            inked.setPixelColor(x, y, Qt::black);
+    EXPECT_FALSE(SaneScannerKit::IsBlankPage(inked));
+
+    QImage red = white;
+    red.setPixelColor(5, 5, QColor(255, 0, 0));
+    const QImage dropped = SaneScannerKit::DropColour(red, 1);
+    EXPECT_EQ(dropped.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(qGray(dropped.pixel(5, 5)), 255); // red reads as paper
+    EXPECT_EQ(qGray(SaneScannerKit::DropColour(red, 2).pixel(5, 5)), 0);
+}
