@@ -2,6 +2,7 @@
 #include "standin/StandinRouter.h"
 #include "standin/StandinState.h"
 #include "standin/paths/PathFamilies.h"
+#include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinOrgSettings.h"
 #include "standin/paths/StandinReimbStore.h"
 
@@ -23,6 +24,8 @@ StandinReply SaveScanInfo(const StandinRequest& request, StandinState& state)
 // The slot after the highest "mome<N>" of the organisation's custom fields.
 StandinReply GetMomeNum(const StandinRequest& request, StandinState& state)
 {
+    if (!CallerPolicy(request).CanChangeOrgSettings())
+        return NotAllowed();
     StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     Json::Value fields;
