@@ -1,9 +1,11 @@
 #include "app/ScreenRegistry.h"
 
+#include "admin/CViewSystemSetting.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "shell/CDlgLoginUser.h"
 #include "shell/CQuorvaneApp.h"
 #include "shell/CToolBarFrameHost.h"
+#include "shell/SectionFactory.h"
 
 void RegisterScreens()
 {
@@ -12,6 +14,7 @@ void RegisterScreens()
     // CQuorvaneApp::SetSignInRunner for the sign-in dialog.
     RegisterToolBar();
     CViewGetImageScanPro::Register();
+    SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);
     CQuorvaneApp::SetSignInRunner([] {
         CDlgLoginUser dialog;
         return dialog.exec() == QDialog::Accepted;

@@ -1,20 +1,12 @@
 #include "standin/StandinRights.h"
 
+#include "core/RolePolicy.h"
+
 namespace {
 
-const std::string kSuper = "超级管理员权限";
-const std::string kAdmin = "管理员权限";
-const std::string kFinance = "财务权限";
-const std::string kEmployee = "员工权限";
-
-bool IsKnownRole(const std::string& role)
+RolePolicy PolicyOf(const StandinUser& actor)
 {
-    return role == kSuper || role == kAdmin || role == kFinance || role == kEmployee;
-}
-
-bool IsAdministrative(const std::string& role)
-{
-    return role == kSuper || role == kAdmin;
+    return RolePolicy(actor.userRole);
 }
 
 } // namespace
@@ -23,36 +15,24 @@ namespace StandinRights {
 
 bool MayAdminister(const StandinUser& actor)
 {
-    return IsAdministrative(actor.userRole);
+    const UserRole role = PolicyOf(actor).Role();
+    return role == UserRole::SuperAdministrator || role == UserRole::Administrator;
 }
 
 bool MayAddUser(const StandinUser& actor, const std::string& role)
 {
-    if (actor.userRole == kSuper)
-        return role == kAdmin || role == kFinance || role == kEmployee;
-    if (actor.userRole == kAdmin)
-        return role == kFinance;
-    return false;
+    return PolicyOf(actor).AllowsUserSave(true, UserRole::Unknown, false, ParseUserRole(role));
 }
 
 bool MayChangeUser(const StandinUser& actor, const StandinUser& target, const std::string& newRole)
 {
-    if (!MayAdminister(actor) || !IsKnownRole(newRole))
-        return false;
-    if (target.uid == actor.uid)
-        return newRole == actor.userRole;
-    if (target.userRole == kSuper || newRole == kSuper)
-        return false;
-    if (actor.userRole == kAdmin)
-        return !IsAdministrative(target.userRole) && (newRole == kFinance || newRole == target.userRole);
-    return true;
+    return PolicyOf(actor).AllowsUserSave(false, ParseUserRole(target.userRole), target.uid == actor.uid,
+                                          ParseUserRole(newRole));
 }
 
 bool MayDeleteUser(const StandinUser& actor, const StandinUser& target)
 {
-    if (!MayAdminister(actor) || target.uid == actor.uid || target.userRole == kSuper)
-        return false;
-    return actor.userRole == kSuper || target.userRole != kAdmin;
+    return target.uid != actor.uid && PolicyOf(actor).CanDeleteUser(ParseUserRole(target.userRole));
 }
 
 } // namespace StandinRights

@@ -4,21 +4,17 @@
 
 #include <string>
 
-// Who may administer what on the stand-in, decided from the signed-in user of the token alone.
-// Roles are compared as their exact texts; anything not granted here is refused.
+// Who may administer what on the stand-in, decided from the signed-in user of the token alone by
+// the program's role policy (core/RolePolicy.h); anything not granted there is refused.
 namespace StandinRights {
 
-// Organisation settings, companies and the user list.
+// The super administrator and the administrators (the invoice archive's confirmed deletions).
 bool MayAdminister(const StandinUser& actor);
-// Adding a user of role: a super administrator adds administrators, finance and employees; an
-// administrator adds finance users only.
+// Adding a user of role: the roles the user entry dialog offers the actor.
 bool MayAddUser(const StandinUser& actor, const std::string& role);
-// Changing target into a user of newRole: nobody changes their own role; an administrator leaves
-// super administrators and other administrators alone and grants finance at most; nobody is made
-// super administrator.
+// Changing target into a user of newRole: the saves the user entry dialog lets through.
 bool MayChangeUser(const StandinUser& actor, const StandinUser& target, const std::string& newRole);
-// Deleting target: never oneself or a super administrator; an administrator deletes no
-// administrator either.
+// Deleting target: never oneself, else the delete matrix of the company and employee page.
 bool MayDeleteUser(const StandinUser& actor, const StandinUser& target);
 
 } // namespace StandinRights

@@ -65,7 +65,7 @@ int CScanReportRequests::PushDemoDownload(const QString& path, const std::string
         return -1;
     CurlTransfer transfer("My     Sesssion", GetCloudTransferLimits().stallSeconds);
     if (!transfer.IsValid())
-        return 0;
+        return -1;
     transfer.SetUrl(url);
     transfer.AddHeader("Accept: *,*/*");
     transfer.AddHeader("Accept-Encoding:*,*");
@@ -90,7 +90,9 @@ int CScanReportRequests::PushDemoDownload(const QString& path, const std::string
         written = written && code == CURLE_OK && transfer.StatusCode() == 200 && part.Finish();
     }
     if (!written ||
-        std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0)
+        std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(partPath);
+        return -1;
+    }
     return 0;
 }

@@ -11,8 +11,7 @@ public:
     // On success data gets the answer's "data" text; -1 when not JSON, else the code.
     static int GetMomeNum(int setId, QString& data);
     // Downloads the data-push sample package into path: written to "<path>.part" and moved over
-    // path only after a complete 200 answer, so a failure leaves an earlier file alone. -1 when
-    // the cloud address is not usable, 0 otherwise (also when nothing was written). smsSid, when
-    // not empty, goes as the cookie "sid".
+    // path only after a complete 200 answer, so a failure leaves an earlier file alone. 0 when the
+    // file was written, -1 otherwise. smsSid, when not empty, goes as the cookie "sid".
     static int PushDemoDownload(const QString& path, const std::string& smsSid = {});
 };

@@ -7,6 +7,7 @@
 #include "core/secrets/SecretStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -56,6 +57,17 @@ bool LoadSettingsXml(CXmlDocument& xml, QString* path = nullptr)
     if (path)
         *path = file;
     return xml.Load(file);
+}
+
+// Loads the per-user file for a change; false when it cannot be read or is write-protected
+// (the file is replaced through a temporary file, which a read-only file would not stop).
+bool LoadSettingsXmlForWrite(CXmlDocument& xml, QString& path)
+{
+    if (!LoadSettingsXml(xml, &path))
+        return false;
+    // The owner's write bit as the read-only attribute: it holds for every user, root included.
+    const QFileInfo file(path);
+    return file.isWritable() && file.permission(QFileDevice::WriteOwner);
 }
 
 QString ProgramCopyPath()
@@ -136,19 +148,19 @@ void LoadScanSetting(SystemSettingInfo& settings)
     PublishIfGlobal(settings);
 }
 
-void SaveScanSetting(SystemSettingInfo& settings)
+bool SaveScanSetting(SystemSettingInfo& settings)
 {
     CXmlDocument xml;
     QString path;
-    if (!LoadSettingsXml(xml, &path))
-        return;
+    if (!LoadSettingsXmlForWrite(xml, path))
+        return false;
     const ScanSettingInfo& scan = settings.scanSetting;
     ForEachChildPath(xml, kScanPath, [&scan](CXmlDocument& x) {
         for (const IntAttrib& a : kScanInts)
             x.SetChildAttrib(QString::fromLatin1(a.name), scan.*a.member);
         x.SetChildAttrib(QStringLiteral("ImagePath"), scan.ImagePath);
     });
-    SaveConfigXml(xml, path);
+    return SaveConfigXml(xml, path);
 }
 
 void LoadUpLoadSetting(SystemSettingInfo& settings)
@@ -165,19 +177,19 @@ void LoadUpLoadSetting(SystemSettingInfo& settings)
     PublishIfGlobal(settings);
 }
 
-void SaveUpLoadSetting(SystemSettingInfo& settings)
+bool SaveUpLoadSetting(SystemSettingInfo& settings)
 {
     CXmlDocument xml;
     QString path;
-    if (!LoadSettingsXml(xml, &path))
-        return;
+    if (!LoadSettingsXmlForWrite(xml, path))
+        return false;
     const UpLoadSettingInfo& upLoad = settings.upLoadSetting;
     ForEachChildPath(xml, kUpLoadPath, [&upLoad](CXmlDocument& x) {
         x.SetChildAttrib(QStringLiteral("SelectState"), upLoad.SelectState);
         x.SetChildAttrib(QStringLiteral("Url"), upLoad.Url);
         x.SetChildAttrib(QStringLiteral("HasImg"), upLoad.HasImg);
     });
-    SaveConfigXml(xml, path);
+    return SaveConfigXml(xml, path);
 }
 
 void LoadLoginInfo(SystemSettingInfo& settings)

@@ -9,8 +9,9 @@
 // g_SystemSetting.
 void LoadScanSetting(SystemSettingInfo& settings);
 void LoadUpLoadSetting(SystemSettingInfo& settings);
-void SaveScanSetting(SystemSettingInfo& settings);
-void SaveUpLoadSetting(SystemSettingInfo& settings);
+// The writers return false when the file could not be read, is write-protected or was not written.
+bool SaveScanSetting(SystemSettingInfo& settings);
+bool SaveUpLoadSetting(SystemSettingInfo& settings);
 
 // The remembered password and the login keys live in the secret store under the mobile number;
 // the file keeps their attributes empty. Values an older file still holds are used and moved to

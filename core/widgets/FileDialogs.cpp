@@ -57,3 +57,13 @@ QString PickXlsxFile(const QString& baseName, const QString& extension)
     dialog.selectFile(baseName + u'.' + extension);
     return FirstOf(ExecFileDialog(dialog));
 }
+
+QString PickSaveFile(const QString& fileName, const QString& filter)
+{
+    QFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.selectFile(fileName);
+    return FirstOf(ExecFileDialog(dialog));
+}

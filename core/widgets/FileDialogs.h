@@ -14,6 +14,10 @@ QString BrowseForFolder();
 // overwriting. Returns the chosen path, or the empty text when the user cancels.
 QString PickXlsxFile(const QString& baseName, const QString& extension);
 
+// A save dialog that proposes fileName, shows the filter (Qt's form, "zip Files (*.zip)"), adds no
+// extension and asks before overwriting. Returns the chosen path, or the empty text.
+QString PickSaveFile(const QString& fileName, const QString& filter);
+
 // Runs a prepared open, save or folder dialog modally: the chosen paths, or none when the user
 // cancels. Every file dialog of the program goes through here, so tests can answer them.
 QStringList ExecFileDialog(QFileDialog& dialog);

@@ -1,6 +1,7 @@
 #include "platform/scanner/SaneSession.h"
 
 #include "platform/scanner/IScannerKit.h"
+#include "platform/scanner/ScannerOptionMemory.h"
 
 #include <sane/sane.h>
 
@@ -23,6 +24,7 @@ void SaneSession::End()
 {
     if (!m_started)
         return;
+    m_source.reset();
     sane_exit();
     m_started = false;
 }
@@ -41,6 +43,45 @@ QList<ScannerDevice> SaneSession::Devices()
                         QString::fromUtf8(d.type)});
     }
     return devices;
+}
+
+namespace {
+
+// In the driver's order, twice: setting one option can make another one settable.
+void ApplyRememberedOptions(ScannerSource& source)
+{
+    const QVariantMap remembered = RememberedScannerOptions(source.Model());
+    for (int pass = 0; pass < 2 && !remembered.isEmpty(); ++pass)
+        for (const ScannerOption& option : source.Options())
+            if (remembered.contains(option.name) && remembered.value(option.name) != option.value)
+                source.SetOption(option.name, remembered.value(option.name));
+}
+
+} // namespace
+
+bool SaneSession::OpenSource(const QString& model)
+{
+    m_source.reset();
+    for (const ScannerDevice& device : Devices()) {
+        if (!device.model.contains(model))
+            continue;
+        m_source = ScannerSource::Open(device.name, device.model);
+        if (!m_source)
+            return false;
+        ApplyRememberedOptions(*m_source);
+        return true;
+    }
+    return false;
+}
+
+bool WT_TwainScanStart()
+{
+    return SaneSession::Instance().Start();
+}
+
+bool WT_SelectSourceEx(const QString& model)
+{
+    return SaneSession::Instance().OpenSource(model);
 }
 
 void WT_TwainScanEnd()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/scanner/ScannerDevice.h"
+#include "platform/scanner/ScannerSource.h"
 
 #include <QList>
+#include <memory>
 
 // The process's hold on the scanner library. The library starts on first use and stays
 // started until WT_TwainScanEnd; every call here belongs to the user-interface thread (the scan
@@ -20,10 +22,23 @@ public:
     // The devices connected now (network backends included); empty when the library refuses.
     QList<ScannerDevice> Devices();
 
+    // Opens the first connected device whose model contains `model`, closing an open one, and
+    // sets the option values remembered for its model. False when none opens.
+    bool OpenSource(const QString& model);
+    // The open device, or nullptr.
+    ScannerSource* Source() const { return m_source.get(); }
+    void CloseSource() { m_source.reset(); }
+
 private:
     SaneSession() = default;
     bool m_started = false;
+    std::unique_ptr<ScannerSource> m_source;
 };
 
+// The scanning kit's entry points.
+// Starts the kit's session (the library); false when it refuses.
+bool WT_TwainScanStart();
+// Selects and opens the scanner by its model name (SaneSession::OpenSource).
+bool WT_SelectSourceEx(const QString& model);
 // Ends the scanning kit's hold on any scanner.
 void WT_TwainScanEnd();

@@ -28,6 +28,11 @@ const StandinPart* FilePart(const StandinRequest& request)
     return nullptr;
 }
 
+RolePolicy CallerPolicy(const StandinRequest& request)
+{
+    return RolePolicy(request.user ? ParseUserRole(request.user->userRole) : UserRole::Unknown);
+}
+
 bool IsAdministrator(const StandinRequest& request)
 {
     return request.user && StandinRights::MayAdminister(*request.user);

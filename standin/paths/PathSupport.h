@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/RolePolicy.h"
 #include "standin/StandinReply.h"
 #include "standin/StandinRequest.h"
 
@@ -15,7 +16,9 @@ std::string PartText(const StandinRequest& request, const std::string& name);
 // The file part of an upload, or nullptr.
 const StandinPart* FilePart(const StandinRequest& request);
 
-// The two roles that administer the organisation.
+// The rights of the request's token, by the program's one role policy (none without a token).
+RolePolicy CallerPolicy(const StandinRequest& request);
+// The super administrator and the administrators (the invoice archive's deletions).
 bool IsAdministrator(const StandinRequest& request);
 // The answer to a request that the caller's role does not allow.
 StandinReply NotAllowed();

@@ -2,6 +2,7 @@
 #include "standin/StandinRouter.h"
 #include "standin/StandinState.h"
 #include "standin/paths/PathFamilies.h"
+#include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinOrgSettings.h"
 #include "standin/paths/StandinReimbStore.h"
 
@@ -20,9 +21,11 @@ StandinReply SaveScanInfo(const StandinRequest& request, StandinState& state)
     return StandinReply::Success();
 }
 
-// The slot after the highest "mome<N>" of the organisation's custom fields.
+// A custom-field number never handed out or saved before, so two adds before one save differ.
 StandinReply GetMomeNum(const StandinRequest& request, StandinState& state)
 {
+    if (!CallerPolicy(request).CanChangeOrgSettings())
+        return NotAllowed();
     StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     Json::Value fields;
@@ -34,7 +37,8 @@ StandinReply GetMomeNum(const StandinRequest& request, StandinState& state)
                     highest = std::max(highest, std::stoi(name.substr(4)));
                 } catch (const std::exception&) {
                 }
-    return StandinReply::Success("mome" + std::to_string(highest + 1));
+    settings.lastMomeNumber = std::max(highest, settings.lastMomeNumber) + 1;
+    return StandinReply::Success("mome" + std::to_string(settings.lastMomeNumber));
 }
 
 // The sample package: a zip archive with one text file.

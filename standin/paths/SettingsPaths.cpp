@@ -10,13 +10,25 @@ namespace {
 constexpr int kNoCompany = -20001; // "用户所属公司信息不存在"
 constexpr int kAddFailed = -20005; // "新增公司失败"
 
-template <class F> StandinReply AdminChange(const StandinRequest& request, StandinState& state, F change)
+// A change of the organisation's records under their lock, when the caller's role allows it.
+template <class F>
+StandinReply GuardedChange(bool allowed, const StandinRequest& request, StandinState& state, F change)
 {
-    if (!IsAdministrator(request))
+    if (!allowed)
         return NotAllowed();
     StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     return change(settings);
+}
+
+template <class F> StandinReply SettingsChange(const StandinRequest& request, StandinState& state, F change)
+{
+    return GuardedChange(CallerPolicy(request).CanChangeOrgSettings(), request, state, change);
+}
+
+template <class F> StandinReply CompanyChange(const StandinRequest& request, StandinState& state, F change)
+{
+    return GuardedChange(CallerPolicy(request).CanManageCompanies(), request, state, change);
 }
 
 void CopyCompanyFields(const StandinRequest& request, Json::Value& company)
@@ -34,7 +46,7 @@ StandinReply SelectCompanies(const StandinRequest& request, StandinState& state)
 
 StandinReply SaveCompany(const StandinRequest& request, StandinState& state)
 {
-    return AdminChange(request, state, [&](StandinOrgSettings& s) {
+    return CompanyChange(request, state, [&](StandinOrgSettings& s) {
         if (request.Field("orgName").empty())
             return StandinReply::Failure(kAddFailed, "新增公司失败");
         Json::Value company(Json::objectValue);
@@ -59,7 +71,7 @@ Json::Value* FindCompany(StandinOrgSettings& s, int orgId)
 
 StandinReply UpdateCompany(const StandinRequest& request, StandinState& state)
 {
-    return AdminChange(request, state, [&](StandinOrgSettings& s) {
+    return CompanyChange(request, state, [&](StandinOrgSettings& s) {
         Json::Value* company = FindCompany(s, request.IntField("orgId"));
         if (!company)
             return StandinReply::Failure(kNoCompany, "用户所属公司信息不存在");
@@ -70,7 +82,7 @@ StandinReply UpdateCompany(const StandinRequest& request, StandinState& state)
 
 StandinReply DeleteCompany(const StandinRequest& request, StandinState& state)
 {
-    return AdminChange(request, state, [&](StandinOrgSettings& s) {
+    return CompanyChange(request, state, [&](StandinOrgSettings& s) {
         Json::Value kept(Json::arrayValue);
         for (const Json::Value& company : s.companies)
             if (company["orgId"].asInt() != request.IntField("orgId"))
@@ -93,7 +105,7 @@ StandinReply SelectInvoiceSetups(const StandinRequest& request, StandinState& st
 StandinHandler UpdateSetups(std::vector<const char*> intKeys, std::vector<const char*> textKeys)
 {
     return [intKeys, textKeys](const StandinRequest& request, StandinState& state) {
-        return AdminChange(request, state, [&](StandinOrgSettings& s) {
+        return SettingsChange(request, state, [&](StandinOrgSettings& s) {
             for (const char* key : intKeys)
                 s.invoiceSetups[key] = request.IntField(key);
             for (const char* key : textKeys)
@@ -105,7 +117,7 @@ StandinHandler UpdateSetups(std::vector<const char*> intKeys, std::vector<const 
 
 StandinReply RenameFeeType(const StandinRequest& request, StandinState& state)
 {
-    return AdminChange(request, state, [&](StandinOrgSettings& s) {
+    return SettingsChange(request, state, [&](StandinOrgSettings& s) {
         std::string list = s.invoiceSetups["feeTypelist"].asString();
         const std::string from = "\"key\":\"" + request.Field("oldName") + "\"";
         const std::string to = "\"key\":\"" + request.Field("newName") + "\"";
@@ -119,7 +131,7 @@ StandinReply RenameFeeType(const StandinRequest& request, StandinState& state)
 // The memo travels in the field "mome", which the tail of other bodies uses for "''".
 StandinReply SetMemo(const StandinRequest& request, StandinState& state)
 {
-    return AdminChange(request, state, [&](StandinOrgSettings& s) {
+    return SettingsChange(request, state, [&](StandinOrgSettings& s) {
         s.invoiceSetups["openMome"] = request.IntField("openMome");
         for (const auto& [key, value] : request.rawForm)
             if (key == "mome")

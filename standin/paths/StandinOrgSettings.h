@@ -20,6 +20,7 @@ struct StandinOrgSettings {
     Json::Value departments;           // array
     Json::Value templates;             // array of template objects
     int nextId = 100;
+    int lastMomeNumber = 0; // the highest custom-field number handed out
 };
 
 // The settings of the organisation orgId, made on first use.

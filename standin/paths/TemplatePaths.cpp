@@ -23,7 +23,7 @@ StandinReply GetTemplates(const StandinRequest& request, StandinState& state)
 
 StandinReply SaveTemplate(const StandinRequest& request, StandinState& state)
 {
-    if (!IsAdministrator(request))
+    if (!CallerPolicy(request).CanChangeOrgSettings())
         return NotAllowed();
     const int kind = request.IntField("isWhat");
     if (kind != 1 && kind != 2)
@@ -55,7 +55,7 @@ StandinReply SaveTemplate(const StandinRequest& request, StandinState& state)
 
 StandinReply DeleteTemplate(const StandinRequest& request, StandinState& state)
 {
-    if (!IsAdministrator(request))
+    if (!CallerPolicy(request).CanChangeOrgSettings())
         return NotAllowed();
     StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);

@@ -62,7 +62,7 @@ std::string AddRefusal(StandinState& state, const StandinUser& caller, const std
 
 StandinReply AddUsers(const StandinRequest& request, StandinState& state)
 {
-    if (!IsAdministrator(request))
+    if (!CallerPolicy(request).CanAddUsers())
         return NotAllowed();
     Json::Value obj;
     if (!JsonParseString(request.Field("obj"), obj) || !obj.isObject() || !obj["users"].isArray() ||
@@ -104,7 +104,7 @@ StandinReply AddUsers(const StandinRequest& request, StandinState& state)
 
 StandinReply DeleteUser(const StandinRequest& request, StandinState& state)
 {
-    if (!IsAdministrator(request))
+    if (!CallerPolicy(request).CanListUsers())
         return NotAllowed();
     const auto target = LiveUser(state, request.IntField("uid"), *request.user);
     if (!target)
@@ -118,7 +118,7 @@ StandinReply DeleteUser(const StandinRequest& request, StandinState& state)
 StandinReply GetUserInfo(const StandinRequest& request, StandinState& state)
 {
     const int uid = request.IntField("uid");
-    if (uid != request.user->uid && !IsAdministrator(request))
+    if (uid != request.user->uid && !CallerPolicy(request).CanListUsers())
         return NotAllowed();
     const auto user = LiveUser(state, uid, *request.user);
     if (!user)
@@ -128,7 +128,7 @@ StandinReply GetUserInfo(const StandinRequest& request, StandinState& state)
 
 StandinReply GetUsers(const StandinRequest& request, StandinState& state)
 {
-    if (!IsAdministrator(request))
+    if (!CallerPolicy(request).CanListUsers())
         return NotAllowed();
     const int page = request.IntField("page");
     const int length = request.IntField("length");
@@ -156,7 +156,7 @@ StandinReply GetUsers(const StandinRequest& request, StandinState& state)
 
 StandinReply UpdateUser(const StandinRequest& request, StandinState& state)
 {
-    if (!IsAdministrator(request))
+    if (!CallerPolicy(request).CanListUsers())
         return NotAllowed();
     auto user = LiveUser(state, request.IntField("uid"), *request.user);
     if (!user)

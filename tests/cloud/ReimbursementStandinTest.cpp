@@ -398,7 +398,7 @@ TEST_F(ReimbursementStandinTest, ScanReportMemoSlotAndPushSample)
     notFound.kind = StandinFault::Kind::Status;
     notFound.status = 404;
     Standin().Faults().Set("/download/pushDemoDownload", notFound);
-    EXPECT_EQ(CHttpsCommon::PushDemoDownload(target), 0);
+    EXPECT_EQ(CHttpsCommon::PushDemoDownload(target), -1);
     EXPECT_EQ(QFileInfo(target).size(), 250000);
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }

@@ -132,7 +132,8 @@ TEST_F(StandinRightsTest, TheUserRoleTableHoldsOnTheServer)
         {"the super administrator changes an administrator", kAdmin, [] { return Update(2, "财务权限"); },
          true},
         {"a role outside the four is refused", kAdmin, [] { return Update(3, "审计权限"); }, false},
-        {"finance administers no users", kFinance, [] { return CHttpsCommon::DeleteUser(4); }, false},
+        {"finance deletes no administrator", kFinance, [] { return CHttpsCommon::DeleteUser(2); }, false},
+        {"finance deletes an employee", kFinance, [] { return CHttpsCommon::DeleteUser(4); }, true},
     };
     for (const Case& c : cases) {
         StandinTest::TearDown();

@@ -20,7 +20,7 @@ protected:
         user.name = QStringLiteral("钱\"小\"新");
         user.mobile = QString::fromLatin1(mobile);
         user.department = QStringLiteral("销售部");
-        user.userRole = QStringLiteral("员工权限");
+        user.userRole = QStringLiteral("财务权限"); // a role the super administrator may add
         user.quota = quota;
         return user;
     }
@@ -40,7 +40,7 @@ TEST_F(UserRequestsTest, AddingSendsTheSortedObjectWithEscapedQuotaAndReportsRef
     EXPECT_EQ(obj.substr(0, 32), R"({"orgId":1001,"users":[{"departm)");
     EXPECT_NE(
         obj.find(
-            R"(","email":"","mobile":"13900000001","name":"钱\"小\"新","quota":"{\"住宿标准/天\":\"600\",\"a\\\"b\":\"1\"}","userRole":"员工权限"})"),
+            R"(","email":"","mobile":"13900000001","name":"钱\"小\"新","quota":"{\"住宿标准/天\":\"600\",\"a\\\"b\":\"1\"}","userRole":"财务权限"})"),
         std::string::npos)
         << obj;
     EXPECT_NE(obj.find(R"("quota":"{}")"), std::string::npos);
@@ -93,6 +93,7 @@ TEST_F(UserRequestsTest, UpdatingReadsBackTheStoredUserButNotItsDepartmentOrQuot
     EXPECT_EQ(user.name, QStringLiteral("孙员工"));
     user.email = "sun@demo.example";
     user.quota = {{QStringLiteral("差旅补贴/天"), "150"}};
+    user.userRole = QStringLiteral("财务权限"); // the roles the super administrator may give
     UserInfo stored;
     stored.department = "kept";
     QString message;

@@ -1,0 +1,50 @@
+#include "AdminTest.h"
+
+#include "cloud/CHttpsCommon.h"
+#include "core/Folders.h"
+#include "core/config/SettingsFile.h"
+#include "core/config/SystemSettingInfo.h"
+#include "core/widgets/FileDialogs.h"
+#include "standin/StandinState.h"
+
+#include <QApplication>
+#include <QTimer>
+
+void AdminTest::SetUp()
+{
+    StandinTest::SetUp();
+    State().SetFixedTimeMs(FixedTimeMs());
+    g_SystemSetting = SystemSettingInfo(); // before the sign-in, which stores the token in it
+    g_CurUser = SignInAs(QString::fromLatin1(kAdmin));
+    LoadScanSetting(g_SystemSetting);
+    LoadUpLoadSetting(g_SystemSetting);
+    ASSERT_EQ(CHttpsCommon::SelInvoiceSetups(g_CurUser.orgId), 0);
+    m_boxes = std::make_unique<qvtest::MessageBoxRecorder>();
+}
+
+void AdminTest::TearDown()
+{
+    m_boxes.reset();
+    SetFileDialogHook(nullptr);
+    g_SystemSetting = SystemSettingInfo();
+    PublishSystemSetting();
+    StandinTest::TearDown();
+}
+
+QString AdminTest::SettingsFilePath()
+{
+    return GetConfigFilePath(QStringLiteral("LumdrakeSettingInfo.xml"));
+}
+
+void AdminTest::WhenModalShowsImpl(std::function<bool(QWidget*)> action)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && action(modal)) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}

@@ -1,0 +1,132 @@
+#include "AdminTest.h"
+
+#include "admin/pages/CPageSysManageScanSet.h"
+#include "core/Folders.h"
+#include "core/config/SystemSettingInfo.h"
+#include "core/widgets/FileDialogs.h"
+#include "platform/scanner/SaneSession.h"
+#include "shell/controls/CDlgScannerOptions.h"
+#include "support/Sandbox.h"
+#include "support/SaneTestConfig.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+namespace {
+
+using ScanSettingsPageTest = AdminTest;
+
+QString ScanParaOfFile()
+{
+    const QString text = QString::fromUtf8(qvtest::ReadFile(AdminTest::SettingsFilePath()));
+    return QRegularExpression(QStringLiteral("<ScanPara[^>]*/>")).match(text).captured(0);
+}
+
+TEST_F(ScanSettingsPageTest, SaveWritesEveryParameterKeepingTheHiddenOnes)
+{
+    ScanSettingInfo& scan = g_SystemSetting.scanSetting;
+    scan.Bright = 37;
+    scan.FilterColor = 2;
+    scan.Resolution = 3; // no entry of the combo box: saved back as none
+    scan.TwoSidedScan = 1;
+    const QString folder = scan.ImagePath;
+    CPageSysManageScanSet page;
+    page.findChild<QRadioButton*>("1036")->setChecked(true);
+    page.OnBnClickedSave();
+
+    EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("更新已完成！")});
+    EXPECT_EQ(ScanParaOfFile(),
+              QStringLiteral(R"(<ScanPara ShowScanUI="1" ImageFormat="0" ScannerFileType="0" Bright="37" )"
+                             R"(Contrast="0" Resolution="-1" FilterColor="2" Rotate="0" ImageInvert="0" )"
+                             R"(TwoSidedScan="1" ManuscriptSize="0" AutoRotate="0" AutoScanImageRec="0" )"
+                             R"(FilterBlankPage="0" ImagePath=")") +
+                  folder + QStringLiteral(R"("/>)"));
+    EXPECT_EQ(SystemSettingSnapshot()->scanSetting.ShowScanUI, 1);
+}
+
+TEST_F(ScanSettingsPageTest, ABrowsedFolderIsStoredOnlyBySave)
+{
+    const QString chosen = qvtest::MakeTempFolder(QStringLiteral("library"));
+    SetFileDialogHook([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("选择路径"));
+        return QStringList{chosen};
+    });
+    const QString before = g_SystemSetting.scanSetting.ImagePath;
+    CPageSysManageScanSet page;
+    page.OnBnClickedBrowse();
+    EXPECT_EQ(page.findChild<QLineEdit*>("1091")->text(), chosen + "/");
+    EXPECT_EQ(g_SystemSetting.scanSetting.ImagePath, before);
+    page.ReloadPage(); // a new selection of the tab keeps the chosen folder for the save
+    page.OnBnClickedSave();
+    EXPECT_EQ(g_SystemSetting.scanSetting.ImagePath, chosen + "/");
+    EXPECT_TRUE(ScanParaOfFile().contains("ImagePath=\"" + chosen + "/\""));
+}
+
+TEST_F(ScanSettingsPageTest, ResetUsesTheDefaultFolderAtOnce)
+{
+    g_SystemSetting.scanSetting.ImagePath = QStringLiteral("/elsewhere/");
+    const QString defaultFolder = GetImageDataDir();
+    QDir(defaultFolder).removeRecursively();
+    CPageSysManageScanSet page;
+    page.OnBnClickedReset();
+    EXPECT_TRUE(QDir(defaultFolder).exists());
+    EXPECT_EQ(SystemSettingSnapshot()->scanSetting.ImagePath, defaultFolder);
+    EXPECT_EQ(page.findChild<QLineEdit*>("1091")->text(), defaultFolder);
+    EXPECT_TRUE(m_boxes->Texts().isEmpty());
+}
+
+TEST_F(ScanSettingsPageTest, AWriteProtectedFileIsReported)
+{
+    CPageSysManageScanSet page;
+    page.OnBnClickedSave(); // the file exists from here on
+    const QByteArray before = qvtest::ReadFile(SettingsFilePath());
+    QFile::setPermissions(SettingsFilePath(), QFileDevice::ReadOwner);
+    page.findChild<QRadioButton*>("1036")->setChecked(true);
+    page.OnBnClickedSave();
+    QFile::setPermissions(SettingsFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(m_boxes->Last(), QStringLiteral("设置保存失败，请检查文件权限！"));
+    EXPECT_EQ(qvtest::ReadFile(SettingsFilePath()), before);
+}
+
+TEST_F(ScanSettingsPageTest, AdvancedSettingsWithoutAScanner)
+{
+    qvtest::UseSaneTestBackend(0);
+    CPageSysManageScanSet page;
+    page.OnBnClickedAdvanced();
+    EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("扫描仪不在线，请正确连接扫描仪！")});
+}
+
+TEST_F(ScanSettingsPageTest, TheScannersOwnSettingsHoldAtTheNextOpening)
+{
+    qvtest::UseSaneTestBackend(1);
+    CPageSysManageScanSet page;
+    QStringList offered;
+    WhenModalShows<CDlgScannerOptions>([&](CDlgScannerOptions& dialog) {
+        for (const char* name : {"mode", "depth", "resolution"})
+            if (dialog.Editor(name))
+                offered << name;
+        qobject_cast<QComboBox*>(dialog.Editor("mode"))->setCurrentText("Color");
+        dialog.accept();
+    });
+    page.OnBnClickedAdvanced();
+    EXPECT_EQ(offered, (QStringList{"mode", "depth", "resolution"}));
+    EXPECT_EQ(SaneSession::Instance().Source(), nullptr); // closed with the dialog
+
+    QString shown;
+    WhenModalShows<CDlgScannerOptions>([&](CDlgScannerOptions& dialog) {
+        shown = qobject_cast<QComboBox*>(dialog.Editor("mode"))->currentText();
+        dialog.reject();
+    });
+    page.OnBnClickedAdvanced();
+    EXPECT_EQ(shown, QStringLiteral("Color"));
+    ASSERT_TRUE(WT_SelectSourceEx(QStringLiteral("frontend-tester"))); // the device opens again
+    WT_TwainScanEnd();
+    EXPECT_TRUE(m_boxes->Texts().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+#include "AdminTest.h"
+
+#include "admin/CViewSystemSetting.h"
+#include "admin/pages/CPageSysManageScanSet.h"
+#include "admin/pages/CPageSysManageUpLoadSet.h"
+#include "core/config/SystemSettingInfo.h"
+#include "shell/CMainFrame.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/SectionFactory.h"
+#include "standin/StandinState.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+class SettingsDialogTest : public AdminTest {
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        CViewSystemSetting::SetScreenAreaSource([] { return QRect(0, 0, 1920, 1040); });
+    }
+    void TearDown() override
+    {
+        CViewSystemSetting::SetScreenAreaSource(nullptr);
+        AdminTest::TearDown();
+    }
+    static QStringList TabTexts(const CViewSystemSetting& dialog)
+    {
+        QStringList texts;
+        for (int i = 0; i < dialog.TabControl()->count(); ++i)
+            texts << dialog.TabControl()->tabText(i);
+        return texts;
+    }
+    static void Select(CViewSystemSetting& dialog, const QString& text)
+    {
+        dialog.TabControl()->setCurrentIndex(TabTexts(dialog).indexOf(text));
+    }
+};
+
+TEST_F(SettingsDialogTest, PlacesItselfAndOffersEveryTabWhileTheSessionLives)
+{
+    CViewSystemSetting dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("系统设置"));
+    EXPECT_EQ(dialog.geometry(), QRect(96, 104, 1728, 832));
+    EXPECT_EQ(TabTexts(dialog),
+              (QStringList{"扫描", "导出", "发票审核", "数据推送", "自定义字段", "公司信息"}));
+    EXPECT_EQ(dialog.TabControl()->objectName(), QStringLiteral("1034"));
+    EXPECT_EQ(dialog.TabControl()->tabBar()->tabRect(0).height(), (832 - 20) / 25);
+    EXPECT_EQ(dialog.TabControl()->currentWidget(), dialog.ScanPage());
+    EXPECT_EQ(Recorder().Count("/major/checkLogin"), 1u);
+
+    // Neither Enter nor Esc closes it, on the dialog or inside a page.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    Select(dialog, QStringLiteral("数据推送"));
+    QTest::keyClick(dialog.UpLoadPage()->findChild<QLineEdit*>("1689"), Qt::Key_Return);
+    QTest::keyClick(dialog.UpLoadPage()->findChild<QLineEdit*>("1689"), Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+}
+
+TEST_F(SettingsDialogTest, AnEndedSessionLeavesOnlyScanAndExport)
+{
+    State().SetForcedCode(-90017);
+    CViewSystemSetting dialog;
+    State().SetForcedCode(0);
+    EXPECT_EQ(TabTexts(dialog), (QStringList{"扫描", "导出"}));
+}
+
+TEST_F(SettingsDialogTest, EachSelectionReloadsThePageFromTheStoredSettings)
+{
+    CViewSystemSetting dialog;
+    dialog.show();
+    auto* twain = dialog.ScanPage()->findChild<QRadioButton*>("1036");
+    twain->setChecked(true); // an unsaved edit
+    Select(dialog, QStringLiteral("导出"));
+    EXPECT_TRUE(twain->isChecked()); // a page not shown keeps its controls
+    Select(dialog, QStringLiteral("扫描"));
+    EXPECT_FALSE(twain->isChecked());
+
+    g_SystemSetting.upLoadSetting.Url = QStringLiteral("https://erp.example.com");
+    g_SystemSetting.upLoadSetting.SelectState = 1;
+    Select(dialog, QStringLiteral("数据推送"));
+    EXPECT_EQ(dialog.UpLoadPage()->findChild<QLineEdit*>("1689")->text(),
+              QStringLiteral("https://erp.example.com"));
+}
+
+TEST_F(SettingsDialogTest, SectionSixOpensIt)
+{
+    SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);
+    QString opened;
+    WhenModalShows<CViewSystemSetting>([&](CViewSystemSetting& dialog) {
+        opened = dialog.windowTitle();
+        dialog.reject();
+    });
+    {
+        CQuorvaneDoc doc;
+        CMainFrame frame(&doc);
+        frame.SwitchView(6);
+    }
+    SectionFactory::Instance().Clear();
+    EXPECT_EQ(opened, QStringLiteral("系统设置"));
+}
+
+} // namespace
