@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kRefused = 10003;
 
+// The form's texts that its submission and partial updates write.
+constexpr const char* kPaymentKeys[] = {"billInfo",    "totalAcount", "totalAcountCn", "subsidy",
+                                        "openingBank", "accountNo",   "payee",         "otherInfo"};
+
 StandinReply Refused(const std::string& msg)
 {
     return StandinReply::Failure(kRefused, msg);
@@ -133,6 +137,8 @@ StandinReply CreateBill(const StandinRequest& request, StandinState& state)
     head["operator"] = "";
     head["errorInfo"] = "";
     head["payeeSwitch"] = false;
+    for (const char* key : kPaymentKeys) // a new form answers with every text, empty
+        head[key] = "";
     form.SetState(kFormNotSubmitted);
     Json::Value data;
     data["bid"] = form.Bid();
@@ -287,8 +293,7 @@ StandinReply GetMyBillByBillName(const StandinRequest& request, StandinState& st
 // Stores the payment texts that the request carries; with onlyGiven, empty values change nothing.
 void StorePaymentTexts(const StandinRequest& request, Json::Value& head, bool onlyGiven)
 {
-    for (const char* key : {"billInfo", "totalAcount", "totalAcountCn", "subsidy", "openingBank", "accountNo",
-                            "payee", "otherInfo"}) {
+    for (const char* key : kPaymentKeys) {
         const std::string value = request.Field(key);
         if (!onlyGiven || !value.empty())
             head[key] = value;
