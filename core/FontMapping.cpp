@@ -54,6 +54,12 @@ QStringList Candidates(const QString& face)
     return {face.trimmed(), kCjkFallback};
 }
 
+QString& FamilyOverride()
+{
+    static QString family;
+    return family;
+}
+
 bool HaveFontDatabase()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
@@ -61,8 +67,15 @@ bool HaveFontDatabase()
 
 } // namespace
 
+void SetFontFamilyOverride(const QString& family)
+{
+    FamilyOverride() = family;
+}
+
 QString MapWindowsFontFace(const QString& face)
 {
+    if (!FamilyOverride().isEmpty())
+        return FamilyOverride();
     const QStringList candidates = Candidates(face);
     if (!HaveFontDatabase())
         return candidates.first().isEmpty() ? kCjkFallback : candidates.first();
@@ -92,7 +105,7 @@ int WindowsFontHeightToPixelSize(int height, const QString& family)
     return std::max(1, static_cast<int>(std::lround(height * 100.0 / cell)));
 }
 
-QFont MakeWindowsFont(const QString& face, int height, int weight, bool italic, bool underline)
+QFont MakeWindowsFont(const QString& face, int height, int weight, bool italic, bool underline, int width)
 {
     const QString family = MapWindowsFontFace(face);
     QFont font(family);
@@ -100,5 +113,10 @@ QFont MakeWindowsFont(const QString& face, int height, int weight, bool italic, 
     font.setWeight(static_cast<QFont::Weight>(weight <= 0 ? 400 : std::clamp(weight, 100, 900)));
     font.setItalic(italic);
     font.setUnderline(underline);
+    if (width > 0) {
+        const qreal natural = QFontMetricsF(font).averageCharWidth();
+        if (natural > 0)
+            font.setStretch(std::clamp(static_cast<int>(std::lround(width * 100.0 / natural)), 1, 4000));
+    }
     return font;
 }

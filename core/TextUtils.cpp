@@ -7,6 +7,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
 QStringList SplitString(const QString& delimiter, const QString& text)
 {
     QStringList pieces;
@@ -139,4 +143,54 @@ bool GetInvoiceBaseFieldText(const InvoiceRecord& record, const QString& key, QS
         return false;
     text = reader(record);
     return true;
+}
+
+namespace {
+
+bool IsAsciiDigit(QChar ch)
+{
+    return ch >= u'0' && ch <= u'9';
+}
+
+// Length of the longest prefix of text (from `at`) made of digits.
+qsizetype DigitRun(const QString& text, qsizetype at)
+{
+    qsizetype end = at;
+    while (end < text.size() && IsAsciiDigit(text.at(end)))
+        ++end;
+    return end - at;
+}
+
+} // namespace
+
+double _wtof(const QString& text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && (text.at(at) == u' ' || (text.at(at) >= u'\t' && text.at(at) <= u'\r')))
+        ++at;
+    const qsizetype start = at;
+    if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
+        ++at;
+    const qsizetype whole = DigitRun(text, at);
+    at += whole;
+    qsizetype fraction = 0;
+    if (at < text.size() && text.at(at) == u'.') {
+        fraction = DigitRun(text, at + 1);
+        if (whole + fraction > 0)
+            at += 1 + fraction;
+    }
+    if (whole + fraction == 0)
+        return 0.0;
+    if (at < text.size() && (text.at(at) == u'e' || text.at(at) == u'E')) {
+        qsizetype exp = at + 1;
+        if (exp < text.size() && (text.at(exp) == u'+' || text.at(exp) == u'-'))
+            ++exp;
+        const qsizetype digits = DigitRun(text, exp);
+        if (digits > 0)
+            at = exp + digits;
+    }
+    // Only ASCII is left in the prefix, so Latin-1 is exact; the C locale keeps "." the point.
+    const QByteArray number = text.mid(start, at - start).toLatin1();
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(number.constData(), nullptr, cLocale);
 }

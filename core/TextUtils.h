@@ -24,6 +24,11 @@ QString KeepDigitsAndDot(const QString& text);
 // a sign included, is ignored ("￥1,234.50元" -> 1234.5, "1.2.3" -> 12.3, no digits -> 0).
 double ParseDecimalText(const QString& text);
 
+// The number at the start of text as the C runtime's _wtof reads it, always with "." as the
+// decimal point: leading blanks, a sign, digits, a fraction and an exponent; whatever follows is
+// ignored, and text that starts with no number gives 0.
+double _wtof(const QString& text);
+
 // True for a mainland mobile number: "1", a digit 3-9, nine more digits. Otherwise sets
 // message to "手机号格式不正确" and returns false.
 bool CheckMobileNumber(const QString& mobile, QString& message);

@@ -63,7 +63,8 @@ Json::Value GenericInvoice(const std::string& hash, bool electronic)
     elements["invoiceType"] = electronic ? 10 : 4;
     elements["invoiceCode"] = "0" + HashDigits(hash, 0, 11);
     elements["invoiceNumber"] = HashDigits(hash, 11, 8);
-    elements["billingDate"] = "2019-0" + std::to_string(1 + hash[20] % 9) + "-1" + std::to_string(hash[21] % 10);
+    elements["billingDate"] =
+        "2019-0" + std::to_string(1 + hash[20] % 9) + "-1" + std::to_string(hash[21] % 10);
     const int cents = std::stoi(hash.substr(24, 4), nullptr, 16) * 10 + 100;
     const std::string amount = std::to_string(cents / 100) + "." + HashDigits(hash, 30, 2);
     elements["totalAmount"] = amount;
@@ -77,6 +78,8 @@ Json::Value GenericInvoice(const std::string& hash, bool electronic)
                             "checkCode", "salesName", "purchaserName"})
         val[key] = elements[key];
     val["state"] = "1";
+    val["administrativeDivisionName"] = "江苏";
+    val["invoiceType"] = elements["invoiceType"];
     elements["val"] = val;
     return elements;
 }
@@ -219,7 +222,8 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
     return data;
 }
 
-Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value elements, int collectionType)
+Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value elements,
+                           int collectionType)
 {
     elements["checks"]["ocrRecog"] = Json::Value(Json::arrayValue);
     elements["checks"]["ocrRecog"].append(0);
