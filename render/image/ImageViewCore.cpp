@@ -1,0 +1,201 @@
+#include "render/image/ImageViewCore.h"
+
+#include "core/image/DibQImage.h"
+#include "core/image/ImageProcessors.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+int TruncInt(double value)
+{
+    return static_cast<int>(std::trunc(value));
+}
+
+// Keeps [x, x + drawn) over the client when larger, inside it when smaller.
+int ClampAxis(int x, int drawn, int client)
+{
+    if (drawn > client) {
+        if (x > 0)
+            x = 0;
+        if (x + drawn < client)
+            x = client - drawn;
+    } else {
+        if (x < 0)
+            x = 0;
+        if (x + drawn > client)
+            x = client - drawn;
+    }
+    return x;
+}
+
+} // namespace
+
+ImageViewCore::ImageViewCore(const ImageViewOptions& options) : m_options(options) {}
+
+bool ImageViewCore::Load(const QString& path, double zoom)
+{
+    m_image.Free();
+    const bool loaded = !path.isEmpty() && m_image.Load(path) == 0 && !m_image.IsEmpty();
+    if (!loaded)
+        m_image.Free();
+    ++m_generation;
+    m_sizeImage = QSize(m_image.GetWidth(), m_image.GetHeight());
+    m_dZoom = zoom;
+    m_bDragging = false;
+    m_ptDragStart = {};
+    m_ptOffset = {};
+    return loaded;
+}
+
+void ImageViewCore::Clear()
+{
+    m_image.Free();
+    ++m_generation;
+    m_sizeImage = {};
+    m_rcImage = {};
+}
+
+void ImageViewCore::Fit(const QSize& client)
+{
+    const int iw = m_image.GetWidth();
+    const int ih = m_image.GetHeight();
+    if (!HasImage() || iw <= 0 || ih <= 0 || client.width() <= 0 || client.height() <= 0)
+        return;
+    m_sizeImage = QSize(iw, ih);
+    const int cw = client.width();
+    const int ch = client.height();
+    double sx = double(cw) / iw;
+    double sy = double(ch) / ih;
+    if (m_options.singlePrecisionFit) {
+        sx = static_cast<float>(static_cast<float>(cw) / static_cast<float>(iw));
+        sy = static_cast<float>(static_cast<float>(ch) / static_cast<float>(ih));
+    }
+    m_dFitScale = sx < sy ? sx : sy;
+    if (sx < sy)
+        m_ptOffset = QPoint(0, TruncInt((ch - ih * m_dFitScale) * 0.5));
+    else
+        m_ptOffset = QPoint(TruncInt((cw - iw * m_dFitScale) * 0.5), 0);
+}
+
+bool ImageViewCore::ZoomIn()
+{
+    if (m_dZoom >= 3.0)
+        return false;
+    m_dZoom += 0.1;
+    return true;
+}
+
+bool ImageViewCore::ZoomOut()
+{
+    if (m_dZoom <= 0.5)
+        return false;
+    m_dZoom -= 0.1;
+    return true;
+}
+
+bool ImageViewCore::Wheel(int delta, const QPoint& cursor)
+{
+    if (m_rcImage.width() <= 0 || m_rcImage.height() <= 0 || (delta != 120 && delta != -120))
+        return false;
+    if (delta == -120 && m_dZoom <= 0.5)
+        return false;
+    const double fx = double(cursor.x() - m_rcImage.left()) / m_rcImage.width();
+    const double fy = double(cursor.y() - m_rcImage.top()) / m_rcImage.height();
+    const double shiftX = fx * m_sizeImage.width() * m_dFitScale * 0.05;
+    const double shiftY = fy * m_sizeImage.height() * m_dFitScale * 0.05;
+    const int sign = delta < 0 ? 1 : -1;
+    m_ptOffset = QPoint(TruncInt(m_ptOffset.x() + sign * shiftX), TruncInt(m_ptOffset.y() + sign * shiftY));
+    m_dZoom += delta < 0 ? -0.05 : 0.05;
+    return true;
+}
+
+void ImageViewCore::ResetView()
+{
+    m_dZoom = 1.0;
+    m_bDragging = false;
+    m_ptDragStart = {};
+    m_ptOffset = {};
+}
+
+void ImageViewCore::Turn(int mode)
+{
+    if (!HasImage())
+        return;
+    RotateDib(&m_image, &m_image, mode, 0.0);
+    ++m_generation;
+}
+
+void ImageViewCore::StartDrag(const QPoint& at)
+{
+    m_ptDragStart = at;
+    m_ptOffsetAtDrag = m_ptOffset;
+    m_bDragging = true;
+}
+
+bool ImageViewCore::DragTo(const QPoint& at)
+{
+    if (!m_bDragging)
+        return false;
+    m_ptOffset = m_ptOffsetAtDrag + (at - m_ptDragStart);
+    return true;
+}
+
+QSize ImageViewCore::DrawnSize() const
+{
+    return QSize(TruncInt(m_sizeImage.width() * m_dFitScale * m_dZoom),
+                 TruncInt(m_sizeImage.height() * m_dFitScale * m_dZoom));
+}
+
+void ImageViewCore::ClampOffset(const QSize& client, const QSize& drawn)
+{
+    m_ptOffset = QPoint(ClampAxis(m_ptOffset.x(), drawn.width(), client.width()),
+                        ClampAxis(m_ptOffset.y(), drawn.height(), client.height()));
+}
+
+const QImage& ImageViewCore::Scaled(const QSize& drawn)
+{
+    if (m_scaledGeneration != m_generation || m_scaled.size() != drawn) {
+        m_scaled = DibToQImageView(m_image).scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaledGeneration = m_generation;
+    }
+    return m_scaled;
+}
+
+QRect ImageViewCore::Paint(QPainter& painter, const QSize& client)
+{
+    const QSize drawn = HasImage() ? DrawnSize() : QSize();
+    if (m_options.clampOffset)
+        ClampOffset(client, drawn);
+    if (HasImage() && drawn.width() > 0 && drawn.height() > 0)
+        painter.drawImage(m_ptOffset, Scaled(drawn));
+    m_rcImage = QRect(m_ptOffset, drawn);
+    DrawBevel(painter);
+    return m_rcImage;
+}
+
+void ImageViewCore::DrawBevel(QPainter& painter) const
+{
+    static const QColor kLight[] = {QColor(255, 255, 255), QColor(250, 250, 250), QColor(227, 227, 227)};
+    const QColor dark[] = {m_options.outerDark, QColor(130, 130, 130), QColor(160, 160, 160)};
+    const int l = m_rcImage.left();
+    const int t = m_rcImage.top();
+    const int r = m_rcImage.left() + m_rcImage.width();
+    const int b = m_rcImage.top() + m_rcImage.height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int k = 0; k < 3; ++k) {
+        const QPoint tl(l + k, t + k);
+        const QPoint br(r - 1 - k, b - 1 - k);
+        // One path: top (light), right and bottom (dark), left (light); each edge owns its end.
+        painter.setPen(kLight[k]);
+        painter.drawLine(tl, QPoint(br.x(), tl.y()));
+        painter.setPen(dark[k]);
+        painter.drawLine(QPoint(br.x(), tl.y()), br);
+        painter.drawLine(br, QPoint(tl.x(), br.y()));
+        painter.setPen(kLight[k]);
+        painter.drawLine(QPoint(tl.x(), br.y()), tl);
+    }
+    painter.restore();
+}

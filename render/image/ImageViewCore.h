@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/image/CRawImage.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QPainter;
+
+// What differs between the pages that show an invoice image.
+struct ImageViewOptions {
+    bool singlePrecisionFit = false; // the fit's two ratios held as floats
+    bool clampOffset = false;        // paint keeps the image over or inside the client area
+    QColor outerDark;                // dark colour of the outermost bevel ring
+};
+
+// The zoom, pan and turn state of one shown image, and its drawing: the image at the offset in
+// trunc(size x fit x zoom), framed by three bevel rings. The pages own one each.
+class ImageViewCore {
+public:
+    explicit ImageViewCore(const ImageViewOptions& options);
+
+    CRawImage& Image() { return m_image; }
+    const CRawImage& Image() const { return m_image; }
+    bool HasImage() const { return !m_image.IsEmpty(); }
+
+    // Loads a file (an unreadable one leaves the image empty); the size is taken, zoom, drag
+    // and offset are reset. Returns whether pixels were loaded.
+    bool Load(const QString& path, double zoom = 1.0);
+    void Clear();
+
+    // The fit of the whole image into a client area, centred on the axis with room to spare.
+    // Does nothing for an empty image or an empty client.
+    void Fit(const QSize& client);
+    // +-0.1 with the bound tested before the step; false when nothing changed.
+    bool ZoomIn();
+    bool ZoomOut();
+    // Exactly +-120 zooms by 0.05 about the cursor (down only above 0.5); anything else, or no
+    // drawn image yet, does nothing.
+    bool Wheel(int delta, const QPoint& cursor);
+    // Zoom 1, no drag, offset 0.
+    void ResetView();
+    // Turns the image in memory (RotateDib modes: 1 right, 2 half, 3 left).
+    void Turn(int mode);
+
+    void StartDrag(const QPoint& at);
+    bool DragTo(const QPoint& at);
+    void EndDrag() { m_bDragging = false; }
+
+    QSize DrawnSize() const;
+    // Draws the image and its bevel into painter over a client area; returns the image rectangle.
+    QRect Paint(QPainter& painter, const QSize& client);
+    const QRect& ImageRect() const { return m_rcImage; }
+
+    double m_dFitScale = 1.0;
+    double m_dZoom = 1.0;
+    bool m_bDragging = false;
+    QPoint m_ptDragStart;
+    QPoint m_ptOffset;
+    QPoint m_ptOffsetAtDrag;
+    QSize m_sizeImage;
+
+private:
+    void ClampOffset(const QSize& client, const QSize& drawn);
+    const QImage& Scaled(const QSize& drawn);
+    void DrawBevel(QPainter& painter) const;
+
+    ImageViewOptions m_options;
+    CRawImage m_image;
+    QRect m_rcImage;
+    // The scan scaled to the drawn size, so a drag step does not rescale it.
+    QImage m_scaled;
+    int m_generation = 0;
+    int m_scaledGeneration = -1;
+};

@@ -1,0 +1,34 @@
+#include "render/image/LayeredLook.h"
+
+#include <QWidget>
+
+namespace {
+constexpr int kOpacity = 150;
+}
+
+QImage LayeredImage(const QImage& painted)
+{
+    QImage out = painted.convertToFormat(QImage::Format_RGB32);
+    QImage result(out.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(out.constScanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = in[x] & 0xFFFFFF;
+            if (p == 0xFFFFFF) {
+                line[x] = 0;
+                continue;
+            }
+            line[x] = qRgba(qRed(p) * kOpacity / 255, qGreen(p) * kOpacity / 255, qBlue(p) * kOpacity / 255,
+                            kOpacity);
+        }
+    }
+    return result;
+}
+
+void MakeSeeThrough(QWidget& widget)
+{
+    widget.setAttribute(Qt::WA_NoSystemBackground);
+    widget.setAttribute(Qt::WA_OpaquePaintEvent, false);
+    widget.setAutoFillBackground(false);
+}

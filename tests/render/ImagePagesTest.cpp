@@ -1,0 +1,386 @@
+#include "RenderTestSupport.h"
+
+#include "render/image/CDlgFloatingImage.h"
+#include "render/image/CPageBillInputShowImage.h"
+#include "render/image/CPageBillManageShowImage.h"
+#include "render/kit/DrawLog.h"
+#include "render/kit/FormArt.h"
+#include "support/Sandbox.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+class ImagePagesTest : public RenderTest {
+protected:
+    // A picture file of the given size: a black left half, a white right half.
+    QString Picture(int w, int h, const QString& name = QStringLiteral("scan.png"))
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).fillRect(0, 0, w / 2, h, Qt::black);
+        const QString path = qvtest::MakeTempFolder() + u'/' + name;
+        image.save(path);
+        return path;
+    }
+};
+
+QImage Grab(QWidget& page)
+{
+    QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    page.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+void Wheel(QWidget& page, int delta, QPoint at)
+{
+    QWheelEvent event(at, page.mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&page, &event);
+}
+
+} // namespace
+
+TEST_F(ImagePagesTest, ZoomButtonsTestTheirBoundBeforeTheStep)
+{
+    CPageBillInputShowImage input;
+    CPageBillManageShowImage manage;
+    input.resize(500, 500);
+    manage.resize(500, 500);
+    const QString path = Picture(200, 100);
+    input.LoadImage(path);
+    manage.LoadImage(path);
+    for (ImageViewCore* view : {&input.View(), &manage.View()}) {
+        std::vector<double> steps;
+        for (int i = 0; i < 8; ++i) {
+            const double before = view->m_dZoom;
+            view == &input.View() ? input.ZoomOut() : manage.ZoomOut();
+            if (view->m_dZoom != before)
+                steps.push_back(view->m_dZoom);
+        }
+        ASSERT_EQ(steps.size(), 6u);
+        EXPECT_EQ(steps[4], 0.5000000000000001);
+        EXPECT_EQ(steps[5], 0.40000000000000013);
+        view->m_dZoom = 1.0;
+        int ins = 0;
+        for (int i = 0; i < 25; ++i) {
+            const double before = view->m_dZoom;
+            view == &input.View() ? input.ZoomIn() : manage.ZoomIn();
+            ins += view->m_dZoom != before;
+        }
+        EXPECT_EQ(ins, 20);
+        EXPECT_EQ(view->m_dZoom, 3.0000000000000018);
+    }
+}
+
+TEST_F(ImagePagesTest, WheelZoomsAboutTheCursorByWholeNotches)
+{
+    CPageBillManageShowImage page;
+    page.resize(500, 500);
+    page.LoadImage(Picture(2000, 1000));
+    Wheel(page, -120, {250, 250});
+    EXPECT_EQ(page.View().m_dZoom, 1.0) << "nothing drawn yet";
+    page.FitToClient();
+    Grab(page);
+    const QPoint cursor(300, 200);
+    for (int i = 0; i < 11; ++i) {
+        const QRect before = page.View().ImageRect();
+        const double fx = double(cursor.x() - before.left()) / before.width();
+        Wheel(page, -120, cursor);
+        Grab(page);
+        const QRect after = page.View().ImageRect();
+        if (i < 10) {
+            EXPECT_NEAR(after.left() + fx * after.width(), cursor.x(), 1.0) << i;
+        }
+    }
+    EXPECT_EQ(page.View().m_dZoom, 0.4999999999999996);
+    Wheel(page, 240, cursor);
+    EXPECT_EQ(page.View().m_dZoom, 0.4999999999999996);
+    for (int i = 0; i < 60; ++i)
+        Wheel(page, 120, cursor);
+    EXPECT_GT(page.View().m_dZoom, 3.4);
+}
+
+TEST_F(ImagePagesTest, FitCentresOnTheAxisWithRoom)
+{
+    struct Case {
+        int w, h;
+        QPoint offset;
+    };
+    const Case cases[] = {{2000, 1000, {0, 125}}, {1000, 2000, {125, 0}}, {800, 800, {0, 0}}};
+    for (const Case& c : cases) {
+        CPageBillInputShowImage input;
+        input.resize(500, 500);
+        input.LoadImage(Picture(c.w, c.h));
+        EXPECT_EQ(input.View().m_dFitScale, 500.0 / std::max(c.w, c.h));
+        EXPECT_EQ(input.View().m_ptOffset, c.offset);
+        CPageBillManageShowImage manage;
+        manage.resize(500, 500);
+        manage.LoadImage(Picture(c.w, c.h));
+        manage.FitToClient();
+        EXPECT_EQ(manage.View().m_ptOffset, c.offset);
+    }
+    CPageBillInputShowImage empty;
+    empty.resize(500, 500);
+    empty.LoadImage(QString());
+    EXPECT_EQ(empty.View().m_dFitScale, 1.0);
+    EXPECT_FALSE(empty.IsImageLoaded());
+}
+
+TEST_F(ImagePagesTest, ManagementLoadRefitsOnlyThroughQuarterTurns)
+{
+    CPageBillManageShowImage page;
+    page.resize(500, 500);
+    page.LoadImage(Picture(2000, 1000));
+    page.FitToClient();
+    EXPECT_EQ(page.View().m_dFitScale, 0.25);
+    page.LoadImage(Picture(1000, 100), 0);
+    EXPECT_EQ(page.View().m_dFitScale, 0.25) << "kept until FitToClient";
+    page.LoadImage(Picture(1000, 100), 180);
+    EXPECT_EQ(page.View().m_dFitScale, 0.25);
+    EXPECT_EQ(page.View().Image().GetWidth(), 1000);
+    page.LoadImage(Picture(1000, 100), 90);
+    EXPECT_EQ(page.View().Image().GetWidth(), 100);
+    EXPECT_EQ(page.View().m_dFitScale, 0.5);
+    page.LoadImage(Picture(1000, 250), 270);
+    EXPECT_EQ(page.View().m_dFitScale, 0.5f);
+    page.LoadImage(QString(), 0);
+    EXPECT_EQ(page.View().Image().GetWidth(), 250) << "an empty path keeps the image";
+}
+
+TEST_F(ImagePagesTest, ManagementBevelColours)
+{
+    CPageBillManageShowImage page;
+    page.resize(500, 500);
+    page.LoadImage(Picture(2000, 1000));
+    page.FitToClient();
+    const QImage image = Grab(page);
+    const QRect r = page.View().ImageRect();
+    ASSERT_EQ(r, QRect(0, 125, 500, 250));
+    const int R = r.left() + r.width();
+    const int B = r.top() + r.height();
+    EXPECT_EQ(image.pixel(r.left(), r.top()), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(R - 1, B - 1), qRgb(80, 80, 80));
+    EXPECT_EQ(image.pixel(R - 2, B - 2), qRgb(130, 130, 130));
+    EXPECT_EQ(image.pixel(R - 3, B - 3), qRgb(160, 160, 160));
+}
+
+TEST_F(ImagePagesTest, InputPaintClampsTheOffset)
+{
+    struct Case {
+        double zoom;
+        QPoint dragTo;
+        QPoint painted;
+    };
+    const Case cases[] = {{2.0, {300, 0}, {0, 0}}, {2.0, {-700, 0}, {-500, 0}}, {1.0, {-50, 300}, {0, 250}}};
+    for (const Case& c : cases) {
+        CPageBillInputShowImage page;
+        page.resize(500, 500);
+        page.LoadImage(Picture(2000, 1000), 0, c.zoom);
+        page.View().m_ptOffset = c.dragTo;
+        Grab(page);
+        EXPECT_EQ(page.View().ImageRect().topLeft(), c.painted) << c.zoom;
+        EXPECT_EQ(page.View().m_ptOffset, c.painted);
+    }
+}
+
+TEST_F(ImagePagesTest, DragMovesTheOffsetUntilRelease)
+{
+    CPageBillInputShowImage page;
+    page.resize(500, 500);
+    page.LoadImage(Picture(2000, 1000), 0, 2.0);
+    QTest::mousePress(&page, Qt::LeftButton, {}, {200, 200});
+    EXPECT_TRUE(page.View().m_bDragging);
+    QMouseEvent move(QEvent::MouseMove, QPointF(150, 220), QPointF(150, 220), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QCoreApplication::sendEvent(&page, &move);
+    EXPECT_EQ(page.View().m_ptOffset, QPoint(-50, 125 + 20));
+    QTest::mouseRelease(&page, Qt::LeftButton, {}, {150, 220});
+    EXPECT_FALSE(page.View().m_bDragging);
+}
+
+TEST_F(ImagePagesTest, StoredAnglesAreUndoneOnEveryPage)
+{
+    struct Case {
+        int angle;
+        QRgb topLeft; // the black half of a 200 x 100 page ends up here
+    };
+    const Case cases[] = {{90, qRgb(255, 255, 255)}, {180, qRgb(255, 255, 255)}, {270, qRgb(0, 0, 0)}};
+    for (const Case& c : cases) {
+        CPageBillInputShowImage page;
+        page.resize(500, 400);
+        const QStringList pages = {Picture(200, 100, "p1.png"), Picture(200, 100, "p2.png")};
+        page.LoadImagePages(pages, c.angle);
+        const auto pixel = [&] {
+            return page.View().Image().GetRow(0)[0] == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+        };
+        const int expectWidth = c.angle == 180 ? 200 : 100;
+        EXPECT_EQ(page.View().Image().GetWidth(), expectWidth) << c.angle;
+        // 90 left: the black left half goes to the bottom; 270 right: to the top.
+        if (c.angle != 180) {
+            EXPECT_EQ(pixel(), c.topLeft) << c.angle;
+        }
+        Grab(page);
+        QTest::mouseClick(&page, Qt::LeftButton, {}, page.PageDownRect().center());
+        EXPECT_EQ(page.CurrentPage(), 1);
+        EXPECT_EQ(page.View().Image().GetWidth(), expectWidth) << "again on the next page";
+    }
+    CPageBillInputShowImage page;
+    page.resize(500, 400);
+    page.LoadImage(Picture(2000, 1000));
+    page.ZoomIn();
+    page.View().m_ptOffset = {3, 4};
+    page.Rotate180();
+    EXPECT_DOUBLE_EQ(page.View().m_dZoom, 1.1);
+    EXPECT_EQ(page.View().m_ptOffset, QPoint(3, 4));
+    page.RotateLeft();
+    EXPECT_EQ(page.View().m_dZoom, 1.0);
+}
+
+TEST_F(ImagePagesTest, PageArrowsAndCounter)
+{
+    CPageBillInputShowImage page;
+    page.resize(500, 400);
+    const QStringList pages = {Picture(200, 100, "a.png"), Picture(200, 100, "b.png"),
+                               Picture(200, 100, "c.png")};
+    page.LoadImagePages(pages);
+    ScopedDrawLog log;
+    Grab(page);
+    EXPECT_EQ(page.PageUpRect().width(), 0);
+    EXPECT_EQ(page.PageDownRect(), QRect(460, 184, 32, 32));
+    QTest::mouseClick(&page, Qt::LeftButton, {}, {461, 185});
+    EXPECT_EQ(page.CurrentPage(), 1);
+    log.log.entries.clear();
+    const QImage image = Grab(page);
+    EXPECT_EQ(page.PageUpRect(), QRect(8, 184, 32, 32));
+    const DrawLogEntry* counter = log.log.FindText(QStringLiteral("当前第2页 / 总共3页"));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->font.pixelHeight(), 12);
+    EXPECT_EQ(counter->box, (GdiRect{8, 0, 492, 400}));
+    // Ink in the band's bottom-right corner only.
+    int inkRight = 0, beyond = 0;
+    for (int y = 380; y < 400; ++y)
+        for (int x = 250; x < 500; ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) > 0 && qBlue(p) > qRed(p) + 20) {
+                ++inkRight;
+                beyond += x >= 492;
+            }
+        }
+    EXPECT_GT(inkRight, 30);
+    EXPECT_EQ(beyond, 0);
+
+    page.LoadImage(pages[0]);
+    log.log.entries.clear();
+    Grab(page);
+    EXPECT_NE(log.log.FindText(QStringLiteral("当前第1页 / 总共1页")), nullptr);
+    EXPECT_TRUE(log.log.Ops(QStringLiteral("image")).isEmpty());
+    page.LoadImagePages({});
+    Grab(page);
+    EXPECT_FALSE(page.IsImageLoaded());
+    EXPECT_EQ(page.PageDownRect().width(), 0);
+}
+
+TEST_F(ImagePagesTest, MissingArrowArtStillReactsToItsSquare)
+{
+    QFile::remove(m_programDir + QStringLiteral("Images/MainFrame/ImagePageDown.png"));
+    ClearFormArtCache();
+    CPageBillInputShowImage page;
+    page.resize(500, 400);
+    page.LoadImagePages({Picture(200, 100, "a.png"), Picture(200, 100, "b.png")});
+    Grab(page);
+    QTest::mouseClick(&page, Qt::LeftButton, {}, {470, 200});
+    EXPECT_EQ(page.CurrentPage(), 1);
+}
+
+TEST_F(ImagePagesTest, StampsLieOverTheDrawnImage)
+{
+    for (int kind = 0; kind <= 4; ++kind) {
+        CPageBillInputShowImage page;
+        page.resize(500, 500);
+        page.LoadImage(Picture(2000, 1000));
+        page.m_nStampKind = kind;
+        ScopedDrawLog log;
+        Grab(page);
+        const QList<DrawLogEntry> images = log.log.Ops(QStringLiteral("image"));
+        if (kind == 0) {
+            EXPECT_TRUE(images.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(images.size(), 1) << kind;
+        EXPECT_EQ(images[0].box, (GdiRect{0, 125, 500, 375}));
+    }
+    CPageBillInputShowImage empty;
+    empty.resize(500, 500);
+    empty.m_nStampKind = 1;
+    ScopedDrawLog log;
+    Grab(empty);
+    EXPECT_TRUE(log.log.Ops(QStringLiteral("image")).isEmpty());
+}
+
+TEST_F(ImagePagesTest, PageIsSeenThroughOverItsParent)
+{
+    QWidget parent;
+    parent.resize(500, 500);
+    parent.setAutoFillBackground(true);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0, 0, 255));
+    parent.setPalette(palette);
+    auto* page = new CPageBillInputShowImage(&parent);
+    page->resize(500, 500);
+    page->LoadImage(Picture(2000, 1000));
+    const QImage image = parent.grab().toImage();
+    const QRgb black = image.pixel(100, 250);
+    EXPECT_NEAR(qRed(black), 0, 1);
+    EXPECT_NEAR(qBlue(black), 105, 1);
+    EXPECT_EQ(image.pixel(400, 250), qRgb(0, 0, 255)) << "white is transparent";
+    EXPECT_EQ(image.pixel(250, 20), qRgb(0, 0, 255)) << "outside the image";
+}
+
+TEST_F(ImagePagesTest, FloatingPopupStretchesItsImageSeeThrough)
+{
+    CDlgFloatingImage popup;
+    popup.resize(300, 100);
+    QImage grabbed = popup.grab().toImage();
+    bool allClear = true;
+    for (int y = 0; y < grabbed.height(); ++y)
+        for (int x = 0; x < grabbed.width(); ++x)
+            allClear &= qAlpha(grabbed.pixel(x, y)) == 0;
+    EXPECT_TRUE(allClear);
+    popup.m_strImagePath = QStringLiteral("/nonexistent.png");
+    grabbed = popup.grab().toImage();
+    EXPECT_EQ(qAlpha(grabbed.pixel(150, 50)), 0);
+
+    QImage badge(100, 50, QImage::Format_RGB32);
+    badge.fill(Qt::white);
+    QPainter(&badge).fillRect(50, 0, 50, 50, Qt::red);
+    const QString path = qvtest::MakeTempFolder() + QStringLiteral("/badge.png");
+    badge.save(path);
+    popup.m_strImagePath = path;
+    grabbed = popup.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(grabbed.pixel(75, 50)), 0);
+    for (QPoint at : {QPoint(225, 50), QPoint(225, 95)}) {
+        const QRgb p = grabbed.pixel(at);
+        EXPECT_NEAR(qAlpha(p), 150, 1);
+        EXPECT_EQ(qRed(p), 255);
+        EXPECT_EQ(qGreen(p), 0);
+    }
+}
+
+TEST_F(ImagePagesTest, EscapeReachesTheHostDialog)
+{
+    QDialog host;
+    auto* page = new CPageBillInputShowImage(&host);
+    page->resize(200, 200);
+    host.show();
+    page->setFocus();
+    QSignalSpy rejected(&host, &QDialog::rejected);
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_EQ(rejected.size(), 1);
+    EXPECT_FALSE(page->isHidden());
+}
