@@ -1,5 +1,6 @@
 // Renders page 1 of a 10-page PDF to a 300-dpi JPEG through the PDF engine, next to Poppler's own
 // command-line renderer on the same file, and prints the ratio of the two times.
+#include "RatioReporter.h"
 #include "platform/pdf/PdfEngine.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <map>
 
 namespace {
 QString g_pdfPath;
@@ -75,28 +75,6 @@ void BM_PdftoppmFirstPage(benchmark::State& state)
 }
 BENCHMARK(BM_PdftoppmFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console output plus one closing line with the engine / pdftoppm time ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto engine = m_times.find("BM_EngineRenderFirstPage");
-        const auto poppler = m_times.find("BM_PdftoppmFirstPage");
-        if (engine != m_times.end() && poppler != m_times.end() && poppler->second > 0)
-            GetOutputStream() << "ratio engine/pdftoppm: " << engine->second / poppler->second << "\n";
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -110,7 +88,7 @@ int main(int argc, char** argv)
     WriteTenPagePdf(g_pdfPath);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter({{"ratio engine/pdftoppm", "BM_EngineRenderFirstPage", "BM_PdftoppmFirstPage"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

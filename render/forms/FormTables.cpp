@@ -1,7 +1,14 @@
 #include "render/forms/FormTables.h"
 
+#include "render/forms/AirItineraryForm.h"
 #include "render/forms/FieldListForm.h"
+#include "render/forms/MotorVehicleInvoiceForm.h"
+#include "render/forms/QuotaInvoiceForm.h"
+#include "render/forms/TaxiInvoiceForm.h"
+#include "render/forms/TrainTicketForm.h"
+#include "render/forms/UsedCarInvoiceForm.h"
 #include "render/forms/VatInvoiceForm.h"
+#include "render/forms/VatRollInvoiceForm.h"
 
 #include <span>
 
@@ -13,13 +20,18 @@ struct FormRow {
 };
 
 constexpr FormRow kInputRows[] = {
-    {1, DrawVatInvoiceForm},  {2, DrawVatInvoiceForm},  {4, DrawVatInvoiceForm},
-    {10, DrawVatInvoiceForm}, {14, DrawVatInvoiceForm},
+    {1, DrawVatInvoiceForm},    {2, DrawVatInvoiceForm},      {3, DrawMotorVehicleInvoiceForm},
+    {4, DrawVatInvoiceForm},    {10, DrawVatInvoiceForm},     {11, DrawVatRollInvoiceForm},
+    {14, DrawVatInvoiceForm},   {15, DrawUsedCarInvoiceForm}, {20, DrawTrainTicketForm},
+    {23, DrawQuotaInvoiceForm}, {25, DrawTaxiInvoiceForm},    {27, DrawAirItineraryForm},
 };
 
 constexpr FormRow kManageRows[] = {
-    {1, DrawVatInvoiceForm}, {2, DrawVatInvoiceForm},  {4, DrawVatInvoiceForm},
-    {8, DrawVatInvoiceForm}, {10, DrawVatInvoiceForm}, {14, DrawVatInvoiceForm},
+    {1, DrawVatInvoiceForm},      {2, DrawVatInvoiceForm},    {3, DrawMotorVehicleInvoiceForm},
+    {4, DrawVatInvoiceForm},      {8, DrawVatInvoiceForm},    {10, DrawVatInvoiceForm},
+    {11, DrawVatRollInvoiceForm}, {14, DrawVatInvoiceForm},   {15, DrawUsedCarInvoiceForm},
+    {20, DrawTrainTicketForm},    {23, DrawQuotaInvoiceForm}, {25, DrawTaxiInvoiceForm},
+    {27, DrawAirItineraryForm},
 };
 
 std::span<const FormRow> Rows(FormTable table)

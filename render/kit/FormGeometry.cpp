@@ -27,6 +27,23 @@ int FracY(const GdiRect& frame, double fraction)
     return Trunc(frame.top + fraction * frame.height());
 }
 
+GdiRect FitAspect(const GdiRect& r, double width, double height)
+{
+    GdiRect fitted = r;
+    const double w = r.width();
+    const double h = r.height();
+    if (w / width > h / height) {
+        const int cut = Trunc(0.5 * static_cast<float>(w - h * width / height));
+        fitted.left += cut;
+        fitted.right -= cut;
+    } else {
+        const int cut = Trunc(0.5 * static_cast<float>(h - w * height / width));
+        fitted.top += cut;
+        fitted.bottom -= cut;
+    }
+    return fitted;
+}
+
 QRect WatermarkSource(const QSize& image, const GdiRect& frame, CropOrder order)
 {
     const double iw = image.width();

@@ -25,6 +25,10 @@ GdiRect ApplyMarginRule(const GdiRect& given, const MarginRule& rule);
 int FracX(const GdiRect& frame, double fraction);
 int FracY(const GdiRect& frame, double fraction);
 
+// The largest rectangle of proportion width : height centred in r: the excess (held as a float)
+// is halved and truncated off both sides of the longer axis (the height on a tie).
+GdiRect FitAspect(const GdiRect& r, double width, double height);
+
 // The part of an image that covers a frame at the image's own aspect ratio, cut at the right or
 // at the bottom. The input side divides first (ih / H x W), the management side multiplies first
 // (ih x W / H); both start at the image's top-left corner.
