@@ -13,6 +13,14 @@ inline constexpr QEvent::Type WM_CLOSE_APP = static_cast<QEvent::Type>(kWmUser +
 inline constexpr QEvent::Type WM_SHOW_PROGRESS = static_cast<QEvent::Type>(kWmUser + 213);
 inline constexpr QEvent::Type WM_FORWARD_SHORTCUT = static_cast<QEvent::Type>(kWmUser + 219);
 
+// The key codes that travel in WM_FORWARD_SHORTCUT (wParam the modifier, lParam the key).
+inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_PRIOR = 0x21; // PageUp
+inline constexpr int VK_NEXT = 0x22;  // PageDown
+inline constexpr int VK_KEY_S = 'S';
+
 // A window message with its two parameters.
 class AppMessageEvent : public QEvent {
 public:

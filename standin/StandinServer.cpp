@@ -174,7 +174,10 @@ void StandinServer::Handle(const httplib::Request& req, httplib::Response& res,
         reply.status = fault->status;
         break;
     default:
-        reply = Dispatch(request);
+        if (const std::optional<StandinScriptedAnswer> scripted = m_script.Take(request.path))
+            reply = StandinReply::Answer(scripted->code, scripted->msg, scripted->data);
+        else
+            reply = Dispatch(request);
         break;
     }
     res.status = reply.status;

@@ -4,6 +4,7 @@
 #include "standin/StandinFaults.h"
 #include "standin/StandinRecorder.h"
 #include "standin/StandinRouter.h"
+#include "standin/StandinScript.h"
 #include "standin/StandinState.h"
 
 #include <memory>
@@ -49,6 +50,7 @@ public:
     StandinRecorder& Recorder() { return m_recorder; }
     StandinFaults& Faults() { return m_faults; }
     StandinRouter& Router() { return m_router; }
+    StandinScript& Script() { return m_script; }
 
 private:
     void Install(httplib::Server& server);
@@ -61,6 +63,7 @@ private:
     StandinRecorder m_recorder;
     StandinFaults m_faults;
     StandinRouter m_router;
+    StandinScript m_script;
     StandinCertificates m_certificates;
     std::unique_ptr<httplib::Server> m_http;
     std::unique_ptr<httplib::SSLServer> m_https;

@@ -16,6 +16,18 @@ void SendRestartApp(QWidget* from)
     QCoreApplication::sendEvent(from->window(), &event);
 }
 
+bool ShowPendingForcedLogout(QWidget* from)
+{
+    if (!g_bForcedLogout.load())
+        return false;
+    ShowMessageBox(from, g_strForcedLogoutMsg, QMessageBox::Ok, QMessageBox::Critical);
+    QWidget* mainWindow = from;
+    while (mainWindow && mainWindow->parentWidget())
+        mainWindow = mainWindow->parentWidget();
+    SendRestartApp(mainWindow);
+    return true;
+}
+
 bool ProbeSession(QWidget* parent)
 {
     CHttpsCommon::CheckLogin();

@@ -6,6 +6,10 @@ class QWidget;
 // closes and the program starts again at sign-in.
 void SendRestartApp(QWidget* from);
 
+// After a request: when a forced-logout notice is pending, shows it (error box) and sends the
+// restart message to the program's main window (the outermost parent of `from`). True when it did.
+bool ShowPendingForcedLogout(QWidget* from);
+
 // Probes the session with the cloud service; when the answer ended the session, shows the
 // forced-logout notice (error box) and returns false.
 bool ProbeSession(QWidget* parent);

@@ -20,6 +20,8 @@ public:
     void SetNoDate();
     bool HasDate() const { return date() != minimumDate(); }
     QString GetDateText() const;
+    // What the picker shows: " " without a date, else the date as "yyyy-MM-dd".
+    QString Text() const { return HasDate() ? GetDateText() : QStringLiteral(" "); }
 
 public slots:
     void OnDtnDatetimechange();

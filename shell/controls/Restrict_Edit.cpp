@@ -12,14 +12,13 @@ bool IsLatinLetter(char32_t c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
+} // namespace
 
-// The leading decimal number of a text (blanks skipped, longest valid prefix, 0 when none).
-double LeadingNumber(const QString& text)
+double Restrict_Edit::LeadingNumber(const QString& text)
 {
     const QByteArray bytes = text.toLatin1();
     return std::strtod(bytes.constData(), nullptr);
 }
-} // namespace
 
 Restrict_Edit::Restrict_Edit(QWidget* parent) : QLineEdit(parent) {}
 

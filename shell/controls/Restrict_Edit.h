@@ -20,6 +20,8 @@ public:
     // Whether typing the character (a code point; 8 is backspace) is accepted now.
     bool AcceptsChar(char32_t c) const;
     static bool IsCjkIdeograph(char32_t c);
+    // The leading decimal number of a text (blanks skipped, longest valid prefix, 0 when none).
+    static double LeadingNumber(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

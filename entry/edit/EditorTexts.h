@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Reading the texts the field editor shows: cells of flattened detail text and dates.
+
+// One cell of a detail row: "key:value". The value is everything after the first ":", so a
+// value that holds ":" itself (a time, "a:b") comes back whole.
+struct DetailCell {
+    QString key;
+    QString value;
+};
+
+// The rows of a flattened detail text ("&&" between rows).
+QStringList DetailRows(const QString& detailText);
+// The cells of one row ("&0_0&" between cells).
+QStringList DetailCells(const QString& rowText);
+// A cell's key and value; none for the empty cell, which shows nothing.
+std::optional<DetailCell> ParseDetailCell(const QString& cellText);
+
+// The date of a field value: blanks removed, at least three "-" pieces whose digits give a
+// non-zero year, month and day of a real date; none otherwise (the picker then shows a blank).
+std::optional<QDate> FieldDateFromText(const QString& text);
+
+// The date of a travel leg: none for the empty text (the picker shows a blank); otherwise the
+// year, month and day of the three "-" pieces with a month or day of 0 read as 1, or
+// 1990-01-01 when the text gives no date.
+std::optional<QDate> LegDateFromText(const QString& text);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <deque>
+#include <json/json.h>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// An answer the stand-in gives in place of a path's own, for the next request(s) to that path.
+struct StandinScriptedAnswer {
+    int code = 0;
+    std::string msg;
+    Json::Value data;
+    int times = 1; // how many requests in a row get it
+};
+
+// Scripted answers per path, used in the order they were added (tests).
+class StandinScript {
+public:
+    void Add(const std::string& path, const StandinScriptedAnswer& answer);
+    // The answer for the next request to path, if one is scripted; uses it up.
+    std::optional<StandinScriptedAnswer> Take(const std::string& path);
+    void Clear();
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::deque<StandinScriptedAnswer>> m_answers;
+};
