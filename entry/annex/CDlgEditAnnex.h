@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/config/TitleFieldInfo.h"
+#include "core/records/InvoiceRecord.h"
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class CListCtrlCl;
+class DatabaseManage_sqlite;
+class QPushButton;
+
+// "关联附件": the attachment rows of the local store (type 101) in a list, the selected one shown
+// beside it. The user ticks the attachments that belong to one invoice, adds files, scans pages
+// into one PDF or deletes attachment rows; OK binds the ticked rows to the invoice (at most 50).
+class CDlgEditAnnex : public QDialog {
+    Q_OBJECT
+public:
+    enum : int {
+        IDC_LIST_ANNEX = 1551,
+        IDC_BUTTON_OK = 1552,
+        IDC_BUTTON_EXIT = 1553,
+        IDC_BUTTON_ADD = 1557,
+        IDC_BUTTON_DELETE = 1558,
+        IDC_BUTTON_SCAN = 1559,
+    };
+    static constexpr int kMaxBound = 50;
+
+    // All store work goes through the document's connection.
+    explicit CDlgEditAnnex(DatabaseManage_sqlite& store, QWidget* parent = nullptr);
+    ~CDlgEditAnnex() override;
+
+    // Mode 1 lists every attachment row of the store, mode 2 the rows given; the invoice's own
+    // attachment ids start ticked.
+    void SetBillInfo(int mode, QList<InvoiceRecord> rows, InvoiceRecord invoice);
+
+    // The listed rows, in list order, and the ids (decimal) that are ticked.
+    const QList<InvoiceRecord>& Rows() const { return m_vecRows; }
+    const QStringList& CheckedIds() const { return m_vecCheckedIds; }
+    CListCtrlCl& List() const { return *m_listAnnex; }
+
+public slots:
+    void OnBnClickedOk();
+    void OnBnClickedAddAnnex();
+    void OnBnClickedDeleteAnnex();
+    void OnRowClicked(int row);
+    void OnHdnItemclickAnnexList(int column);
+    void OnSelectionChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void InitAnnexList();
+    void LayoutControls();
+    void ReloadCandidates();
+    void FillAnnexList();
+    void FillAnnexRow(const InvoiceRecord& record, int row);
+    void AutoSizeColumns();
+    void UpdateHeaderCheck();
+    void RebuildCheckedIds();
+    QList<int> TickedRows() const;
+    QString AddFile(const QString& path, bool& stop);
+
+    DatabaseManage_sqlite& m_store;
+    CListCtrlCl* m_listAnnex = nullptr;
+    QPushButton* m_btnOk = nullptr;
+    QPushButton* m_btnExit = nullptr;
+    QPushButton* m_btnAdd = nullptr;
+    QPushButton* m_btnDelete = nullptr;
+    QPushButton* m_btnScan = nullptr;
+    QRect m_rcViewer;
+    InvoiceRecord m_curRecord;
+    QList<TitleFieldInfo> m_vecColumns;
+    QList<InvoiceRecord> m_vecCandidates;
+    InvoiceRecord m_invoice;
+    QList<InvoiceRecord> m_vecRows;
+    QStringList m_vecCheckedIds;
+    int m_nMode = 1;
+};

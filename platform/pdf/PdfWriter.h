@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// A PDF document written on libharu, one picture per page. Library errors are recorded, never
+// fatal: a picture that cannot be placed leaves its page blank and the document usable.
+class PdfWriter {
+public:
+    PdfWriter();
+    ~PdfWriter();
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    bool IsValid() const { return m_doc != nullptr; }
+    int PageCount() const { return m_nPages; }
+
+    // Adds a page as large as the picture at its own resolution (pixels x 72 / dpi, within 3 to
+    // 14400 points) with the picture over the whole page. A JPEG file goes in as it is; another
+    // picture that can be decoded is encoded as JPEG first. False when the picture cannot be
+    // placed (unreadable, no pixels): its page then stays blank at libharu's default size.
+    bool AddImagePage(const QString& imagePath);
+
+    // Writes the document to a temporary file beside path and renames it to path at the end, so
+    // that a failure never destroys a good file. False when nothing was written.
+    bool SaveToFile(const QString& path);
+
+    // The page size in points of a picture of the given pixels and resolution.
+    static double PagePoints(int pixels, int dpi);
+
+private:
+    void* m_doc = nullptr; // HPDF_Doc
+    int m_nPages = 0;
+};
