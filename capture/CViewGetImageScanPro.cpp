@@ -187,8 +187,8 @@ void CViewGetImageScanPro::CreateControls()
     m_dateFrom = AddControl<CDateTimeCtrlEX>(DateFrom, "m_dateFrom");
     m_dateTo = AddControl<CDateTimeCtrlEX>(DateTo, "m_dateTo");
 
-    for (const ButtonSpec& spec : kButtons)
-        AddButton(spec.id, QString::fromUtf16(spec.text), spec.png);
+    for (const ButtonSpec& face : kButtons)
+        AddButton(face.id, QString::fromUtf16(face.text), face.png);
     m_checkSelectAll = AddControl<QCheckBox>(SelectAllPages, "IDC_1671");
     m_checkSelectAll->setText(QStringLiteral("所有页全选"));
     m_labelPage = AddLabel(PageLabel, QString());
@@ -277,8 +277,8 @@ void CViewGetImageScanPro::LayoutControls()
 
 void CViewGetImageScanPro::LoadButtonImages()
 {
-    for (const ButtonSpec& spec : kButtons)
-        static_cast<CGdipButton*>(Control(spec.id))->LoadStdImage(spec.png);
+    for (const ButtonSpec& face : kButtons)
+        static_cast<CGdipButton*>(Control(face.id))->LoadStdImage(face.png);
 }
 
 void CViewGetImageScanPro::InitImageList()

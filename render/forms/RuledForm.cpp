@@ -15,7 +15,7 @@ struct Ruled {
     FormCanvas& c;
     const GdiRect& frame;
     const InvoiceRecord& record;
-    const RuledFormSpec& spec;
+    const RuledFormSpec& form;
     int u;
     int t;
 
@@ -32,7 +32,7 @@ struct Ruled {
 void DrawBand(const Ruled& r, int b, int y)
 {
     FormCanvas& c = r.c;
-    const RuledBand& band = r.spec.bands[b];
+    const RuledBand& band = r.form.bands[b];
     const int bottom = y + band.rows * r.u;
     c.Line(r.frame.left, y, r.frame.right, y);
     if (band.partialRuleFrom >= 0)
@@ -43,11 +43,11 @@ void DrawBand(const Ruled& r, int b, int y)
         c.Line(r.X(x), y, r.X(x), bottom);
     c.Line(r.frame.right, y, r.frame.right, bottom);
     c.SetTextColor(FormColours::Label);
-    for (const RuledCell& cell : r.spec.captions)
+    for (const RuledCell& cell : r.form.captions)
         if (cell.band == b)
             c.TextInBox(QString::fromUtf8(cell.text), r.Box(cell, y), kCentred);
     c.SetTextColor(Qt::black);
-    for (const RuledCell& cell : r.spec.values)
+    for (const RuledCell& cell : r.form.values)
         if (cell.band == b)
             c.TextInBox((cell.money ? QStringLiteral("¥ ") : QString()) + r.Value(cell.text), r.Box(cell, y),
                         kLeftMiddle);
@@ -61,8 +61,8 @@ int DrawHeader(const Ruled& r)
     const int u = r.u;
     const int y0 = f.top;
     c.SetTextColor(FormColours::Label);
-    c.SetFont(CellFont(QString::fromUtf8(r.spec.titleFace), Trunc(1.1 * u)));
-    c.TextInBox(QString::fromUtf8(r.spec.title), {f.left, y0, f.right, y0 + 2 * u}, kCentred);
+    c.SetFont(CellFont(QString::fromUtf8(r.form.titleFace), Trunc(1.1 * u)));
+    c.TextInBox(QString::fromUtf8(r.form.title), {f.left, y0, f.right, y0 + 2 * u}, kCentred);
     const int y1 = y0 + Trunc(1.5 * u);
     c.SetFont(CellFont(QStringLiteral("黑体"), u));
     c.TextInBox(QStringLiteral("发  票  联"), {f.left, y1, f.right, y1 + 2 * u}, kCentred);
@@ -90,17 +90,17 @@ int DrawHeader(const Ruled& r)
 } // namespace
 
 void DrawRuledForm(FormCanvas& canvas, const GdiRect& frame, const InvoiceRecord& record,
-                   const RuledFormSpec& spec, const QColor& footerColour)
+                   const RuledFormSpec& form, const QColor& footerColour)
 {
     canvas.SetPen(FormColours::Label);
-    const int u = Trunc(frame.height() / double(spec.rowsPerFrame));
-    const Ruled r{canvas, frame, record, spec, u, Trunc(2 * u / 3.0)};
+    const int u = Trunc(frame.height() / double(form.rowsPerFrame));
+    const Ruled r{canvas, frame, record, form, u, Trunc(2 * u / 3.0)};
     int y = DrawHeader(r);
-    for (int b = 0; b < int(spec.bands.size()); ++b) {
+    for (int b = 0; b < int(form.bands.size()); ++b) {
         DrawBand(r, b, y);
-        y += spec.bands[b].rows * u;
+        y += form.bands[b].rows * u;
     }
     canvas.SetTextColor(footerColour);
-    for (const RuledFooterText& text : spec.footer)
+    for (const RuledFooterText& text : form.footer)
         canvas.TextInBox(QString::fromUtf8(text.text), {r.X(text.x0), y, frame.right, y + u}, kLeftMiddle);
 }
