@@ -39,12 +39,12 @@ void GrowStore(int rows)
     const QString sql =
         QStringLiteral(
             "BEGIN;"
-            "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+            "WITH RECURSIVE n(i) AS (SELECT @FIRST@ UNION ALL SELECT i + 1 FROM n WHERE i < @LAST@) "
             "INSERT INTO T_InvoiceInfo (ID, create_time, val) SELECT i, '2024-05-01', "
             "'{\"invoiceCode\":\"0440' || (i % 1000) || '\",\"invoiceNumber\":\"' || (10000000 + i) || "
             "'\",\"totalAmount\":\"' || (i % 977) || '.00\",\"salesName\":\"seller ' || (i % 1000) || '\"}' "
             "FROM n;"
-            "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+            "WITH RECURSIVE n(i) AS (SELECT @FIRST@ UNION ALL SELECT i + 1 FROM n WHERE i < @LAST@) "
             "INSERT INTO T_InvoiceBaseInfo (ID, amount_tax, total_amount, annexid, billing_date, "
             "create_time, "
             "img_path, invoice_code, invoice_number, invoice_type, examine_state, sales_name, "
@@ -60,8 +60,8 @@ void GrowStore(int rows)
             "\"goodsBlacklist\":{\"code\":1,\"msg\":\"\"},\"repeatEntry\":{\"code\":1,\"msg\":\"\"}}' "
             "FROM n;"
             "COMMIT;")
-            .arg(g_rowsInStore + 1)
-            .arg(rows);
+            .replace(QStringLiteral("@FIRST@"), QString::number(g_rowsInStore + 1))
+            .replace(QStringLiteral("@LAST@"), QString::number(rows));
     if (sqlite3_exec(store.Handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("cannot fill the store: %s", sqlite3_errmsg(store.Handle()));
     sqlite3_exec(store.Handle(), "ANALYZE;", nullptr, nullptr, nullptr);
