@@ -45,4 +45,4 @@ struct RuledFormSpec {
 
 // Draws the form's lines and texts over a frame whose background and watermark are drawn.
 void DrawRuledForm(FormCanvas& canvas, const GdiRect& frame, const InvoiceRecord& record,
-                   const RuledFormSpec& spec, const QColor& footerColour);
+                   const RuledFormSpec& form, const QColor& footerColour);
