@@ -1,5 +1,8 @@
 # Third-party libraries, found once for the whole tree.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Test)
+# QtTest would put this checkout's folders on every test's compile line (for QFINDTESTDATA,
+# which we do not use); that keeps ccache from sharing objects between checkouts.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 find_package(SQLite3 REQUIRED)
 find_package(jsoncpp CONFIG REQUIRED)
 find_package(CURL REQUIRED)

@@ -25,7 +25,6 @@ function(quorvane_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
-  target_compile_definitions(${name} PUBLIC QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(NOT A_NO_PCH)
     quorvane_pch(${name})
   endif()
@@ -39,8 +38,9 @@ function(quorvane_test sub)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${sub}_tests ${srcs})
   target_link_libraries(${sub}_tests PRIVATE test_support ${A_LIBS} GTest::gtest GTest::gmock)
-  target_compile_definitions(${sub}_tests PRIVATE
-    QV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures" QV_BIN_DIR="${QV_BIN_DIR}")
+  # The tree's paths come from a generated header, not the compile line, so that
+  # ccache can share objects between checkouts.
+  target_include_directories(${sub}_tests PRIVATE ${QV_GENERATED_DIR})
   quorvane_pch(${sub}_tests)
   gtest_discover_tests(${sub}_tests
     DISCOVERY_TIMEOUT 60

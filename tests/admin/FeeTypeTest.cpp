@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include "QvTreePaths.h"
 
 namespace {
 

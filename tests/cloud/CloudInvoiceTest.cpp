@@ -5,6 +5,7 @@
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include "QvTreePaths.h"
 
 void CloudInvoiceTest::SetUp()
 {

@@ -6,6 +6,7 @@
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include "QvTreePaths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include "QvTreePaths.h"
 
 namespace {
 const QString kProgram = QStringLiteral(QV_BIN_DIR "/quorvane-standin");

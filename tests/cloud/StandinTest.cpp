@@ -4,6 +4,7 @@
 #include "cloud/CloudEndpoints.h"
 #include "cloud/HttpsCommonGlobals.h"
 #include "support/Sandbox.h"
+#include "QvTreePaths.h"
 
 std::unique_ptr<StandinServer> StandinTest::StartStandin(StandinOptions options)
 {

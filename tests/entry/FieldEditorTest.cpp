@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include "QvTreePaths.h"
 
 using namespace entrytest;
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPainter>
 #include <json/json.h>
+#include "QvTreePaths.h"
 
 namespace {
 

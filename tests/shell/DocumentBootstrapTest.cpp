@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include "QvTreePaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include "QvTreePaths.h"
 
 TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstReleases)
 {

@@ -4,6 +4,7 @@
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
+#include "QvTreePaths.h"
 
 StandinFixture::StandinFixture() : update(StandinUpdateState())
 {

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include "QvTreePaths.h"
 
 namespace {
 

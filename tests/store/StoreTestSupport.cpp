@@ -5,6 +5,7 @@
 #include "store/StoreStartup.h"
 
 #include <QFile>
+#include "QvTreePaths.h"
 
 namespace storetest {
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
+#include "QvTreePaths.h"
 
 namespace qvtest {
 
