@@ -112,7 +112,7 @@ CViewGetImageScanPro::~CViewGetImageScanPro()
     Log(ended ? QStringLiteral("线程已退出\n") : QStringLiteral("线程未能及时退出\n"));
     for (WorkerSlot* slot :
          {&m_state->checkWorker, &m_state->scanWorker, &m_state->importWorker, &m_state->recheckWorker,
-          &m_state->pushWorker, &m_state->selectAllWorker, &m_state->reloadWorker})
+          &m_state->pushWorker, &m_state->selectAllWorker, &m_state->reportWorker, &m_state->reloadWorker})
         while (!slot->JoinFor(1000, serve)) {
         }
     Log(QStringLiteral(" Leave ~CViewGetImageScanPro\n"));
@@ -368,7 +368,26 @@ void CViewGetImageScanPro::OnStartCheckTimer(int periodMs)
 
 void CViewGetImageScanPro::OnTimer()
 {
-    // The tick starts the recognition worker; that worker comes with recognition.
+    Log(QStringLiteral("Enter OnTimer \n"));
+    if (!m_doc)
+        return;
+    m_doc->m_ctxCapture.m_pView = this;
+    const RecognitionQueue& queue = m_doc->m_queRecognition;
+    if (queue.HasWork()) {
+        m_doc->m_ctxRecognition.m_pView = this;
+        int& way = m_doc->m_ctxRecognition.m_nInputWay;
+        if (way != kInputScanner && way != kInputFileImport)
+            way = kInputFileImport;
+        Log(QStringLiteral("OnTimer ID_UnChecked\n"));
+    } else if (!m_state->checkWorker.Running()) {
+        StartImportReport();
+    }
+    if (queue.ImageCount() == 0 || queue.RowCount() == 0) {
+        AutoSizeColumns();
+        m_timerUnChecked.stop();
+        m_state->timerArmed = 0;
+    }
+    Log(QStringLiteral("Leave OnTimer \n"));
 }
 
 bool CViewGetImageScanPro::event(QEvent* event)

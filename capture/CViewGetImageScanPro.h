@@ -141,12 +141,19 @@ public:
     QList<TimeNodeInfo> m_vecMonths;
     QTreeWidgetItem* m_hSelectedNode = nullptr;
 
-    // ---- capture roads ----
-    // Reads an Excel import file: its verified-to-be rows and the rows it refused; -1 when the
-    // file cannot be opened. The workbook import fills it; while empty Excel files fail to open.
-    using ExcelReader = std::function<int(const QString& path, QList<InvoiceElementInfo>& rows,
-                                          QList<InvoiceElementInfo>& failed)>;
-    static void SetExcelReader(ExcelReader reader);
+    // ---- Excel list import ----
+    // The rows of an invoice list workbook, each with its rule failure; -1 when it cannot be read.
+    static int ReadExcelImport(const QString& path, QList<InvoiceElementInfo>& rows);
+    // Writes the rows under the .xlsx name of path; a failed save is logged and leaves no file.
+    int WriteFailedRowsWorkbook(QList<InvoiceElementInfo> rows, QString path);
+    // Asks whether the failed rows go to a workbook and writes it where the user says (UI thread).
+    void OfferFailedRowsWorkbook(int successes, const QList<InvoiceElementInfo>& rows);
+    // Reports failed rows still listed, then reloads the list (not on the program's first report).
+    void StartImportReport();
+    int ThreadImportReport();
+    // Page 1 of the chosen tree date again, its pages waiting for recognition queued again.
+    int ThreadReloadAfterImport();
+    static void SetFirstImportReport(bool first);
 
     // ---- timer and actions that later work fills ----
     void OnStartCheckTimer(int periodMs);
@@ -244,7 +251,6 @@ private:
     void ThreadImport(QStringList paths);
     bool ImportExcel(const QString& path);
     QString ImportPdf(const QString& folder, const QString& path, bool& fullPdf);
-    static ExcelReader s_excelReader;
     std::atomic<bool> m_bTwainOpen{false};
 
     CQuorvaneDoc* m_doc;

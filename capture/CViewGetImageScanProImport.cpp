@@ -18,13 +18,6 @@ const QString kExcelFailed = QStringLiteral("打开excel文件失败！请重试
 
 } // namespace
 
-CViewGetImageScanPro::ExcelReader CViewGetImageScanPro::s_excelReader;
-
-void CViewGetImageScanPro::SetExcelReader(ExcelReader reader)
-{
-    s_excelReader = std::move(reader);
-}
-
 void CViewGetImageScanPro::StartImport()
 {
     CCDlgBillManageImportDoc dialog;
@@ -108,10 +101,8 @@ void CViewGetImageScanPro::ThreadImport(QStringList paths)
 
 bool CViewGetImageScanPro::ImportExcel(const QString& path)
 {
-    if (!s_excelReader)
-        return false;
     QList<InvoiceElementInfo> rows;
-    if (s_excelReader(path, rows, m_doc->m_vecFailedRows) == -1)
+    if (ReadExcelImport(path, rows) == -1)
         return false;
     if (!rows.isEmpty())
         m_doc->m_queRecognition.AppendExcelBatch(rows);

@@ -5,6 +5,7 @@
 #include "core/widgets/MessageBox.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CDateTimeCtrlEX.h"
+#include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "store/DatabaseManage_sqlite.h"
 
@@ -120,10 +121,15 @@ void CViewGetImageScanPro::OnTvnSelchangedMonthTree()
         return;
     m_mapCheckedRecords.clear();
     m_vecCheckedRecords.clear();
+    m_dlgWaitImport->m_bGoOn = 1;
     ReadFilterTexts();
     m_hSelectedNode = node;
     SetTreeKeyFrom(node);
-    LoadPage(1, false);
+    m_dlgWaitImport->m_bBusy = 1;
+    if (m_state->reloadWorker.Start([this] { ThreadReloadAfterImport(); }))
+        m_dlgWaitImport->DoModal();
+    else
+        m_dlgWaitImport->m_bBusy = 0;
 }
 
 void CViewGetImageScanPro::BuildMonthTree()

@@ -22,5 +22,6 @@ struct CaptureWorkerState {
     WorkerSlot recheckWorker;
     WorkerSlot pushWorker;
     WorkerSlot selectAllWorker;
+    WorkerSlot reportWorker;
     WorkerSlot reloadWorker;
 };

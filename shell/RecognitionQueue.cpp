@@ -1,49 +1,61 @@
 #include "shell/RecognitionQueue.h"
 
+#include <algorithm>
+
 std::mutex g_csRecognitionQueue;
 
 void RecognitionQueue::AppendImage(const QString& path, const QString& origName, int kind)
 {
     std::lock_guard guard(g_csRecognitionQueue);
-    m_dqImagePath.push_back(path);
-    m_dqOrigName.push_back(origName);
-    m_dqKind.push_back(kind);
+    m_dqEntry.push_back({false, {path, origName, kind}});
 }
 
 void RecognitionQueue::AppendExcelBatch(const QList<InvoiceElementInfo>& rows)
 {
     std::lock_guard guard(g_csRecognitionQueue);
     m_dqElementRow.insert(m_dqElementRow.end(), rows.begin(), rows.end());
-    m_dqKind.push_back(kExcelRows);
+    m_dqEntry.push_back({true, {QString(), QString(), kExcelRows}});
+}
+
+void RecognitionQueue::AppendMissingImages(const QList<StoredImage>& images)
+{
+    std::lock_guard guard(g_csRecognitionQueue);
+    for (const StoredImage& image : images) {
+        const bool queued = std::any_of(m_dqEntry.begin(), m_dqEntry.end(), [&](const Entry& entry) {
+            return !entry.excel && entry.image.path == image.path;
+        });
+        if (!queued)
+            m_dqEntry.push_back({false, image});
+    }
 }
 
 RecognitionQueue::Fronts RecognitionQueue::ReadFronts() const
 {
     std::lock_guard guard(g_csRecognitionQueue);
     Fronts fronts;
-    if (!m_dqImagePath.empty()) {
-        fronts.path = m_dqImagePath.front();
-        fronts.origName = m_dqOrigName.front();
+    if (m_dqEntry.empty())
+        return fronts;
+    const Entry& front = m_dqEntry.front();
+    if (!front.excel) {
+        fronts.path = front.image.path;
+        fronts.origName = front.image.origName;
     }
-    if (!m_dqKind.empty())
-        fronts.kind = m_dqKind.front();
+    fronts.kind = front.image.kind;
     return fronts;
 }
 
 void RecognitionQueue::PopKind()
 {
     std::lock_guard guard(g_csRecognitionQueue);
-    if (!m_dqKind.empty())
-        m_dqKind.pop_front();
+    if (!m_dqEntry.empty() && m_dqEntry.front().excel)
+        m_dqEntry.pop_front();
 }
 
 void RecognitionQueue::PopImage()
 {
     std::lock_guard guard(g_csRecognitionQueue);
-    if (!m_dqImagePath.empty()) {
-        m_dqImagePath.pop_front();
-        m_dqOrigName.pop_front();
-    }
+    if (!m_dqEntry.empty() && !m_dqEntry.front().excel)
+        m_dqEntry.pop_front();
 }
 
 std::optional<InvoiceElementInfo> RecognitionQueue::TakeRow()
@@ -65,23 +77,35 @@ void RecognitionQueue::ClearRows()
 bool RecognitionQueue::HasWork() const
 {
     std::lock_guard guard(g_csRecognitionQueue);
-    return !m_dqImagePath.empty() || !m_dqElementRow.empty();
+    return !m_dqElementRow.empty() ||
+           std::any_of(m_dqEntry.begin(), m_dqEntry.end(), [](const Entry& entry) { return !entry.excel; });
 }
 
 size_t RecognitionQueue::ImageCount() const
 {
     std::lock_guard guard(g_csRecognitionQueue);
-    return m_dqImagePath.size();
+    return static_cast<size_t>(
+        std::count_if(m_dqEntry.begin(), m_dqEntry.end(), [](const Entry& entry) { return !entry.excel; }));
 }
 
 size_t RecognitionQueue::KindCount() const
 {
     std::lock_guard guard(g_csRecognitionQueue);
-    return m_dqKind.size();
+    return m_dqEntry.size();
 }
 
 size_t RecognitionQueue::RowCount() const
 {
     std::lock_guard guard(g_csRecognitionQueue);
     return m_dqElementRow.size();
+}
+
+QList<QString> RecognitionQueue::ImagePaths() const
+{
+    std::lock_guard guard(g_csRecognitionQueue);
+    QList<QString> paths;
+    for (const Entry& entry : m_dqEntry)
+        if (!entry.excel)
+            paths.append(entry.image.path);
+    return paths;
 }

@@ -1,6 +1,7 @@
 #include "standin/StandinRouter.h"
 #include "standin/StandinState.h"
 #include "standin/paths/PathFamilies.h"
+#include "standin/paths/PathSupport.h"
 
 namespace {
 
@@ -29,7 +30,10 @@ void RegisterDownloadPaths(StandinRouter& router)
     router.Add("/major/downloadVoucher", StandinAccess::Public, ServeFileNamedBy("voucherName"));
     router.Add("/download/invoiceTemplate", StandinAccess::Public,
                [](const StandinRequest&, StandinState& state) {
-                   const auto bytes = state.GetFile("invoiceTemplate.xlsx");
-                   return bytes ? StandinReply::Raw(*bytes) : StandinReply::NotFound();
+                   // A template put into the state replaces the seeded one.
+                   auto bytes = state.GetFile("invoiceTemplate.xlsx");
+                   if (!bytes)
+                       bytes = ReadSeedFile(state, "invoiceTemplate.xlsx");
+                   return bytes->empty() ? StandinReply::NotFound() : StandinReply::Raw(*bytes);
                });
 }

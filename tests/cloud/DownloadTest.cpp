@@ -1,5 +1,6 @@
 #include "StandinTest.h"
 
+#include "QvTreePaths.h"
 #include "cloud/CHttpsCommon.h"
 #include "cloud/CloudEndpoints.h"
 #include "support/Sandbox.h"
@@ -85,8 +86,9 @@ TEST_F(DownloadTest, EmptyNames)
 
 TEST_F(DownloadTest, TheInvoiceTemplate)
 {
-    EXPECT_EQ(CHttpsCommon::DownloadInvoiceTemplate(m_dir + "/t.xlsx"), -1);
-    EXPECT_FALSE(QFile::exists(m_dir + "/t.xlsx"));
+    EXPECT_EQ(CHttpsCommon::DownloadInvoiceTemplate(m_dir + "/t.xlsx"), 0);
+    EXPECT_EQ(qvtest::ReadFile(m_dir + "/t.xlsx"),
+              qvtest::ReadFile(QStringLiteral(QV_SOURCE_DIR "/standin/seed/invoiceTemplate.xlsx")));
     State().PutFile("invoiceTemplate.xlsx", "PK template");
     EXPECT_EQ(CHttpsCommon::DownloadInvoiceTemplate(m_dir + "/t.xlsx"), 0);
     EXPECT_EQ(qvtest::ReadFile(m_dir + "/t.xlsx"), QByteArray("PK template"));

@@ -14,7 +14,9 @@ TEST(RecognitionQueue, ExcelBatchesDrainBeforeTheImagesThatFollowThem)
 
     RecognitionQueue::Fronts fronts = queue.ReadFronts();
     EXPECT_EQ(fronts.kind, RecognitionQueue::kExcelRows);
-    EXPECT_EQ(fronts.path, QStringLiteral("/a.jpg")); // paths pair with the next image kind
+    EXPECT_FALSE(fronts.path); // a marker carries no image
+    queue.PopImage();          // only an image entry leaves through PopImage
+    EXPECT_EQ(queue.KindCount(), 2u);
     queue.PopKind();
     int rows = 0;
     while (queue.TakeRow())
@@ -24,9 +26,28 @@ TEST(RecognitionQueue, ExcelBatchesDrainBeforeTheImagesThatFollowThem)
     EXPECT_EQ(fronts.kind, RecognitionQueue::kScannedPage);
     EXPECT_EQ(fronts.origName, QStringLiteral("a.jpg"));
     queue.PopKind();
+    EXPECT_TRUE(queue.HasWork());
     queue.PopImage();
     EXPECT_FALSE(queue.HasWork());
     EXPECT_EQ(queue.KindCount(), 0u);
+}
+
+TEST(RecognitionQueue, StoredRowsJoinBehindQueuedWorkWithoutDroppingAny)
+{
+    RecognitionQueue queue;
+    queue.AppendImage(QStringLiteral("/P1.jpg"), QStringLiteral("P1.jpg"), RecognitionQueue::kScannedPage);
+    queue.AppendExcelBatch({InvoiceElementInfo{}});
+    queue.AppendMissingImages({{QStringLiteral("/P1.jpg"), QStringLiteral("P1.jpg"), 1},
+                               {QStringLiteral("/P2.jpg"), QStringLiteral("P2.jpg"), 5}});
+
+    EXPECT_EQ(queue.ImagePaths(), QList<QString>({"/P1.jpg", "/P2.jpg"}));
+    EXPECT_EQ(queue.ReadFronts().path, QStringLiteral("/P1.jpg"));
+    queue.PopImage();
+    EXPECT_EQ(queue.ReadFronts().kind, RecognitionQueue::kExcelRows);
+    EXPECT_EQ(queue.RowCount(), 1u);
+    queue.PopKind();
+    EXPECT_EQ(queue.ReadFronts().kind, 5);
+    EXPECT_EQ(queue.ReadFronts().origName, QStringLiteral("P2.jpg"));
 }
 
 TEST(RecognitionQueue, ProducersAndTheConsumerShareItSafely)

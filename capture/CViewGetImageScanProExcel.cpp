@@ -1,0 +1,127 @@
+// The Excel list import: reading the workbook, the report of failed rows and the reload after it.
+#include "capture/CViewGetImageScanPro.h"
+
+#include "capture/ExcelImportRows.h"
+#include "core/ServerClock.h"
+#include "core/widgets/FileDialogs.h"
+#include "core/widgets/MessageBox.h"
+#include "platform/workbook/WorkbookWriter.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/controls/CDlgWaitingImg.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "store/DatabaseManage_sqlite.h"
+
+#include <QFile>
+#include <atomic>
+
+namespace {
+
+// Set for the run of the program until the first report ran: that one leaves the list as it is.
+std::atomic<bool> g_bFirstImportReport{true};
+
+} // namespace
+
+void CViewGetImageScanPro::SetFirstImportReport(bool first)
+{
+    g_bFirstImportReport = first;
+}
+
+int CViewGetImageScanPro::ReadExcelImport(const QString& path, QList<InvoiceElementInfo>& rows)
+{
+    return ReadExcelImportRows(path, rows);
+}
+
+int CViewGetImageScanPro::WriteFailedRowsWorkbook(QList<InvoiceElementInfo> rows, QString path)
+{
+    const QString target = XlsxNameFor(path);
+    if (!WriteFailedRowsFile(rows, target))
+        Log(QStringLiteral("失败数据保存失败: ") + target);
+    return 0;
+}
+
+void CViewGetImageScanPro::OfferFailedRowsWorkbook(int successes, const QList<InvoiceElementInfo>& rows)
+{
+    const QString question =
+        QStringLiteral("本次导入:成功%1条,失败%2条,失败数据是否导出Excel?").arg(successes).arg(rows.size());
+    if (ShowMessageBox(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) !=
+        QMessageBox::Yes)
+        return;
+    const QString chosen =
+        PickSaveFile(FormatServerTime(3).remove(u':'), QStringLiteral("Excel(*.xls);;Excel(*.xlsx)"));
+    if (chosen.isEmpty())
+        return;
+    // The dialog asked about the chosen name only; the book goes under its .xlsx name.
+    const QString target = XlsxNameFor(chosen);
+    if (target != chosen && QFile::exists(target) &&
+        ShowMessageBox(this, target + QStringLiteral(" 已存在。\n要替换它吗？"),
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) != QMessageBox::Yes)
+        return;
+    WriteFailedRowsWorkbook(rows, chosen);
+}
+
+void CViewGetImageScanPro::StartImportReport()
+{
+    m_state->reportWorker.Start([this] { ThreadImportReport(); });
+}
+
+int CViewGetImageScanPro::ThreadImportReport()
+{
+    if (m_state->stop || !m_doc)
+        return 0;
+    OnUi([this] {
+        if (!m_doc->m_vecFailedRows.isEmpty())
+            OfferFailedRowsWorkbook(0, m_doc->m_vecFailedRows);
+        m_doc->m_vecFailedRows.clear();
+    });
+    if (g_bFirstImportReport.exchange(false) || m_state->stop)
+        return 0;
+    m_state->reloadWorker.Start([this] { ThreadReloadAfterImport(); });
+    return 0;
+}
+
+int CViewGetImageScanPro::ThreadReloadAfterImport()
+{
+    // Whatever happens, the waiting dialog of a tree selection closes.
+    struct CloseWait {
+        CDlgWaitingImg* dialog;
+        ~CloseWait() { dialog->m_bBusy = 0; }
+    } closeWait{m_dlgWaitImport};
+    if (m_state->stop || !m_doc)
+        return 0;
+    bool chosen = false;
+    CaptureFilter filter;
+    OnUi([&] {
+        chosen = m_hSelectedNode != nullptr;
+        if (!chosen)
+            return;
+        m_nCurPage = 1;
+        LockedClearRecords();
+        filter = m_filter;
+    });
+    if (!chosen)
+        return 0;
+    DatabaseManage_sqlite store;
+    QList<InvoiceRecord> records;
+    int total = 0, pages = 0;
+    if (store.ConnDataBase() != 0 ||
+        QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, 1) != 1) {
+        OnUi([this] { UpdatePageLabel(); });
+        return -1;
+    }
+    QList<InvoiceRecord> waiting;
+    store.GetInvoicesByDateAndState(filter.year + u'-' + filter.month + u'-' + filter.day, waiting);
+    QList<RecognitionQueue::StoredImage> images;
+    for (const InvoiceRecord& record : waiting)
+        images.append({record.imgPath, record.origFileName, record.collectionType});
+    m_doc->m_queRecognition.AppendMissingImages(images);
+    OnUi([&] {
+        LockedAssignRecords(records);
+        m_nTotalRows = total;
+        m_nPageCount = pages;
+        m_listInvoice->SetHeaderCheckState(false);
+        UpdatePageLabel();
+        if (m_doc->m_queRecognition.ImageCount() > 0)
+            OnStartCheckTimer(kCheckTimerMs);
+    });
+    return 0;
+}

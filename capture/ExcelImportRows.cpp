@@ -1,0 +1,159 @@
+#include "capture/ExcelImportRows.h"
+
+#include "core/CodeTables.h"
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/WorkbookWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+
+namespace {
+
+enum Column { kCode, kNumber, kDate, kAmount, kCheckCode, kColumns };
+
+// Compiled once; each must match a whole text.
+const std::regex& CodePattern()
+{
+    static const std::regex pattern("^[0-9]{10}|[0-9]{12}$");
+    return pattern;
+}
+
+const std::regex& NumberPattern()
+{
+    static const std::regex pattern("^[0-9]{8}$");
+    return pattern;
+}
+
+const std::regex& DatePattern()
+{
+    static const std::regex pattern(
+        "^(?:(?!0000)[0-9]{4}-(?:(?:0[1-9]|1[0-2])-(?:0[1-9]|1[0-9]|2[0-8])|(?:0[13-9]|1[0-2])-(?:29|30)|"
+        "(?:0[13578]|1[02])-31)|(?:[0-9]{2}(?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579]["
+        "26])00)-02-29)$");
+    return pattern;
+}
+
+const std::regex& AmountPattern()
+{
+    static const std::regex pattern(R"(^(([1-9]{1}\d*)|([0]{1}))(\.(\d){0,2})?$)");
+    return pattern;
+}
+
+const std::regex& CheckCodePattern()
+{
+    static const std::regex pattern("^[0-9]{6}$");
+    return pattern;
+}
+
+bool Matches(const QString& text, const std::regex& pattern)
+{
+    return std::regex_match(text.toStdString(), pattern);
+}
+
+QString DateText(const WorkbookReader& book, double serial)
+{
+    int year = 0, month = 0, day = 0;
+    if (!book.UnpackDate(serial, year, month, day))
+        return {};
+    return QStringLiteral("%1-%2-%3")
+        .arg(year, 4, 10, QLatin1Char('0'))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(day, 2, 10, QLatin1Char('0'));
+}
+
+QString CellText(const WorkbookReader& book, int row, int column)
+{
+    if (book.Kind(row, column) == CellKind::Number) {
+        const double value = book.Number(row, column);
+        if (column == kAmount)
+            return QString::asprintf("%.2f", value);
+        if (column == kDate)
+            return book.IsDate(row, column) ? DateText(book, value) : QString();
+        return QString::number(std::trunc(value), 'f', 0);
+    }
+    if (book.IsDate(row, column))
+        return DateText(book, book.Number(row, column));
+    return book.Text(row, column);
+}
+
+void WriteRow(WorkbookWriter& book, int sheet, int row, const QStringList& texts)
+{
+    for (int column = 0; column < texts.size(); ++column)
+        book.WriteText(sheet, row, column, texts[column]);
+}
+
+} // namespace
+
+QString ExcelRowError(const InvoiceElementInfo& row)
+{
+    if (row.invoiceCode.isEmpty() || row.invoiceNumber.isEmpty() || row.billingDate.isEmpty())
+        return QStringLiteral("发票代码、发票号码、开票日期 为必填项");
+    if (!Matches(row.invoiceCode, CodePattern()))
+        return QStringLiteral("[发票代码] 格式不正确！");
+    if (!Matches(row.invoiceNumber, NumberPattern()))
+        return QStringLiteral("[发票号码] 格式不正确！");
+    if (!Matches(row.billingDate, DatePattern()))
+        return QStringLiteral("[开票日期] 格式不正确！");
+    const int type = InvoiceTypeFromCode(row.invoiceCode);
+    if ((type == 1 || type == 2 || type == 8) && !Matches(row.amount, AmountPattern()))
+        return QStringLiteral("[金额] 格式不正确！");
+    if ((type == 4 || type == 10 || type == 14) && !Matches(row.checkCode, CheckCodePattern()))
+        return QStringLiteral("[校验码] 应由6位数字组成！");
+    return {};
+}
+
+int ReadExcelImportRows(const QString& path, QList<InvoiceElementInfo>& rows)
+{
+    const std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path);
+    if (!book)
+        return -1;
+    const int firstColumn = std::max(book->FirstCol(), 0);
+    const int lastColumn = std::min(book->LastCol(), int(kColumns));
+    for (int r = book->FirstRow() + 2; r < book->LastRow(); ++r) {
+        QString texts[kColumns];
+        for (int c = firstColumn; c < lastColumn; ++c)
+            texts[c] = CellText(*book, r, c);
+        InvoiceElementInfo row;
+        row.invoiceType = -1;
+        row.invoiceCode = texts[kCode];
+        row.invoiceNumber = texts[kNumber];
+        row.billingDate = texts[kDate];
+        row.amount = texts[kAmount];
+        row.checkCode = texts[kCheckCode];
+        if (std::all_of(std::begin(texts), std::end(texts), [](const QString& t) { return t.isEmpty(); }))
+            continue;
+        row.errorText = ExcelRowError(row);
+        rows.append(row);
+    }
+    return 0;
+}
+
+QString ExcelImportNote()
+{
+    const QString tabs(7, u'\t');
+    return QStringLiteral("说明：1.增值税专用发票必填项为发票代码、发票号码、开票日期、金额（不含税）。") +
+           tabs + QStringLiteral("2.增值税普通发票必填项为发票代码、发票号码、开票日期、校验码后六位。") +
+           tabs + QStringLiteral("3.此模板只适用于增值税专用发票与增值税普通发票。");
+}
+
+QStringList ExcelImportHeadings()
+{
+    return {QStringLiteral("发票代码"), QStringLiteral("发票号码"), QStringLiteral("开票日期"),
+            QStringLiteral("金额"), QStringLiteral("校验码后六位")};
+}
+
+bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path)
+{
+    WorkbookWriter book;
+    const int sheet = book.AddSheet(QStringLiteral("错误数据"));
+    book.WriteText(sheet, 0, 0, ExcelImportNote());
+    WriteRow(book, sheet, 1, ExcelImportHeadings() << QStringLiteral("错误原因"));
+    for (int i = 0; i < rows.size(); ++i) {
+        const InvoiceElementInfo& row = rows[i];
+        WriteRow(
+            book, sheet, i + 2,
+            {row.invoiceCode, row.invoiceNumber, row.billingDate, row.amount, row.checkCode, row.errorText});
+    }
+    return book.Save(path);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "cloud/InvoiceElementInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reading an invoice list workbook and writing back the rows that failed.
+
+// The rows of the first sheet after its two heading rows: code, number, date, amount and check
+// code from columns A to E, each row with its rule failure in errorText (empty when it passed)
+// and invoice type -1; rows without any of the five texts are skipped. 0 when the workbook was
+// read, -1 when it cannot be opened.
+int ReadExcelImportRows(const QString& path, QList<InvoiceElementInfo>& rows);
+
+// The first rule an Excel row breaks, or empty when it passes them all.
+QString ExcelRowError(const InvoiceElementInfo& row);
+
+// The note and headings that open both the failed-rows workbook and the import template.
+QString ExcelImportNote();
+QStringList ExcelImportHeadings();
+
+// Writes rows (with their reasons) as a workbook that imports again. path is used as it stands;
+// false when the workbook could not be saved, which leaves no file.
+bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path);
