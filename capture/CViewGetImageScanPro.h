@@ -65,6 +65,8 @@ public:
     // ---- ICaptureSection ----
     void SetInputMode(int mode) override { m_nInputMode = mode; }
     bool IsScanning() const override { return m_state->scanning.load() != 0; }
+    bool IsScannerSessionOpen() const override { return m_bTwainOpen.load(); }
+    void SetScannerSessionOpen(bool open) override { m_bTwainOpen = open; }
     void SelectMonthTreeTop() override;
     void SetUploadStateFilter(const QString& text) override { m_filter.upload = text; }
     void AddInvoiceInfo() override;

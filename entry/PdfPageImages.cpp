@@ -23,9 +23,9 @@ bool IsInside(const QString& path, const QString& folder)
 
 bool MayWriteBeside(const QString& pdfPath)
 {
-    const QString library = g_SystemSetting.scanSetting.ImagePath.isEmpty()
-                                ? GetImageDataDir()
-                                : g_SystemSetting.scanSetting.ImagePath;
+    // Read from the published settings: the viewers render off the user-interface thread.
+    const QString configured = SystemSettingSnapshot()->scanSetting.ImagePath;
+    const QString library = configured.isEmpty() ? GetImageDataDir() : configured;
     return IsInside(pdfPath, library) || IsInside(pdfPath, GetAppDataDir());
 }
 

@@ -12,6 +12,10 @@ public:
     virtual void SetInputMode(int mode) = 0;
     // True while a scan runs.
     virtual bool IsScanning() const = 0;
+    // The scanner kit's session, which every scan of the program shares: open once a scan
+    // started it, until a failure ended it.
+    virtual bool IsScannerSessionOpen() const = 0;
+    virtual void SetScannerSessionOpen(bool open) = 0;
     // Selects the top item of the month tree.
     virtual void SelectMonthTreeTop() = 0;
     // The text of the upload-state filter ("全部" shows every state).

@@ -1,5 +1,6 @@
 #include "entry/annex/CDlgEditAnnex.h"
 
+#include "capture/ImageLibrary.h"
 #include "cloud/UserInfo.h"
 #include "core/CodeTables.h"
 #include "core/Folders.h"
@@ -8,7 +9,11 @@
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
 #include "core/widgets/MessageBox.h"
+#include "entry/PdfPageImages.h"
 #include "entry/RecordFields.h"
+#include "entry/annex/AnnexPreview.h"
+#include "render/image/CPageBillInputShowImage.h"
+#include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CHeaderCtrlCl.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "store/DatabaseManage_sqlite.h"
@@ -22,38 +27,22 @@
 namespace {
 
 constexpr int kServerDate = 5;   // "yyyy-MM-dd"
-constexpr int kServerStamp = 12; // "yyyyMMddhhmmss" + milliseconds
 constexpr int kManualReview = 3; // ExamineState 人工审核
 constexpr int kImageInput = 5;   // InputTypeCode 图片录入
 
 const QString kFileFilters = QStringLiteral("所有支持格式(*.*);;JPG格式(*.jpg *.jpeg);;TIF格式(*.tif);;"
                                             "BMP格式(*.bmp);;PNG格式(*.png);;PDF格式(*.pdf)");
+const QString kLibraryFolderFailed = QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！");
 
-QString ImageLibrary()
+bool IsImageFile(const QString& path)
 {
-    const QString path = g_SystemSetting.scanSetting.ImagePath;
-    return path.isEmpty() ? GetImageDataDir() : path;
+    static const QStringList kImages{"jpg", "jpeg", "tif", "bmp", "png"};
+    return kImages.contains(QFileInfo(path).suffix().toLower());
 }
 
-// Today's folder of the image library ("" when it cannot be made).
-QString TodaysLibraryFolder()
-{
-    const QString folder = QDir(ImageLibrary()).filePath(FormatServerTime(kServerDate));
-    return QDir().mkpath(folder) ? folder + u'/' : QString();
-}
+} // namespace
 
-// A timestamp name in folder that no file has yet, with the given extension (no dot).
-QString StampedPath(const QString& folder, const QString& extension)
-{
-    const QString stamp = FormatServerTime(kServerStamp);
-    const QString suffix = extension.isEmpty() ? QString() : u'.' + extension;
-    QString path = folder + stamp + suffix;
-    for (int n = 1; QFileInfo::exists(path); ++n)
-        path = folder + stamp + QStringLiteral("_%1").arg(n) + suffix;
-    return path;
-}
-
-InvoiceRecord NewAnnexRow(const QString& path, const QString& origFileName, int collectionType)
+InvoiceRecord CDlgEditAnnex::NewAnnexRow(const QString& path, const QString& origFileName, int collectionType)
 {
     InvoiceRecord row;
     row.examineState = kManualReview;
@@ -69,9 +58,8 @@ InvoiceRecord NewAnnexRow(const QString& path, const QString& origFileName, int 
     return row;
 }
 
-} // namespace
-
-CDlgEditAnnex::CDlgEditAnnex(DatabaseManage_sqlite& store, QWidget* parent) : QDialog(parent), m_store(store)
+CDlgEditAnnex::CDlgEditAnnex(CQuorvaneDoc& doc, QWidget* parent)
+    : QDialog(parent), m_doc(doc), m_store(doc.m_dbManage)
 {
     setWindowTitle(QStringLiteral("关联附件"));
     resize(static_cast<int>(1000 * g_dDpiScale), static_cast<int>(640 * g_dDpiScale));
@@ -88,10 +76,14 @@ CDlgEditAnnex::CDlgEditAnnex(DatabaseManage_sqlite& store, QWidget* parent) : QD
     m_btnAdd = button(IDC_BUTTON_ADD, "添加附件");
     m_btnDelete = button(IDC_BUTTON_DELETE, "删除附件");
     m_btnScan = button(IDC_BUTTON_SCAN, "扫描仪");
+    m_pageImage = new CPageBillInputShowImage(this);
+    m_preview = new AnnexPreview(doc.m_pdfEngine, this);
+    connect(m_preview, &AnnexPreview::PagesReady, this, &CDlgEditAnnex::OnShowAnnexFile);
     connect(m_btnOk, &QPushButton::clicked, this, &CDlgEditAnnex::OnBnClickedOk);
     connect(m_btnExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_btnAdd, &QPushButton::clicked, this, &CDlgEditAnnex::OnBnClickedAddAnnex);
     connect(m_btnDelete, &QPushButton::clicked, this, &CDlgEditAnnex::OnBnClickedDeleteAnnex);
+    connect(m_btnScan, &QPushButton::clicked, this, &CDlgEditAnnex::OnBnClickedScan);
     connect(m_listAnnex, &CListCtrlCl::itemCheckChanged, this, [this](int row, bool) { OnRowClicked(row); });
     connect(&m_listAnnex->m_Header, &QHeaderView::sectionClicked, this,
             &CDlgEditAnnex::OnHdnItemclickAnnexList);
@@ -101,6 +93,13 @@ CDlgEditAnnex::CDlgEditAnnex(DatabaseManage_sqlite& store, QWidget* parent) : QD
 }
 
 CDlgEditAnnex::~CDlgEditAnnex() = default;
+
+void CDlgEditAnnex::done(int result)
+{
+    // No render outlives the dialog.
+    m_preview->Wait();
+    QDialog::done(result);
+}
 
 void CDlgEditAnnex::SetBillInfo(int mode, QList<InvoiceRecord> rows, InvoiceRecord invoice)
 {
@@ -166,6 +165,7 @@ void CDlgEditAnnex::LayoutControls()
     const int r = client.left() + W;
     m_listAnnex->setGeometry(l, t, static_cast<int>(0.3 * W), static_cast<int>(0.9 * H));
     m_rcViewer = QRect(QPoint(static_cast<int>(l + 0.3 * W), t), QPoint(r, static_cast<int>(t + 0.9 * H)));
+    m_pageImage->setGeometry(m_rcViewer.adjusted(5, 0, 0, 0));
     const int bw = static_cast<int>(0.15 * H), bh = static_cast<int>(0.05 * H);
     const int y = static_cast<int>(t + 0.9 * H + (0.1 * H - bh) / 2);
     m_btnExit->setGeometry(r - bw, y, bw, bh);
@@ -215,6 +215,8 @@ void CDlgEditAnnex::FillAnnexList()
     m_listAnnex->setUpdatesEnabled(true);
     if (!m_vecRows.isEmpty())
         m_listAnnex->SelectItem(0);
+    else
+        OnShowAnnexFile({});
     OnSelectionChanged();
 }
 
@@ -299,8 +301,21 @@ void CDlgEditAnnex::UpdateHeaderCheck()
 void CDlgEditAnnex::OnSelectionChanged()
 {
     const int row = m_listAnnex->GetSelectedItem();
-    if (row >= 0 && row < m_vecRows.size())
-        m_curRecord = m_vecRows[row];
+    if (row < 0 || row >= m_vecRows.size())
+        return;
+    m_curRecord = m_vecRows[row];
+    m_preview->Request(m_curRecord.imgPath);
+}
+
+void CDlgEditAnnex::OnShowAnnexFile(const QStringList& pages)
+{
+    m_vecShownPages = pages;
+    m_pageImage->LoadImagePages(pages, 0, 1.0);
+}
+
+bool CDlgEditAnnex::IsPreviewIdle() const
+{
+    return m_preview->IsIdle();
 }
 
 void CDlgEditAnnex::OnBnClickedOk()
@@ -318,36 +333,48 @@ void CDlgEditAnnex::OnBnClickedOk()
     accept();
 }
 
-// Records one chosen file as an attachment row; its copy in the image library, or "" when the
-// library folder could not be made (stop is then set).
-QString CDlgEditAnnex::AddFile(const QString& path, bool& stop)
+// Records one chosen file as an attachment row with its copy in today's library folder; false
+// when that folder could not be made (the caller stops).
+bool CDlgEditAnnex::AddFile(const QString& path)
 {
-    const QString folder = TodaysLibraryFolder();
-    if (folder.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！"));
-        stop = true;
-        return {};
+    QString target;
+    if (IsImageFile(path)) {
+        int status = 0;
+        ImportFileToImageLibrary(path, target, status);
+        if (status == -1) {
+            ShowMessageBox(this, kLibraryFolderFailed);
+            return false;
+        }
+        if (status != 0)
+            target.clear();
+    } else {
+        if (IsPdfPath(path))
+            m_doc.m_pdfEngine.CanOpenPdf(path); // asked, as the engine expects; a PDF is kept either way
+        const QString folder = EnsureImageLibraryDayFolder();
+        if (folder.isEmpty()) {
+            ShowMessageBox(this, kLibraryFolderFailed);
+            return false;
+        }
+        const QString suffix = QFileInfo(path).suffix();
+        target = CopyIntoLibrary(folder, path, suffix.isEmpty() ? QString() : u'.' + suffix);
     }
-    const QString target = StampedPath(folder, QFileInfo(path).suffix());
-    if (!QFile::copy(path, target))
-        return {};
+    if (target.isEmpty())
+        return true; // this file could not be copied; the others go on
     m_store.InsertAnnexRecords(NewAnnexRow(target, QFileInfo(target).fileName(), kImageInput));
-    return target;
+    m_doc.m_ctxCapture.m_nInputWay = kImageInput;
+    return true;
 }
 
 void CDlgEditAnnex::OnBnClickedAddAnnex()
 {
-    bool stop = false;
     QFileDialog chooser(this);
     chooser.setAcceptMode(QFileDialog::AcceptOpen);
     chooser.setFileMode(QFileDialog::ExistingFiles);
     chooser.setOption(QFileDialog::ReadOnly);
     chooser.setNameFilter(kFileFilters);
-    for (const QString& path : ExecFileDialog(chooser)) {
-        AddFile(path, stop);
-        if (stop)
+    for (const QString& path : ExecFileDialog(chooser))
+        if (!AddFile(path))
             break;
-    }
     // Rows added before a failure are listed too.
     ReloadCandidates();
 }

@@ -7,7 +7,11 @@
 #include <QList>
 #include <QStringList>
 
+class AnnexPreview;
+class AnnexScanJob;
 class CListCtrlCl;
+class CPageBillInputShowImage;
+class CQuorvaneDoc;
 class DatabaseManage_sqlite;
 class QPushButton;
 
@@ -27,8 +31,8 @@ public:
     };
     static constexpr int kMaxBound = 50;
 
-    // All store work goes through the document's connection.
-    explicit CDlgEditAnnex(DatabaseManage_sqlite& store, QWidget* parent = nullptr);
+    // All store work goes through the document's connection, PDFs through its engine.
+    explicit CDlgEditAnnex(CQuorvaneDoc& doc, QWidget* parent = nullptr);
     ~CDlgEditAnnex() override;
 
     // Mode 1 lists every attachment row of the store, mode 2 the rows given; the invoice's own
@@ -39,6 +43,11 @@ public:
     const QList<InvoiceRecord>& Rows() const { return m_vecRows; }
     const QStringList& CheckedIds() const { return m_vecCheckedIds; }
     CListCtrlCl& List() const { return *m_listAnnex; }
+    // The page files the image page shows, and whether a render is still on its way.
+    const QStringList& ShownPages() const { return m_vecShownPages; }
+    bool IsPreviewIdle() const;
+    // The page files of the scan that ran last, in feeding order.
+    const QStringList& ScanPages() const { return m_vecScanPages; }
 
 public slots:
     void OnBnClickedOk();
@@ -47,6 +56,9 @@ public slots:
     void OnRowClicked(int row);
     void OnHdnItemclickAnnexList(int column);
     void OnSelectionChanged();
+    void OnShowAnnexFile(const QStringList& pages);
+    void OnBnClickedScan();
+    void done(int result) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -61,8 +73,12 @@ private:
     void UpdateHeaderCheck();
     void RebuildCheckedIds();
     QList<int> TickedRows() const;
-    QString AddFile(const QString& path, bool& stop);
+    bool AddFile(const QString& path);
+    static InvoiceRecord NewAnnexRow(const QString& path, const QString& origFileName, int collectionType);
+    bool ScanMayStart();
+    void FinishScan(const AnnexScanJob& job);
 
+    CQuorvaneDoc& m_doc;
     DatabaseManage_sqlite& m_store;
     CListCtrlCl* m_listAnnex = nullptr;
     QPushButton* m_btnOk = nullptr;
@@ -70,6 +86,9 @@ private:
     QPushButton* m_btnAdd = nullptr;
     QPushButton* m_btnDelete = nullptr;
     QPushButton* m_btnScan = nullptr;
+    CPageBillInputShowImage* m_pageImage = nullptr;
+    AnnexPreview* m_preview = nullptr;
+    QStringList m_vecShownPages;
     QRect m_rcViewer;
     InvoiceRecord m_curRecord;
     QList<TitleFieldInfo> m_vecColumns;
@@ -77,5 +96,8 @@ private:
     InvoiceRecord m_invoice;
     QList<InvoiceRecord> m_vecRows;
     QStringList m_vecCheckedIds;
+    QStringList m_vecScanPages;
+    int m_bScanning = 0;
+    QString m_strScanner;
     int m_nMode = 1;
 };

@@ -1,77 +1,19 @@
-#include "EntryTestSupport.h"
-#include "store/StoreTestSupport.h"
+#include "AnnexEditorFixture.h"
 
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
-#include "entry/annex/CDlgEditAnnex.h"
+#include "platform/pdf/PdfWriter.h"
 #include "shell/controls/CHeaderCtrlCl.h"
 #include "shell/controls/CListCtrlCl.h"
-#include "support/MessageBoxRecorder.h"
-#include "support/Sandbox.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-
-using namespace storetest;
+#include <QImage>
+#include <QTest>
 
 namespace {
-
-class AnnexEditorTest : public StoreTest {
-protected:
-    void SetUp() override
-    {
-        library = qvtest::MakeTempFolder("library");
-        g_SystemSetting.scanSetting.ImagePath = library;
-        g_SystemSetting.vecInvoiceType = {
-            entrytest::Type("附件", 101, {entrytest::Def("文件名", "origFileName")})};
-        Store();
-        raw = std::make_unique<RawDb>();
-    }
-    void TearDown() override { SetFileDialogHook({}); }
-
-    void AddRow(int id, int type, const QString& links, int vid = 0)
-    {
-        raw->Insert("T_InvoiceBaseInfo",
-                    {{"ID", id}, {"invoice_type", type}, {"annexid", links}, {"vid", vid}});
-    }
-    QString Links(int id)
-    {
-        return raw->Value(QStringLiteral("SELECT annexid FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
-            .toString();
-    }
-    InvoiceRecord Invoice(int id, const QString& links)
-    {
-        InvoiceRecord invoice;
-        invoice.id = id;
-        invoice.annexid = links;
-        return invoice;
-    }
-    CDlgEditAnnex& Open(const QString& links = QStringLiteral("12"))
-    {
-        dialog = std::make_unique<CDlgEditAnnex>(Store());
-        dialog->SetBillInfo(1, {}, Invoice(7, links));
-        return *dialog;
-    }
-    void Tick(int row, bool checked)
-    {
-        dialog->List().SetCheck(row, checked);
-        dialog->OnRowClicked(row);
-    }
-    int RowOf(int id)
-    {
-        for (int row = 0; row < dialog->Rows().size(); ++row)
-            if (dialog->Rows()[row].id == id)
-                return row;
-        return -1;
-    }
-
-    QString library;
-    std::unique_ptr<RawDb> raw;
-    std::unique_ptr<CDlgEditAnnex> dialog;
-    qvtest::MessageBoxRecorder boxes;
-};
 
 } // namespace
 
@@ -94,7 +36,7 @@ TEST_F(AnnexEditorTest, OkBindsTheTickedAttachmentsOnBothSides)
     EXPECT_EQ(Links(13), "7");
     EXPECT_EQ(Links(12), "");
     EXPECT_EQ(Links(7), "11,13");
-    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_TRUE(boxes->Texts().isEmpty());
 }
 
 TEST_F(AnnexEditorTest, FiftyAttachmentsAreTheMost)
@@ -108,7 +50,7 @@ TEST_F(AnnexEditorTest, FiftyAttachmentsAreTheMost)
     EXPECT_TRUE(dialog->List().m_Header.m_bChecked);
     EXPECT_EQ(dialog->CheckedIds().size(), 51);
     dialog->OnBnClickedOk();
-    EXPECT_EQ(boxes.Last(), QStringLiteral("最多可绑定50张附件，已超出限制！"));
+    EXPECT_EQ(boxes->Last(), QStringLiteral("最多可绑定50张附件，已超出限制！"));
     EXPECT_EQ(Links(7), "");
     EXPECT_EQ(Links(100), "");
 
@@ -138,8 +80,11 @@ TEST_F(AnnexEditorTest, AddedFilesBecomeAttachmentRowsWithCopiesInTodaysFolder)
 {
     const QString src = qvtest::MakeTempFolder("src");
     const QStringList chosen{src + "/X.JPEG", src + "/doc.pdf", src + "/note.txt"};
-    for (const QString& path : chosen)
-        ASSERT_TRUE(qvtest::WriteFile(path, QFileInfo(path).fileName().toUtf8()));
+    QImage photo(40, 30, QImage::Format_RGB888);
+    photo.fill(Qt::blue);
+    ASSERT_TRUE(photo.save(chosen[0], "JPEG"));
+    entrytest::MakePdf(chosen[1], 1);
+    ASSERT_TRUE(qvtest::WriteFile(chosen[2], "note"));
     SetFileDialogHook([&](QFileDialog&) { return chosen; });
     Open("");
     dialog->OnBnClickedAddAnnex();
@@ -151,6 +96,7 @@ TEST_F(AnnexEditorTest, AddedFilesBecomeAttachmentRowsWithCopiesInTodaysFolder)
         EXPECT_EQ(row.invoiceType, 101);
         EXPECT_EQ(row.examineState, 3);
         EXPECT_EQ(row.collectionType, 5);
+        EXPECT_EQ(row.inputType, 5);
         EXPECT_EQ(row.createTime.left(10), FormatServerTime(5));
         EXPECT_EQ(QFileInfo(row.imgPath).absolutePath(), today);
         EXPECT_TRUE(QFileInfo::exists(row.imgPath));
@@ -159,7 +105,7 @@ TEST_F(AnnexEditorTest, AddedFilesBecomeAttachmentRowsWithCopiesInTodaysFolder)
     }
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 3);
-    EXPECT_TRUE(names[0].endsWith(".JPEG"));
+    EXPECT_TRUE(names[0].endsWith(".jpg")); // images go into the library as JPEG
     EXPECT_TRUE(names[1].endsWith(".pdf"));
     EXPECT_TRUE(names[2].endsWith(".txt"));
 }
@@ -169,6 +115,7 @@ TEST_F(AnnexEditorTest, AnUnwritableLibrarySaysSoAndStillRereadsTheList)
     const QString blocker = qvtest::MakeTempFolder("blocked") + "/file";
     ASSERT_TRUE(qvtest::WriteFile(blocker, "a file where the library should be"));
     g_SystemSetting.scanSetting.ImagePath = blocker;
+    PublishSystemSetting();
     const QString source = qvtest::MakeTempFolder("src") + "/a.png";
     qvtest::WriteFile(source, "x");
     Open("");
@@ -176,7 +123,7 @@ TEST_F(AnnexEditorTest, AnUnwritableLibrarySaysSoAndStillRereadsTheList)
     AddRow(20, 101, "");
     SetFileDialogHook([&](QFileDialog&) { return QStringList{source, source}; });
     dialog->OnBnClickedAddAnnex();
-    EXPECT_EQ(boxes.Texts(),
+    EXPECT_EQ(boxes->Texts(),
               QStringList{QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！")});
     ASSERT_EQ(dialog->Rows().size(), 1);
     EXPECT_EQ(dialog->Rows()[0].id, 20);
@@ -193,7 +140,7 @@ TEST_F(AnnexEditorTest, DeleteRemovesTheTickedRowsAndTheirLinksButKeepsTheFiles)
     raw->Insert("T_InvoiceInfo", {{"ID", 5}, {"val", "{}"}});
     Open("");
     dialog->OnBnClickedDeleteAnnex();
-    EXPECT_EQ(boxes.Last(), QStringLiteral("请勾选需要删除的数据"));
+    EXPECT_EQ(boxes->Last(), QStringLiteral("请勾选需要删除的数据"));
 
     Tick(RowOf(12), true);
     dialog->OnBnClickedDeleteAnnex();
@@ -203,4 +150,49 @@ TEST_F(AnnexEditorTest, DeleteRemovesTheTickedRowsAndTheirLinksButKeepsTheFiles)
     EXPECT_TRUE(QFileInfo::exists(file));
     ASSERT_EQ(dialog->Rows().size(), 1);
     EXPECT_EQ(dialog->Rows()[0].id, 13);
+}
+
+TEST_F(AnnexEditorTest, ThePreviewShowsEveryPageAndEndsOnTheLastSelection)
+{
+    const QString day = library + "/2024-03-01/";
+    entrytest::MakePdf(day + "X.pdf", 3);
+    entrytest::MakePdf(day + "Y.pdf", 1);
+    QImage photo(30, 20, QImage::Format_RGB888);
+    photo.fill(Qt::red);
+    ASSERT_TRUE(photo.save(day + "Z.jpg"));
+    const QString outside = qvtest::MakeTempFolder("elsewhere") + "/W.pdf";
+    entrytest::MakePdf(outside, 2);
+    const QStringList paths{day + "X.pdf", day + "Y.pdf", day + "Z.jpg", outside};
+    for (int i = 0; i < paths.size(); ++i) {
+        AddRow(11 + i, 101, "");
+        raw->Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET img_path = '%1' WHERE ID = %2")
+                      .arg(paths[i])
+                      .arg(11 + i));
+    }
+    Open("");
+    WaitForPreview();
+    EXPECT_EQ(entrytest::Names(dialog->ShownPages()), (QStringList{"X.jpg", "X_副0.png", "X_副1.png"}));
+    for (const QString& page : dialog->ShownPages())
+        EXPECT_EQ(QFileInfo(page).absolutePath() + u'/', day);
+
+    // Quick changes: the render of X still runs when Y and Z are chosen; Z is shown.
+    dialog->List().SelectItem(0);
+    dialog->List().SelectItem(1);
+    dialog->List().SelectItem(2);
+    WaitForPreview();
+    EXPECT_EQ(dialog->ShownPages(), QStringList{day + "Z.jpg"});
+    dialog->List().SelectItem(1);
+    WaitForPreview();
+    EXPECT_EQ(entrytest::Names(dialog->ShownPages()), QStringList{"Y.jpg"});
+
+    // A PDF outside the library renders into scratch: nothing appears beside it.
+    dialog->List().SelectItem(3);
+    WaitForPreview();
+    EXPECT_EQ(entrytest::Names(dialog->ShownPages()), (QStringList{"W.jpg", "W_副0.png"}));
+    EXPECT_EQ(QDir(QFileInfo(outside).absolutePath()).entryList(QDir::Files), QStringList{"W.pdf"});
+
+    // Closing waits for a render on its way.
+    dialog->List().SelectItem(0);
+    dialog->reject();
+    EXPECT_TRUE(dialog->IsPreviewIdle());
 }

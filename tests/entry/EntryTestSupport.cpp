@@ -2,6 +2,13 @@
 
 #include "cloud/UserInfo.h"
 #include "core/config/SystemSettingInfo.h"
+#include "platform/pdf/PdfWriter.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
 
 namespace entrytest {
 
@@ -36,6 +43,27 @@ InvoiceTypeFields Type(const char* name, int code, std::initializer_list<Invoice
     type.InvoiceTypeIndex = code;
     type.vecFields = fields;
     return type;
+}
+
+void MakePdf(const QString& path, int pages)
+{
+    const QString picture = qvtest::MakeTempFolder("pic") + "/page.png";
+    QImage image(60, 80, QImage::Format_RGB888);
+    image.fill(Qt::darkGray);
+    ASSERT_TRUE(image.save(picture));
+    PdfWriter writer;
+    for (int i = 0; i < pages; ++i)
+        writer.AddImagePage(picture);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(writer.SaveToFile(path));
+}
+
+QStringList Names(const QStringList& paths)
+{
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    return names;
 }
 
 void UseTypes(std::initializer_list<InvoiceTypeFields> types)

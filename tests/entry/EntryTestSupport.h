@@ -5,6 +5,7 @@
 #include "support/MessageBoxRecorder.h"
 
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <memory>
 
@@ -16,6 +17,11 @@ InvoiceFieldItem Def(const char* fieldName, const char* cloudName, int sort = 0,
 InvoiceFieldItem ListDef(const char* fieldName, const char* cloudName,
                          std::initializer_list<const char*> cells);
 InvoiceTypeFields Type(const char* name, int code, std::initializer_list<InvoiceFieldItem> fields);
+
+// A PDF of `pages` grey pages at path (folders made).
+void MakePdf(const QString& path, int pages);
+// The file names of paths.
+QStringList Names(const QStringList& paths);
 
 // Installs the type table and the custom-field switch of g_SystemSetting for one test.
 void UseTypes(std::initializer_list<InvoiceTypeFields> types);

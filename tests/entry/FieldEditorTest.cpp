@@ -12,6 +12,7 @@
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/Restrict_Edit.h"
 
+#include "QvTreePaths.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -21,7 +22,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include "QvTreePaths.h"
 
 using namespace entrytest;
 

@@ -1,4 +1,5 @@
 #include "entry/PdfPageImages.h"
+#include "EntryTestSupport.h"
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
 #include "platform/pdf/PdfEngine.h"
@@ -12,34 +13,13 @@
 
 namespace {
 
-// A PDF of `pages` pages at path.
-void MakePdf(const QString& path, int pages)
-{
-    const QString picture = qvtest::MakeTempFolder("pic") + "/page.png";
-    QImage image(60, 80, QImage::Format_RGB888);
-    image.fill(Qt::darkGray);
-    ASSERT_TRUE(image.save(picture));
-    PdfWriter writer;
-    for (int i = 0; i < pages; ++i)
-        writer.AddImagePage(picture);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    ASSERT_TRUE(writer.SaveToFile(path));
-}
-
-QStringList Names(const QStringList& paths)
-{
-    QStringList names;
-    for (const QString& path : paths)
-        names.append(QFileInfo(path).fileName());
-    return names;
-}
-
 class PdfPageImagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         library = qvtest::MakeTempFolder("library");
         g_SystemSetting.scanSetting.ImagePath = library;
+        PublishSystemSetting();
     }
     QString library;
     PdfEngine engine;
@@ -50,7 +30,7 @@ protected:
 TEST_F(PdfPageImagesTest, PagesOfALibraryPdfLieBesideIt)
 {
     const QString pdf = library + "/2024-01-02/X.pdf";
-    MakePdf(pdf, 3);
+    entrytest::MakePdf(pdf, 3);
     const struct {
         PdfPageStyle style;
         QStringList names;
@@ -64,25 +44,26 @@ TEST_F(PdfPageImagesTest, PagesOfALibraryPdfLieBesideIt)
     };
     for (const auto& c : cases) {
         const QStringList files = WritePdfPageImages(engine, pdf, c.style);
-        EXPECT_EQ(Names(files), c.names);
+        EXPECT_EQ(entrytest::Names(files), c.names);
         for (const QString& file : files) {
             EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(pdf).absolutePath());
             EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
         }
     }
     const QString single = library + "/one.PDF";
-    MakePdf(single, 1);
-    EXPECT_EQ(Names(WritePdfPageImages(engine, single, PdfPageStyle::AnnexEditor)), QStringList{"one.jpg"});
+    entrytest::MakePdf(single, 1);
+    EXPECT_EQ(entrytest::Names(WritePdfPageImages(engine, single, PdfPageStyle::AnnexEditor)),
+              QStringList{"one.jpg"});
 }
 
 TEST_F(PdfPageImagesTest, APdfElsewhereRendersIntoScratchAndNothingAppearsBesideIt)
 {
     const QString outside = qvtest::MakeTempFolder("downloads");
     const QString pdf = outside + "/X.pdf";
-    MakePdf(pdf, 2);
+    entrytest::MakePdf(pdf, 2);
     qvtest::WriteFile(outside + "/X.jpg", "the user's own file");
     const QStringList files = WritePdfPageImages(engine, pdf, PdfPageStyle::AnnexEditor);
-    ASSERT_EQ(Names(files), (QStringList{"X.jpg", "X_副0.png"}));
+    ASSERT_EQ(entrytest::Names(files), (QStringList{"X.jpg", "X_副0.png"}));
     for (const QString& file : files) {
         EXPECT_TRUE(file.startsWith(GetTempWorkDir())) << file.toStdString();
         EXPECT_FALSE(QImage(file).isNull());

@@ -20,6 +20,8 @@ class FakeCapture : public ICaptureSection {
 public:
     void SetInputMode(int m) override { mode = m; }
     bool IsScanning() const override { return scanning; }
+    bool IsScannerSessionOpen() const override { return false; }
+    void SetScannerSessionOpen(bool) override {}
     void SelectMonthTreeTop() override { ++monthTop; }
     void SetUploadStateFilter(const QString& text) override { uploadFilter = text; }
     void AddInvoiceInfo() override { ++added; }

@@ -1,0 +1,98 @@
+// The attachment editor's scan: the feeder's pages into one PDF attachment.
+#include "entry/annex/AnnexScanJob.h"
+#include "entry/annex/CDlgEditAnnex.h"
+
+#include "capture/ScanRoad.h"
+#include "cloud/CHttpsCommon.h"
+#include "core/config/SystemSettingInfo.h"
+#include "core/widgets/MessageBox.h"
+#include "platform/scanner/IScannerKit.h"
+#include "platform/scanner/ScannerDiscovery.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/ICaptureSection.h"
+#include "shell/account/SessionCheck.h"
+#include "shell/controls/CDlgWaitingImg.h"
+#include "store/DatabaseManage_sqlite.h"
+
+#include <thread>
+
+namespace {
+
+constexpr int kScannerInput = 1; // InputTypeCode 扫描仪录入
+
+void ShowError(QWidget* parent, const QString& text)
+{
+    ShowMessageBox(parent, text, QMessageBox::Ok, QMessageBox::Critical);
+}
+
+ICaptureSection* CaptureOf(CQuorvaneDoc& doc)
+{
+    return dynamic_cast<ICaptureSection*>(doc.m_pCaptureView.data());
+}
+
+} // namespace
+
+void CDlgEditAnnex::OnBnClickedScan()
+{
+    // A second click while a scan runs is refused before anything is touched.
+    if (m_bScanning)
+        return;
+    m_vecScanPages.clear();
+    m_bScanning = 1;
+    if (ScanMayStart()) {
+        AnnexScanJob job(m_strScanner, ScanFileExtension(SystemSettingSnapshot()->scanSetting.ImageFormat),
+                         CaptureOf(m_doc));
+        CDlgWaitingImg waiting(this);
+        waiting.m_bGoOn = 1;
+        waiting.m_bBusy = 1;
+        std::thread worker([&] {
+            job.Run(waiting.m_bGoOn);
+            waiting.m_bBusy = 0;
+        });
+        waiting.DoModal();
+        worker.join();
+        FinishScan(job);
+    }
+    m_bScanning = 0;
+}
+
+// The checks before the scanner is touched; false ends the action.
+bool CDlgEditAnnex::ScanMayStart()
+{
+    CHttpsCommon::CheckLogin();
+    if (ShowPendingForcedLogout(this))
+        return false;
+    if (ICaptureSection* capture = CaptureOf(m_doc); capture && capture->IsScanning())
+        return false;
+    if (FindConnectedScanner(m_strScanner) == 0) {
+        // The kit's session ends, and with it the flag that says it is open.
+        if (ICaptureSection* capture = CaptureOf(m_doc))
+            capture->SetScannerSessionOpen(false);
+        ScannerKit().End();
+        ShowError(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"));
+        return false;
+    }
+    return true;
+}
+
+void CDlgEditAnnex::FinishScan(const AnnexScanJob& job)
+{
+    m_vecScanPages = job.pages;
+    switch (job.outcome) {
+    case AnnexScanJob::kNoFolder:
+        return ShowError(this, QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！"));
+    case AnnexScanJob::kNoFile:
+        return ShowError(this, QStringLiteral("扫描驱动未在指定位置生成图片！"));
+    case AnnexScanJob::kKitError:
+        return;
+    case AnnexScanJob::kPdfFailed:
+        return ShowError(this, QStringLiteral("PDF合成失败！"));
+    case AnnexScanJob::kDone:
+        break;
+    }
+    for (int i = 0; i < job.failedPages; ++i)
+        ShowError(this, QStringLiteral("PDF合成失败！"));
+    m_store.InsertAnnexRecords(NewAnnexRow(job.pdfPath, QString(), kScannerInput));
+    m_doc.m_ctxCapture.m_nInputWay = kScannerInput;
+    ReloadCandidates();
+}
