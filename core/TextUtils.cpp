@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -162,6 +164,21 @@ qsizetype DigitRun(const QString& text, qsizetype at)
 }
 
 } // namespace
+
+int _wtoi(const QString& text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && (text.at(at) == u' ' || (text.at(at) >= u'\t' && text.at(at) <= u'\r')))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text.at(at) == u'+' || text.at(at) == u'-'))
+        negative = text.at(at++) == u'-';
+    long long value = 0;
+    for (; at < text.size() && text.at(at).isDigit() && text.at(at).unicode() < 128; ++at)
+        value = std::min<long long>(value * 10 + (text.at(at).unicode() - u'0'), 1LL << 32);
+    value = negative ? -value : value;
+    return int(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
 
 double _wtof(const QString& text)
 {

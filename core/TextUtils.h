@@ -28,6 +28,9 @@ double ParseDecimalText(const QString& text);
 // decimal point: leading blanks, a sign, digits, a fraction and an exponent; whatever follows is
 // ignored, and text that starts with no number gives 0.
 double _wtof(const QString& text);
+// The whole number at the start of text as _wtoi reads it: leading blanks, a sign, digits; text
+// that starts with no digit gives 0 ("10a" -> 10). Values beyond int are clamped.
+int _wtoi(const QString& text);
 
 // True for a mainland mobile number: "1", a digit 3-9, nine more digits. Otherwise sets
 // message to "手机号格式不正确" and returns false.

@@ -12,4 +12,5 @@ struct WorkbookCell {
     double number = 0;
     QString text;
     bool isDate = false;
+    int numberFormat = 0; // a number cell's format id in an .xlsx book (9 is "0%"); 0 otherwise
 };

@@ -20,6 +20,8 @@ public:
 
     CellKind Kind(int row, int column) const { return m_sheet.At(row, column).kind; }
     bool IsDate(int row, int column) const { return m_sheet.At(row, column).isDate; }
+    // A number cell's format id in an .xlsx book (9 is "0%"); 0 for .xls books and other cells.
+    int NumberFormat(int row, int column) const { return m_sheet.At(row, column).numberFormat; }
     // A number cell's value (a date's serial, a boolean's 0 or 1); 0 for other cells.
     double Number(int row, int column) const { return m_sheet.At(row, column).number; }
     // A text cell's text (an error cell's code, as "#N/A"); empty for other cells.

@@ -83,8 +83,13 @@ bool ReadSharedStrings(const XlsxPackage& package, const std::string& part, std:
     return true;
 }
 
-// Per cell style (the s attribute): whether its number format shows a date.
-bool ReadDateStyles(const XlsxPackage& package, const std::string& part, std::vector<bool>& dateStyles)
+struct CellStyle {
+    bool isDate = false;
+    int numberFormat = 0;
+};
+
+// Per cell style (the s attribute): its number format and whether that shows a date.
+bool ReadCellStyles(const XlsxPackage& package, const std::string& part, std::vector<CellStyle>& cellStyles)
 {
     if (part.empty() || !package.Has(part))
         return true;
@@ -98,8 +103,8 @@ bool ReadDateStyles(const XlsxPackage& package, const std::string& part, std::ve
     for (const pugi::xml_node xf : styles.child("cellXfs").children("xf")) {
         const int id = xf.attribute("numFmtId").as_int();
         const auto code = codes.find(id);
-        dateStyles.push_back(
-            ExcelNumberFormats::IsDateFormat(id, code == codes.end() ? QString() : code->second));
+        cellStyles.push_back(
+            {ExcelNumberFormats::IsDateFormat(id, code == codes.end() ? QString() : code->second), id});
     }
     return true;
 }
@@ -132,7 +137,7 @@ bool ParseReference(const char* ref, int& row, int& column)
 
 struct SheetContext {
     const std::vector<QString>& strings;
-    const std::vector<bool>& dateStyles;
+    const std::vector<CellStyle>& cellStyles;
 };
 
 WorkbookCell ReadCell(const pugi::xml_node& c, const SheetContext& context)
@@ -162,7 +167,10 @@ WorkbookCell ReadCell(const pugi::xml_node& c, const SheetContext& context)
         cell.kind = CellKind::Number;
         cell.number = value.text().as_double();
         const size_t style = size_t(c.attribute("s").as_uint());
-        cell.isDate = style < context.dateStyles.size() && context.dateStyles[style];
+        if (style < context.cellStyles.size()) {
+            cell.isDate = context.cellStyles[style].isDate;
+            cell.numberFormat = context.cellStyles[style].numberFormat;
+        }
     }
     return cell;
 }
@@ -205,10 +213,10 @@ bool XlsxSheetReader::Read(const QString& path, WorkbookSheet& sheet, bool& date
     if (!package || !FindParts(*package, parts))
         return false;
     std::vector<QString> strings;
-    std::vector<bool> dateStyles;
+    std::vector<CellStyle> cellStyles;
     if (!ReadSharedStrings(*package, parts.sharedStrings, strings) ||
-        !ReadDateStyles(*package, parts.styles, dateStyles))
+        !ReadCellStyles(*package, parts.styles, cellStyles))
         return false;
     date1904 = parts.date1904;
-    return ReadCells(*package, parts.sheet, SheetContext{strings, dateStyles}, sheet);
+    return ReadCells(*package, parts.sheet, SheetContext{strings, cellStyles}, sheet);
 }

@@ -95,9 +95,9 @@ TEST_F(FieldDefinitionRequestsTest, TaxRatesTaxFieldsAndDeductions)
     QList<TaxRateInfo> rates;
     ASSERT_EQ(CHttpsCommon::GetTaxRate(message, &rates), 0);
     EXPECT_EQ(message, QStringLiteral("成功"));
-    ASSERT_EQ(rates.size(), 3);
+    ASSERT_EQ(rates.size(), 6);
     EXPECT_EQ(rates[0].value, 20);
-    EXPECT_EQ(rates[0].proportion, "9%");
+    EXPECT_EQ(rates[0].proportion, "0.09");
     EXPECT_DOUBLE_EQ(rates[0].formulaResults, 0.0917);
     ASSERT_EQ(g_SystemSetting.vecTaxField.size(), 1);
     EXPECT_EQ(g_SystemSetting.vecTaxField[0].FieldName, QStringLiteral("可抵扣税额"));
@@ -108,7 +108,7 @@ TEST_F(FieldDefinitionRequestsTest, TaxRatesTaxFieldsAndDeductions)
     EXPECT_EQ(g_SystemSetting.vecTaxField.size(), 1);
 
     ASSERT_EQ(CHttpsCommon::GetDeduct(&message), 0);
-    ASSERT_EQ(g_SystemSetting.vecDeduct.size(), 2);
+    ASSERT_EQ(g_SystemSetting.vecDeduct.size(), 3);
     EXPECT_EQ(g_SystemSetting.vecDeduct[0].two, QStringList{"20"});
     EXPECT_EQ(g_SystemSetting.vecDeduct[1].two, (QStringList{"27", "caacDevelopmentFund", "fuelSurcharge"}));
     EXPECT_TRUE(Recorder().Last("/common/getDeduct"));
@@ -117,7 +117,7 @@ TEST_F(FieldDefinitionRequestsTest, TaxRatesTaxFieldsAndDeductions)
     message.clear();
     EXPECT_EQ(CHttpsCommon::GetDeduct(&message), -10006);
     EXPECT_FALSE(message.isEmpty());
-    EXPECT_EQ(g_SystemSetting.vecDeduct.size(), 2);
+    EXPECT_EQ(g_SystemSetting.vecDeduct.size(), 3);
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_F(TemplateRequestsTest, LoadingAtStartUpStoresOnlyTheGoodsFlagAndReloadingF
     EXPECT_EQ(g_SystemSetting.isByGoodsExport, 0);
 
     ReloadExportTemplates(g_SystemSetting);
-    ASSERT_EQ(g_SystemSetting.vecExportTemplate.size(), 1);
+    ASSERT_EQ(g_SystemSetting.vecExportTemplate.size(), 2);
     ASSERT_EQ(g_SystemSetting.vecExportTemplateByType.size(), 1);
     ASSERT_EQ(g_SystemSetting.vecExportField.size(), 6);
     EXPECT_EQ(g_SystemSetting.vecExportField[0].CloudName, "invoiceCode");
@@ -111,7 +111,7 @@ TEST_F(TemplateRequestsTest, LoadingAtStartUpStoresOnlyTheGoodsFlagAndReloadingF
 
     LoadExportTemplates(g_SystemSetting); // held templates now: replaced and the fields appended again
     EXPECT_EQ(g_SystemSetting.vecExportField.size(), 12);
-    EXPECT_EQ(SystemSettingSnapshot()->vecExportTemplate.size(), 1);
+    EXPECT_EQ(SystemSettingSnapshot()->vecExportTemplate.size(), 2);
 }
 
 } // namespace

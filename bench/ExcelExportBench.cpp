@@ -1,0 +1,215 @@
+// The Excel export writers over 10,000 invoices of 25 columns and 5 goods lines each: the invoice
+// sheet (10,000 rows) and the goods sheet (50,000 rows), each beside a plain libxlsxwriter loop
+// that writes the same cells, precomputed. Prints the two ratios and the process's peak memory.
+#include "RatioReporter.h"
+#include "manage/export/excel/CaptureGoodsSheetWriter.h"
+#include "manage/export/excel/CaptureInvoiceSheetWriter.h"
+#include "platform/workbook/WorkbookReader.h"
+#include "platform/workbook/WorkbookWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <iostream>
+#include <sys/resource.h>
+#include <xlsxwriter.h>
+
+namespace {
+
+constexpr int kInvoices = 10000;
+constexpr int kGoodsLines = 5;
+
+QString BenchFolder()
+{
+    static QTemporaryDir folder;
+    return folder.path();
+}
+
+InvoiceFieldItem Column(const QString& key, const QString& header)
+{
+    InvoiceFieldItem column;
+    column.CloudName = key;
+    column.FieldName = column.auxText = header;
+    return column;
+}
+
+QList<InvoiceFieldItem> Columns()
+{
+    QList<InvoiceFieldItem> columns{Column("invoiceCode", "发票代码"),
+                                    Column("invoiceNumber", "发票号码"),
+                                    Column("billingDate", "开票日期"),
+                                    Column("salesName", "销方名称"),
+                                    Column("salesTaxNo", "销方税号"),
+                                    Column("purchaserName", "购方名称"),
+                                    Column("amountTax", "价税合计"),
+                                    Column("totalAmount", "金额"),
+                                    Column("totalTax", "税额"),
+                                    Column("proportion", "抵扣率"),
+                                    Column("deductionTax", "可抵扣税额"),
+                                    Column("name", "报销人"),
+                                    Column("state", "状态"),
+                                    Column("collectionType", "采集方式"),
+                                    Column("createTime", "录入时间"),
+                                    Column("checkCode", "校验码"),
+                                    Column("inputer", "录入人"),
+                                    Column("examineState", "查验状态"),
+                                    Column("costType", "费用类型"),
+                                    Column("cause", "事由"),
+                                    Column("remarks", "备注"),
+                                    Column("taxRate", "税率"),
+                                    Column("commodityName", "货物名称"),
+                                    Column("isCheck", "是否查验")};
+    InvoiceFieldItem goods = Column("invoiceLists", "货物明细");
+    for (const auto& [key, label] : {std::pair{"commodityName", "货物名称"},
+                                     {"quantity", "数量"},
+                                     {"amount", "金额"},
+                                     {"taxRate", "税率"},
+                                     {"tax", "税额"}}) {
+        InvoiceFieldDetail detail;
+        detail.CloudName = key;
+        detail.FieldName = label;
+        goods.details.append(detail);
+    }
+    columns.append(goods);
+    return columns;
+}
+
+ExcelExportJob MakeJob(bool byGoods)
+{
+    auto settings = std::make_shared<SystemSettingInfo>();
+    settings->vecTaxRate = {TaxRateInfo{1, "0.13", 0}, TaxRateInfo{10, "0.03", 0}};
+    ExcelExportJob job;
+    job.columns = Columns();
+    job.exportTemplate.invTypeList = QStringLiteral("1,10");
+    job.exportTemplate.isByGoodsExport = byGoods;
+    job.settings = settings;
+    job.reimbursingUser = [](int) { return QStringLiteral("孙员工"); };
+    QStringList lines;
+    for (int k = 0; k < kGoodsLines; ++k)
+        lines.append(
+            QStringLiteral("commodityName:办公用品%1&0_0&quantity:2&0_0&amount:100.00&0_0&taxRate:0.13"
+                           "&0_0&tax:13.00")
+                .arg(k));
+    for (int i = 0; i < kInvoices; ++i) {
+        InvoiceRecord r;
+        r.invoiceType = 1;
+        r.vid = 1000 + i;
+        r.inputType = 5;
+        for (const InvoiceFieldItem& c : job.columns)
+            r.fields.append(Column(c.CloudName, c.FieldName));
+        for (InvoiceFieldItem& f : r.fields)
+            f.value = f.CloudName == u"invoiceLists" ? lines.join("&&")
+                                                     : QStringLiteral("%1-%2").arg(f.CloudName).arg(i);
+        r.fields[6].value = QStringLiteral("1130.00");
+        job.records.append(r);
+    }
+    return job;
+}
+
+template <typename Writer> bool WriteWithWriter(const ExcelExportJob& job, const QString& path)
+{
+    WorkbookWriter book;
+    const int sheet = book.AddSheet(QStringLiteral("发票明细"));
+    Writer writer(job, book, sheet);
+    writer.Run();
+    return book.Save(path);
+}
+
+struct PlainCell {
+    int row, column;
+    bool isText, isPercent;
+    std::string text;
+    double number;
+};
+
+// The cells the writer wrote, read back once.
+std::vector<PlainCell> CellsOf(const QString& path)
+{
+    std::vector<PlainCell> cells;
+    const auto book = WorkbookReader::Open(path);
+    for (int r = 0; book && r < book->LastRow(); ++r)
+        for (int c = 0; c < book->LastCol(); ++c) {
+            if (book->Kind(r, c) == CellKind::Text)
+                cells.push_back({r, c, true, false, book->Text(r, c).toStdString(), 0});
+            else if (book->Kind(r, c) == CellKind::Number)
+                cells.push_back({r, c, false, book->NumberFormat(r, c) == 9, {}, book->Number(r, c)});
+        }
+    return cells;
+}
+
+bool PlainLoop(const std::vector<PlainCell>& cells, const QString& path)
+{
+    lxw_workbook* book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "发票明细");
+    lxw_format* percent = workbook_add_format(book);
+    format_set_num_format_index(percent, 9);
+    for (const PlainCell& c : cells) {
+        if (c.isText)
+            worksheet_write_string(sheet, c.row, c.column, c.text.c_str(), nullptr);
+        else
+            worksheet_write_number(sheet, c.row, c.column, c.number, c.isPercent ? percent : nullptr);
+    }
+    return workbook_close(book) == LXW_NO_ERROR;
+}
+
+template <typename Writer> void BM_Writer(benchmark::State& state, bool byGoods)
+{
+    const ExcelExportJob job = MakeJob(byGoods);
+    const QString path = BenchFolder() + (byGoods ? "/writer-goods.xlsx" : "/writer-invoices.xlsx");
+    for (auto _ : state)
+        if (!WriteWithWriter<Writer>(job, path))
+            state.SkipWithError("save failed");
+}
+
+void BM_Plain(benchmark::State& state, bool byGoods)
+{
+    const QString source = BenchFolder() + (byGoods ? "/source-goods.xlsx" : "/source-invoices.xlsx");
+    if (byGoods)
+        WriteWithWriter<CaptureGoodsSheetWriter>(MakeJob(true), source);
+    else
+        WriteWithWriter<CaptureInvoiceSheetWriter>(MakeJob(false), source);
+    const std::vector<PlainCell> cells = CellsOf(source);
+    state.counters["cells"] = double(cells.size());
+    const QString path = BenchFolder() + "/plain.xlsx";
+    for (auto _ : state)
+        if (!PlainLoop(cells, path))
+            state.SkipWithError("save failed");
+}
+
+void BM_InvoiceWriter(benchmark::State& state)
+{
+    BM_Writer<CaptureInvoiceSheetWriter>(state, false);
+}
+void BM_InvoicePlain(benchmark::State& state)
+{
+    BM_Plain(state, false);
+}
+void BM_GoodsWriter(benchmark::State& state)
+{
+    BM_Writer<CaptureGoodsSheetWriter>(state, true);
+}
+void BM_GoodsPlain(benchmark::State& state)
+{
+    BM_Plain(state, true);
+}
+
+BENCHMARK(BM_InvoiceWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InvoicePlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GoodsWriter)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_GoodsPlain)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter({{"invoice sheet: writer / plain loop", "BM_InvoiceWriter", "BM_InvoicePlain"},
+                            {"goods sheet: writer / plain loop", "BM_GoodsWriter", "BM_GoodsPlain"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::cout << "peak memory (MB): " << usage.ru_maxrss / 1024.0 << "\n";
+    return 0;
+}

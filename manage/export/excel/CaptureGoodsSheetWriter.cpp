@@ -1,0 +1,206 @@
+#include "manage/export/excel/CaptureGoodsSheetWriter.h"
+
+#include "core/AmountText.h"
+#include "core/TextUtils.h"
+#include "manage/export/ExportFieldText.h"
+
+namespace {
+
+bool IsLineNumberKey(const QString& key)
+{
+    return key == u"quantity" || key == u"amount" || key == u"unitPrice" || key == u"tax";
+}
+
+// A tax-rate cell of a line: "13%" and "0.13" are both 13 percent.
+double LineRate(const QString& value)
+{
+    const double number = ParseDecimalText(value);
+    return value.contains(u'%') ? number / 100 : number;
+}
+
+// Goods-line columns that belong to the other form of line: toll invoices (type 14) name their
+// items under 项目名称, 车牌号 …, every other type under 货物或应税劳务名称, 规格型号 ….
+bool BelongsToOtherLineForm(int type, const QString& key, const QString& header)
+{
+    struct Pair {
+        const char16_t* key;
+        const char16_t* goods;
+        const char16_t* toll;
+    };
+    static const Pair pairs[] = {{u"commodityName", u"货物或应税劳务名称", u"项目名称"},
+                                 {u"specificationModel", u"规格型号", u"车牌号"},
+                                 {u"unit", u"单位", u"类型"},
+                                 {u"quantity", u"数量", u"通行日期起"},
+                                 {u"unitPrice", u"单价", u"通行日期止"}};
+    if (type == 38)
+        return false;
+    for (const Pair& p : pairs)
+        if (key == QStringView(p.key) && header == QStringView(type == 14 ? p.goods : p.toll))
+            return true;
+    return false;
+}
+
+} // namespace
+
+CaptureGoodsSheetWriter::CaptureGoodsSheetWriter(const ExcelExportJob& job, WorkbookWriter& book, int sheet)
+    : CaptureSheetWriter(job, book, sheet),
+      m_goodsRules(SplitString(QStringLiteral("#"), job.exportTemplate.exportRules))
+{
+}
+
+bool CaptureGoodsSheetWriter::PassesGoodsRules(const QString& goodsName) const
+{
+    return m_goodsRules.isEmpty() ||
+           std::any_of(m_goodsRules.begin(), m_goodsRules.end(),
+                       [&goodsName](const QString& rule) { return goodsName.contains(rule); });
+}
+
+void CaptureGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
+{
+    const QString detail = FieldText(
+        record.invoiceType == 27 ? QStringLiteral("flights") : QStringLiteral("invoiceLists"), record);
+    for (const QString& row : FlatRows(detail)) {
+        const GoodsLine cells(row);
+        const Line line{row, cells, PassesGoodsRules(cells.Last(QStringLiteral("commodityName")))};
+        int c = 0;
+        for (const InvoiceFieldItem& column : m_job.columns) {
+            const QString& key = column.CloudName;
+            if (key == u"invoiceLists") {
+                c = WriteGoodsColumns(c, column, line);
+            } else if (IsHeaderFieldKey(key) || Header(column) == u"备注") {
+                if (!m_headerWritten)
+                    m_cells.Text(0, c, Header(column));
+                WriteInvoiceColumn(c++, key, LineText(key, record, line));
+            } else {
+                WriteLineColumn(c++, column, record, line);
+            }
+        }
+        NextRow();
+    }
+}
+
+
+int CaptureGoodsSheetWriter::WriteGoodsColumns(int column, const InvoiceFieldItem& list, const Line& line)
+{
+    for (const InvoiceFieldDetail& sub : list.details) {
+        m_cells.Text(0, column, sub.FieldName);
+        const QString value = GetFlatFieldValue(line.row, sub.CloudName);
+        if (IsLineNumberKey(sub.CloudName))
+            m_cells.Number(m_row, column, _wtof(value));
+        else if (sub.CloudName == u"taxRate")
+            m_cells.Percent(m_row, column, LineRate(value));
+        else
+            m_cells.Text(m_row, column, value);
+        ++column;
+    }
+    return column;
+}
+
+void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const QString& key, const QString& text)
+{
+    if (text.isEmpty() && (IsNumberKey(key) || key == u"taxRate" || key == u"proportion"))
+        return;
+    if (IsNumberKey(key))
+        m_cells.Number(m_row, column, _wtof(text));
+    else if (key == u"taxRate" || key == u"proportion")
+        m_cells.Percent(m_row, column, ParseDecimalText(text) / 100);
+    else
+        m_cells.Text(m_row, column, text);
+}
+
+void CaptureGoodsSheetWriter::WriteLineColumn(int column, const InvoiceFieldItem& field,
+                                              const InvoiceRecord& record, const Line& line)
+{
+    const QString& key = field.CloudName;
+    m_cells.Text(0, column, Header(field));
+    const int type = record.invoiceType;
+    const QString value =
+        BelongsToOtherLineForm(type, key, Header(field)) ? QString() : GetFlatFieldValue(line.row, key);
+    if (IsLineNumberKey(key)) {
+        if (!value.isEmpty())
+            m_cells.Number(m_row, column, _wtof(value));
+    } else if (key == u"taxRate" && type != 35) {
+        if (!value.isEmpty())
+            m_cells.Percent(m_row, column, LineRate(value));
+    } else {
+        m_cells.Text(m_row, column, value);
+    }
+}
+
+QString CaptureGoodsSheetWriter::LineText(const QString& key, const InvoiceRecord& record, const Line& line)
+{
+    if (key == u"proportion")
+        return Proportion(record, line);
+    if (key == u"deductionTax")
+        return DeductionTax(record, line);
+    if (key == u"name")
+        return Name(record, line);
+    return RecordColumnText(key, record, Sheet::Goods);
+}
+
+QString CaptureGoodsSheetWriter::Proportion(const InvoiceRecord& record, const Line& line) const
+{
+    const int type = record.invoiceType;
+    const TaxRateInfo* entry = m_tax.First(type);
+    if (!entry)
+        return {};
+    if (type == 1)
+        return line.passes ? line.cells.RateText() : QString();
+    if (type == 10)
+        return line.passes
+                   ? m_tax.ApplyRules(line.cells.Last(QStringLiteral("commodityName")), line.cells.RateText())
+                   : QString();
+    if (type == 14)
+        return line.cells.RateText();
+    if (type == 27 && IsInternational(record))
+        return {};
+    if (FieldText(QStringLiteral("name"), record).isEmpty())
+        return {};
+    return ExportTaxTables::ProportionText(*entry);
+}
+
+QString CaptureGoodsSheetWriter::DeductionTax(const InvoiceRecord& record, const Line& line) const
+{
+    const int type = record.invoiceType;
+    const TaxRateInfo* entry = m_tax.Last(type);
+    if (!entry)
+        return {};
+    const QString tax = GetFlatFieldValue(line.row, QStringLiteral("tax"));
+    switch (type) {
+    case 20:
+    case 22:
+    case 26:
+    case 27:
+        return TicketDeductionTax(record, entry->formulaResults);
+    case 1:
+        return line.passes ? tax : QString();
+    case 10:
+        return line.passes ? m_tax.ApplyRules(line.cells.Last(QStringLiteral("commodityName")), tax)
+                           : QString();
+    case 14:
+        return tax;
+    default:
+        return {};
+    }
+}
+
+QString CaptureGoodsSheetWriter::Name(const InvoiceRecord& record, const Line& line)
+{
+    switch (record.invoiceType) {
+    case 20:
+    case 22:
+    case 26:
+    case 27:
+    case 39:
+        return FieldText(QStringLiteral("name"), record);
+    case 1:
+    case 10:
+        if (!line.passes)
+            return {};
+        [[fallthrough]];
+    case 14:
+        return record.inputType == 1 ? record.inputer : m_users.UserName(record.vid);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "manage/export/excel/CaptureSheetWriter.h"
+#include "manage/export/excel/GoodsLine.h"
+
+// The capture list's goods sheet: one row per goods line (per flight for air itineraries), the
+// invoice's own columns repeated on each, the deduction columns computed per line.
+class CaptureGoodsSheetWriter : public CaptureSheetWriter {
+public:
+    CaptureGoodsSheetWriter(const ExcelExportJob& job, WorkbookWriter& book, int sheet);
+
+protected:
+    void WriteRecord(const InvoiceRecord& record) override;
+
+private:
+    struct Line {
+        QString row; // the flattened line
+        GoodsLine cells;
+        bool passes; // the goods-name rules let it count
+    };
+
+    QString LineText(const QString& key, const InvoiceRecord& record, const Line& line);
+    QString Proportion(const InvoiceRecord& record, const Line& line) const;
+    QString DeductionTax(const InvoiceRecord& record, const Line& line) const;
+    QString Name(const InvoiceRecord& record, const Line& line);
+    bool PassesGoodsRules(const QString& goodsName) const;
+    int WriteGoodsColumns(int column, const InvoiceFieldItem& list, const Line& line);
+    void WriteInvoiceColumn(int column, const QString& key, const QString& text);
+    void WriteLineColumn(int column, const InvoiceFieldItem& field, const InvoiceRecord& record,
+                         const Line& line);
+
+    QStringList m_goodsRules;
+};

@@ -1,0 +1,173 @@
+#include "manage/export/excel/CaptureInvoiceSheetWriter.h"
+
+#include "core/AmountText.h"
+#include "core/TextUtils.h"
+#include "manage/export/ExportFieldText.h"
+#include "manage/export/excel/GoodsLine.h"
+
+#include <algorithm>
+
+namespace {
+
+struct RatedGoods {
+    QString name;
+    QString rate;
+};
+
+} // namespace
+
+void CaptureInvoiceSheetWriter::WriteRecord(const InvoiceRecord& record)
+{
+    int c = 0;
+    bool summaryWritten = false;
+    for (const InvoiceFieldItem& column : m_job.columns) {
+        const QString& key = column.CloudName;
+        if (key == u"invoiceLists") {
+            // Only the first summary column is written; later ones take no column.
+            if (summaryWritten)
+                continue;
+            summaryWritten = true;
+            if (!m_headerWritten)
+                m_cells.Text(0, c, QStringLiteral("明细列表"));
+            m_cells.Text(m_row, c++, GoodsSummary(record));
+            continue;
+        }
+        if (!m_headerWritten)
+            m_cells.Text(0, c, Header(column));
+        const QString text = ColumnText(key, record);
+        if (IsHeaderFieldKey(key) || Header(column) == u"备注")
+            WriteValue(c, key, text);
+        else
+            m_cells.Text(m_row, c, text);
+        ++c;
+    }
+    NextRow();
+}
+
+void CaptureInvoiceSheetWriter::WriteValue(int column, const QString& key, const QString& text)
+{
+    if (IsNumberKey(key)) {
+        if (!text.isEmpty())
+            m_cells.Number(m_row, column, _wtof(text));
+    } else if (key == u"taxRate") {
+        if (!text.isEmpty())
+            m_cells.Percent(m_row, column, ParseDecimalText(text) / 100);
+    } else {
+        m_cells.Text(m_row, column, text);
+    }
+}
+
+
+QString CaptureInvoiceSheetWriter::ColumnText(const QString& key, const InvoiceRecord& record)
+{
+    if (key == u"proportion")
+        return Proportion(record);
+    if (key == u"deductionTax")
+        return DeductionTax(record);
+    if (key == u"name")
+        return Name(record);
+    return RecordColumnText(key, record, Sheet::Invoices);
+}
+
+QString CaptureInvoiceSheetWriter::Proportion(const InvoiceRecord& record) const
+{
+    const int type = record.invoiceType;
+    const TaxRateInfo* entry = type == 1 ? m_tax.Front() : m_tax.First(type);
+    if (!entry)
+        return {};
+    const QList<GoodsLine> lines = GoodsLine::SplitAll(FieldText(QStringLiteral("invoiceLists"), record));
+    if (type == 1 || type == 10)
+        return GoodsRates(record, lines);
+    if (type == 14) {
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it)
+            if (!it->Last(QStringLiteral("taxRate")).isEmpty())
+                return it->RateText() + u' ';
+        return {};
+    }
+    if ((type == 27 || type == 61) && IsInternational(record))
+        return {};
+    if (FieldText(QStringLiteral("name"), record).isEmpty())
+        return {};
+    return ExportTaxTables::ProportionText(*entry);
+}
+
+QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
+                                              const QList<GoodsLine>& lines) const
+{
+    QList<RatedGoods> goods;
+    for (const GoodsLine& line : lines) {
+        const bool rated = !line.Last(QStringLiteral("taxRate")).isEmpty();
+        goods.append(
+            {line.Last(QStringLiteral("commodityName")), rated ? line.RateText() + u' ' : QString()});
+    }
+    std::stable_sort(goods.begin(), goods.end(),
+                     [](const RatedGoods& a, const RatedGoods& b) { return a.name < b.name; });
+    // Each rate once: a substring test would drop "3.00% " behind "13.00% ".
+    QStringList rates;
+    for (const RatedGoods& g : goods) {
+        const bool counts = record.invoiceType == 1 || m_tax.AnyRuleAllows(g.name);
+        if (counts && !g.rate.isEmpty() && !rates.contains(g.rate))
+            rates.append(g.rate);
+    }
+    return rates.join(u',');
+}
+
+QString CaptureInvoiceSheetWriter::DeductionTax(const InvoiceRecord& record) const
+{
+    const int type = record.invoiceType;
+    const TaxRateInfo* entry = m_tax.Last(type);
+    if (!entry)
+        return {};
+    switch (type) {
+    case 20:
+    case 22:
+    case 26:
+    case 62:
+    case 83:
+    case 92:
+    case 27:
+    case 61:
+        return TicketDeductionTax(record, entry->formulaResults);
+    case 1:
+    case 14:
+        return AmountTo2Decimals(
+            SumOfTax(GoodsLine::SplitAll(FieldText(QStringLiteral("invoiceLists"), record))));
+    case 10: {
+        const QList<GoodsLine> lines = GoodsLine::SplitAll(FieldText(QStringLiteral("invoiceLists"), record));
+        QString names;
+        for (const GoodsLine& line : lines)
+            names += line.Last(QStringLiteral("commodityName"));
+        return m_tax.ApplyRules(names, AmountTo2Decimals(SumOfTax(lines)));
+    }
+    default:
+        return {};
+    }
+}
+
+QString CaptureInvoiceSheetWriter::Name(const InvoiceRecord& record)
+{
+    switch (record.invoiceType) {
+    case 20:
+    case 22:
+    case 26:
+    case 27:
+    case 39:
+    case 61:
+    case 62:
+        return FieldText(QStringLiteral("name"), record);
+    case 1:
+    case 10:
+    case 14:
+        return record.inputType == 1 ? QString() : m_users.UserName(record.vid);
+    default:
+        return {};
+    }
+}
+
+QString CaptureInvoiceSheetWriter::GoodsSummary(const InvoiceRecord& record) const
+{
+    QStringList rows;
+    for (const QString& row : FlatRows(FieldText(QStringLiteral("invoiceLists"), record)))
+        rows.append(LabelGoodsRow(row, QStringLiteral(",")));
+    return rows.join(u';');
+}

@@ -1,0 +1,59 @@
+#include "manage/export/excel/ExcelSheetWriter.h"
+
+#include "core/TextUtils.h"
+#include "shell/controls/CDlgProgress.h"
+
+ExcelSheetWriter::ExcelSheetWriter(const ExcelExportJob& job, WorkbookWriter& book, int sheet)
+    : m_job(job), m_cells(book, sheet), m_tax(job.settings->vecTaxRate, job.settings->vecDeduct),
+      m_users(job.reimbursingUser), m_types(SplitString(QStringLiteral(","), job.exportTemplate.invTypeList))
+{
+}
+
+QString ExcelSheetWriter::Header(const InvoiceFieldItem& column)
+{
+    return column.auxText.isEmpty() ? column.FieldName : column.auxText;
+}
+
+void ExcelSheetWriter::NextRow()
+{
+    ++m_row;
+    m_headerWritten = true;
+}
+
+bool ExcelSheetWriter::TypeIsExported(int type) const
+{
+    return std::any_of(m_types.begin(), m_types.end(), [type](const QString& t) { return _wtoi(t) == type; });
+}
+
+void ExcelSheetWriter::ShowProgress(int done, int total)
+{
+    if (!m_job.progress)
+        return;
+    m_job.progress->m_nPos = done;
+    m_job.progress->m_strText2 = QStringLiteral("已处理 %1 张,共有 %2 张").arg(done).arg(total);
+}
+
+void ExcelSheetWriter::Run()
+{
+    const int n = int(m_job.records.size());
+    CDlgProgress* progress = m_job.progress;
+    if (progress) {
+        progress->m_bCanCancel = true;
+        progress->UpdateCancelButton();
+        progress->m_nLower = 0;
+        progress->m_nUpper = n;
+        progress->ApplyRange();
+        progress->SetText(QStringLiteral("excel导出:"));
+    }
+    if (n == 0)
+        WriteHeaderOnly();
+    for (int i = 0; i < n; ++i) {
+        // A record of a type the template leaves out still counts, so the dialog reaches its end.
+        if (TypeIsExported(m_job.records[i].invoiceType)) {
+            WriteRecord(m_job.records[i]);
+            if (progress && !progress->m_bRunning)
+                return;
+        }
+        ShowProgress(i + 1, n);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "manage/export/excel/ExcelCells.h"
+#include "manage/export/excel/ExcelExportJob.h"
+#include "manage/export/excel/ExportTaxTables.h"
+#include "manage/export/excel/ReimbursingUserCache.h"
+
+#include <QStringList>
+
+class WorkbookWriter;
+
+// The run every Excel export writer shares: the progress, the template's type filter, the
+// running flag between records. A subclass writes the rows of one record.
+class ExcelSheetWriter {
+public:
+    ExcelSheetWriter(const ExcelExportJob& job, WorkbookWriter& book, int sheet);
+    virtual ~ExcelSheetWriter() = default;
+    ExcelSheetWriter(const ExcelSheetWriter&) = delete;
+    ExcelSheetWriter& operator=(const ExcelSheetWriter&) = delete;
+
+    // Writes every record, on the worker thread.
+    void Run();
+
+protected:
+    virtual void WriteRecord(const InvoiceRecord& record) = 0;
+    // An export of no record at all: the header row alone, where the sheet has one.
+    virtual void WriteHeaderOnly() {}
+
+    // The column's header text.
+    static QString Header(const InvoiceFieldItem& column);
+    const QList<InvoiceTypeFields>& Types() const { return m_job.settings->vecInvoiceType; }
+    // Ends a record's row (or a line's row) and the header with it.
+    void NextRow();
+
+    const ExcelExportJob& m_job;
+    ExcelCells m_cells;
+    ExportTaxTables m_tax;
+    ReimbursingUserCache m_users;
+    int m_row = 1;
+    bool m_headerWritten = false;
+
+private:
+    bool TypeIsExported(int type) const;
+    void ShowProgress(int done, int total);
+
+    QStringList m_types;
+};

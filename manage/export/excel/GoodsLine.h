@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+// One goods line or flight of a flattened detail text: its cells as (name, value), the value
+// being the text between the cell's first ":" and the next ":" or its end.
+class GoodsLine {
+public:
+    explicit GoodsLine(const QString& row);
+
+    // The lines of a flattened text split at every "&&"; the empty text has none.
+    static QList<GoodsLine> SplitAll(const QString& flat);
+
+    bool Has(const QString& name) const;
+    // The value of the last cell of that name; empty when there is none.
+    QString Last(const QString& name) const;
+
+    // "13.00%" from "0.13" or "13%": a value holding "%" is already a percent. Empty when the
+    // line has no tax-rate cell; "0.00%" when that cell is empty.
+    QString RateText() const;
+    double Tax() const;
+
+private:
+    QList<std::pair<QString, QString>> m_cells;
+};
+
+// The sum of the lines' "tax" values.
+double SumOfTax(const QList<GoodsLine>& lines);
+
+// "13.00%" from a tax rate written "0.13" or "13%" (a value holding "%" is already a percent);
+// "0.00%" for the empty text.
+QString PercentText(const QString& rate);
+
+// A flattened goods row with its cell names in Chinese and its cells joined by cellSeparator:
+// "货物名称:笔,规格型号:A" for separator ",".
+QString LabelGoodsRow(QString row, const QString& cellSeparator);
