@@ -2,6 +2,7 @@
 
 #include "admin/CViewSystemSetting.h"
 #include "capture/CViewGetImageScanPro.h"
+#include "manage/export/run/CaptureExportRun.h"
 #include "shell/CDlgLoginUser.h"
 #include "shell/CQuorvaneApp.h"
 #include "shell/CToolBarFrameHost.h"
@@ -14,6 +15,8 @@ void RegisterScreens()
     // CQuorvaneApp::SetSignInRunner for the sign-in dialog.
     RegisterToolBar();
     CViewGetImageScanPro::Register();
+    CViewGetImageScanPro::SetExportHooks(&CaptureExportRun::ExportSelected,
+                                         &CaptureExportRun::ExportTimeNode);
     SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);
     CQuorvaneApp::SetSignInRunner([] {
         CDlgLoginUser dialog;

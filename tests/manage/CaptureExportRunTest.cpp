@@ -1,0 +1,174 @@
+#include "ExcelTestSupport.h"
+#include "ManageTestSupport.h"
+
+#include "core/config/SystemSettingInfo.h"
+#include "manage/export/CCDlgBillManageExportDoc.h"
+#include "manage/export/run/CaptureExportFilter.h"
+#include "manage/export/run/CaptureExportRun.h"
+#include "shell/ICaptureExportHost.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qvtest;
+
+InvoiceRecord WithGoods(int type, QStringList names, int id = 0)
+{
+    QStringList lines;
+    for (const QString& name : names)
+        lines.append(QStringLiteral("commodityName:%1&0_0&taxRate:0.13").arg(name));
+    InvoiceRecord r = Invoice(type, {Field("invoiceLists", "", lines.join(QStringLiteral("&&")))});
+    r.id = id;
+    return r;
+}
+
+QList<int> TypesOf(const QList<InvoiceRecord>& records)
+{
+    QList<int> types;
+    for (const InvoiceRecord& r : records)
+        types.append(r.invoiceType * 100 + r.id);
+    return types;
+}
+
+TEST(CaptureExportFilter, KeepsListedTypesWithAcceptedGoodsLines)
+{
+    const QList<DeductInfo> rules{Rule(0, "运输服务", {})};
+    const auto apply = [&rules](const char* types, const char* words, const QList<InvoiceRecord>& records,
+                                int templateId = 1, bool timeNode = false) {
+        ExportTemplateInfo chosen;
+        chosen.id = templateId;
+        chosen.invTypeList = QString::fromUtf8(types);
+        chosen.exportRules = QString::fromUtf8(words);
+        const CaptureExportFilter filter(chosen,
+                                         timeNode ? CaptureExportFilter::TimeNodeGoodsTypes()
+                                                  : CaptureExportFilter::SelectionGoodsTypes(),
+                                         rules);
+        return TypesOf(filter.Apply(records));
+    };
+    const InvoiceRecord train = Invoice(20, {});
+    const InvoiceRecord bare = Invoice(1, {});
+    EXPECT_EQ(apply("1", "", {train, WithGoods(1, {"笔"})}), QList<int>{100});
+    EXPECT_EQ(apply("1", "", {bare}), QList<int>{});
+    EXPECT_EQ(apply("01", "", {bare}), QList<int>{100});
+    EXPECT_EQ(apply("1", "办公#耗材", {WithGoods(1, {"办公用品", "食品"}, 1), WithGoods(1, {"食品"}, 2)}),
+              QList<int>{101});
+    EXPECT_EQ(apply("1", "a##b", {WithGoods(1, {"笔"}), bare}), QList<int>{100});
+    // Template 3's type "10" asks the deduction rules and never takes 货物运输.
+    EXPECT_EQ(apply("10", "笔",
+                    {WithGoods(10, {"*运输服务*货物运输费"}, 1), WithGoods(10, {"*运输服务*客运"}, 2)}, 3),
+              QList<int>{1002});
+    // Type 24 is checked line by line only for checked invoices.
+    EXPECT_EQ(apply("24", "笔", {WithGoods(24, {"纸"})}), QList<int>{});
+    EXPECT_EQ(apply("24", "笔", {WithGoods(24, {"纸"})}, 1, true), QList<int>{2400});
+}
+
+class FakeHost : public ICaptureExportHost {
+public:
+    QWidget* HostWindow() override { return &window; }
+    bool IsWorkerBusy() const override { return busy; }
+    QList<InvoiceRecord> CheckedRecords() const override { return checked; }
+    void SetCheckedRecords(const QList<InvoiceRecord>& records) override { checked = records; }
+    void SetPageLabelText(const QString& text) override { label = text; }
+    void ShowPageTotals() override { label = QStringLiteral("共1页  共2条"); }
+    void OnBnClickedReset() override { ++resets; }
+
+    QWidget window;
+    bool busy = false;
+    QList<InvoiceRecord> checked;
+    QString label;
+    int resets = 0;
+};
+
+class CaptureExportRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FixServerDate();
+        g_SystemSetting.vecExportTemplate = {
+            ColumnTemplate(QStringLiteral("A"), {Field("invoiceNumber", "发票号码")})};
+        g_SystemSetting.vecExportTemplate[0].invTypeList = QStringLiteral("1,20");
+        PublishSystemSetting();
+    }
+    void TearDown() override { ResetExportSettings(); }
+
+    // Answers the export dialog once it is up: the file type, then OK into the folder, or cancel.
+    static void AnswerDialog(int type, const QString& folder, bool accept = true)
+    {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<CCDlgBillManageExportDoc*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            combo->setCurrentIndex(type - 1);
+            emit combo->activated(type - 1);
+            emit combo->textActivated(combo->currentText());
+            dialog->setDirectory(folder);
+            dialog->m_pFileNameEdit->setText(QStringLiteral("book"));
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+    }
+
+    FakeHost host;
+};
+
+TEST_F(CaptureExportRunTest, RefusesWhileBusyOrWithNothingChecked)
+{
+    MessageBoxRecorder boxes;
+    host.busy = true;
+    host.checked = {Invoice(20, {})};
+    CaptureExportRun::ExportSelected(host);
+    host.busy = false;
+    host.checked.clear();
+    CaptureExportRun::ExportSelected(host);
+    CaptureExportRun::ExportTimeNode(host, {});
+    EXPECT_EQ(boxes.Texts(),
+              QStringList({"当前正在进行重审操作,请稍等!", "请选择导出数据!", "请选择导出数据!"}));
+    EXPECT_TRUE(host.label.isEmpty());
+}
+
+TEST_F(CaptureExportRunTest, ExcelExportWritesTheAcceptedInvoicesAndClearsTheChecks)
+{
+    const QString folder = MakeTempFolder();
+    InvoiceRecord train = Invoice(20, {Field("invoiceNumber", "", "T1")});
+    host.checked = {train, Invoice(4, {Field("invoiceNumber", "", "X")}), Invoice(1, {})};
+    AnswerDialog(CCDlgBillManageExportDoc::kTypeExcel, folder);
+    CaptureExportRun::ExportSelected(host);
+    const auto book = WorkbookReader::Open(folder + QStringLiteral("/book.xlsx"));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->Text(0, 0), QStringLiteral("发票号码"));
+    EXPECT_EQ(book->Text(1, 0), QStringLiteral("T1"));
+    EXPECT_EQ(book->LastRow(), 2);
+    EXPECT_TRUE(host.checked.isEmpty());
+    EXPECT_EQ(host.label, QStringLiteral("共1页  共2条"));
+}
+
+TEST_F(CaptureExportRunTest, OtherOutputsEndStoppedAndACancelledNodeExportResets)
+{
+    const QString folder = MakeTempFolder();
+    host.checked = {Invoice(20, {})};
+    AnswerDialog(CCDlgBillManageExportDoc::kTypePdf, folder);
+    CaptureExportRun::ExportSelected(host);
+    EXPECT_EQ(host.label, QStringLiteral("已终止导出"));
+    EXPECT_TRUE(host.checked.isEmpty());
+
+    // A node's invoices become the checked list; cancelling resets the view and keeps them.
+    host.label.clear();
+    AnswerDialog(CCDlgBillManageExportDoc::kTypeExcel, folder, false);
+    CaptureExportRun::ExportTimeNode(host, {Invoice(20, {}), Invoice(1, {})});
+    EXPECT_EQ(host.checked.size(), 2);
+    EXPECT_EQ(host.resets, 1);
+    EXPECT_TRUE(host.label.isEmpty());
+}
+
+} // namespace
