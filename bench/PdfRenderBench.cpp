@@ -1,11 +1,9 @@
 // Renders every page of a 10-page PDF to 300-dpi JPEGs of quality 60 through the PDF engine, next
 // to Poppler's pdftoppm rendering the same pages in one process with the same resolution, format
 // and quality. Medians of the repetitions, wall and CPU time (pdftoppm's from its own usage).
-// The engine's page is also timed in its three steps (render, conversion to the 24-bit image,
-// JPEG encoding) to show where its time goes.
+// The engine's page is also timed in its steps (opening the document, rendering, JPEG encoding
+// of the rendered page) to show where its time goes.
 #include "BenchClock.h"
-#include "core/image/CRawImage.h"
-#include "core/image/DibQImage.h"
 #include "platform/pdf/PdfEngine.h"
 
 #include <QBuffer>
@@ -27,7 +25,7 @@
 namespace {
 
 constexpr int kPages = 10;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 7;
 QString g_pdfPath;
 QString g_outDir;
 std::map<std::string, std::pair<double, double>> g_medians; // name -> (wall ms, CPU ms)
@@ -105,32 +103,30 @@ void PdftoppmAllPages(benchmark::State& state)
     Record(state, "pdftoppm", laps);
 }
 
-// The engine's three steps on page 1, each timed on its own.
+// The engine's steps on page 1, each timed on its own, after EngineAllPages set the engine up.
 void EngineSteps(benchmark::State& state)
 {
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(g_pdfPath);
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    document->setRenderHint(Poppler::Document::HideAnnotations, true);
-    std::unique_ptr<Poppler::Page> page = document->page(0);
-    benchclock::Laps render, convert, encode;
+    benchclock::Laps open, render, encode;
     for (auto _ : state) {
         benchclock::Stopwatch watch;
+        std::unique_ptr<Poppler::Document> document = Poppler::Document::load(g_pdfPath);
+        document->setRenderHint(Poppler::Document::Antialiasing, true);
+        document->setRenderHint(Poppler::Document::TextAntialiasing, true);
+        document->setRenderHint(Poppler::Document::HideAnnotations, true);
+        std::unique_ptr<Poppler::Page> page = document->page(0);
+        open.Add(watch.Lap());
         const QImage image = page->renderToImage(300, 300);
         render.Add(watch.Lap());
-        CRawImage dib;
-        DibFromQImage(image, dib);
-        convert.Add(watch.Lap());
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
         writer.setQuality(60);
-        writer.write(DibToQImageView(dib));
+        writer.write(image);
         encode.Add(watch.Lap());
     }
+    g_medians["step: open"] = {open.WallMedian(), open.CpuMedian()};
     g_medians["step: render"] = {render.WallMedian(), render.CpuMedian()};
-    g_medians["step: to 24-bit"] = {convert.WallMedian(), convert.CpuMedian()};
     g_medians["step: JPEG"] = {encode.WallMedian(), encode.CpuMedian()};
 }
 

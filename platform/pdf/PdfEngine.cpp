@@ -1,6 +1,6 @@
 #include "platform/pdf/PdfEngine.h"
 
-#include "core/image/CRawImage.h"
+#include "core/image/CDib.h"
 #include "core/image/DibQImage.h"
 #include "core/image/ImageFiles.h"
 
@@ -8,13 +8,14 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 #include <poppler-qt6.h>
 
 namespace {
 constexpr double kRenderDpi = 300.0;
 constexpr double kPointsPerInch = 72.0;
-constexpr unsigned kJpegQuality60 = 0x0200003C;
+constexpr int kJpegQuality = 60;
 constexpr int kTextPagesToTest = 3;
 
 // Poppler's process-wide set-up is made and torn down with the first and last open document:
@@ -46,10 +47,24 @@ DocumentPtr OpenDocument(const QString& path)
     return DocumentPtr(document.release());
 }
 
+// A page bitmap at 300 dpi is tens of megabytes. By default each one is a fresh mapping whose pages
+// fault in one by one, which costs more than drawing the page; kept in the heap, it is reused.
+void KeepPageBuffersInHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 128 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    });
+}
+
 // Holds a reference on the engine for one operation.
 class EngineUse {
 public:
-    explicit EngineUse(PdfEngine& engine) : m_engine(engine), m_ready(engine.AcquirePdfEngine() == 1) {}
+    explicit EngineUse(PdfEngine& engine) : m_engine(engine), m_ready(engine.AcquirePdfEngine() == 1)
+    {
+        KeepPageBuffersInHeap();
+    }
     ~EngineUse()
     {
         if (m_ready)
@@ -86,26 +101,31 @@ QImage RenderPage(const Poppler::Document& document, int index, bool wholePoints
     return page->renderToImage(kRenderDpi, kRenderDpi, 0, 0, width, height);
 }
 
-bool SaveAsJpeg(const QImage& rendered, const QString& jpgPath)
-{
-    CRawImage image;
-    if (rendered.isNull() || !DibFromQImage(rendered, image))
-        return false;
-    image.SetDpi(static_cast<int>(kRenderDpi), static_cast<int>(kRenderDpi));
-    return image.Save(jpgPath, kJpegQuality60) == 1;
-}
-
-bool SaveAsPng(QImage rendered, const QString& pngPath)
+// Writes the rendered page stating 300 dpi. The JPEG writer reads the colour channels of the
+// 32-bit render row by row, so no 24-bit copy of the page is made first. Taken by value and moved
+// in, so that stating the resolution does not copy the pixels.
+bool WriteRendered(QImage rendered, const QString& path, const char* format, int quality)
 {
     if (rendered.isNull())
         return false;
-    rendered = rendered.convertToFormat(QImage::Format_RGB888);
     rendered.setDotsPerMeterX(DotsPerMeterFromDpi(static_cast<int>(kRenderDpi)));
     rendered.setDotsPerMeterY(DotsPerMeterFromDpi(static_cast<int>(kRenderDpi)));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    return QImageWriter(&buffer, "png").write(rendered) && WriteWholeFile(pngPath, bytes);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    return writer.write(rendered) && WriteWholeFile(path, bytes);
+}
+
+bool SaveAsJpeg(QImage rendered, const QString& jpgPath)
+{
+    return WriteRendered(std::move(rendered), jpgPath, "jpeg", kJpegQuality);
+}
+
+bool SaveAsPng(const QImage& rendered, const QString& pngPath)
+{
+    return WriteRendered(rendered.convertToFormat(QImage::Format_RGB888), pngPath, "png", -1);
 }
 } // namespace
 
