@@ -29,7 +29,8 @@ const char* kFilterNames[] = {"no filter", "capture month", "seller"};
 const char* kPageNames[] = {"first", "middle", "last"};
 
 // Grows the store to rows invoices: one detail row each, a check-result text as the capture
-// workers write it, one linked attachment per 20 invoices, capture times over 24 months.
+// workers write it (every seventh names the invoice it repeats, so a page holds several distinct
+// texts), one linked attachment per 20 invoices, capture times over 24 months.
 void GrowStore(int rows)
 {
     DatabaseManage_sqlite store;
@@ -57,7 +58,9 @@ void GrowStore(int rows)
             "'clerk', 0, '{\"ocrRecog\":{\"code\":1,\"msg\":\"\"},\"redChapter\":{\"code\":1,\"msg\":\"\"},"
             "\"breakLaw\":{\"code\":1,\"msg\":\"\"},\"autoVer\":{\"code\":1,\"msg\":\"查验成功\"},"
             "\"disHead\":{\"code\":1,\"msg\":\"\"},\"orgBlacklist\":{\"code\":1,\"msg\":\"\"},"
-            "\"goodsBlacklist\":{\"code\":1,\"msg\":\"\"},\"repeatEntry\":{\"code\":1,\"msg\":\"\"}}' "
+            "\"goodsBlacklist\":{\"code\":1,\"msg\":\"\"},\"repeatEntry\":{\"code\":' || "
+            "CASE WHEN i % 7 = 0 THEN '0,\"msg\":\"与' || (10000000 + i - 3) || '重复\"}}' "
+            "ELSE '1,\"msg\":\"\"}}' END "
             "FROM n;"
             "COMMIT;")
             .replace(QStringLiteral("@FIRST@"), QString::number(g_rowsInStore + 1))

@@ -16,15 +16,22 @@ const Json::Value& Member(const Json::Value& value, const char* key)
     return found ? *found : null;
 }
 
-} // namespace
-
-bool JsonParseString(std::string text, Json::Value& out)
+std::unique_ptr<Json::CharReader> NewReader()
 {
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::setDefaults(&builder.settings_);
     builder["collectComments"] = true;
     builder["allowComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+}
+
+} // namespace
+
+bool JsonParseString(std::string text, Json::Value& out)
+{
+    // Setting up a reader costs more than parsing a short text: each thread keeps one. A reader
+    // starts afresh on every parse.
+    thread_local const std::unique_ptr<Json::CharReader> reader = NewReader();
     std::string errors;
     Json::Value parsed;
     if (text.empty())

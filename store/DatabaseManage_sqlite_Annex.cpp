@@ -4,9 +4,10 @@
 #include "store/IdList.h"
 #include "store/RecordColumns.h"
 #include "store/StoreTransaction.h"
-#include "store/StoredRecordReader.h"
+#include "store/StoredRowReader.h"
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -99,16 +100,17 @@ int DatabaseManage_sqlite::GetAnnexRecords(QList<InvoiceRecord>& records)
         if (!rows.IsValid() || !detail.IsValid())
             return -1;
         const auto settings = SystemSettingSnapshot();
+        StoredRowReader reader(rows);
         int rc = SQLITE_ROW;
         while ((rc = rows.Step()) == SQLITE_ROW) {
             InvoiceRecord record;
-            StoredRecordReader::FillFromRow(rows, record, StoredRecordReader::Amounts::AsStored);
+            reader.Fill(record, StoredRecordReader::Amounts::AsStored);
             detail.BindInt(1, record.vid);
             if (detail.Step() == SQLITE_ROW)
                 record.fields = StoredRecordReader::FieldsFromDetail(
                     detail.Text(detail.ColumnIndex("val")), record.invoiceType, settings->vecInvoiceType);
             detail.Reset();
-            records.push_back(record);
+            records.push_back(std::move(record));
         }
         if (rc != SQLITE_DONE)
             return -1;

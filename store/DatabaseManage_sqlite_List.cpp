@@ -6,7 +6,7 @@
 #include "store/ReadSnapshot.h"
 #include "store/SqlCondition.h"
 #include "store/StoreTransaction.h"
-#include "store/StoredRecordReader.h"
+#include "store/StoredRowReader.h"
 
 #include <algorithm>
 
@@ -211,9 +211,10 @@ bool DatabaseManage_sqlite::ReadListRows(PreparedStatement& rows, QList<InvoiceR
         return false;
     const auto settings = SystemSettingSnapshot();
     const int valColumn = detail.ColumnIndex("val");
+    StoredRowReader reader(rows);
     while (rows.Step() == SQLITE_ROW) {
         InvoiceRecord record;
-        StoredRecordReader::FillFromRow(rows, record, StoredRecordReader::Amounts::TwoDecimals);
+        reader.Fill(record, StoredRecordReader::Amounts::TwoDecimals);
         detail.BindInt(1, record.vid);
         if (detail.Step() == SQLITE_ROW) {
             record.invoiceInfo = detail.Text(valColumn);
@@ -221,7 +222,7 @@ bool DatabaseManage_sqlite::ReadListRows(PreparedStatement& rows, QList<InvoiceR
                                                                  settings->vecInvoiceType);
         }
         detail.Reset();
-        records.push_back(record);
+        records.push_back(std::move(record));
     }
     return true;
 }

@@ -1,23 +1,15 @@
 #include "store/StoredRecordReader.h"
 
-#include "core/FlatJson.h"
 #include "core/config/InvoiceTypeFields.h"
 #include "store/CheckResultKeys.h"
 #include "store/StoreJson.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace StoredRecordReader {
 
 namespace {
-
-// Two decimals, halves away from zero; the tiny nudge keeps 2.675 (stored as 2.67499...) at 2.68.
-QString TwoDecimals(const QString& amount)
-{
-    const double value = amount.trimmed().toDouble();
-    const double nudge = value >= 0 ? 1e-9 : -1e-9;
-    return QString::number(std::round(value * 100.0 + nudge) / 100.0, 'f', 2);
-}
 
 // One element's cells: "key:value" per sub-field, joined by "&0_0&".
 QString FlattenElement(const Json::Value& element, const QList<InvoiceFieldDetail>& details)
@@ -47,45 +39,12 @@ QString FieldValue(const Json::Value& detail, const InvoiceFieldItem& field)
 
 } // namespace
 
-void FillFromRow(const PreparedStatement& row, InvoiceRecord& record, Amounts amounts)
+// The tiny nudge keeps 2.675 (stored as 2.67499...) at 2.68.
+QString TwoDecimals(const QString& amount)
 {
-    auto text = [&row](const char* column) { return row.Text(row.ColumnIndex(column)); };
-    auto number = [&row](const char* column) { return row.Int(row.ColumnIndex(column)); };
-
-    record.id = number("ID");
-    record.invoiceType = number("invoice_type");
-    record.annexid = text("annexid");
-    record.amountTax = text("amount_tax");
-    if (amounts == Amounts::TwoDecimals && !record.amountTax.isEmpty())
-        record.amountTax = TwoDecimals(record.amountTax);
-    record.angle = number("angle");
-    record.annexType = number("annex_type");
-    record.billingDate = text("billing_date");
-    record.checkCode = text("check_code");
-    record.collectionType = number("collection_type");
-    record.commodityName = text("commodity_name");
-    record.createTime = text("create_time");
-    record.imgPath = text("img_path");
-    record.inputType = number("input_type");
-    record.invoiceCode = text("invoice_code");
-    record.invoiceNumber = text("invoice_number");
-    record.orgId = number("org_id");
-    record.depId = number("dep_id");
-    record.salesName = text("sales_name");
-    record.totalAmount = text("total_amount");
-    record.uid = number("uid");
-    record.vid = number("vid");
-    record.examineState = number("examine_state");
-    record.veragainState = number("veragain_state");
-    record.origFileName = text("orig_file_name");
-    record.purchaserName = text("purchaser_name");
-    record.voucherPath = text("voucher_path");
-    record.inputer = text("inputer");
-    record.uploadState = text("uploadstate");
-    const int mome = row.ColumnIndex("MomeInfo");
-    if (!row.IsNull(mome))
-        record.momeInfo = ParseJsonObject(row.Text(mome));
-    record.linkInfo = ReadLinkInfo(text("link_info"));
+    const double value = amount.trimmed().toDouble();
+    const double nudge = value >= 0 ? 1e-9 : -1e-9;
+    return QString::number(std::round(value * 100.0 + nudge) / 100.0, 'f', 2);
 }
 
 QList<InvoiceCheckResult> ReadLinkInfo(const QString& linkInfo)
@@ -112,17 +71,18 @@ QList<InvoiceFieldItem> FieldsFromDetail(const QString& detail, int invoiceType,
 {
     constexpr int kTypeWithoutFields = 1001;
     QList<InvoiceFieldItem> fields;
-    Json::Value object;
-    if (invoiceType == kTypeWithoutFields || !StoreJson::Parse(detail, object))
+    if (invoiceType == kTypeWithoutFields)
         return fields;
-    for (const InvoiceTypeFields& type : invoiceTypes) {
-        if (type.InvoiceTypeIndex != invoiceType)
-            continue;
-        for (InvoiceFieldItem field : type.vecFields) {
-            field.value = FieldValue(object, field);
-            fields.push_back(field);
-        }
-        break;
+    const auto type = std::find_if(invoiceTypes.begin(), invoiceTypes.end(), [invoiceType](const auto& t) {
+        return t.InvoiceTypeIndex == invoiceType;
+    });
+    Json::Value object;
+    // A type without definitions has no fields whatever the detail holds: it need not be parsed.
+    if (type == invoiceTypes.end() || !StoreJson::Parse(detail, object))
+        return fields;
+    for (InvoiceFieldItem field : type->vecFields) {
+        field.value = FieldValue(object, field);
+        fields.push_back(field);
     }
     return fields;
 }

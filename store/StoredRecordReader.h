@@ -13,9 +13,8 @@ namespace StoredRecordReader {
 
 enum class Amounts { TwoDecimals, AsStored };
 
-// Fills the record's row members from a "SELECT *" row of T_InvoiceBaseInfo, finding each
-// column by name. NULL texts stay empty, NULL numbers 0.
-void FillFromRow(const PreparedStatement& row, InvoiceRecord& record, Amounts amounts);
+// The amount as the list shows it: two decimals, halves away from zero.
+QString TwoDecimals(const QString& amount);
 
 // The check results of a stored link_info text, in the fixed order of the checks; none when the
 // text is empty or not JSON.
