@@ -5,6 +5,7 @@
 #include "shell/CQuorvaneView.h"
 #include "shell/WindowMessages.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStatusBar>
@@ -105,6 +106,13 @@ void CMainFrame::ShowSection(SectionKind kind, bool takeFocus)
 void CMainFrame::OnRestartApp()
 {
     m_restartRequested = true;
+    // A modal dialog open over the frame (the settings dialog) would keep the program running.
+    QList<QWidget*> closed;
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (closed.contains(modal) || !modal->close())
+            break;
+        closed.append(modal);
+    }
     close();
 }
 

@@ -187,10 +187,10 @@ std::optional<StandinUser> StandinState::UserByToken(const std::string& token) c
     return user;
 }
 
-void StandinState::RevokeTokensOf(int uid)
+void StandinState::RevokeToken(const std::string& token)
 {
     std::lock_guard lock(m_mutex);
-    std::erase_if(m_tokens, [uid](const auto& entry) { return entry.second == uid; });
+    m_tokens.erase(token);
 }
 
 std::string StandinState::IssueLoginKey(const std::string& mobile)

@@ -44,7 +44,8 @@ public:
     // Sessions: a new random token for the user; the live user of a token.
     std::string IssueToken(int uid);
     std::optional<StandinUser> UserByToken(const std::string& token) const;
-    void RevokeTokensOf(int uid);
+    // Ends one session; the user's other sessions (other computers) stay signed in.
+    void RevokeToken(const std::string& token);
 
     // Login keys, one per mobile number.
     std::string IssueLoginKey(const std::string& mobile);

@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -207,6 +208,8 @@ QWidget* CPageSysManageBillCheckSet::MakeBlacklistRow(Side side, int frameId, in
     blacklist.list->m_nFontHeight = int(14 + 11.2 * (s - 1));
     blacklist.list->InsertColumn(0, column, LVCFMT_CENTER, 300);
     blacklist.list->ApplyMetrics();
+    // The one column spans the list, as the last column sized by its header does on Windows.
+    blacklist.list->horizontalHeader()->setStretchLastSection(true);
     body->addLayout(buttons);
     body->addWidget(blacklist.list, 1);
     rows->addLayout(body, 1);

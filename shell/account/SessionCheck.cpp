@@ -12,8 +12,12 @@ void SendRestartApp(QWidget* from)
 {
     if (!from)
         return;
+    // A dialog is a window of its own: the restart is the main window's business.
+    QWidget* mainWindow = from;
+    while (mainWindow->parentWidget())
+        mainWindow = mainWindow->parentWidget();
     AppMessageEvent event(WM_RESTART_APP);
-    QCoreApplication::sendEvent(from->window(), &event);
+    QCoreApplication::sendEvent(mainWindow, &event);
 }
 
 bool ShowPendingForcedLogout(QWidget* from)
@@ -21,10 +25,7 @@ bool ShowPendingForcedLogout(QWidget* from)
     if (!g_bForcedLogout.load())
         return false;
     ShowMessageBox(from, g_strForcedLogoutMsg, QMessageBox::Ok, QMessageBox::Critical);
-    QWidget* mainWindow = from;
-    while (mainWindow && mainWindow->parentWidget())
-        mainWindow = mainWindow->parentWidget();
-    SendRestartApp(mainWindow);
+    SendRestartApp(from);
     return true;
 }
 

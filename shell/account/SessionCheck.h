@@ -2,12 +2,12 @@
 
 class QWidget;
 
-// Sends the restart message (WM_RESTART_APP) to the top-level window of `from`: the main window
-// closes and the program starts again at sign-in.
+// Sends the restart message (WM_RESTART_APP) to the outermost parent of `from`, the program's main
+// window also from inside a dialog: the main window closes and the program starts again at sign-in.
 void SendRestartApp(QWidget* from);
 
 // After a request: when a forced-logout notice is pending, shows it (error box) and sends the
-// restart message to the program's main window (the outermost parent of `from`). True when it did.
+// restart message to the program's main window. True when it did.
 bool ShowPendingForcedLogout(QWidget* from);
 
 // Probes the session with the cloud service; when the answer ended the session, shows the

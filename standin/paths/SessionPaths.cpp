@@ -21,7 +21,7 @@ StandinReply Login(const StandinRequest& request, StandinState& state)
 
 StandinReply Logout(const StandinRequest& request, StandinState& state)
 {
-    state.RevokeTokensOf(request.user->uid);
+    state.RevokeToken(request.accessToken);
     return StandinReply::Success();
 }
 

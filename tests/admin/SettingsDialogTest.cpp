@@ -9,6 +9,7 @@
 #include "shell/SectionFactory.h"
 #include "standin/StandinState.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
@@ -89,6 +90,27 @@ TEST_F(SettingsDialogTest, EachSelectionReloadsThePageFromTheStoredSettings)
     Select(dialog, QStringLiteral("数据推送"));
     EXPECT_EQ(dialog.UpLoadPage()->findChild<QLineEdit*>("1689")->text(),
               QStringLiteral("https://erp.example.com"));
+}
+
+TEST_F(SettingsDialogTest, ASessionEndedWhileOpenRestartsTheProgramFromInsideTheDialog)
+{
+    SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);
+    WhenModalShows<CViewSystemSetting>([&](CViewSystemSetting& dialog) {
+        State().SetForcedCode(-90017); // e.g. the account signed in elsewhere meanwhile
+        Select(dialog, QStringLiteral("发票审核"));
+        if (dialog.isVisible())
+            dialog.reject(); // the restart left it open
+    });
+    CQuorvaneDoc doc;
+    CMainFrame frame(&doc);
+    frame.show();
+    frame.SwitchView(6); // returns once the restart closed the dialog
+    SectionFactory::Instance().Clear();
+    State().SetForcedCode(0);
+    EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("账号已登录过期，请重新登录")});
+    EXPECT_TRUE(frame.RestartRequested());
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(SettingsDialogTest, SectionSixOpensIt)

@@ -3,6 +3,7 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "cloud/CloudEndpoints.h"
+#include "cloud/CloudSession.h"
 #include "cloud/ForcedLogout.h"
 #include "core/Conversions.h"
 #include "core/Folders.h"
@@ -123,6 +124,20 @@ TEST_F(SignInTest, LogoutEndsTheSessionAtTheServer)
     EXPECT_EQ(Recorder().Last("/users/logout")->form.at("uid"), "4");
     EXPECT_EQ(CHttpsCommon::CheckLogin(), -90017);
     EXPECT_TRUE(g_bForcedLogout);
+}
+
+TEST_F(SignInTest, LogoutEndsOnlyItsOwnSessionOfTheAccount)
+{
+    // The same account signed in on two computers: one signing out leaves the other signed in.
+    const UserInfo user = SignInAs(kAdmin);
+    const QString first = CloudAccessToken();
+    SignInAs(kAdmin);
+    EXPECT_EQ(CHttpsCommon::LogoutUser(user.uid), 0);
+    EXPECT_EQ(CHttpsCommon::CheckLogin(), -90017);
+    g_bForcedLogout = false;
+    SetCloudAccessToken(first);
+    EXPECT_EQ(CHttpsCommon::CheckLogin(), 0);
+    EXPECT_FALSE(g_bForcedLogout);
 }
 
 TEST_F(SignInTest, ChangesThePassword)

@@ -1,10 +1,11 @@
 #include "StandinTest.h"
 
+#include "QvTreePaths.h"
 #include "cloud/CHttpsCommon.h"
 #include "cloud/CloudEndpoints.h"
+#include "cloud/ForcedLogout.h"
 #include "cloud/HttpsCommonGlobals.h"
 #include "support/Sandbox.h"
-#include "QvTreePaths.h"
 
 std::unique_ptr<StandinServer> StandinTest::StartStandin(StandinOptions options)
 {
@@ -24,6 +25,7 @@ std::unique_ptr<StandinServer> StandinTest::StartStandin(StandinOptions options)
 void StandinTest::SetUp()
 {
     InitHttpsCommonGlobals();
+    g_bForcedLogout = false; // process-wide: a notice of an earlier test must not leak in
     m_server = StartStandin();
     ASSERT_TRUE(m_server);
     CloudEndpoints endpoints = GetCloudEndpoints();
