@@ -137,7 +137,8 @@ int CVerificationRequests::AddInvoiceElementPur_Pro(int collectionType, InvoiceR
     if (code != 0 || !IsSuccessMsg(msg)) {
         message = QString::fromStdString(msg);
         WriteLog(logPath, leave);
-        return code;
+        // Code 0 without "成功" (still processing, say) is no verified invoice either.
+        return code != 0 ? code : -1;
     }
     const Json::Value data = JsonGetValue(root, "data");
     ReadVerifiedInvoice(data.isArray() ? data[0] : data, collectionType, elements, record);

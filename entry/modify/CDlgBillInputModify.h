@@ -1,0 +1,182 @@
+#pragma once
+
+#include "core/records/InvoiceRecord.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <vector>
+
+class CDlgBillInputModifyEdit;
+class CGdipButton;
+class CImageButton;
+class CPageBillInputShowImage;
+class CPageBillInputShowVirtualImage;
+class CQuorvaneDoc;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabBar;
+
+// "修改发票信息": one invoice with its images on the left (original, virtual, voucher, one tab
+// per attachment, and 添加附件 for the attachment editor), the check results and the field
+// editor on the right. "保存并审核" verifies the edited invoice again or accepts it; the caller
+// reads m_ResultRecord after Accepted. 上一页/下一页 step through the caller's list.
+class CDlgBillInputModify : public QDialog {
+    Q_OBJECT
+public:
+    enum : int {
+        IDC_TAB = 1171,
+        IDC_GROUP_RESULTS = 1172,
+        IDC_STATIC_REASON = 1509,
+        IDC_BUTTON_IGNORE = 1682,
+        IDC_BUTTON_SAVE = 1173,
+        IDC_BUTTON_CANCEL = 1174,
+        IDC_BUTTON_PREVIOUS = 1382,
+        IDC_BUTTON_NEXT = 1383,
+        IDC_BUTTON_SAVE_AS = 1573,
+        IDC_BUTTON_ZOOM_IN = 1339,
+        IDC_BUTTON_ZOOM_OUT = 1340,
+        IDC_BUTTON_RIGHT = 1342,
+        IDC_BUTTON_LEFT = 1344,
+        IDC_BUTTON_RESTORE = 1617,
+        IDC_BUTTON_HALF_TURN = 1341,
+        kFirstTagId = 53200,
+    };
+
+    explicit CDlgBillInputModify(CQuorvaneDoc& doc, QWidget* parent = nullptr);
+    ~CDlgBillInputModify() override;
+
+    // What the opener sets before the dialog runs.
+    InvoiceRecord m_CurRecord;
+    QList<InvoiceRecord> m_vecRecords;
+    int m_nCurIndex = 0;
+    int m_nOpenMode = 1;
+    QList<InvoiceRecord> m_vecFormRecords; // open mode 2: the form's invoices
+    int m_nFormId = 0;
+    int m_nAllowTravelLegs = 2;
+    // The capture list's query (sixteen texts in the store query's order) and its page: only
+    // records of the local store come with it.
+    void SetQueryFilter(const QStringList& filter, int currentPage);
+
+    // What the opener reads after Accepted.
+    InvoiceRecord m_ResultRecord;
+
+    // Builds the dialog for m_CurRecord; runs once, on first show at the latest.
+    void OnInitDialog();
+    int DoModal();
+
+    // State for the capture list and tests.
+    bool IsEditable() const { return m_bEditable; }
+    bool IsLocalRecord() const { return m_bLocalStore; }
+    QStringList TabTexts() const;
+    CPageBillInputShowImage* OriginalPage() const { return m_PageImage; }
+    CPageBillInputShowImage* TabPage(const QString& text) const;
+    // The page files each image page was given last.
+    QStringList OriginalPages() const { return m_vecOriginalPages; }
+    QStringList TabPageFiles(const QString& text) const;
+    CDlgBillInputModifyEdit* Editor() const { return m_Editor; }
+    const QList<CImageButton*>& CheckTags() const { return m_vecCheckTags; }
+    QLabel* ReasonLabel() const { return m_lblReason; }
+    int GetCurrentTabText(QString& text) const;
+    void SelectTab(int index);
+
+    // Copies the chosen files of the current record into folder.
+    void SaveAsFiles(const QString& folder, bool invoice, bool voucher, const std::vector<bool>& annexes);
+
+    // The editable rule, the same at opening and after paging.
+    static bool IsEditableRecord(const InvoiceRecord& record);
+
+public slots:
+    void OnBnClickedSaveAndAudit();
+    void OnBnClickedIgnoreWarning();
+    void OnBnClickedPrevious();
+    void OnBnClickedNext();
+    void OnBnClickedSaveAs();
+    void OnBnClickedRotateLeft();
+    void OnBnClickedRotateRight();
+    void OnBnClickedZoomIn();
+    void OnBnClickedZoomOut();
+    void OnBnClickedRestore();
+    void OnTcnSelchangeTab(int index);
+    void OnReloadRecord();
+    void ShowCheckResults(QList<InvoiceCheckResult> results);
+    void BuildImageTabs();
+    void UpdateImageToolButtons();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct ImageTab {
+        QString text;
+        CPageBillInputShowImage* page = nullptr;
+        QStringList files;
+    };
+
+    CGdipButton* MakeButton(int id, const char* text, int image, const char* tip = nullptr);
+    void LayoutControls();
+    void SetButtonEnabled(CGdipButton* button, bool enabled);
+    void UpdateSaveButton();
+    void UpdatePagingButtons();
+    bool IsFirst() const;
+    bool IsLast() const;
+    bool HandleKey(QObject* watched, QKeyEvent* event);
+    void Page(int step);
+
+    // Images (CDlgBillInputModifyImages.cpp).
+    void LoadOriginalImage(bool afterPaging);
+    void ApplyAngle(CPageBillInputShowImage* page, int angle);
+    void AddVoucherTab(bool firstPageOnly);
+    void AddAttachmentTabs();
+    CPageBillInputShowImage* AddTabPage(const QString& text, int index, const QStringList& files);
+    void ClearTabPages();
+    void ShowStartTab();
+    void ShowOnly(QWidget* page);
+    CPageBillInputShowImage* SelectedImagePage(bool& original) const;
+    void Requery();
+
+    // Save (CDlgBillInputModifySave.cpp).
+    bool ReadEditor(QMap<QString, QString>& custom, QString& orderNo, QString& elementText);
+    void Verify(const QString& orderNo, const QString& elementText, const QMap<QString, QString>& custom);
+    void Rebuild(const QString& elementText, const QMap<QString, QString>& custom);
+    void LayoutReason(bool ignoreShown, const QRect& area, int h);
+    QRect CheckArea(int& h) const;
+
+    CQuorvaneDoc& m_doc;
+    bool m_bInitDone = false;
+    bool m_bLocalStore = false;
+    QStringList m_strFilter;
+    int m_nCapturePage = 1;
+    double m_dScale = 1.0;
+    bool m_bEditable = false;
+    bool m_bForceEdit = false;
+
+    QWidget* m_TabCtrl = nullptr;
+    QTabBar* m_TabBar = nullptr;
+    QRect m_rcPage;
+    CPageBillInputShowImage* m_PageImage = nullptr;
+    CPageBillInputShowVirtualImage* m_PageVirtual = nullptr;
+    QList<ImageTab> m_mapTabPages;
+    QStringList m_vecOriginalPages;
+    CDlgBillInputModifyEdit* m_Editor = nullptr;
+    QGroupBox* m_grpResults = nullptr;
+    QLabel* m_lblReason = nullptr;
+    QList<CImageButton*> m_vecCheckTags;
+    CGdipButton* m_btnIgnore = nullptr;
+    CGdipButton* m_btnSave = nullptr;
+    CGdipButton* m_btnCancel = nullptr;
+    CGdipButton* m_btnPrevious = nullptr;
+    CGdipButton* m_btnNext = nullptr;
+    CGdipButton* m_btnSaveAs = nullptr;
+    CGdipButton* m_btnZoomIn = nullptr;
+    CGdipButton* m_btnZoomOut = nullptr;
+    CGdipButton* m_btnRight = nullptr;
+    CGdipButton* m_btnLeft = nullptr;
+    CGdipButton* m_btnRestore = nullptr;
+    QPushButton* m_btnHalfTurn = nullptr;
+};

@@ -1,0 +1,364 @@
+// The image side of the modify dialog: the original image, the voucher and attachment tabs, the
+// image tools, the attachment editor and save-as.
+#include "entry/modify/CDlgBillInputModify.h"
+
+#include "core/CodeTables.h"
+#include "core/ProgramDir.h"
+#include "core/ServerClock.h"
+#include "core/TextUtils.h"
+#include "core/config/SystemSettingInfo.h"
+#include "core/widgets/FileDialogs.h"
+#include "core/widgets/MessageBox.h"
+#include "entry/PdfPageImages.h"
+#include "entry/RecordFields.h"
+#include "entry/annex/CDlgEditAnnex.h"
+#include "render/image/CPageBillInputShowImage.h"
+#include "render/pages/CPageBillInputShowVirtualImage.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/controls/CDlgBillManageModifySelect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTabBar>
+
+namespace {
+
+// Our own picture for an invoice without an image, beside the program.
+QString FailurePicture()
+{
+    return ProgramDir() + QStringLiteral("DownLoadFailed.jpg");
+}
+
+int StampOf(const InvoiceRecord& record)
+{
+    const QString state = FirstFieldValue(record.fields, QStringLiteral("state"));
+    if (state == u"3")
+        return 1;
+    if (state == u"7")
+        return 2;
+    if (state == u"8")
+        return 3;
+    if (state == u"2")
+        return 4;
+    return 0;
+}
+
+// A name in folder that no file has: name, then "base(副).ext", "base(副2).ext" ...
+QString FreeName(const QString& folder, const QString& name)
+{
+    QString target = folder + name;
+    if (!QFileInfo::exists(target))
+        return target;
+    const int dot = name.lastIndexOf(u'.');
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    target = folder + base + QStringLiteral("(副)") + extension;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = folder + base + QStringLiteral("(副%1)").arg(n) + extension;
+    return target;
+}
+
+// A record's or server's name reduced to a base name that stays inside the chosen folder.
+QString SafeName(QString name, const QString& fallback)
+{
+    name = QFileInfo(name.replace(u'\\', u'/')).fileName();
+    SanitizeFileName(name);
+    return name.isEmpty() ? fallback : FitFileName(name);
+}
+
+QString Extension(const QString& path)
+{
+    const int dot = path.lastIndexOf(u'.');
+    return dot < 0 ? QString() : path.mid(dot + 1);
+}
+
+} // namespace
+
+void CDlgBillInputModify::LoadOriginalImage(bool afterPaging)
+{
+    const QString& path = m_CurRecord.imgPath;
+    if (path.isEmpty())
+        m_vecOriginalPages = {FailurePicture()};
+    else if (IsPdfPath(path))
+        m_vecOriginalPages = WritePdfPageImages(
+            m_doc.m_pdfEngine, path, afterPaging ? PdfPageStyle::OriginalPaged : PdfPageStyle::OriginalOpen);
+    else
+        m_vecOriginalPages = {path};
+    m_PageImage->LoadImagePages(m_vecOriginalPages, 0, 1.0);
+    m_PageImage->FitToClient();
+    m_PageImage->m_nStampKind = StampOf(m_CurRecord);
+    if (afterPaging)
+        ApplyAngle(m_PageImage, m_CurRecord.angle);
+    m_PageImage->update();
+}
+
+void CDlgBillInputModify::ApplyAngle(CPageBillInputShowImage* page, int angle)
+{
+    if (angle == 90)
+        page->RotateLeft();
+    else if (angle == 180)
+        page->Rotate180();
+    else if (angle == 270)
+        page->RotateRight();
+}
+
+CPageBillInputShowImage* CDlgBillInputModify::AddTabPage(const QString& text, int index,
+                                                         const QStringList& files)
+{
+    {
+        const QSignalBlocker block(m_TabBar);
+        m_TabBar->insertTab(std::min(index, m_TabBar->count()), text);
+    }
+    auto* page = new CPageBillInputShowImage(m_TabCtrl);
+    page->setGeometry(m_rcPage);
+    page->hide();
+    page->LoadImagePages(files, 0, 1.0);
+    page->FitToClient();
+    m_mapTabPages.append({text, page, files});
+    return page;
+}
+
+// The voucher: a local PDF's pages, a local image as it is, else the failure picture.
+void CDlgBillInputModify::AddVoucherTab(bool firstPageOnly)
+{
+    const QString& path = m_CurRecord.voucherPath;
+    if (path.isEmpty() || g_SystemSetting.invoiceSetups.returnVoucher != 1)
+        return;
+    QStringList files;
+    if (!QFileInfo(path).isFile())
+        files = {FailurePicture()};
+    else if (IsPdfPath(path))
+        files = WritePdfPageImages(m_doc.m_pdfEngine, path,
+                                   firstPageOnly ? PdfPageStyle::VoucherFirst : PdfPageStyle::VoucherAll);
+    else
+        files = {path};
+    AddTabPage(QStringLiteral("查验凭证"), 2, files);
+}
+
+void CDlgBillInputModify::AddAttachmentTabs()
+{
+    const QStringList ids = SplitString(QStringLiteral(","), m_CurRecord.annexid);
+    for (int k = 0; k < ids.size(); ++k) {
+        QString path;
+        if (m_nOpenMode == 1 && m_bLocalStore) {
+            m_doc.m_dbManage.GetImagePathByID(ids[k], path);
+        } else {
+            for (const InvoiceRecord& record : m_vecRecords)
+                if (record.id == ids[k].toInt()) {
+                    path = record.imgPath;
+                    break;
+                }
+        }
+        const QStringList files = IsPdfPath(path)
+                                      ? WritePdfPageImages(m_doc.m_pdfEngine, path, PdfPageStyle::Attachment)
+                                      : QStringList{path};
+        AddTabPage(QStringLiteral("附件%1").arg(k + 1), k + 3, files);
+    }
+}
+
+void CDlgBillInputModify::ClearTabPages()
+{
+    for (const ImageTab& tab : m_mapTabPages)
+        delete tab.page;
+    m_mapTabPages.clear();
+}
+
+CPageBillInputShowImage* CDlgBillInputModify::TabPage(const QString& text) const
+{
+    for (const ImageTab& tab : m_mapTabPages)
+        if (tab.text == text)
+            return tab.page;
+    return nullptr;
+}
+
+QStringList CDlgBillInputModify::TabPageFiles(const QString& text) const
+{
+    for (const ImageTab& tab : m_mapTabPages)
+        if (tab.text == text)
+            return tab.files;
+    return {};
+}
+
+void CDlgBillInputModify::ShowOnly(QWidget* shown)
+{
+    m_PageImage->setVisible(shown == m_PageImage);
+    m_PageVirtual->setVisible(shown == m_PageVirtual);
+    for (const ImageTab& tab : m_mapTabPages)
+        tab.page->setVisible(shown == tab.page);
+}
+
+void CDlgBillInputModify::ShowStartTab()
+{
+    const QSignalBlocker block(m_TabBar);
+    const bool image = !m_CurRecord.imgPath.isEmpty();
+    ShowOnly(image ? static_cast<QWidget*>(m_PageImage) : m_PageVirtual);
+    m_TabBar->setCurrentIndex(image ? 0 : 1);
+}
+
+void CDlgBillInputModify::BuildImageTabs()
+{
+    ClearTabPages();
+    {
+        const QSignalBlocker block(m_TabBar);
+        while (m_TabBar->count() > 2)
+            m_TabBar->removeTab(m_TabBar->count() - 1);
+    }
+    AddVoucherTab(true);
+    AddAttachmentTabs();
+    if (m_CurRecord.invoiceType != kInvoiceAttachment && m_bLocalStore) {
+        const QSignalBlocker block(m_TabBar);
+        m_TabBar->addTab(QStringLiteral("添加附件"));
+    }
+    ShowStartTab();
+    update();
+}
+
+void CDlgBillInputModify::OnReloadRecord()
+{
+    if (!m_bLocalStore)
+        return;
+    {
+        CDlgEditAnnex editor(m_doc, this);
+        editor.SetBillInfo(m_nOpenMode, m_vecRecords, m_CurRecord);
+        editor.exec();
+    }
+    Requery();
+    BuildImageTabs();
+    const QSignalBlocker block(m_TabBar);
+    ShowOnly(m_PageImage);
+    m_TabBar->setCurrentIndex(0);
+    UpdateImageToolButtons();
+    repaint();
+}
+
+// The capture list's page again, and the current record as the store holds it now.
+void CDlgBillInputModify::Requery()
+{
+    m_vecRecords.clear();
+    if (m_nOpenMode != 1 || m_strFilter.size() < 16)
+        return;
+    const QStringList& f = m_strFilter;
+    int total = 0, pages = 0;
+    m_doc.m_dbManage.GetQueryInvoiceInfo(2, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10],
+                                         f[11], f[12], f[13], f[14], f[15], m_vecRecords, total, pages,
+                                         m_nCapturePage);
+    for (const InvoiceRecord& record : m_vecRecords)
+        if (record.id == m_CurRecord.id)
+            m_CurRecord = record;
+}
+
+CPageBillInputShowImage* CDlgBillInputModify::SelectedImagePage(bool& original) const
+{
+    QString text;
+    original = false;
+    if (GetCurrentTabText(text) != 0)
+        return nullptr;
+    if (text == QStringLiteral("原始图片")) {
+        original = true;
+        return m_PageImage;
+    }
+    return TabPage(text);
+}
+
+void CDlgBillInputModify::OnBnClickedRotateLeft()
+{
+    bool original = false;
+    CPageBillInputShowImage* page = SelectedImagePage(original);
+    if (!page)
+        return;
+    if (original) {
+        m_CurRecord.angle = (std::max(0, m_CurRecord.angle) + 90) % 360;
+        if (m_bLocalStore)
+            m_doc.m_dbManage.UpdateAngleByVid(m_CurRecord.angle, m_CurRecord.vid);
+    }
+    page->RotateLeft();
+}
+
+void CDlgBillInputModify::OnBnClickedRotateRight()
+{
+    bool original = false;
+    CPageBillInputShowImage* page = SelectedImagePage(original);
+    if (!page)
+        return;
+    if (original) {
+        const int angle = std::max(0, m_CurRecord.angle);
+        m_CurRecord.angle = angle < 90 ? angle + 270 : angle - 90;
+        if (m_bLocalStore)
+            m_doc.m_dbManage.UpdateAngleByVid(m_CurRecord.angle, m_CurRecord.vid);
+    }
+    page->RotateRight();
+}
+
+void CDlgBillInputModify::OnBnClickedZoomIn()
+{
+    bool original = false;
+    if (CPageBillInputShowImage* page = SelectedImagePage(original))
+        page->ZoomIn();
+}
+
+void CDlgBillInputModify::OnBnClickedZoomOut()
+{
+    bool original = false;
+    if (CPageBillInputShowImage* page = SelectedImagePage(original))
+        page->ZoomOut();
+}
+
+void CDlgBillInputModify::OnBnClickedRestore()
+{
+    bool original = false;
+    if (CPageBillInputShowImage* page = SelectedImagePage(original))
+        page->ResetZoom();
+}
+
+void CDlgBillInputModify::OnBnClickedSaveAs()
+{
+    CDlgBillManageModifySelect choice(this);
+    choice.m_record = m_CurRecord;
+    if (choice.DoModal() != QDialog::Accepted)
+        return;
+    const QString folder = BrowseForFolder();
+    if (folder.isEmpty())
+        return;
+    SaveAsFiles(folder, choice.m_bInvoiceChecked, choice.m_bVoucherChecked, choice.m_vecAnnexChecked);
+}
+
+// Copies never overwrite: each takes the "(副)" rule; the ones that failed are listed at the end.
+void CDlgBillInputModify::SaveAsFiles(const QString& folder, bool invoice, bool voucher,
+                                      const std::vector<bool>& annexes)
+{
+    QStringList failed;
+    const auto copy = [&failed](const QString& source, const QString& target) {
+        if (!QFile::copy(source, target))
+            failed.append(QFileInfo(source).fileName());
+    };
+    const QString stamp = FormatServerTime(12) + u'.' + Extension(m_CurRecord.imgPath);
+    const QString target = FreeName(folder, SafeName(m_CurRecord.origFileName, SafeName(stamp, stamp)));
+    const QString stem = target.left(target.lastIndexOf(u'.') < 0 ? target.size() : target.lastIndexOf(u'.'));
+    if (invoice)
+        copy(m_CurRecord.imgPath, target);
+    if (!m_CurRecord.annexid.isEmpty()) {
+        QStringList names, paths;
+        m_doc.m_dbManage.GetImagePathsByIDs(m_CurRecord.annexid, names, paths);
+        for (int k = 0; k < paths.size(); ++k) {
+            if (k < static_cast<int>(annexes.size()) && !annexes[k])
+                continue;
+            const QString numbered = QStringLiteral("%1_附件_%2.%3")
+                                         .arg(QFileInfo(stem).fileName())
+                                         .arg(k + 1, 4, 10, QLatin1Char('0'))
+                                         .arg(Extension(paths[k]));
+            const QString named = names.value(k).isEmpty() ? numbered
+                                                           : QFileInfo(stem).fileName() +
+                                                                 QStringLiteral("_附件_") + names.value(k);
+            copy(paths[k], FreeName(folder, SafeName(named, numbered)));
+        }
+    }
+    if (!m_CurRecord.voucherPath.isEmpty() && voucher && g_SystemSetting.invoiceSetups.returnVoucher == 1) {
+        const QString name =
+            QFileInfo(stem).fileName() + QStringLiteral("_凭证.") + Extension(m_CurRecord.voucherPath);
+        copy(m_CurRecord.voucherPath, FreeName(folder, SafeName(name, name)));
+    }
+    if (!failed.isEmpty())
+        ShowMessageBox(this, QStringLiteral("以下文件另存失败：\n") + failed.join(u'\n'), QMessageBox::Ok,
+                       QMessageBox::Critical);
+}

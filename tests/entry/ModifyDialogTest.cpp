@@ -1,0 +1,369 @@
+#include "AnnexEditorFixture.h"
+
+#include "cloud/ForcedLogout.h"
+#include "core/Folders.h"
+#include "core/config/SystemSettingInfo.h"
+#include "entry/edit/CDlgBillInputModifyEdit.h"
+#include "entry/modify/CDlgBillInputModify.h"
+#include "render/image/CPageBillInputShowImage.h"
+#include "shell/controls/CDateTimeCtrlEX.h"
+#include "shell/controls/CGdipButton.h"
+#include "shell/controls/CImageButton.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using entrytest::Def;
+using entrytest::Names;
+using entrytest::Type;
+
+namespace {
+
+InvoiceCheckResult Check(int code, const char* name, const char* msg = "")
+{
+    return {code, QString::fromUtf8(name), QString::fromUtf8(msg)};
+}
+
+InvoiceRecord Record(int id, int type, int state = 2)
+{
+    InvoiceRecord record;
+    record.id = id;
+    record.vid = id + 100;
+    record.invoiceType = type;
+    record.examineState = state;
+    record.collectionType = 1;
+    return record;
+}
+
+class ModifyDialogTest : public AnnexEditorTest {
+protected:
+    void SetUp() override
+    {
+        AnnexEditorTest::SetUp();
+        entrytest::UseTypes({Type("增值税专用发票", 1,
+                                  {Def("发票代码", "invoiceCode", 1), Def("发票号码", "invoiceNumber", 2),
+                                   Def("开票日期", "billingDate", 3), Def("合计金额", "totalAmount", 4),
+                                   Def("校验码", "checkCode")}),
+                             Type("增值税电子普通发票(通行费)", 15,
+                                  {Def("发票代码", "invoiceCode", 1), Def("发票号码", "invoiceNumber", 2),
+                                   Def("开票日期", "billingDate", 3), Def("价税合计", "amountTax", 4)}),
+                             Type("区块链发票", 21,
+                                  {Def("发票代码", "invoiceCode", 1), Def("发票号码", "invoiceNumber", 2),
+                                   Def("开票日期", "billingDate", 3)}),
+                             Type("火车票", 20, {Def("乘车人", "name", 1), Def("票面金额", "amountTax", 2)}),
+                             Type("附件", 101, {Def("文件名", "origFileName")})});
+        g_SystemSetting.invoiceSetups.returnVoucher = 0;
+        PublishSystemSetting();
+    }
+    void TearDown() override
+    {
+        modify.reset();
+        g_dDpiScale = 1.0;
+        AnnexEditorTest::TearDown();
+    }
+    // Opens current within list (ids), as the capture list does.
+    CDlgBillInputModify& OpenModify(const InvoiceRecord& current, QList<InvoiceRecord> list = {},
+                                    bool local = true)
+    {
+        modify = std::make_unique<CDlgBillInputModify>(*doc, &mainWindow);
+        modify->m_CurRecord = current;
+        modify->m_vecRecords = list.isEmpty() ? QList<InvoiceRecord>{current} : list;
+        modify->m_nOpenMode = 1;
+        if (local)
+            modify->SetQueryFilter(QStringList(16, QString()), 1);
+        modify->OnInitDialog();
+        return *modify;
+    }
+    CGdipButton* Button(int id) { return modify->findChild<CGdipButton*>(QString::number(id)); }
+    bool Enabled(int id) { return Button(id)->isEnabled() && !Button(id)->m_bDisabled; }
+    void Enter(const char* key, const QString& text)
+    {
+        QWidget* control = FindKeyedControl(modify->Editor()->FieldEdits(), key);
+        if (auto* date = qobject_cast<CDateTimeCtrlEX*>(control))
+            return date->SetTime(QDate::fromString(text, "yyyy-MM-dd"));
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        ASSERT_NE(edit, nullptr) << key;
+        edit->setText(text);
+    }
+    int Angle(int vid)
+    {
+        return raw->Value(QStringLiteral("SELECT angle FROM T_InvoiceBaseInfo WHERE vid = %1").arg(vid))
+            .toInt();
+    }
+
+    std::unique_ptr<CDlgBillInputModify> modify;
+};
+
+} // namespace
+
+TEST_F(ModifyDialogTest, TheEditableRuleIsTheSameWhenOpenedAndWhenPagedTo)
+{
+    InvoiceRecord checked = Record(1, 1);
+    checked.linkInfo = {Check(2, "自动查验")};
+    InvoiceRecord ocr = Record(2, 1);
+    ocr.linkInfo = {Check(2, "OCR识别")};
+    InvoiceRecord passed = Record(3, 1);
+    passed.linkInfo = {Check(1, "自动查验")};
+    const struct {
+        InvoiceRecord record;
+        bool editable;
+    } cases[] = {{checked, true},         {ocr, true},
+                 {passed, false},         {Record(4, 21), true},
+                 {Record(5, 20), true},   {Record(6, 1, 3), true},
+                 {Record(7, 1, 7), true}, {Record(8, 1, 1), false}};
+    QList<InvoiceRecord> list;
+    for (const auto& c : cases)
+        list.append(c.record);
+    for (int i = 0; i < list.size(); ++i) {
+        OpenModify(list[i], list);
+        EXPECT_EQ(Enabled(CDlgBillInputModify::IDC_BUTTON_SAVE),
+                  cases[i].editable || list[i].invoiceType == 21)
+            << "opened " << i;
+        if (i + 1 < list.size()) {
+            modify->OnBnClickedNext();
+            EXPECT_EQ(Enabled(CDlgBillInputModify::IDC_BUTTON_SAVE),
+                      cases[i + 1].editable || list[i + 1].invoiceType == 21)
+                << "paged to " << i + 1;
+        }
+    }
+    g_SystemSetting.invoiceSetups.openMome = 1;
+    OpenModify(passed);
+    EXPECT_TRUE(Enabled(CDlgBillInputModify::IDC_BUTTON_SAVE));
+}
+
+TEST_F(ModifyDialogTest, OpeningSetsPagingTabsAndSizes)
+{
+    g_dDpiScale = 1.5;
+    const QList<InvoiceRecord> list{Record(1, 1), Record(2, 1), Record(3, 1)};
+    OpenModify(list[0], list);
+    EXPECT_FALSE(Enabled(CDlgBillInputModify::IDC_BUTTON_PREVIOUS));
+    EXPECT_TRUE(Enabled(CDlgBillInputModify::IDC_BUTTON_NEXT));
+    EXPECT_EQ(Button(CDlgBillInputModify::IDC_BUTTON_SAVE)->size(), QSize(120, 37));
+    // No image: the virtual image, without the image tools.
+    QString tab;
+    modify->GetCurrentTabText(tab);
+    EXPECT_EQ(tab, "虚拟图片");
+    EXPECT_FALSE(Enabled(CDlgBillInputModify::IDC_BUTTON_ZOOM_IN));
+    EXPECT_EQ(g_SystemSetting.invoiceSetups.returnVoucher, 1);
+
+    OpenModify(list[2], list);
+    EXPECT_TRUE(Enabled(CDlgBillInputModify::IDC_BUTTON_PREVIOUS));
+    EXPECT_FALSE(Enabled(CDlgBillInputModify::IDC_BUTTON_NEXT));
+    OpenModify(list[1], {list[1]});
+    EXPECT_FALSE(Enabled(CDlgBillInputModify::IDC_BUTTON_PREVIOUS));
+    EXPECT_FALSE(Enabled(CDlgBillInputModify::IDC_BUTTON_NEXT));
+}
+
+TEST_F(ModifyDialogTest, ImageTabsShowPdfPagesVoucherAndAttachments)
+{
+    const QString day = library + "/2024-05-06/";
+    entrytest::MakePdf(day + "X.pdf", 3);
+    entrytest::MakePdf(day + "V.pdf", 2);
+    AddRow(12, 101, "1");
+    AddRow(15, 101, "1");
+    InvoiceRecord x = Record(1, 1);
+    x.imgPath = day + "X.pdf";
+    x.voucherPath = day + "V.pdf";
+    x.annexid = "12,15";
+    x.fields = {Def("状态", "state")};
+    x.fields[0].value = "2";
+    InvoiceRecord y = Record(2, 1);
+    y.fields = {Def("状态", "state")};
+    y.fields[0].value = "3";
+    OpenModify(x, {x, y});
+    EXPECT_EQ(Names(modify->OriginalPages()), (QStringList{"X.png", "X_副0.png", "X_副1.png"}));
+    EXPECT_EQ(modify->OriginalPage()->m_nStampKind, 4);
+    EXPECT_EQ(modify->TabTexts(),
+              (QStringList{"原始图片", "虚拟图片", "查验凭证", "附件1", "附件2", "添加附件"}));
+    EXPECT_EQ(Names(modify->TabPageFiles("查验凭证")), (QStringList{"V1.jpg", "V2.jpg"}));
+
+    modify->OnBnClickedNext();
+    EXPECT_EQ(modify->OriginalPage()->m_nStampKind, 1);
+    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片", "添加附件"}));
+    modify->OnBnClickedPrevious();
+    EXPECT_EQ(Names(modify->OriginalPages()), (QStringList{"X.jpg", "X_副0.png", "X_副1.png"}));
+    EXPECT_EQ(Names(modify->TabPageFiles("查验凭证")), QStringList{"V.jpg"});
+
+    // An attachment row gets no 添加附件, nor does a record that did not come from the store.
+    OpenModify(Record(12, 101));
+    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片"}));
+    OpenModify(Record(3, 1), {}, false);
+    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片"}));
+}
+
+TEST_F(ModifyDialogTest, TurnsAreStoredForLocalRecordsAndSurvivePaging)
+{
+    AddRow(1, 1, "", 101);
+    AddRow(2, 1, "", 102);
+    const QList<InvoiceRecord> list{Record(1, 1), Record(2, 1)};
+    InvoiceRecord first = list[0];
+    first.imgPath = library + "/a.jpg";
+    QImage(20, 10, QImage::Format_RGB888).save(first.imgPath);
+    OpenModify(first, {first, list[1]});
+    modify->SelectTab(0);
+    for (int expected : {90, 180, 270, 0}) {
+        modify->OnBnClickedRotateLeft();
+        EXPECT_EQ(Angle(101), expected);
+    }
+    modify->OnBnClickedRotateRight();
+    EXPECT_EQ(Angle(101), 270);
+    modify->OnBnClickedNext();
+    modify->OnBnClickedPrevious();
+    modify->SelectTab(0);
+    modify->OnBnClickedRotateRight();
+    EXPECT_EQ(Angle(101), 180);
+
+    // A record of the cloud: its vid names no local row to turn.
+    OpenModify(Record(2, 1), {}, false);
+    modify->SelectTab(0);
+    modify->OnBnClickedRotateLeft();
+    EXPECT_EQ(Angle(102), 0);
+}
+
+TEST_F(ModifyDialogTest, SaveAsNeverOverwritesAndStaysInTheFolder)
+{
+    const QString folder = qvtest::MakeTempFolder("saveas") + u'/';
+    const QString source = library + "/src.pdf";
+    qvtest::WriteFile(source, "pdf");
+    qvtest::WriteFile(folder + "发票.pdf", "theirs");
+    InvoiceRecord record = Record(1, 1);
+    record.imgPath = source;
+    record.origFileName = "发票.pdf";
+    OpenModify(record);
+    modify->SaveAsFiles(folder, true, false, {});
+    modify->SaveAsFiles(folder, true, false, {});
+    EXPECT_EQ(qvtest::ReadFile(folder + "发票.pdf"), "theirs");
+    EXPECT_EQ(qvtest::ReadFile(folder + "发票(副).pdf"), "pdf");
+    EXPECT_EQ(qvtest::ReadFile(folder + "发票(副2).pdf"), "pdf");
+
+    record.origFileName = "../../evil.pdf";
+    OpenModify(record);
+    modify->SaveAsFiles(folder, true, false, {});
+    EXPECT_EQ(qvtest::ReadFile(folder + "evil.pdf"), "pdf");
+}
+
+TEST_F(ModifyDialogTest, VerificationGoesToTheRequestOfTheType)
+{
+    InvoiceRecord vat = Record(1, 1, 1);
+    vat.fields = {Def("发票代码", "invoiceCode", 1)};
+    OpenModify(vat);
+    Enter("invoiceCode", "044001900111");
+    Enter("invoiceNumber", "12345678");
+    Enter("billingDate", "2024-01-02");
+    Enter("totalAmount", "100.00");
+    modify->OnBnClickedSaveAndAudit();
+    auto request = Recorder().Last("/major/verInvoicePur");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Field("totalAmount"), "100.00");
+    EXPECT_EQ(request->Field("billingDate"), "2024-01-02");
+
+    InvoiceRecord chain = Record(2, 21, 3);
+    OpenModify(chain);
+    Enter("invoiceCode", "1");
+    Enter("invoiceNumber", "2");
+    Enter("billingDate", "2024-01-02");
+    modify->OnBnClickedSaveAndAudit();
+    EXPECT_TRUE(Recorder().Last("/major/verBlockchainInvoicePur"));
+
+    // Verified and not unlocked: accepted as typed, only the session probe goes out.
+    const size_t before = Recorder().Count("/major/verInvoicePur");
+    OpenModify(Record(3, 1, 2));
+    Enter("invoiceCode", "1");
+    Enter("invoiceNumber", "2");
+    Enter("billingDate", "2024-01-02");
+    Enter("totalAmount", "5.00");
+    modify->OnBnClickedSaveAndAudit();
+    EXPECT_EQ(modify->result(), QDialog::Accepted);
+    EXPECT_EQ(Recorder().Count("/major/verInvoicePur"), before);
+    EXPECT_EQ(modify->m_ResultRecord.totalAmount, "5.00");
+}
+
+TEST_F(ModifyDialogTest, OtherTypesAreRebuiltFromTheTypedValues)
+{
+    InvoiceRecord train = Record(1, 20, 3);
+    OpenModify(train);
+    Enter("name", "O'Brien \"Jr\"");
+    Enter("amountTax", "55.50");
+    modify->OnBnClickedSaveAndAudit();
+    EXPECT_EQ(modify->result(), QDialog::Accepted);
+    const InvoiceRecord& result = modify->m_ResultRecord;
+    ASSERT_EQ(result.fields.size(), 2);
+    EXPECT_EQ(result.fields[0].value, "O'Brien \"Jr\"");
+    EXPECT_EQ(result.fields[1].value, "55.50");
+    EXPECT_EQ(result.totalAmount, "55.50");
+}
+
+TEST_F(ModifyDialogTest, RefusalsKeepTheDialogOpen)
+{
+    OpenModify(Record(1, 1, 1));
+    Enter("invoiceCode", "   ");
+    modify->OnBnClickedSaveAndAudit();
+    EXPECT_EQ(boxes->Last(), "带 * 为必填项, 请确保必填项填写完整! ");
+    EXPECT_EQ(Recorder().Count("/major/verInvoicePur"), 0u);
+
+    Enter("invoiceCode", "1");
+    Enter("invoiceNumber", "2");
+    Enter("billingDate", "2024-01-02");
+    Enter("totalAmount", "1.00");
+    for (const auto& [code, msg] : {std::pair{1001, "X"}, std::pair{0, "处理中"}}) {
+        Standin().Script().Add("/major/verInvoicePur", {code, msg, Json::Value(), 1});
+        modify->OnBnClickedSaveAndAudit();
+        EXPECT_EQ(boxes->Last(), QString::fromUtf8(msg));
+        EXPECT_NE(modify->result(), QDialog::Accepted);
+    }
+
+    Standin().Script().Add("/major/verInvoicePur", {-90016, "", Json::Value(), 1});
+    modify->OnBnClickedSaveAndAudit();
+    EXPECT_EQ(boxes->Last(), g_strForcedLogoutMsg);
+    EXPECT_EQ(mainWindow.restarts, 1);
+    EXPECT_NE(modify->result(), QDialog::Accepted);
+}
+
+TEST_F(ModifyDialogTest, CheckBarTagsReasonAndIgnore)
+{
+    InvoiceRecord record = Record(1, 1);
+    record.linkInfo = {Check(0, "A"), Check(1, "B"), Check(2, "C", "c failed"),
+                       Check(3, "D"), Check(5, "E"), Check(6, "F", "f warns")};
+    OpenModify(record);
+    QList<int> ids, kinds;
+    for (CImageButton* tag : modify->CheckTags()) {
+        ids.append(tag->property("controlId").toInt());
+        kinds.append(tag->GetImage());
+    }
+    EXPECT_EQ(ids, (QList<int>{53201, 53202, 53203, 53204, 53205}));
+    EXPECT_EQ(kinds, (QList<int>{0, 1, 2, 0, 3}));
+    EXPECT_EQ(modify->ReasonLabel()->text(), "c failed");
+    EXPECT_TRUE(Button(CDlgBillInputModify::IDC_BUTTON_IGNORE)->isHidden());
+
+    record.linkInfo = {Check(6, "套打发票检测", "first"), Check(6, "G", "last")};
+    OpenModify(record);
+    EXPECT_EQ(modify->ReasonLabel()->text(), "last");
+    EXPECT_FALSE(Button(CDlgBillInputModify::IDC_BUTTON_IGNORE)->isHidden());
+    modify->OnBnClickedIgnoreWarning();
+    EXPECT_EQ(modify->result(), QDialog::Accepted);
+    EXPECT_EQ(modify->m_ResultRecord.examineState, 2);
+    EXPECT_EQ(modify->m_ResultRecord.linkInfo[0], Check(5, "套打发票检测[已忽略]", "已忽略"));
+}
+
+TEST_F(ModifyDialogTest, KeysPageOutsideTheEditorOnly)
+{
+    const QList<InvoiceRecord> list{Record(1, 1), Record(2, 1), Record(3, 1)};
+    OpenModify(list[1], list);
+    modify->show();
+    QTest::keyClick(Button(CDlgBillInputModify::IDC_BUTTON_CANCEL), Qt::Key_PageDown);
+    EXPECT_EQ(modify->m_CurRecord.id, 3);
+    QTest::keyClick(Button(CDlgBillInputModify::IDC_BUTTON_CANCEL), Qt::Key_PageDown);
+    EXPECT_EQ(modify->m_CurRecord.id, 3);
+    QTest::keyClick(Button(CDlgBillInputModify::IDC_BUTTON_CANCEL), Qt::Key_Return);
+    EXPECT_TRUE(modify->isVisible());
+    auto* edit = qobject_cast<QLineEdit*>(FindKeyedControl(modify->Editor()->FieldEdits(), "invoiceCode"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_PageUp);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(modify->m_CurRecord.id, 3);
+    EXPECT_TRUE(modify->isVisible());
+}
