@@ -8,6 +8,7 @@
 #include "render/pages/CPageBillInputShowVirtualImage.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/WindowMessages.h"
+#include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CImageButton.h"
 
@@ -114,10 +115,7 @@ CDlgBillInputModify::~CDlgBillInputModify()
 
 CGdipButton* CDlgBillInputModify::MakeButton(int id, const char* text, int image, const char* tip)
 {
-    auto* button = new CGdipButton(this);
-    button->setObjectName(QString::number(id));
-    button->setText(QString::fromUtf8(text));
-    button->LoadStdImage(image);
+    CGdipButton* button = MakePictureButton(this, id, image, QString::fromUtf8(text));
     button->setFocusPolicy(Qt::TabFocus);
     if (tip)
         button->setToolTip(QString::fromUtf8(tip));
