@@ -2,6 +2,7 @@
 
 #include "admin/CViewSystemSetting.h"
 #include "capture/CViewGetImageScanPro.h"
+#include "manage/export/CCDlgBillManageExportField.h"
 #include "manage/export/run/CaptureExportRun.h"
 #include "shell/CDlgLoginUser.h"
 #include "shell/CQuorvaneApp.h"
@@ -18,6 +19,11 @@ void RegisterScreens()
     CViewGetImageScanPro::SetExportHooks(&CaptureExportRun::ExportSelected,
                                          &CaptureExportRun::ExportTimeNode);
     SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);
+    SectionFactory::Instance().SetNamingFieldDialogRunner([](QWidget* parent, int namingMode) {
+        CCDlgBillManageExportField dialog(parent);
+        dialog.m_nNamingMode = namingMode;
+        dialog.DoModal();
+    });
     CQuorvaneApp::SetSignInRunner([] {
         CDlgLoginUser dialog;
         return dialog.exec() == QDialog::Accepted;

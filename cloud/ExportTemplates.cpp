@@ -44,6 +44,7 @@ void LoadExportTemplates(SystemSettingInfo& settings)
     if (code == 0 && !settings.vecExportTemplate.isEmpty()) {
         settings.vecExportTemplate = columns;
         settings.vecExportTemplateByType = naming;
+        settings.vecExportField.clear();
         if (!columns.isEmpty())
             AppendExportFields(settings, columns.first());
     }
@@ -58,6 +59,7 @@ void ReloadExportTemplates(SystemSettingInfo& settings)
 {
     settings.vecExportTemplateByType.clear();
     settings.vecExportTemplate.clear();
+    settings.vecExportField.clear();
     QString msg;
     const int code = CTemplateRequests::GetTemplate(
         OrgIdText(), QStringLiteral("0"), settings.vecExportTemplate, settings.vecExportTemplateByType, msg);

@@ -13,7 +13,7 @@ QList<InvoiceFieldItem> ExportFieldsOf(const ExportTemplateInfo& columnTemplate,
 
 // Refreshes the export templates of the settings object from the cloud service (the signed-in
 // user's organisation). LoadExportTemplates replaces them only when some were held already;
-// ReloadExportTemplates always refetches. Both append the first column template's fields to
-// vecExportField.
+// ReloadExportTemplates always refetches. Both then make vecExportField the first column
+// template's fields (LoadExportTemplates only when it replaced the templates).
 void LoadExportTemplates(SystemSettingInfo& settings);
 void ReloadExportTemplates(SystemSettingInfo& settings);

@@ -16,6 +16,11 @@ void SectionFactory::SetSettingsDialogRunner(std::function<void(QWidget*)> runne
     m_settingsRunner = std::move(runner);
 }
 
+void SectionFactory::SetNamingFieldDialogRunner(std::function<void(QWidget*, int)> runner)
+{
+    m_namingFieldRunner = std::move(runner);
+}
+
 void SectionFactory::SetToolbarFactory(std::function<QWidget*(CQuorvaneDoc*, QWidget*)> factory)
 {
     m_toolbarFactory = std::move(factory);
@@ -25,6 +30,7 @@ void SectionFactory::Clear()
 {
     m_hooks.clear();
     m_settingsRunner = nullptr;
+    m_namingFieldRunner = nullptr;
     m_toolbarFactory = nullptr;
 }
 
@@ -56,6 +62,12 @@ void SectionFactory::RunSettingsDialog(QWidget* parent) const
 {
     if (m_settingsRunner)
         m_settingsRunner(parent);
+}
+
+void SectionFactory::RunNamingFieldDialog(QWidget* parent, int namingMode) const
+{
+    if (m_namingFieldRunner)
+        m_namingFieldRunner(parent, namingMode);
 }
 
 QWidget* SectionFactory::CreateToolbar(CQuorvaneDoc* doc, QWidget* parent) const

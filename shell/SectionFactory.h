@@ -31,6 +31,8 @@ public:
     void Register(SectionKind kind, SectionHooks hooks);
     // Section 6: the modal system-settings dialog.
     void SetSettingsDialogRunner(std::function<void(QWidget* parent)> runner);
+    // The naming-field dialog of exported files, opened with the naming mode (0 custom, 1 default).
+    void SetNamingFieldDialogRunner(std::function<void(QWidget* parent, int namingMode)> runner);
     // The top toolbar of the main view.
     void SetToolbarFactory(std::function<QWidget*(CQuorvaneDoc* doc, QWidget* parent)> factory);
     // Forgets every registration (tests).
@@ -40,11 +42,13 @@ public:
     void Refresh(SectionKind kind, QWidget* window) const;
     void BeforeHide(SectionKind kind, QWidget* window) const;
     void RunSettingsDialog(QWidget* parent) const;
+    void RunNamingFieldDialog(QWidget* parent, int namingMode) const;
     bool HasToolbar() const { return static_cast<bool>(m_toolbarFactory); }
     QWidget* CreateToolbar(CQuorvaneDoc* doc, QWidget* parent) const;
 
 private:
     std::map<SectionKind, SectionHooks> m_hooks;
     std::function<void(QWidget*)> m_settingsRunner;
+    std::function<void(QWidget*, int)> m_namingFieldRunner;
     std::function<QWidget*(CQuorvaneDoc*, QWidget*)> m_toolbarFactory;
 };

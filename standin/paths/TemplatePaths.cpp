@@ -8,16 +8,30 @@ namespace {
 
 constexpr int kNoTemplate = 4;
 constexpr int kBadTemplate = 5;
+constexpr int kSharedTemplate = 6;
 
+bool IsShared(const StandinOrgSettings& settings, int id)
+{
+    for (const Json::Value& t : settings.seed["sharedTemplates"])
+        if (t["id"].asInt() == id)
+            return true;
+    return false;
+}
+
+// The organisation's templates, then the shared ones (orgId 0) that every organisation sees.
 StandinReply GetTemplates(const StandinRequest& request, StandinState& state)
 {
     const int kind = request.IntField("isWhat");
     StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
     Json::Value list(Json::arrayValue);
-    for (const Json::Value& t : settings.templates)
-        if (t["orgId"].asInt() == request.IntField("orgId") && (kind == 0 || t["isWhat"].asInt() == kind))
-            list.append(t);
+    const auto add = [&list, kind](const Json::Value& templates) {
+        for (const Json::Value& t : templates)
+            if (kind == 0 || t["isWhat"].asInt() == kind)
+                list.append(t);
+    };
+    add(settings.templates);
+    add(settings.seed["sharedTemplates"]);
     return StandinReply::Success(list);
 }
 
@@ -30,6 +44,8 @@ StandinReply SaveTemplate(const StandinRequest& request, StandinState& state)
         return StandinReply::Failure(kBadTemplate, "模板类型错误");
     StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
+    if (IsShared(settings, request.IntField("id")))
+        return StandinReply::Failure(kSharedTemplate, "共享模板不能修改");
     Json::Value* target = nullptr;
     if (!request.Field("id").empty()) {
         for (Json::Value& t : settings.templates)
@@ -43,7 +59,7 @@ StandinReply SaveTemplate(const StandinRequest& request, StandinState& state)
         target = &settings.templates.append(fresh);
     }
     Json::Value& t = *target;
-    t["orgId"] = request.IntField("orgId");
+    t["orgId"] = request.user->orgId; // never another organisation's, never shared
     t["isWhat"] = kind;
     t["name"] = request.Field("name");
     t["invTypeList"] = request.Field("invTypeList");
@@ -59,9 +75,11 @@ StandinReply DeleteTemplate(const StandinRequest& request, StandinState& state)
         return NotAllowed();
     StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
     std::lock_guard lock(settings.mutex);
+    if (IsShared(settings, request.IntField("id")))
+        return StandinReply::Failure(kSharedTemplate, "共享模板不能删除");
     Json::Value kept(Json::arrayValue);
     for (const Json::Value& t : settings.templates)
-        if (t["id"].asInt() != request.IntField("id") || t["orgId"].asInt() != request.IntField("orgId"))
+        if (t["id"].asInt() != request.IntField("id"))
             kept.append(t);
     if (kept.size() == settings.templates.size())
         return StandinReply::Failure(kNoTemplate, "模板不存在");

@@ -103,15 +103,16 @@ TEST_F(TemplateRequestsTest, LoadingAtStartUpStoresOnlyTheGoodsFlagAndReloadingF
     EXPECT_EQ(g_SystemSetting.isByGoodsExport, 0);
 
     ReloadExportTemplates(g_SystemSetting);
-    ASSERT_EQ(g_SystemSetting.vecExportTemplate.size(), 2);
+    ASSERT_EQ(g_SystemSetting.vecExportTemplate.size(), 3); // the organisation's two and the shared one
+    EXPECT_EQ(g_SystemSetting.vecExportTemplate.last().orgId, 0);
     ASSERT_EQ(g_SystemSetting.vecExportTemplateByType.size(), 1);
     ASSERT_EQ(g_SystemSetting.vecExportField.size(), 6);
     EXPECT_EQ(g_SystemSetting.vecExportField[0].CloudName, "invoiceCode");
     EXPECT_EQ(g_SystemSetting.vecExportField[0].auxText, QStringLiteral("发票代码"));
 
-    LoadExportTemplates(g_SystemSetting); // held templates now: replaced and the fields appended again
-    EXPECT_EQ(g_SystemSetting.vecExportField.size(), 12);
-    EXPECT_EQ(SystemSettingSnapshot()->vecExportTemplate.size(), 2);
+    LoadExportTemplates(g_SystemSetting); // held templates now: replaced, the fields not doubled
+    EXPECT_EQ(g_SystemSetting.vecExportField.size(), 6);
+    EXPECT_EQ(SystemSettingSnapshot()->vecExportTemplate.size(), 3);
 }
 
 } // namespace
