@@ -367,3 +367,31 @@ TEST_F(ModifyDialogTest, KeysPageOutsideTheEditorOnly)
     EXPECT_EQ(modify->m_CurRecord.id, 3);
     EXPECT_TRUE(modify->isVisible());
 }
+
+TEST_F(ModifyDialogTest, TollInvoicesAreVerifiedByTheirAmountWithTax)
+{
+    OpenModify(Record(1, 15, 3));
+    Enter("invoiceCode", "1");
+    Enter("invoiceNumber", "2");
+    Enter("billingDate", "2024-01-02");
+    Enter("amountTax", "88.00");
+    modify->OnBnClickedSaveAndAudit();
+    const auto request = Recorder().Last("/major/verInvoicePur");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Field("totalAmount"), "88.00");
+}
+
+TEST_F(ModifyDialogTest, TagsWrapIntoRows)
+{
+    InvoiceRecord record = Record(1, 1);
+    for (int i = 0; i < 12; ++i)
+        record.linkInfo.append(Check(1, "一个相当长的检查名称"));
+    OpenModify(record);
+    QList<int> tops;
+    for (CImageButton* tag : modify->CheckTags())
+        if (!tops.contains(tag->y()))
+            tops.append(tag->y());
+    ASSERT_GT(tops.size(), 1);
+    const int h = modify->CheckTags()[0]->height();
+    EXPECT_EQ(tops[1] - tops[0], h);
+}
