@@ -64,6 +64,11 @@ double PdfWriter::PagePoints(int pixels, int dpi)
 
 bool PdfWriter::AddImagePage(const QString& imagePath)
 {
+    return AddImagePage(imagePath, 0, 0);
+}
+
+bool PdfWriter::AddImagePage(const QString& imagePath, double widthPoints, double heightPoints)
+{
     if (!m_doc)
         return false;
     HPDF_Page page = HPDF_AddPage(Doc(m_doc));
@@ -84,8 +89,11 @@ bool PdfWriter::AddImagePage(const QString& imagePath)
         HPDF_ResetError(Doc(m_doc));
         return false;
     }
-    const auto width = static_cast<HPDF_REAL>(PagePoints(picture.GetWidth(), picture.GetXDpi()));
-    const auto height = static_cast<HPDF_REAL>(PagePoints(picture.GetHeight(), picture.GetYDpi()));
+    const bool sized = widthPoints > 0 && heightPoints > 0;
+    const auto width = static_cast<HPDF_REAL>(sized ? std::clamp(widthPoints, kMinPoints, kMaxPoints)
+                                                    : PagePoints(picture.GetWidth(), picture.GetXDpi()));
+    const auto height = static_cast<HPDF_REAL>(sized ? std::clamp(heightPoints, kMinPoints, kMaxPoints)
+                                                     : PagePoints(picture.GetHeight(), picture.GetYDpi()));
     HPDF_Page_SetWidth(page, width);
     HPDF_Page_SetHeight(page, height);
     HPDF_Page_DrawImage(page, image, 0, 0, width, height);

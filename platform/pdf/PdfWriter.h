@@ -19,6 +19,9 @@ public:
     // picture that can be decoded is encoded as JPEG first. False when the picture cannot be
     // placed (unreadable, no pixels): its page then stays blank at libharu's default size.
     bool AddImagePage(const QString& imagePath);
+    // The same on a page of the given size in points (within 3 to 14400), the picture stretched
+    // over it.
+    bool AddImagePage(const QString& imagePath, double widthPoints, double heightPoints);
 
     // Writes the document to a temporary file beside path and renames it to path at the end, so
     // that a failure never destroys a good file. False when nothing was written.

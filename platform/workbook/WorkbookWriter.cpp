@@ -104,6 +104,9 @@ bool WorkbookWriter::Save(const QString& path) const
         WriteLog(GetLogFilePath(), QStringLiteral("WorkbookWriter: writing %1 failed").arg(path));
         return false;
     }
+    // The temporary file is private; the book itself is an ordinary file of the user's.
+    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
                     QFile::encodeName(path).constData()) != 0) {
         WriteLog(GetLogFilePath(), QStringLiteral("WorkbookWriter: cannot replace %1").arg(path));
