@@ -70,6 +70,7 @@ CViewSystemSetting::CViewSystemSetting(QWidget* parent)
         m_tab->addTab(m_pageCheck.get(), QStringLiteral("发票审核"));
         m_tab->addTab(m_pageUpLoad.get(), QStringLiteral("数据推送"));
         m_tab->addTab(m_pageCustomField.get(), QStringLiteral("自定义字段"));
+        m_pageUsers->OnInitDialog();
         m_tab->addTab(m_pageUsers.get(), QStringLiteral("公司信息"));
         m_pageUsers->LayoutControls();
     }

@@ -2,11 +2,13 @@
 
 #include "admin/CViewSystemSetting.h"
 #include "capture/CViewGetImageScanPro.h"
+#include "manage/CDlgBillManageGetLevelDelete.h"
 #include "manage/export/CCDlgBillManageExportField.h"
 #include "manage/export/run/CaptureExportRun.h"
 #include "shell/CDlgLoginUser.h"
 #include "shell/CQuorvaneApp.h"
 #include "shell/CToolBarFrameHost.h"
+#include "shell/ScreenHooks.h"
 #include "shell/SectionFactory.h"
 
 void RegisterScreens()
@@ -24,6 +26,15 @@ void RegisterScreens()
         dialog.m_nNamingMode = namingMode;
         dialog.DoModal();
     });
+    SetMobileChangeConfirmer(
+        [](QWidget* parent, const QString& prompt, const QString& oldMobile, const QString& newMobile) {
+            CDlgBillManageGetLevelDelete dialog(parent);
+            dialog.m_nMode = CDlgBillManageGetLevelDelete::kModeMobileChange;
+            dialog.SetPromptText(prompt);
+            dialog.SetMobile(newMobile);
+            dialog.SetMobileChange(oldMobile, newMobile);
+            return dialog.DoModal() == QDialog::Accepted;
+        });
     CQuorvaneApp::SetSignInRunner([] {
         CDlgLoginUser dialog;
         return dialog.exec() == QDialog::Accepted;

@@ -23,8 +23,9 @@ struct StandinUser {
     std::string email;
     int depId = 0;
     std::string department;
-    int orgId = 0;
+    int orgId = 0; // the user's company
     std::string orgName;
+    int organisation = 0; // the organisation the user belongs to; never changes
     std::string userRole;
     std::string createTime;
     std::string payee;

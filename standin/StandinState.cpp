@@ -74,6 +74,7 @@ bool StandinState::LoadSeed(std::string* error)
         user.depId = Int(u, "depId");
         user.department = Text(u, "department");
         user.orgId = m_orgId;
+        user.organisation = m_orgId;
         user.orgName = m_orgName;
         user.userRole = Text(u, "userRole");
         user.createTime = Text(u, "createTime");

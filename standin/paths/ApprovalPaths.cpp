@@ -113,7 +113,7 @@ std::string UserFeeText(StandinState& state, int uid)
     const auto user = state.UserByUid(uid);
     if (!user)
         return "{}";
-    StandinOrgSettings& settings = OrgSettings(state, user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, user->organisation);
     std::lock_guard lock(settings.mutex);
     const auto quota = settings.quotas.find(uid);
     return quota == settings.quotas.end() ? "{}" : quota->second;

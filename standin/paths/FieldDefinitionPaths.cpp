@@ -58,7 +58,7 @@ StandinHandler FieldDefinitions(const char* listKey, const char* answerKey, cons
 StandinHandler SeedSection(const char* key)
 {
     return [key](const StandinRequest& request, StandinState& state) {
-        StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+        StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
         std::lock_guard lock(settings.mutex);
         return StandinReply::Success(settings.seed[key]);
     };

@@ -81,7 +81,7 @@ StandinReply GetSysTimeNode(const StandinRequest& request, StandinState& state)
     std::lock_guard lock(store.mutex);
     std::map<std::pair<int, int>, std::set<int>> months;
     for (const Json::Value& row : store.archive)
-        if (row["orgId"].asInt() == request.user->orgId)
+        if (row["orgId"].asInt() == request.user->organisation)
             months[{row["yeared"].asInt(), row["monthed"].asInt()}].insert(row["dayed"].asInt());
     Json::Value list(Json::arrayValue);
     int id = 1;
@@ -90,7 +90,7 @@ StandinReply GetSysTimeNode(const StandinRequest& request, StandinState& state)
         for (const int day : days)
             linked += (linked.empty() ? "" : "#") + std::to_string(day);
         Json::Value node;
-        node["orgId"] = request.user->orgId;
+        node["orgId"] = request.user->organisation;
         node["id"] = id++;
         node["yeared"] = month.first;
         node["monthed"] = month.second;
@@ -106,7 +106,7 @@ StandinReply GetInvoices(const StandinRequest& request, StandinState& state)
     std::lock_guard lock(store.mutex);
     std::vector<const Json::Value*> found;
     for (const Json::Value& row : store.archive)
-        if (row["orgId"].asInt() == request.user->orgId && Matches(row, request))
+        if (row["orgId"].asInt() == request.user->organisation && Matches(row, request))
             found.push_back(&row);
     if (found.empty())
         return StandinReply::Failure(kNoInvoices, "暂无数据");
@@ -132,7 +132,7 @@ StandinReply VerInvoicesMgt(const StandinRequest& request, StandinState& state)
     std::lock_guard lock(store.mutex);
     for (const int id : ParseIds(request.Field("invIds")))
         for (Json::Value& row : store.archive)
-            if (row["invId"].asInt() == id && row["orgId"].asInt() == request.user->orgId)
+            if (row["invId"].asInt() == id && row["orgId"].asInt() == request.user->organisation)
                 row["veragainState"]["value"] = 1;
     return StandinReply::Success();
 }
@@ -145,7 +145,7 @@ StandinReply GetInvToReimbill(const StandinRequest& request, StandinState& state
     for (const auto& [bid, form] : store.forms) {
         const bool holds = std::any_of(form.invoices.begin(), form.invoices.end(),
                                        [vid](const Json::Value& row) { return row["vid"].asInt() == vid; });
-        if (!holds || form.organisation != request.user->orgId)
+        if (!holds || form.organisation != request.user->organisation)
             continue;
         Json::Value data;
         data["bid"] = bid;
@@ -176,7 +176,7 @@ StandinReply SelAnnexPur(const StandinRequest& request, StandinState& state)
     std::vector<const Json::Value*> rows;
     for (const int id : ParseIds(request.Field("annexid")))
         for (const Json::Value& row : store.archive)
-            if (row["invId"].asInt() == id && row["orgId"].asInt() == request.user->orgId)
+            if (row["invId"].asInt() == id && row["orgId"].asInt() == request.user->organisation)
                 rows.push_back(&row);
     return StandinReply::Success(AnnexFiles(rows));
 }
@@ -198,7 +198,7 @@ StandinReply SelAnnexReimb(const StandinRequest& request, StandinState& state)
 std::string DeletionMobile(StandinState& state, int orgId)
 {
     for (const StandinUser& user : state.Users())
-        if (user.orgId == orgId && user.userRole == "超级管理员权限")
+        if (user.organisation == orgId && user.userRole == "超级管理员权限")
             return user.mobile;
     return {};
 }
@@ -206,7 +206,9 @@ std::string DeletionMobile(StandinState& state, int orgId)
 StandinReply GetMobile(const StandinRequest& request, StandinState& state)
 {
     Json::Value data;
-    data["mobile"] = DeletionMobile(state, request.IntField("orgId"));
+    // Another organisation's company is answered like an unknown one.
+    const bool own = IsCompanyOfCaller(state, request, request.IntField("orgId"));
+    data["mobile"] = own ? DeletionMobile(state, request.user->organisation) : std::string();
     return StandinReply::Success(data);
 }
 
@@ -214,7 +216,7 @@ StandinReply GetDeletionCode(const StandinRequest& request, StandinState& state)
 {
     const std::string mobile = request.Field("mobile");
     if (!IsAdministrator(request) || request.IntField("uid") != request.user->uid ||
-        mobile != DeletionMobile(state, request.user->orgId))
+        mobile != DeletionMobile(state, request.user->organisation))
         return NotAllowed();
     const std::string session = state.SendSmsCode(mobile);
     StandinReimbStore& store = ReimbStore(state);
@@ -256,7 +258,7 @@ StandinReply DeleteConfirmed(const StandinRequest& request, StandinState& state,
     if (confirmed == store.confirmedDeletions.end() || confirmed->second != request.Field("mobileCode"))
         return Refused("验证码错误");
     std::erase_if(store.archive, [&](const Json::Value& row) {
-        return row["orgId"].asInt() == request.user->orgId && match(row);
+        return row["orgId"].asInt() == request.user->organisation && match(row);
     });
     return StandinReply::Success();
 }

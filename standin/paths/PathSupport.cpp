@@ -3,6 +3,7 @@
 #include "standin/StandinRights.h"
 #include "standin/StandinState.h"
 #include "standin/StandinWire.h"
+#include "standin/paths/StandinOrgSettings.h"
 
 #include <fstream>
 #include <openssl/evp.h>
@@ -36,6 +37,18 @@ RolePolicy CallerPolicy(const StandinRequest& request)
 bool IsAdministrator(const StandinRequest& request)
 {
     return request.user && StandinRights::MayAdminister(*request.user);
+}
+
+bool IsCompanyOfCaller(StandinState& state, const StandinRequest& request, int companyId)
+{
+    if (!request.user)
+        return false;
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
+    std::lock_guard lock(settings.mutex);
+    for (const Json::Value& company : settings.companies)
+        if (company["orgId"].asInt() == companyId)
+            return true;
+    return false;
 }
 
 StandinReply NotAllowed()

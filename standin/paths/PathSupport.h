@@ -20,6 +20,8 @@ const StandinPart* FilePart(const StandinRequest& request);
 RolePolicy CallerPolicy(const StandinRequest& request);
 // The super administrator and the administrators (the invoice archive's deletions).
 bool IsAdministrator(const StandinRequest& request);
+// Whether companyId names a company of the caller's organisation.
+bool IsCompanyOfCaller(StandinState& state, const StandinRequest& request, int companyId);
 // The answer to a request that the caller's role does not allow.
 StandinReply NotAllowed();
 

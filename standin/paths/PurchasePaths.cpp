@@ -20,7 +20,7 @@ StandinReply ListPurchaseInvoices(const StandinRequest& request, StandinState& s
     if (page < 1 || length < 1)
         return StandinReply::Failure(kBadPage, "分页参数错误");
     const std::vector<Json::Value> all =
-        state.Extension<StandinInvoiceStore>().PurchaseInvoices(request.user->orgId);
+        state.Extension<StandinInvoiceStore>().PurchaseInvoices(request.user->organisation);
     Json::Value data(Json::objectValue);
     data["total"] = static_cast<int>(all.size());
     data["totalPage"] = static_cast<int>((all.size() + length - 1) / length);
@@ -37,14 +37,16 @@ StandinReply ListPurchaseInvoices(const StandinRequest& request, StandinState& s
 
 StandinReply DeleteInvoices(const StandinRequest& request, StandinState& state)
 {
-    if (state.Extension<StandinInvoiceStore>().Remove(request.user->orgId, request.Field("invIds")) == 0)
+    if (state.Extension<StandinInvoiceStore>().Remove(request.user->organisation, request.Field("invIds")) ==
+        0)
         return StandinReply::Failure(kUnknownInvoice, "发票不存在");
     return StandinReply::Success();
 }
 
 StandinReply PutInInvoices(const StandinRequest& request, StandinState& state)
 {
-    if (state.Extension<StandinInvoiceStore>().PutIn(request.user->orgId, request.Field("invIds")) == 0)
+    if (state.Extension<StandinInvoiceStore>().PutIn(request.user->organisation, request.Field("invIds")) ==
+        0)
         return StandinReply::Failure(kUnknownInvoice, "发票不存在");
     return StandinReply::Success();
 }

@@ -2,6 +2,7 @@
 #include "standin/StandinRouter.h"
 #include "standin/StandinState.h"
 #include "standin/paths/PathFamilies.h"
+#include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinOrgSettings.h"
 #include "standin/paths/StandinReimbStore.h"
 
@@ -71,6 +72,7 @@ StandinReply AdminRegister(const StandinRequest& request, StandinState& state)
     admin.password = request.Field("passwd");
     admin.email = request.Field("email");
     admin.orgId = orgId;
+    admin.organisation = orgId;
     admin.orgName = request.Field("orgName");
     admin.userRole = "超级管理员权限";
     state.AddUser(admin);
@@ -80,9 +82,9 @@ StandinReply AdminRegister(const StandinRequest& request, StandinState& state)
 StandinReply GetOrganizations(const StandinRequest& request, StandinState& state)
 {
     Json::Value list(Json::arrayValue);
-    if (request.IntField("orgId") != request.user->orgId)
+    if (!IsCompanyOfCaller(state, request, request.IntField("orgId")))
         return StandinReply::Success(list);
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     for (const Json::Value& company : settings.companies) {
         Json::Value item;

@@ -92,7 +92,7 @@ StandinReply GetUsers(const StandinRequest& request, StandinState& state)
     const int depId = request.IntField("depId");
     Json::Value list(Json::arrayValue);
     for (const StandinUser& user : state.Users()) {
-        if (user.orgId != request.user->orgId || (depId != 0 && user.depId != depId))
+        if (user.organisation != request.user->organisation || (depId != 0 && user.depId != depId))
             continue;
         Json::Value item;
         item["uid"] = user.uid;
@@ -107,7 +107,7 @@ StandinReply GetUsers(const StandinRequest& request, StandinState& state)
 StandinReply CreateBill(const StandinRequest& request, StandinState& state)
 {
     const auto claimant = state.UserByUid(request.IntField("uid"));
-    if (!claimant || claimant->orgId != request.user->orgId)
+    if (!claimant || claimant->organisation != request.user->organisation)
         return Refused("报销人不存在");
     const int kind = request.IntField("reimbursementType");
     if (request.Field("billName").empty() || (kind != 1 && kind != 2))
@@ -116,7 +116,7 @@ StandinReply CreateBill(const StandinRequest& request, StandinState& state)
     std::lock_guard lock(store.mutex);
     StandinForm form;
     form.creatorUid = request.user->uid;
-    form.organisation = request.user->orgId;
+    form.organisation = request.user->organisation;
     form.year = request.Field("year");
     form.month = request.Field("month");
     Json::Value& head = form.head;
@@ -229,7 +229,7 @@ StandinReply RollbackReimb(const StandinRequest& request, StandinState& state)
 
 StandinReply GetFeeType(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     Json::Value list(Json::arrayValue);
     Json::Value types;

@@ -26,7 +26,7 @@ StandinReply GetMomeNum(const StandinRequest& request, StandinState& state)
 {
     if (!CallerPolicy(request).CanChangeOrgSettings())
         return NotAllowed();
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     Json::Value fields;
     int highest = 0;

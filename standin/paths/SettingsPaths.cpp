@@ -16,7 +16,7 @@ StandinReply GuardedChange(bool allowed, const StandinRequest& request, StandinS
 {
     if (!allowed)
         return NotAllowed();
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     return change(settings);
 }
@@ -39,7 +39,7 @@ void CopyCompanyFields(const StandinRequest& request, Json::Value& company)
 
 StandinReply SelectCompanies(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     return StandinReply::Success(settings.companies);
 }
@@ -90,13 +90,18 @@ StandinReply DeleteCompany(const StandinRequest& request, StandinState& state)
         if (kept.size() == s.companies.size())
             return StandinReply::Failure(kNoCompany, "用户所属公司信息不存在");
         s.companies = kept;
+        // The company's users go with it; the organisation keeps its super administrator.
+        for (const StandinUser& user : state.Users())
+            if (user.organisation == request.user->organisation && user.orgId == request.IntField("orgId") &&
+                !user.deleted && user.userRole != "超级管理员权限")
+                state.DeleteUser(user.uid);
         return StandinReply::Success();
     });
 }
 
 StandinReply SelectInvoiceSetups(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     return StandinReply::Success(settings.invoiceSetups);
 }

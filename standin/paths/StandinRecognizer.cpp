@@ -151,12 +151,12 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     const int type = elements["invoiceType"].asInt();
     const std::string code = elements["invoiceCode"].asString();
     const std::string number = elements["invoiceNumber"].asString();
-    const Json::Value links = CheckResults(elements, store.Contains(user.orgId, code, number));
+    const Json::Value links = CheckResults(elements, store.Contains(user.organisation, code, number));
     const int purId = store.NextId();
 
     Json::Value a(Json::objectValue);
     a["annexid"] = "";
-    a["orgId"] = user.orgId;
+    a["orgId"] = user.organisation; // invoices belong to the organisation
     a["origFileName"] = origFileName;
     a["vid"] = purId;
     a["uid"] = user.uid;

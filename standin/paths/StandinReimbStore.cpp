@@ -84,7 +84,7 @@ StandinReimbStore& ReimbStore(StandinState& state)
 
 bool IsApprover(const StandinRequest& request, int organisation)
 {
-    if (!request.user || request.user->orgId != organisation)
+    if (!request.user || request.user->organisation != organisation)
         return false;
     const std::string& role = request.user->userRole;
     return role == "超级管理员权限" || role == "管理员权限" || role == "财务权限";

@@ -22,7 +22,7 @@ bool IsShared(const StandinOrgSettings& settings, int id)
 StandinReply GetTemplates(const StandinRequest& request, StandinState& state)
 {
     const int kind = request.IntField("isWhat");
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     Json::Value list(Json::arrayValue);
     const auto add = [&list, kind](const Json::Value& templates) {
@@ -42,7 +42,7 @@ StandinReply SaveTemplate(const StandinRequest& request, StandinState& state)
     const int kind = request.IntField("isWhat");
     if (kind != 1 && kind != 2)
         return StandinReply::Failure(kBadTemplate, "模板类型错误");
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     if (IsShared(settings, request.IntField("id")))
         return StandinReply::Failure(kSharedTemplate, "共享模板不能修改");
@@ -73,7 +73,7 @@ StandinReply DeleteTemplate(const StandinRequest& request, StandinState& state)
 {
     if (!CallerPolicy(request).CanChangeOrgSettings())
         return NotAllowed();
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     if (IsShared(settings, request.IntField("id")))
         return StandinReply::Failure(kSharedTemplate, "共享模板不能删除");

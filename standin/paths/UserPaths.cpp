@@ -7,6 +7,9 @@
 #include "standin/paths/PathFamilies.h"
 #include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinOrgSettings.h"
+#include "standin/paths/StandinReimbStore.h"
+
+#include <set>
 
 namespace {
 
@@ -14,9 +17,14 @@ constexpr int kNoUser = -10003; // "该用户不存在，请联系管理员"
 constexpr int kNoMoreUsers = -10009;
 constexpr int kBadRequest = -10006; // "调用错误"
 
+StandinReply BadRequest()
+{
+    return StandinReply::Failure(kBadRequest, "调用错误");
+}
+
 Json::Value UserAnswer(StandinState& state, const StandinUser& user)
 {
-    StandinOrgSettings& settings = OrgSettings(state, user.orgId);
+    StandinOrgSettings& settings = OrgSettings(state, user.organisation);
     Json::Value json = StandinUserJson(user);
     std::lock_guard lock(settings.mutex);
     const auto quota = settings.quotas.find(user.uid);
@@ -30,7 +38,7 @@ Json::Value UserAnswer(StandinState& state, const StandinUser& user)
 std::optional<StandinUser> LiveUser(StandinState& state, int uid, const StandinUser& caller)
 {
     auto user = state.UserByUid(uid);
-    if (!user || user->orgId != caller.orgId || user->deleted)
+    if (!user || user->organisation != caller.organisation || user->deleted)
         return std::nullopt;
     return user;
 }
@@ -42,9 +50,38 @@ StandinReply NoSuchUser()
 
 void SetQuota(StandinState& state, const StandinUser& user, const std::string& quota)
 {
-    StandinOrgSettings& settings = OrgSettings(state, user.orgId);
+    StandinOrgSettings& settings = OrgSettings(state, user.organisation);
     std::lock_guard lock(settings.mutex);
     settings.quotas[user.uid] = quota.empty() ? "{}" : quota;
+}
+
+std::string CompanyName(StandinOrgSettings& settings, int companyId)
+{
+    for (const Json::Value& company : settings.companies)
+        if (company["orgId"].asInt() == companyId)
+            return company["orgName"].asString();
+    return {};
+}
+
+// Puts the user into the company and the department of that name in it, made when it is new.
+void PlaceUser(StandinState& state, StandinUser& user, int companyId, const std::string& department)
+{
+    StandinOrgSettings& settings = OrgSettings(state, user.organisation);
+    std::lock_guard lock(settings.mutex);
+    user.orgId = companyId;
+    user.orgName = CompanyName(settings, companyId);
+    user.department = department;
+    for (const Json::Value& d : settings.departments)
+        if (d["orgId"].asInt() == companyId && d["department"].asString() == department) {
+            user.depId = d["depId"].asInt();
+            return;
+        }
+    Json::Value created(Json::objectValue);
+    created["orgId"] = companyId;
+    created["depId"] = user.depId = settings.nextId++;
+    created["department"] = department;
+    created["createTime"] = "2024-06-01 08:00:00";
+    settings.departments.append(created);
 }
 
 // Why a user of an add request is refused, or empty when it may be added.
@@ -67,31 +104,33 @@ StandinReply AddUsers(const StandinRequest& request, StandinState& state)
     Json::Value obj;
     if (!JsonParseString(request.Field("obj"), obj) || !obj.isObject() || !obj["users"].isArray() ||
         obj["users"].empty())
-        return StandinReply::Failure(kBadRequest, "调用错误");
+        return BadRequest();
+    // The users go into a company of the caller's organisation, never another's.
+    const int companyId = obj["orgId"].isInt() ? obj["orgId"].asInt() : 0;
+    if (!IsCompanyOfCaller(state, request, companyId))
+        return BadRequest();
     Json::Value data(Json::objectValue);
     Json::Value refused(Json::arrayValue);
     int added = 0;
     for (const Json::Value& u : obj["users"]) {
         const std::string mobile = u["mobile"].asString();
-        Json::Value error(Json::objectValue);
-        for (const char* key : {"name", "mobile", "department"})
-            error[key] = u[key];
-        error["orgName"] = request.user->orgName;
         const std::string role = u["userRole"].asString();
         if (const std::string refusal = AddRefusal(state, *request.user, mobile, role); !refusal.empty()) {
+            Json::Value error(Json::objectValue);
+            for (const char* key : {"name", "mobile", "department"})
+                error[key] = u[key];
+            error["orgName"] = CompanyName(OrgSettings(state, request.user->organisation), companyId);
             error["errorInfo"] = refusal;
             refused.append(error);
             continue;
         }
-        // The organisation is the caller's, whatever the body names.
         StandinUser user;
         user.name = u["name"].asString();
         user.mobile = mobile;
         user.email = u["email"].asString();
-        user.department = u["department"].asString();
         user.userRole = role;
-        user.orgId = request.user->orgId;
-        user.orgName = request.user->orgName;
+        user.organisation = request.user->organisation;
+        PlaceUser(state, user, companyId, u["department"].asString());
         user = state.AddUser(user);
         SetQuota(state, user, u["quota"].asString());
         ++added;
@@ -126,19 +165,33 @@ StandinReply GetUserInfo(const StandinRequest& request, StandinState& state)
     return StandinReply::Success(UserAnswer(state, *user));
 }
 
+// The companies of "1001,1002,"; empty when one is not the caller's.
+std::set<int> CallerCompanies(const StandinRequest& request, StandinState& state)
+{
+    std::set<int> companies;
+    for (const int id : ParseIds(request.Field("orgId"))) {
+        if (!IsCompanyOfCaller(state, request, id))
+            return {};
+        companies.insert(id);
+    }
+    return companies;
+}
+
 StandinReply GetUsers(const StandinRequest& request, StandinState& state)
 {
     if (!CallerPolicy(request).CanListUsers())
         return NotAllowed();
     const int page = request.IntField("page");
     const int length = request.IntField("length");
-    if (request.IntField("orgId") != request.user->orgId || page < 1 || length < 1)
-        return StandinReply::Failure(kBadRequest, "调用错误");
+    const std::set<int> companies = CallerCompanies(request, state);
+    if (companies.empty() || page < 1 || length < 1)
+        return BadRequest();
     const std::string role = request.Field("userRole");
     const std::string name = request.Field("name");
     std::vector<StandinUser> matching;
     for (const StandinUser& user : state.Users())
-        if (user.orgId == request.user->orgId && !user.deleted && (role.empty() || user.userRole == role) &&
+        if (user.organisation == request.user->organisation && companies.count(user.orgId) && !user.deleted &&
+            (role.empty() || user.userRole == role) &&
             (name.empty() || user.name.find(name) != std::string::npos))
             matching.push_back(user);
     const size_t from = static_cast<size_t>(page - 1) * length;
@@ -163,11 +216,14 @@ StandinReply UpdateUser(const StandinRequest& request, StandinState& state)
         return NoSuchUser();
     if (!StandinRights::MayChangeUser(*request.user, *user, request.Field("userRole")))
         return NotAllowed();
+    const int companyId = request.IntField("orgId");
+    if (!IsCompanyOfCaller(state, request, companyId))
+        return BadRequest();
     user->userRole = request.Field("userRole");
-    user->department = request.Field("department");
     user->name = request.Field("name");
     user->mobile = request.Field("mobile");
     user->email = request.Field("email");
+    PlaceUser(state, *user, companyId, request.Field("department"));
     state.UpdateUser(*user);
     SetQuota(state, *user, request.Field("quota"));
     return StandinReply::Success(UserAnswer(state, *user));
@@ -175,18 +231,21 @@ StandinReply UpdateUser(const StandinRequest& request, StandinState& state)
 
 StandinReply GetQuotaKeys(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     return StandinReply::Success(settings.quotaKeys);
 }
 
 StandinReply GetDepartments(const StandinRequest& request, StandinState& state)
 {
-    StandinOrgSettings& settings = OrgSettings(state, request.user->orgId);
-    std::lock_guard lock(settings.mutex);
+    const int companyId = request.IntField("orgId");
     Json::Value list(Json::arrayValue);
+    if (!IsCompanyOfCaller(state, request, companyId))
+        return StandinReply::Success(list);
+    StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
+    std::lock_guard lock(settings.mutex);
     for (const Json::Value& d : settings.departments)
-        if (d["orgId"].asInt() == request.IntField("orgId"))
+        if (d["orgId"].asInt() == companyId)
             list.append(d);
     return StandinReply::Success(list);
 }

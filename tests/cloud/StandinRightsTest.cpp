@@ -85,9 +85,11 @@ TEST_F(StandinRightsTest, AnAdministratorOfAnotherOrganisationReachesNothingOfTh
     EXPECT_NE(Update(3, "财务权限"), 0);
     EXPECT_NE(CHttpsCommon::DeleteUser(4), 0);
 
-    // A user added with the demo's orgId in the body joins the caller's organisation.
+    // The demo's company in the body is refused like a wrong id; the caller's own is taken.
     AddUserResult result;
-    ASSERT_EQ(CHttpsCommon::AddUser({NewUser("13900000011", "财务权限", 1001)}, result, message), 0);
+    EXPECT_NE(CHttpsCommon::AddUser({NewUser("13900000011", "财务权限", 1001)}, result, message), 0);
+    EXPECT_FALSE(State().UserByMobile("13900000011"));
+    ASSERT_EQ(CHttpsCommon::AddUser({NewUser("13900000011", "财务权限", other.orgId)}, result, message), 0);
     EXPECT_EQ(result.successSize, 1);
     EXPECT_EQ(State().UserByMobile("13900000011")->orgId, other.orgId);
 

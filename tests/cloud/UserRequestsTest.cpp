@@ -138,3 +138,37 @@ TEST_F(UserRequestsTest, TheStandInRefusesUserManagementToEmployees)
 }
 
 } // namespace
+
+TEST_F(UserRequestsTest, UsersBelongToCompaniesOfTheOrganisationAndNewDepartmentsAreMade)
+{
+    AddUserResult result;
+    QString message;
+    UserInfo user = NewUser("13900000031");
+    user.orgId = 1002;
+    user.department = QStringLiteral("研发部");
+    ASSERT_EQ(CHttpsCommon::AddUser({user}, result, message), 0);
+    QList<DepartmentInfo> nanjing = CHttpsCommon::GetDepartments(1002);
+    ASSERT_EQ(nanjing.size(), 1);
+    EXPECT_EQ(nanjing[0].department, QStringLiteral("研发部"));
+
+    // Users of the listed companies only; a company of no organisation of the caller is refused.
+    QList<UserInfo> users;
+    ASSERT_EQ(CHttpsCommon::GetUsers("1002,", "", "", 1, 500, users), 0);
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_EQ(users[0].depId, nanjing[0].depId);
+    users.clear();
+    ASSERT_EQ(CHttpsCommon::GetUsers("1001,1002,", "", "", 1, 500, users), 0);
+    EXPECT_EQ(users.size(), 6);
+    EXPECT_NE(CHttpsCommon::GetUsers("1001,9999,", "", "", 1, 500, users), 0);
+
+    // A change moves the user into another company and its department of that name.
+    UserInfo moved = users.last();
+    moved.orgId = 1001;
+    moved.department = QStringLiteral("销售部");
+    UserInfo stored;
+    ASSERT_EQ(CHttpsCommon::UpdateUser(moved, stored, message), 0);
+    EXPECT_EQ(stored.orgId, 1001);
+    EXPECT_EQ(stored.depId, 3);
+    moved.orgId = 9999;
+    EXPECT_NE(CHttpsCommon::UpdateUser(moved, stored, message), 0);
+}
