@@ -4,6 +4,7 @@
 #include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinInvoiceStore.h"
 #include "standin/paths/StandinRecognizer.h"
+#include "standin/paths/StandinReimbStore.h"
 
 #include <algorithm>
 
@@ -51,10 +52,25 @@ StandinReply PutInInvoices(const StandinRequest& request, StandinState& state)
     return StandinReply::Success();
 }
 
+// The organisation's archive row with that id takes the angle; false when there is none.
+bool SetArchiveAngle(const StandinRequest& request, StandinState& state)
+{
+    StandinReimbStore& store = ReimbStore(state);
+    std::lock_guard lock(store.mutex);
+    for (Json::Value& row : store.archive)
+        if (row["invId"].asInt() == request.IntField("invId") &&
+            row["orgId"].asInt() == request.user->orgId) {
+            row["angle"] = request.IntField("angle");
+            return true;
+        }
+    return false;
+}
+
 StandinReply ChangeAngle(const StandinRequest& request, StandinState& state)
 {
     if (!state.Extension<StandinInvoiceStore>().SetAngle(request.IntField("invId"),
-                                                         request.IntField("angle")))
+                                                         request.IntField("angle")) &&
+        !SetArchiveAngle(request, state))
         return StandinReply::Failure(kUnknownInvoice, "发票不存在");
     return StandinReply::Success();
 }
