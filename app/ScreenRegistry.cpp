@@ -3,6 +3,7 @@
 #include "admin/CViewSystemSetting.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "manage/CDlgBillManageGetLevelDelete.h"
+#include "manage/billmanage/CViewBillManage.h"
 #include "manage/export/CCDlgBillManageExportField.h"
 #include "manage/export/run/CaptureExportRun.h"
 #include "shell/CDlgLoginUser.h"
@@ -20,6 +21,7 @@ void RegisterScreens()
     CViewGetImageScanPro::Register();
     CViewGetImageScanPro::SetExportHooks(&CaptureExportRun::ExportSelected,
                                          &CaptureExportRun::ExportTimeNode);
+    CViewBillManage::Register();
     SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);
     SectionFactory::Instance().SetNamingFieldDialogRunner([](QWidget* parent, int namingMode) {
         CCDlgBillManageExportField dialog(parent);

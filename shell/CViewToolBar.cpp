@@ -82,6 +82,7 @@ CViewToolBar::CViewToolBar(IToolBarHost* host, QWidget* parent) : QWidget(parent
 
     // Only these act in this edition; the section buttons stay inert.
     connect(Button(IDC_USERMANAGE), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedUserManage);
+    connect(Button(IDC_BILLMANAGE), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedBillManage);
     connect(Button(IDC_SCAN), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedScan);
     connect(Button(IDC_IMPORT), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedImport);
     connect(Button(IDC_EXPORT), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedExport);
@@ -134,6 +135,8 @@ void CViewToolBar::OnInitialUpdate()
     LayoutActionRow();
     for (int id : {IDC_PURCHASE, IDC_BILLMANAGE, IDC_APPROVAL, IDC_USERMANAGE})
         Button(id)->hide();
+    if (g_SystemSetting.IsShowSections == 1)
+        Button(IDC_BILLMANAGE)->show();
     for (int id : {IDC_SCAN, IDC_IMPORT, IDC_SETTING, IDC_ABOUT})
         Button(id)->show();
     SelectNavButton(8);
@@ -396,6 +399,14 @@ void CViewToolBar::OnBnClickedUserManage()
         return;
     m_host->SwitchView(5);
     m_nCurSection = 5;
+}
+
+void CViewToolBar::OnBnClickedBillManage()
+{
+    if (m_nCurSection == 2)
+        return;
+    m_host->SwitchView(2);
+    m_nCurSection = 2;
 }
 
 void CViewToolBar::OnBnClickedUserName()

@@ -68,6 +68,8 @@ public slots:
     void OnBnClickedExport();
     void OnBnClickedSystemSetting();
     void OnBnClickedUserManage();
+    // Shown only with the hidden-sections switch on.
+    void OnBnClickedBillManage();
     void OnBnClickedUserName();
     void OnBnClickedMinimize();
     void OnBnClickedClose();

@@ -276,5 +276,6 @@ void LoadSystemLogIni(SystemSettingInfo& settings)
     settings.IsSaveImage = read("SelectedIsSaveImage", "IsSaveImage", "0");
     const int repair = read("SelectedIsRepairSQL", "IsRepairSQL", "2");
     settings.IsRepairSQL = repair == 2 ? 1 : repair;
+    settings.IsShowSections = read("SelectedIsShowSections", "IsShowSections", "0");
     PublishIfGlobal(settings);
 }

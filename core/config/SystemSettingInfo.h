@@ -39,6 +39,7 @@ public:
     int IsWriteLog = 0;
     int IsSaveImage = 0;
     int IsRepairSQL = 0;
+    int IsShowSections = 0; // 1: the section buttons this edition hides are shown
 
     QList<ExportTemplateInfo> vecExportTemplate;       // kind 1
     QList<InvoiceFieldItem> vecExportField;            // fields of the first kind-1 template

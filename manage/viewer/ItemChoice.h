@@ -8,10 +8,11 @@ struct ItemChoice {
     bool invoice = true;
     bool voucher = true;
     std::vector<bool> annex;
+    bool annexes = true; // false leaves every attachment out
 
-    // An attachment at index (from 0) is left out only when its flag exists and is off.
+    // An attachment at index (from 0) is left out when its flag exists and is off.
     bool AnnexChosen(int index) const
     {
-        return index >= static_cast<int>(annex.size()) || annex[static_cast<size_t>(index)];
+        return annexes && (index >= static_cast<int>(annex.size()) || annex[static_cast<size_t>(index)]);
     }
 };

@@ -1,0 +1,221 @@
+// Re-check, deletion and printing of the ticked invoices of the management view.
+#include "cloud/DeleteGrant.h"
+#include "cloud/UserInfo.h"
+#include "core/widgets/MessageBox.h"
+#include "manage/CDlgBillManageGetLevelDelete.h"
+#include "manage/CDlgBillManagePrint.h"
+#include "manage/billmanage/CViewBillManage.h"
+#include "manage/viewer/CloudInvoicePrinter.h"
+#include "manage/viewer/VirtualInvoiceImage.h"
+#include "shell/CMainFrame.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "shell/print/PrinterSeam.h"
+
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int kRecheckPollMs = 3000;
+const QString kRechecking = QStringLiteral("【发票管理】 重审中···");
+const QString kReady = QStringLiteral("就绪");
+const QSizeF kAttachmentBox(24.0 / 2.54, 14.0 / 2.54);
+
+bool CanRecheck(const InvoiceRecord& record)
+{
+    static const int kTypes[] = {1, 2, 3, 4, 10, 11, 14, 15, 84};
+    return std::find(std::begin(kTypes), std::end(kTypes), record.invoiceType) != std::end(kTypes) &&
+           record.veragainState != 2 && record.veragainState != 3;
+}
+
+void ShowError(QWidget* parent, const QString& text)
+{
+    ShowMessageBox(parent, text, QMessageBox::Ok, QMessageBox::Critical);
+}
+
+QString DeletionWarning(const QList<InvoiceRecord>& records)
+{
+    const bool reimbursed =
+        std::any_of(records.begin(), records.end(), [](const InvoiceRecord& r) { return r.inputType == 2; });
+    return reimbursed ? QStringLiteral("存在报销发票,删除将关联报销单中所有发票一并删除,请谨慎操作！")
+                      : QStringLiteral("请谨慎执行删除操作,发票删除后,难以恢复！");
+}
+
+} // namespace
+
+void CViewBillManage::SetStatus(const QString& text, const QColor& colour)
+{
+    m_strStatusText = text;
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->SetStatusText(text, colour);
+}
+
+bool CViewBillManage::IsRechecking() const
+{
+    return m_timerRecheck && m_timerRecheck->isActive();
+}
+
+void CViewBillManage::OnBnClickedRecheck()
+{
+    if (m_vecChecked.isEmpty()) {
+        ShowError(this, QStringLiteral("请选择重审数据!"));
+        return;
+    }
+    QStringList ids;
+    for (const InvoiceRecord& record : m_vecChecked)
+        if (CanRecheck(record))
+            ids << QString::number(record.id);
+    SetStatus(kRechecking, QColor(255, 0, 0));
+    if (ids.isEmpty()) {
+        SetStatus(kReady, Qt::black);
+        ShowError(this, QStringLiteral("请勾选增值税发票进行重审"));
+        return;
+    }
+    QString msg;
+    if (CInvoiceManageRequests::VerInvoicesMgt(g_CurUser.orgId, ids.join(u','), msg) != 0) {
+        SetStatus(kReady, Qt::black);
+        ShowError(this, msg);
+        return;
+    }
+    if (QueryPage(QString::number(m_nPage), m_strRecheckState) != 0) {
+        m_list->DeleteAllItems();
+        m_vecPageRecords.clear();
+        return;
+    }
+    m_vecChecked.clear();
+    FillList();
+    UpdatePageInfo();
+    if (!m_timerRecheck) {
+        m_timerRecheck = new QTimer(this);
+        m_timerRecheck->setInterval(kRecheckPollMs);
+        connect(m_timerRecheck, &QTimer::timeout, this, &CViewBillManage::OnRecheckPoll);
+    }
+    m_timerRecheck->start();
+}
+
+void CViewBillManage::OnRecheckPoll()
+{
+    if (QueryPage(QString::number(m_nPage), m_strRecheckState) != 0) {
+        m_list->DeleteAllItems();
+        m_vecPageRecords.clear();
+        return; // the next tick tries again
+    }
+    FillList();
+    UpdatePageInfo();
+    const bool running = std::any_of(m_vecPageRecords.begin(), m_vecPageRecords.end(),
+                                     [](const InvoiceRecord& r) { return r.veragainState == 1; });
+    if (running) {
+        SetStatus(kRechecking, QColor(255, 0, 0));
+    } else {
+        SetStatus(kReady, Qt::black);
+        m_timerRecheck->stop();
+    }
+}
+
+bool CViewBillManage::RunDeleteGrantDialog(const QString& prompt, const QString& mobile)
+{
+    CDlgBillManageGetLevelDelete dialog(this);
+    dialog.SetPromptText(prompt);
+    dialog.SetMobile(mobile);
+    return dialog.DoModal() == QDialog::Accepted;
+}
+
+bool CViewBillManage::ObtainDeleteGrant(const QString& warning)
+{
+    if (CDeleteGrant::Instance().IsValid())
+        return ShowMessageBox(this, warning, QMessageBox::Ok | QMessageBox::Cancel,
+                              QMessageBox::Information) == QMessageBox::Ok;
+    QString mobile, msg;
+    CInvoiceManageRequests::GetMobile(g_CurUser.orgId, mobile, msg); // an empty number still opens the dialog
+    return RunDeleteGrantDialog(warning, mobile) && CDeleteGrant::Instance().IsValid();
+}
+
+void CViewBillManage::OnBnClickedDelete()
+{
+    if (m_vecChecked.isEmpty()) {
+        ShowError(this, QStringLiteral("请选择删除数据!"));
+        return;
+    }
+    if (!ObtainDeleteGrant(DeletionWarning(m_vecChecked)))
+        return;
+    QStringList ids;
+    for (const InvoiceRecord& record : m_vecChecked)
+        ids << QString::number(record.id);
+    const CDeleteGrant& grant = CDeleteGrant::Instance();
+    QString msg;
+    if (CInvoiceManageRequests::DeleteInvoices(g_CurUser.uid, ids.join(u','), grant.Code(), grant.Session(),
+                                               msg) != 0) {
+        ShowError(this, msg);
+        return;
+    }
+    Refresh(m_strYear, m_strMonth, m_strDay);
+    m_vecChecked.clear();
+    ShowMessageBox(this, QStringLiteral("删除完毕!"));
+}
+
+void CViewBillManage::OnMenuDeleteNode()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || !item->parent()) {
+        ShowError(this, QStringLiteral("禁止全部删除操作！"));
+        return;
+    }
+    QString year, month, day;
+    const QString text = item->text(0);
+    if (!item->parent()->parent()) {
+        year = text.left(4);
+        month = text.mid(5, text.size() - 6);
+    } else {
+        year = item->parent()->text(0).left(4);
+        month = text.section(u'.', 0, 0);
+        day = text.section(u'.', 1);
+    }
+    if (!ObtainDeleteGrant(DeletionWarning(m_vecPageRecords)))
+        return;
+    const CDeleteGrant& grant = CDeleteGrant::Instance();
+    QString msg;
+    if (CInvoiceManageRequests::DelInvByTimenode(g_CurUser.uid, year, month, day, grant.Code(),
+                                                 grant.Session(), msg) != 0) {
+        ShowError(this, msg);
+        return;
+    }
+    Refresh({}, {}, {});
+    m_vecChecked.clear();
+    ShowMessageBox(this, QStringLiteral("删除完毕!"));
+}
+
+bool CViewBillManage::ChoosePrintContent(ItemChoice& choice)
+{
+    CDlgBillManagePrint dialog(this);
+    dialog.SetTitle(QStringLiteral("打印选择项界面"));
+    dialog.SetOkText(QStringLiteral("打  印"));
+    if (dialog.DoModal() != QDialog::Accepted)
+        return false;
+    choice.invoice = dialog.m_bInvoice;
+    choice.voucher = dialog.m_bVoucher;
+    choice.annexes = dialog.m_bAnnex;
+    return true;
+}
+
+void CViewBillManage::OnBnClickedPrint()
+{
+    if (m_vecChecked.isEmpty()) {
+        ShowError(this, QStringLiteral("请选择打印数据!"));
+        return;
+    }
+    if (IsRechecking()) {
+        ShowError(this, QStringLiteral("当前正在进行重审操作,请稍等!"));
+        return;
+    }
+    ItemChoice choice;
+    if (!ChoosePrintContent(choice))
+        return;
+    const std::unique_ptr<QPrinter> printer = ChoosePrinter(this);
+    if (!printer)
+        return;
+    CloudInvoicePrinter job(*printer, m_pdfEngine, this);
+    for (const InvoiceRecord& record : m_vecChecked)
+        if (!job.PrintRecord(record, choice, 3, VirtualPaperInches(record.invoiceType), kAttachmentBox))
+            return;
+    job.Finish();
+}
