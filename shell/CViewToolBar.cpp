@@ -135,8 +135,10 @@ void CViewToolBar::OnInitialUpdate()
     LayoutActionRow();
     for (int id : {IDC_PURCHASE, IDC_BILLMANAGE, IDC_APPROVAL, IDC_USERMANAGE})
         Button(id)->hide();
-    if (g_SystemSetting.IsShowSections == 1)
+    if (g_SystemSetting.IsShowSections == 1) {
+        ShowPicture(Button(IDC_BILLMANAGE), 0, QStringLiteral("发票管理"));
         Button(IDC_BILLMANAGE)->show();
+    }
     for (int id : {IDC_SCAN, IDC_IMPORT, IDC_SETTING, IDC_ABOUT})
         Button(id)->show();
     SelectNavButton(8);
@@ -177,6 +179,7 @@ void CViewToolBar::LayoutActionRow()
         Button(id)->setGeometry(x, y, W, H);
         x += W;
     }
+    Button(IDC_BILLMANAGE)->setGeometry(x, y, W, H); // shown only with the hidden-sections switch
 }
 
 void CViewToolBar::LayoutUserNameLabel()
