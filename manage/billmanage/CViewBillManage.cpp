@@ -51,6 +51,7 @@ void CViewBillManage::Register()
     SectionHooks hooks;
     hooks.create = [](CQuorvaneDoc*, QWidget* parent) {
         auto* view = new CViewBillManage(parent);
+        view->resize(parent->size()); // rows per page come from the list's height
         view->show();
         view->OnInitialUpdate();
         return view;
