@@ -248,6 +248,7 @@ private:
     void AddCapturedPage(DatabaseManage_sqlite& store, InvoiceRecord record, const QString& queuedPath,
                          int kind);
     void EndScan();
+    void ShowScannerOptions();
     void ThreadScan(CaptureThreadContext context);
     void StartImport();
     void ThreadImport(QStringList paths);

@@ -11,8 +11,10 @@
 #include "core/image/RewriteTiffFile.h"
 #include "core/widgets/MessageBox.h"
 #include "platform/scanner/IScannerKit.h"
+#include "platform/scanner/SaneSession.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/WindowMessages.h"
+#include "shell/controls/CDlgScannerOptions.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "store/DatabaseManage_sqlite.h"
@@ -124,6 +126,15 @@ void CViewGetImageScanPro::AddCapturedPage(DatabaseManage_sqlite& store, Invoice
         m_doc->m_queRecognition.AppendImage(queuedPath, record.origFileName, kind);
 }
 
+// The open device's own settings before the run; a kit without a SANE device has none to show.
+void CViewGetImageScanPro::ShowScannerOptions()
+{
+    if (ScannerSource* source = SaneSession::Instance().Source()) {
+        CDlgScannerOptions options(*source, this);
+        options.exec();
+    }
+}
+
 void CViewGetImageScanPro::EndScan()
 {
     m_state->scanning = 0;
@@ -143,6 +154,8 @@ void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
     }
     kit.SelectSource(context.m_strScannerName);
     ApplyScanSettings();
+    if (ScanParametersFromSettings().showUi)
+        OnUi([this] { ShowScannerOptions(); });
     const QString extension = ScanFileExtension(SystemSettingSnapshot()->scanSetting.ImageFormat);
     const QString folder = EnsureImageLibraryDayFolder();
     if (folder.isEmpty()) {

@@ -113,57 +113,54 @@ void SetScannerKit(IScannerKit* kit)
     g_kit = kit;
 }
 
-SaneScannerKit::~SaneScannerKit()
-{
-    Close();
-}
+// The session may already be gone at exit; it closes its own device.
+SaneScannerKit::~SaneScannerKit() = default;
 
 bool SaneScannerKit::Start()
 {
     return SaneSession::Instance().Start();
 }
 
+void* SaneScannerKit::Device() const
+{
+    const ScannerSource* source = SaneSession::Instance().Source();
+    return source ? source->Handle() : nullptr;
+}
+
 void SaneScannerKit::Close()
 {
-    if (!m_handle)
-        return;
-    sane_cancel(Handle(m_handle));
-    sane_close(Handle(m_handle));
-    m_handle = nullptr;
     m_pending.reset();
+    if (!Device())
+        return;
+    sane_cancel(Handle(Device()));
+    SaneSession::Instance().CloseSource();
 }
 
 bool SaneScannerKit::SelectSource(const QString& name)
 {
     Close();
-    for (const ScannerDevice& device : SaneSession::Instance().Devices()) {
-        if (!device.model.contains(name))
-            continue;
-        SANE_Handle handle = nullptr;
-        if (sane_open(device.name.toUtf8().constData(), &handle) != SANE_STATUS_GOOD)
-            return false;
-        m_handle = handle;
-        ApplyOptions();
-        return true;
-    }
-    return false;
+    // The session owns the device, so the options dialog and the scan work on the same one.
+    if (!SaneSession::Instance().OpenSource(name))
+        return false;
+    ApplyOptions();
+    return true;
 }
 
 void SaneScannerKit::SetParameters(const ScanParameters& parameters)
 {
     m_parameters = parameters;
     // A page read ahead was scanned with the old settings.
-    if (m_pending && m_handle)
-        sane_cancel(Handle(m_handle));
+    if (m_pending && Device())
+        sane_cancel(Handle(Device()));
     m_pending.reset();
     ApplyOptions();
 }
 
 void SaneScannerKit::ApplyOptions()
 {
-    if (!m_handle)
+    if (!Device())
         return;
-    SANE_Handle handle = Handle(m_handle);
+    SANE_Handle handle = Handle(Device());
     m_dpi = m_parameters.dpi;
     if (const int index = FindOption(handle, SANE_NAME_SCAN_RESOLUTION); index > 0) {
         const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, index);
@@ -196,7 +193,7 @@ void SaneScannerKit::ApplyOptions()
 
 std::optional<QImage> SaneScannerKit::ReadPage()
 {
-    SANE_Handle handle = Handle(m_handle);
+    SANE_Handle handle = Handle(Device());
     QImage page;
     for (;;) {
         if (sane_start(handle) != SANE_STATUS_GOOD)
@@ -232,7 +229,7 @@ std::optional<QImage> SaneScannerKit::ReadPage()
 
 std::optional<QImage> SaneScannerKit::NextPage()
 {
-    if (!m_handle)
+    if (!Device())
         return std::nullopt;
     for (;;) {
         std::optional<QImage> page = ReadPage();
@@ -266,12 +263,12 @@ int SaneScannerKit::ScanImage(const QString& path)
 
 bool SaneScannerKit::IsHavePaper()
 {
-    if (!m_handle || !m_feeder)
+    if (!Device() || !m_feeder)
         return false;
     if (!m_pending)
         m_pending = NextPage();
     if (!m_pending)
-        sane_cancel(Handle(m_handle));
+        sane_cancel(Handle(Device()));
     return m_pending.has_value();
 }
 

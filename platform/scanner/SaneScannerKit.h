@@ -28,13 +28,14 @@ public:
 
 private:
     void Close();
+    // The open device's SANE_Handle, or nullptr.
+    void* Device() const;
     void ApplyOptions();
     bool IsFeeder() const { return m_feeder; }
     // Starts and reads the next page, skipping blank ones when asked; none when no page came.
     std::optional<QImage> NextPage();
     std::optional<QImage> ReadPage();
 
-    void* m_handle = nullptr; // SANE_Handle
     ScanParameters m_parameters;
     bool m_feeder = false;
     int m_dpi = 0;

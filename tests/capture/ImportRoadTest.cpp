@@ -1,5 +1,8 @@
 #include "CaptureViewFixture.h"
+#include "QvTreePaths.h"
+#include "StandinTest.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/Sandbox.h"
 
 #include "capture/CCDlgBillManageImportDoc.h"
 #include "core/widgets/FileDialogs.h"
@@ -87,4 +90,19 @@ TEST(ImportDialog, TheTemplateButtonServesThePictureAndPdfFilters)
         EXPECT_EQ(dialog.TemplateButton()->isEnabled(), enabled) << index;
     }
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+}
+
+namespace {
+class TemplateDownloadTest : public StandinTest {};
+} // namespace
+
+TEST_F(TemplateDownloadTest, TheButtonWritesTheStandinsTemplate)
+{
+    const QString target = qvtest::MakeTempFolder() + "/template.xlsx";
+    SetFileDialogHook([&](QFileDialog&) { return QStringList{target}; });
+    CCDlgBillManageImportDoc dialog;
+    dialog.TemplateButton()->click();
+    SetFileDialogHook({});
+    EXPECT_EQ(qvtest::ReadFile(target),
+              qvtest::ReadFile(QStringLiteral(QV_SOURCE_DIR "/standin/seed/invoiceTemplate.xlsx")));
 }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -22,8 +24,11 @@ public:
     bool Start() override { return ++starts > 0; }
     bool SelectSource(const QString&) override { return true; }
     void SetParameters(const ScanParameters&) override {}
+    std::function<void()> onScan; // runs once, at the next page
     int ScanImage(const QString& path) override
     {
+        if (onScan)
+            std::exchange(onScan, {})();
         if (sheets <= 0 || !writeFiles)
             return kScanNoPage;
         --sheets;
@@ -99,4 +104,17 @@ TEST_F(ScanRoadTest, FailuresAreShownAndEarlierPagesStay)
     PublishSystemSetting();
     Scan();
     EXPECT_EQ(boxes.Last(), "图片库目录创建失败，请重新在设置中设置图片库目录！");
+}
+
+TEST_F(ScanRoadTest, ASecondScanWhileOneRunsIsRefused)
+{
+    qvtest::MessageBoxRecorder boxes;
+    kit.onScan = [this] {
+        QMetaObject::invokeMethod(
+            &View(), [this] { View().AddInvoiceInfo(); }, Qt::BlockingQueuedConnection);
+    };
+    Scan();
+    EXPECT_EQ(boxes.Texts(), QStringList({"正在进行扫描或导入操作，请稍后！"}));
+    EXPECT_EQ(kit.starts, 1);
+    EXPECT_EQ(doc.m_queRecognition.ImageCount(), 3u);
 }
