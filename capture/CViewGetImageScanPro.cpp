@@ -379,6 +379,8 @@ void CViewGetImageScanPro::OnTimer()
         if (way != kInputScanner && way != kInputFileImport)
             way = kInputFileImport;
         Log(QStringLiteral("OnTimer ID_UnChecked\n"));
+        if (!IsCheckThreadRunning())
+            StartCheckWorker();
     } else if (!m_state->checkWorker.Running()) {
         StartImportReport();
     }

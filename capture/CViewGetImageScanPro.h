@@ -157,6 +157,14 @@ public:
     int ThreadReloadAfterImport();
     static void SetFirstImportReport(bool first);
 
+    // ---- recognition ----
+    // Builds one PDF of an invoice's pages and returns its path (empty on failure). The export
+    // engine fills it; while empty, every page of a page set is stored as its own row.
+    using PageMerger = std::function<QString(const QStringList& pages)>;
+    static void SetPageMerger(PageMerger merger);
+    void StartCheckWorker();
+    int ThreadCheckFuncPro();
+
     // ---- timer and actions that later work fills ----
     void OnStartCheckTimer(int periodMs);
     void OnTimer();
@@ -248,6 +256,16 @@ private:
     void AddCapturedPage(DatabaseManage_sqlite& store, InvoiceRecord record, const QString& queuedPath,
                          int kind);
     void EndScan();
+    bool ProcessImageEntry(DatabaseManage_sqlite& store, const QString& path, const QString& name, int kind,
+                           std::map<QString, int>& retries);
+    void StoreFailure(DatabaseManage_sqlite& store, const QString& path, const QString& name);
+    void SplitPlaceholder(DatabaseManage_sqlite& store, const InvoiceRecord& answer, const QString& path,
+                          int index);
+    bool StoreAnswer(DatabaseManage_sqlite& store, InvoiceRecord record, const QString& path, int count,
+                     int index);
+    void ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem);
+    void ProcessExcelEntry(DatabaseManage_sqlite& store);
+    bool VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElementInfo& row);
     void ShowScannerOptions();
     void ThreadScan(CaptureThreadContext context);
     void StartImport();

@@ -284,6 +284,18 @@ void StandinState::SetFixedTimeMs(std::optional<std::int64_t> ms)
     m_fixedTimeMs = ms;
 }
 
+void StandinState::RefuseVerification(const std::string& invoiceNumber)
+{
+    std::lock_guard lock(m_mutex);
+    m_refusedNumbers.insert(invoiceNumber);
+}
+
+bool StandinState::IsVerificationRefused(const std::string& invoiceNumber) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_refusedNumbers.count(invoiceNumber) > 0;
+}
+
 bool StandinState::PutFile(const std::string& name, const std::string& bytes)
 {
     if (!IsPlainFileName(name))

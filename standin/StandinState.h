@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -66,6 +67,9 @@ public:
     // The stand-in's clock in ms since 1970: the computer's, or a fixed value once set.
     std::int64_t NowMs() const;
     void SetFixedTimeMs(std::optional<std::int64_t> ms);
+    // Verification by elements refuses these invoice numbers (tests).
+    void RefuseVerification(const std::string& invoiceNumber);
+    bool IsVerificationRefused(const std::string& invoiceNumber) const;
 
     // Files served by name, kept in the "files" folder of the state folder. Names that are not a
     // plain base name are refused.
@@ -110,6 +114,7 @@ private:
     int m_forcedCode = 0;
     int m_nextOrgId = 5000;
     unsigned char m_scramblerByte = 0x5A;
+    std::set<std::string> m_refusedNumbers;
     std::optional<std::int64_t> m_fixedTimeMs;
     std::map<std::type_index, std::shared_ptr<void>> m_extensions;
 };

@@ -200,7 +200,8 @@ int CRecognitionRequests::AddInvoiceImagePur_Pro(QString& message, int uid, cons
     if (code != 0 || !IsSuccessMsg(msg)) {
         message = QString::fromStdString(msg);
         Log(leave);
-        return code;
+        // Code 0 without "成功" filled nothing: it must not read as a success.
+        return code != 0 ? code : -1;
     }
 
     const Json::Value data = JsonGetValue(root, "data");

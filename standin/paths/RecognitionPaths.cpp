@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kNoFile = 1;
 constexpr int kMissingElements = 1;
+constexpr int kNoSuchInvoice = 1;
 
 StandinReply RecognizeInvoices(const StandinRequest& request, StandinState& state)
 {
@@ -50,6 +51,8 @@ StandinHandler Verify(const char* amountKey)
     return [amountKey](const StandinRequest& request, StandinState& state) {
         if (request.Field("invoiceNumber").empty())
             return StandinReply::Failure(kMissingElements, "发票号码不能为空");
+        if (state.IsVerificationRefused(request.Field("invoiceNumber")))
+            return StandinReply::Failure(kNoSuchInvoice, "查无此票");
         return StandinReply::Success(VerifyElements(state, *request.user, ElementSpec(request, amountKey),
                                                     request.IntField("collectionType")));
     };

@@ -197,3 +197,14 @@ TEST_F(RecognitionUploadTest, FailuresReturnTheirCodeOrMinusOne)
 }
 
 } // namespace
+
+TEST_F(RecognitionUploadTest, CodeZeroWithoutSuccessIsAFailure)
+{
+    const QString image = CopySample("vat-special.jpg", QStringLiteral("20191201101010124.jpg"));
+    Standin().Script().Add("/major/invoicePur", {0, "处理中", Json::Value(), 1});
+    QList<InvoiceRecord> records;
+    QString message;
+    EXPECT_EQ(Upload(image, records, &message), -1);
+    EXPECT_EQ(message, "处理中");
+    EXPECT_TRUE(records.isEmpty());
+}

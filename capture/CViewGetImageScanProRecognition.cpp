@@ -1,0 +1,296 @@
+// The recognition worker: queued pages uploaded and recognised, Excel rows verified, all stored
+// with their duplicate test.
+#include "capture/CViewGetImageScanPro.h"
+
+#include "capture/RecognitionRecords.h"
+#include "capture/ScanRoad.h"
+#include "cloud/UserInfo.h"
+#include "cloud/requests/CRecognitionRequests.h"
+#include "cloud/requests/CVerificationRequests.h"
+#include "core/CodeTables.h"
+#include "core/config/SystemSettingInfo.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "store/DatabaseManage_sqlite.h"
+#include "store/StoreTransaction.h"
+
+namespace {
+
+constexpr int kMaxStoreRetries = 3;
+const QString kRepeatCheck = QStringLiteral("重复录入检测");
+
+CViewGetImageScanPro::PageMerger g_pageMerger;
+
+QString NotPushed()
+{
+    return QStringLiteral("2&&&未上传");
+}
+
+// The page number of a page set: the text after the first "/" of the field "page".
+QString PageOf(const InvoiceRecord& record)
+{
+    for (const InvoiceFieldItem& field : record.fields)
+        if (field.CloudName == u"page")
+            return field.value.contains(u'/') ? field.value.section(u'/', 1) : field.value;
+    return record.pageText;
+}
+
+// Why a verified row failed: the first failed check, else its examine state.
+QString FailureReason(const InvoiceRecord& record, const QString& message)
+{
+    for (const InvoiceCheckResult& check : record.linkInfo)
+        if (check.code == InvoiceCheckResult::Failed)
+            return check.name + u':' + check.msg;
+    const QString state = GetExamineStateText(record.examineState);
+    return state.isEmpty() ? message : state;
+}
+
+} // namespace
+
+void CViewGetImageScanPro::SetPageMerger(PageMerger merger)
+{
+    g_pageMerger = std::move(merger);
+}
+
+void CViewGetImageScanPro::StartCheckWorker()
+{
+    if (m_state->checkWorker.Start([this] { ThreadCheckFuncPro(); }))
+        Log(QStringLiteral("OnTimer ThreadCheckFuncPro\n"));
+}
+
+int CViewGetImageScanPro::ThreadCheckFuncPro()
+{
+    Log(QStringLiteral(" Enter ThreadCheckFuncPro\n"));
+    long idle = 0;
+    if (!m_state->checkRunning.compare_exchange_strong(idle, 1)) {
+        Log(QStringLiteral("线程运行中\n"));
+        return 0;
+    }
+    struct ClearRunning {
+        std::atomic<long>& flag;
+        ~ClearRunning() { flag = 0; }
+    } clearRunning{m_state->checkRunning};
+    DatabaseManage_sqlite store;
+    if (store.ConnDataBase() != 0)
+        return -1;
+    RecognitionQueue& queue = m_doc->m_queRecognition;
+    std::map<QString, int> retries;
+    while (!m_state->stop && queue.HasWork()) {
+        const RecognitionQueue::Fronts front = queue.ReadFronts();
+        if (!front.kind) {
+            ProcessExcelEntry(store); // rows left behind by a cleared batch
+            continue;
+        }
+        if (!front.path) {
+            ProcessExcelEntry(store);
+            queue.PopKind();
+            continue;
+        }
+        if (!ProcessImageEntry(store, *front.path, front.origName.value_or(QString()), *front.kind, retries))
+            break;
+    }
+    Log(QStringLiteral(" Leave ThreadCheckFuncPro\n"));
+    return 0;
+}
+
+// False when the view is closing: the entry stays queued for the next worker.
+bool CViewGetImageScanPro::ProcessImageEntry(DatabaseManage_sqlite& store, const QString& path,
+                                             const QString& name, int kind, std::map<QString, int>& retries)
+{
+    // The reload queues stored rows by their input way; anything but a scan goes as an import.
+    const int uploadKind = kind == RecognitionQueue::kScannedPage ? kind : RecognitionQueue::kImportedFile;
+    QString message;
+    QList<InvoiceRecord> answers;
+    const int code =
+        CRecognitionRequests::AddInvoiceImagePur_Pro(message, g_CurUser.uid, path, name, uploadKind, answers);
+    if (m_state->stop)
+        return false;
+    RecognitionQueue& queue = m_doc->m_queRecognition;
+    if (code != 0 || answers.isEmpty()) {
+        StoreFailure(store, path, name);
+        queue.PopImage();
+        return true;
+    }
+    for (int i = 0; i < answers.size(); ++i) {
+        if (StoreAnswer(store, answers[i], path, static_cast<int>(answers.size()), i))
+            continue;
+        const QString& again = answers[i].imgPath;
+        if (++retries[again] <= kMaxStoreRetries)
+            queue.AppendImage(again, answers[i].origFileName, uploadKind);
+        else
+            Log(QStringLiteral("识别结果保存失败，不再重试: ") + again);
+    }
+    queue.PopImage();
+    return true;
+}
+
+void CViewGetImageScanPro::ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem)
+{
+    const auto stem = [](const QString& p) { return p.left(p.lastIndexOf(u'.')); };
+    QString ofdImage = path;
+    if (path.endsWith(QStringLiteral(".ofd")))
+        ofdImage = stem(path) + QStringLiteral(".png");
+    for (int i = 0; i < LockedGetRecordCount(); ++i) {
+        InvoiceRecord listed;
+        if (!LockedGetRecord(i, listed))
+            break;
+        const bool hit = byStem ? stem(listed.imgPath) == stem(path)
+                                : listed.imgPath == path || listed.imgPath == ofdImage;
+        if (hit) {
+            LockedSetRecord(i, record);
+            return;
+        }
+    }
+}
+
+void CViewGetImageScanPro::StoreFailure(DatabaseManage_sqlite& store, const QString& path,
+                                        const QString& name)
+{
+    InvoiceRecord record = RecognitionFailureRecord(path, name);
+    int vid = 0;
+    store.InsertInvoiceInfo(QString::fromUtf8(kFailureDetailJson), vid);
+    record.vid = vid;
+    int id = 0;
+    // An OFD page is listed by its rendered image.
+    if (store.SaveRecognizedInvoice(id, record) != 0 && path.endsWith(QStringLiteral(".ofd"))) {
+        record.imgPath = path.left(path.lastIndexOf(u'.')) + QStringLiteral(".png");
+        store.SaveRecognizedInvoice(id, record);
+    }
+    record.id = id;
+    ReplacePageRecord(record, path, false);
+    OnUi([this, record] { RefreshPageAfterCheck(false, record); });
+}
+
+// The further invoices of one image get rows of their own; the first takes over the placeholder.
+void CViewGetImageScanPro::SplitPlaceholder(DatabaseManage_sqlite& store, const InvoiceRecord& answer,
+                                            const QString& path, int index)
+{
+    if (index == 0) {
+        store.UpdateImagePathByImagePath(path, answer.imgPath, answer.origFileName);
+        for (int i = 0; i < LockedGetRecordCount(); ++i) {
+            InvoiceRecord listed;
+            if (LockedGetRecord(i, listed) && listed.imgPath == path) {
+                listed.imgPath = answer.imgPath;
+                listed.origFileName = answer.origFileName;
+                LockedSetRecord(i, listed);
+            }
+        }
+        return;
+    }
+    InvoiceRecord placeholder = PlaceholderRecord(answer.imgPath, answer.origFileName, answer.collectionType);
+    placeholder.createTime = answer.createTime;
+    int newId = 0;
+    store.InsertPendingInvoice(newId, placeholder);
+    placeholder.id = 0;
+    OnUi([this, placeholder] { RefreshListRow(placeholder); });
+    LockedAddRecord(placeholder);
+}
+
+// False when the store refused the record; nothing of it stays then.
+bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceRecord record,
+                                       const QString& path, int count, int index)
+{
+    if (count > 1)
+        SplitPlaceholder(store, record, path, index);
+    const DuplicateKeys keys = DuplicateKeysOf(record, SystemSettingSnapshot()->vecInvoiceType);
+    StoreTransaction transaction(store);
+    QStringList pages;
+    bool mergeMarker = false;
+    QString hit;
+    const bool mayMerge = g_pageMerger && (record.invoiceType == 9 || record.invoiceType == 83);
+    const int repeats =
+        store.CheckRepeatEntry(record, keys.ticket, keys.code, keys.number, false, nullptr, hit,
+                               mayMerge ? &pages : nullptr, mayMerge ? &mergeMarker : nullptr);
+    if (!pages.isEmpty()) {
+        pages.append(PageOf(record));
+        const QString merged = g_pageMerger(pages);
+        if (merged.isEmpty())
+            return false; // the transaction rolls the duplicate check's changes back
+        record.imgPath = merged;
+        record.pageMerged = true;
+    }
+    if (repeats >= 1) {
+        MarkCheckFailed(record, kRepeatCheck, hit);
+        record.examineState = kExamineDuplicate;
+    }
+    if (record.imgPath.contains(QStringLiteral(".pdf")))
+        record.pdfHasText = m_doc->m_pdfEngine.PdfHasText(record.imgPath) == 1;
+    if (!(record.pageMerged && mergeMarker && repeats < 1)) {
+        int vid = 0;
+        store.InsertInvoiceInfo(record.invoiceInfo, vid);
+        record.vid = vid;
+        record.uploadState = NotPushed();
+    }
+    int id = 0;
+    if (store.SaveRecognizedInvoice(id, record) != 0 || transaction.Commit() != 0)
+        return false;
+    record.id = id;
+    ReplacePageRecord(record, record.imgPath, record.pageMerged);
+    OnUi([this, record] { RefreshPageAfterCheck(record.pageMerged, record); });
+    return true;
+}
+
+void CViewGetImageScanPro::ProcessExcelEntry(DatabaseManage_sqlite& store)
+{
+    RecognitionQueue& queue = m_doc->m_queRecognition;
+    QList<InvoiceElementInfo> failed;
+    int successes = 0;
+    bool any = false;
+    while (!m_state->stop) {
+        std::optional<InvoiceElementInfo> row = queue.TakeRow();
+        if (!row)
+            break;
+        any = true;
+        if (!row->errorText.isEmpty()) { // refused by the reader: never sent
+            failed.append(*row);
+            continue;
+        }
+        if (!VerifyExcelRow(store, *row))
+            failed.append(*row);
+        else
+            ++successes;
+    }
+    if (!any)
+        return;
+    OnUi([this, failed, successes] {
+        if (!failed.isEmpty()) {
+            m_doc->m_vecFailedRows = failed;
+            OfferFailedRowsWorkbook(successes, failed);
+            // Offered once: the report on the next idle tick must not ask again.
+            m_doc->m_vecFailedRows.clear();
+        }
+    });
+    m_state->reloadWorker.Start([this] { ThreadReloadAfterImport(); });
+}
+
+// True when the row was verified, is no duplicate and was stored; else row.errorText says why.
+bool CViewGetImageScanPro::VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElementInfo& row)
+{
+    InvoiceRecord record;
+    QString message;
+    const int code = CVerificationRequests::AddInvoiceElementPur_Pro(RecognitionQueue::kExcelRows, record, 0,
+                                                                     g_CurUser.uid, message, 0, 0, row);
+    const int state = record.examineState;
+    if (code != 0 || state == kExamineFailed || state == kExamineVerifyFailed || state == kExamineDuplicate) {
+        row.errorText = code != 0 && !message.isEmpty() ? message : FailureReason(record, message);
+        return false;
+    }
+    QString hit;
+    const QString number = record.invoiceNumber.isEmpty() ? row.invoiceNumber : record.invoiceNumber;
+    const QString codeKey = record.invoiceCode.isEmpty() ? row.invoiceCode : record.invoiceCode;
+    if (store.CheckRepeatEntry(record, QString(), codeKey, number, false, nullptr, hit) >= 1) {
+        row.errorText = hit;
+        return false;
+    }
+    int vid = 0;
+    store.InsertInvoiceInfo(record.invoiceInfo, vid);
+    record.vid = vid;
+    record.uploadState = NotPushed();
+    if (store.InsertInvoiceBaseInfo(record) != 0) {
+        row.errorText = QStringLiteral("保存失败");
+        return false;
+    }
+    LockedAddRecord(record);
+    OnUi([this, record] { FillInvoiceListRow(m_listInvoice->GetItemCount(), true, record); });
+    return true;
+}

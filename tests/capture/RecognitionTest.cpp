@@ -1,0 +1,243 @@
+#include "CaptureViewFixture.h"
+#include "StandinTest.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/Sandbox.h"
+
+#include "QvTreePaths.h"
+#include "capture/RecognitionRecords.h"
+#include "cloud/CloudEndpoints.h"
+#include "cloud/HttpsCommonGlobals.h"
+#include "cloud/UserInfo.h"
+#include "core/Folders.h"
+#include "core/ServerClock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace {
+
+struct StandinStarter : StandinTest {
+    using StandinTest::kFinance;
+    using StandinTest::StartStandin;
+};
+
+// A capture view whose recognition talks to the stand-in, signed in as the finance user.
+class RecognitionTest : public CaptureViewTest {
+protected:
+    RecognitionTest()
+    {
+        InitHttpsCommonGlobals();
+        server = StandinStarter::StartStandin();
+        CloudEndpoints endpoints = GetCloudEndpoints();
+        endpoints.cloudBaseUrl = QString::fromStdString(server->HttpBaseUrl());
+        SetCloudEndpoints(endpoints);
+        SetCloudTransferLimits({15000, 15, 30});
+        QString msg;
+        EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        // Duplicates are found by the type's code and number fields.
+        for (const char* key : {"invoiceCode", "invoiceNumber"}) {
+            InvoiceFieldItem field;
+            field.CloudName = key;
+            g_SystemSetting.vecInvoiceType[0].vecFields.append(field);
+        }
+        PublishSystemSetting();
+        // The view's start-up selection reloads today's list on a worker: let it end first.
+        View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+    }
+    ~RecognitionTest() override
+    {
+        view.reset();
+        server->Stop();
+    }
+    // A page in the library with its placeholder row, queued as kind.
+    QString Queue(int kind, const QString& sample = QString())
+    {
+        const QString folder = GetImageDataDir() + FormatServerTime(5);
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/%1.jpg").arg(++pages, 17, 10, QLatin1Char('0'));
+        if (sample.isEmpty()) {
+            QImage page(40 + pages, 30, QImage::Format_RGB888);
+            page.fill(Qt::white);
+            page.save(path);
+        } else {
+            QFile::copy(QV_SOURCE_DIR "/standin/seed/samples/" + sample, path);
+        }
+        InvoiceRecord placeholder;
+        placeholder.examineState = 4;
+        placeholder.invoiceType = 99;
+        placeholder.imgPath = path;
+        placeholder.origFileName = QFileInfo(path).fileName();
+        placeholder.createTime = FormatServerTime(8);
+        placeholder.collectionType = kind;
+        int id = 0;
+        Store().InsertPendingInvoice(id, placeholder);
+        View().LockedAddRecord(placeholder);
+        doc.m_queRecognition.AppendImage(path, placeholder.origFileName, kind);
+        return path;
+    }
+    void Recognise()
+    {
+        View().OnTimer();
+        View().WorkerState()->checkWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+        View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+    }
+    std::vector<std::string> UploadedKinds()
+    {
+        std::vector<std::string> kinds;
+        for (const StandinRequest& request : server->Recorder().All())
+            if (request.path == "/major/invoicePur")
+                for (const StandinPart& part : request.parts)
+                    if (part.name == "collectionType")
+                        kinds.push_back(
+                            QByteArray::fromBase64(QByteArray::fromStdString(part.content)).toStdString());
+        return kinds;
+    }
+    std::unique_ptr<StandinServer> server;
+    int pages = 0;
+};
+
+} // namespace
+
+TEST_F(RecognitionTest, QueuedPagesGoUpInOrderAndTheTickStopsTheTimer)
+{
+    for (const int kind : {1, 1, 1, 5, 5})
+        Queue(kind);
+    ASSERT_TRUE(View().IsTimerActive());
+    Recognise();
+    EXPECT_FALSE(View().IsTimerActive());
+    EXPECT_EQ(View().WorkerState()->timerArmed.load(), 0);
+    EXPECT_EQ(UploadedKinds(), (std::vector<std::string>{"1", "1", "1", "5", "5"}));
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_EQ(
+        storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo WHERE examine_state = 4").toInt(),
+        0);
+}
+
+TEST_F(RecognitionTest, FailedAndEmptyAnswersStoreTheFailureRecord)
+{
+    server->Script().Add("/major/invoicePur", {1, "识别失败", Json::Value(), 1});
+    server->Script().Add("/major/invoicePur", {0, "成功", Json::Value(Json::arrayValue), 1});
+    server->Script().Add("/major/invoicePur", {0, "处理中", Json::Value(), 1});
+    Queue(1);
+    Queue(1);
+    Queue(5);
+    Recognise();
+    storetest::RawDb raw;
+    EXPECT_EQ(raw.Column("SELECT examine_state || ',' || invoice_type || ',' || uploadstate FROM "
+                         "T_InvoiceBaseInfo ORDER BY ID"),
+              QStringList({"1,99,2&&&未上传", "1,99,2&&&未上传", "1,99,2&&&未上传"}));
+    EXPECT_EQ(raw.Column("SELECT i.val FROM T_InvoiceBaseInfo b JOIN T_InvoiceInfo i ON i.ID = b.vid"),
+              QStringList(3, QString::fromUtf8(kFailureDetailJson)));
+    const QString links = raw.Value("SELECT link_info FROM T_InvoiceBaseInfo LIMIT 1").toString();
+    EXPECT_TRUE(links.contains("检测失败")) << links.toStdString();
+    EXPECT_EQ(links.count("不检测"), 9);
+}
+
+TEST_F(RecognitionTest, TwoInvoicesOnOnePageGetTwoRowsAndAPageAgainIsADuplicate)
+{
+    const QString page = Queue(5, "two-invoices.jpg");
+    Recognise();
+    storetest::RawDb raw;
+    const QStringList rows =
+        raw.Column("SELECT img_path || '|' || examine_state FROM T_InvoiceBaseInfo ORDER BY ID");
+    ASSERT_EQ(rows.size(), 2);
+    for (const QString& row : rows) {
+        EXPECT_FALSE(row.startsWith(page + '|')) << row.toStdString(); // each has its cut-out
+        EXPECT_FALSE(row.endsWith("|4")) << row.toStdString();
+    }
+
+    Queue(5, "vat-special.jpg");
+    Queue(5, "vat-special.jpg");
+    Recognise();
+    const QStringList again = raw.Column("SELECT examine_state || '|' || link_info FROM T_InvoiceBaseInfo "
+                                         "WHERE ID > 2 ORDER BY ID");
+    ASSERT_EQ(again.size(), 2);
+    EXPECT_TRUE(again[0].startsWith("2|")) << again[0].toStdString();
+    EXPECT_TRUE(again[1].startsWith("7|")) << again[1].toStdString();
+    EXPECT_TRUE(again[1].contains(R"("repeatEntry":{"code":2,"msg":"重复录入(录入人：)"))
+        << again[1].toStdString();
+}
+
+TEST_F(RecognitionTest, AStoreThatRefusesEveryWriteGetsAtMostThreeMoreUploads)
+{
+    Queue(5, "vat-special.jpg");
+    storetest::RawDb().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON T_InvoiceBaseInfo "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Recognise();
+    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 4u);
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+}
+
+TEST(CheckResultJson, TenChecksByNameWithDefaultsAndEscapes)
+{
+    InvoiceRecord record = RecognitionFailureRecord("/p.jpg", "p.jpg");
+    const QString ten = BuildCheckResultJson(record);
+    EXPECT_TRUE(ten.startsWith(R"({\"ocrRecog\":{\"code\":2,\"msg\":\"检测失败\"},\"redChapter\":)"))
+        << ten.toStdString();
+    EXPECT_TRUE(ten.endsWith(R"(\"falsePrint\":{\"code\":0,\"msg\":\"不检测\"}})")) << ten.toStdString();
+
+    record.linkInfo = record.linkInfo.mid(0, 8);
+    const QString eight = BuildCheckResultJson(record);
+    EXPECT_TRUE(eight.endsWith(R"(\"checkCrossYear\":{\"code\":0,\"msg\":\"不检测\"}})"))
+        << eight.toStdString();
+    EXPECT_FALSE(eight.contains("falsePrint"));
+
+    record.linkInfo.removeAt(2); // no "breakLaw": the others keep their keys
+    record.linkInfo[0].msg = "含\"引号";
+    const QString quoted = BuildCheckResultJson(record);
+    EXPECT_TRUE(quoted.contains(R"(\"breakLaw\":{\"code\":0,\"msg\":\"不检测\"})")) << quoted.toStdString();
+    EXPECT_TRUE(quoted.contains(R"(\"msg\":\"含\\\"引号\")")) << quoted.toStdString();
+    EXPECT_TRUE(quoted.contains(R"(\"autoVer\":{\"code\":0,\"msg\":\"不检测\"})"));
+
+    EXPECT_EQ(BuildCheckResultJson(InvoiceRecord{}), "");
+}
+
+TEST(DuplicateKeys, TicketsCodesAndTheTypesFirstFields)
+{
+    const auto field = [](const char* key, const char* value) {
+        InvoiceFieldItem item;
+        item.CloudName = key;
+        item.value = value;
+        return item;
+    };
+    QList<InvoiceTypeFields> types = {{"火车票", 20, {field("number", ""), field("x", "")}},
+                                      {"专票", 1, {field("invoiceCode", ""), field("invoiceNumber", "")}}};
+    InvoiceRecord train;
+    train.invoiceType = 20;
+    train.fields = {field("number", "T1"), field("number", "T2"), field("number", "T3")};
+    EXPECT_EQ(DuplicateKeysOf(train, types).ticket, "T2"); // the last of the first two wins
+    InvoiceRecord vat;
+    vat.invoiceType = 1;
+    vat.fields = {field("invoiceCode", "C"), field("invoiceNumber", "N")};
+    EXPECT_EQ(DuplicateKeysOf(vat, types).code + DuplicateKeysOf(vat, types).number, "CN");
+    vat.invoiceType = 4; // not in the list
+    EXPECT_EQ(DuplicateKeysOf(vat, types).code, "");
+}
+
+TEST_F(RecognitionTest, AnExcelBatchReportsVerifiedRefusedDuplicateAndRejectedRows)
+{
+    const auto row = [](const char* number, const char* error = "") {
+        InvoiceElementInfo info;
+        info.invoiceCode = "3200191130";
+        info.invoiceNumber = number;
+        info.billingDate = "2019-12-03";
+        info.amount = "8849.56";
+        info.invoiceType = -1;
+        info.errorText = error;
+        return info;
+    };
+    server->State().RefuseVerification("00000002");
+    doc.m_queRecognition.AppendExcelBatch(
+        {row("00461218"), row("00000002"), row("00461218"), row("123", "[发票号码] 格式不正确！")});
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::No);
+    Recognise();
+    EXPECT_EQ(boxes.Texts(), QStringList({"本次导入:成功1条,失败3条,失败数据是否导出Excel?"}));
+    EXPECT_EQ(
+        storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo WHERE collection_type = 3").toInt(),
+        1);
+    EXPECT_EQ(server->Recorder().Count("/major/verInvoicePur"), 3u);
+    EXPECT_TRUE(doc.m_vecFailedRows.isEmpty());
+}
