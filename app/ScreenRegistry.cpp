@@ -2,6 +2,7 @@
 
 #include "admin/CViewSystemSetting.h"
 #include "capture/CViewGetImageScanPro.h"
+#include "expense/ExpenseSections.h"
 #include "manage/CDlgBillManageGetLevelDelete.h"
 #include "manage/billmanage/CViewBillManage.h"
 #include "manage/export/CCDlgBillManageExportField.h"
@@ -22,6 +23,7 @@ void RegisterScreens()
     CViewGetImageScanPro::SetExportHooks(&CaptureExportRun::ExportSelected,
                                          &CaptureExportRun::ExportTimeNode);
     CViewBillManage::Register();
+    RegisterExpenseSections();
     SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);
     SectionFactory::Instance().SetNamingFieldDialogRunner([](QWidget* parent, int namingMode) {
         CCDlgBillManageExportField dialog(parent);

@@ -110,6 +110,11 @@ bool RolePolicy::CanChangeOrgSettings() const
     return IsStaffRole();
 }
 
+bool RolePolicy::CanApprove() const
+{
+    return IsStaffRole();
+}
+
 bool RolePolicy::CanManageCompanies() const
 {
     return IsStaffRole();

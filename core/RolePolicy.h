@@ -48,6 +48,8 @@ public:
     // Audit checks, blacklists, input switches, fee types, export templates, file naming, custom
     // fields and data push.
     bool CanChangeOrgSettings() const;
+    // Review the organisation's reimbursement forms: pass, reject and reverse approvals.
+    bool CanApprove() const;
     // Add, modify and delete companies, by button or double click.
     bool CanManageCompanies() const;
     // See the user list with its role filter.

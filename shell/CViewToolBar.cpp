@@ -138,6 +138,7 @@ void CViewToolBar::OnInitialUpdate()
     if (g_SystemSetting.IsShowSections == 1) {
         ShowPicture(Button(IDC_BILLMANAGE), 0, QStringLiteral("发票管理"));
         Button(IDC_BILLMANAGE)->show();
+        ShowHiddenSections();
     }
     for (int id : {IDC_SCAN, IDC_IMPORT, IDC_SETTING, IDC_ABOUT})
         Button(id)->show();
@@ -145,6 +146,45 @@ void CViewToolBar::OnInitialUpdate()
     m_host->SwitchView(8);
     m_nCurSection = 8;
     LayoutUserNameLabel();
+}
+
+static QRect ShrunkClient(const QWidget* w);
+
+void CViewToolBar::ShowHiddenSections()
+{
+    const std::pair<int, int> sections[] = {{IDC_PURCHASE, 1}, {IDC_MYREIMB, 3}, {IDC_APPROVAL, 4}};
+    for (const auto& [id, section] : sections) {
+        CGdipButton* button = Button(id);
+        if (id != IDC_APPROVAL) // these have no picture of their own: their caption is drawn
+            ShowPicture(button, 0, button->text());
+        button->show();
+        connect(button, &QAbstractButton::clicked, this, [this, section] {
+            m_host->SwitchView(section);
+            m_nCurSection = section;
+        });
+    }
+    Button(IDC_USERMANAGE)->show();
+    LayoutSectionRow();
+    RefreshWaitBadge();
+}
+
+void CViewToolBar::LayoutSectionRow()
+{
+    if (g_SystemSetting.IsShowSections != 1)
+        return;
+    const QRect r = ShrunkClient(this);
+    const int h = r.height();
+    const int H = static_cast<int>(h / 4.5 * 3);
+    const int W = static_cast<int>(H * 1.4);
+    const int y = static_cast<int>(5 + h / 4.5);
+    int x = 5 + 6 * W; // after the action row and the management button
+    for (int id : {IDC_PURCHASE, IDC_MYREIMB, IDC_APPROVAL, IDC_USERMANAGE}) {
+        CGdipButton* button = Button(id);
+        if (button->isHidden())
+            continue;
+        button->setGeometry(x, y, W, H);
+        x += W;
+    }
 }
 
 // The client rectangle shrunk by one pixel on each side.
@@ -219,6 +259,7 @@ void CViewToolBar::resizeEvent(QResizeEvent* event)
     StyleLabel(m_title, m_clrTitle, QFont::Bold, false);
     LayoutControls();
     LayoutActionRow();
+    LayoutSectionRow();
     LayoutUserNameLabel();
 }
 

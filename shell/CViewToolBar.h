@@ -92,6 +92,9 @@ private:
     CGdipButton* Button(int id) const { return m_buttons.value(id); }
     void LayoutControls();
     void LayoutActionRow();
+    // With the hidden-sections switch on: the section buttons show and open their sections.
+    void ShowHiddenSections();
+    void LayoutSectionRow();
     void CheckNewVersion();
     void SetAboutLook(bool newer);
     void SelectNavButton(int section);

@@ -159,12 +159,10 @@ StandinReply DoReject(const StandinRequest& request, StandinState& state)
         return Refused("请输入报销单驳回原因");
     return Transition(request, state, kFormWaiting, [&](StandinForm& form) {
         form.head["errorInfo"] = request.Field("errorInfo");
-        form.head["examineCount"] = form.head["examineCount"].asInt() + 1;
         for (Json::Value& row : form.invoices) {
             const std::string id = std::to_string(row["reimbId"].asInt());
             if (!invoiceReasons.isMember(id))
                 continue;
-            row["rejectInfoOld"] = row["rejectInfo"];
             row["rejectInfo"] = invoiceReasons[id].asString();
             if (row["rejectInfo"].asString().empty())
                 SetRowState(row, kFormApproved, "已通过");
@@ -178,7 +176,6 @@ StandinReply DoReject(const StandinRequest& request, StandinState& state)
 StandinReply DoPass(const StandinRequest& request, StandinState& state)
 {
     return Transition(request, state, kFormWaiting, [](StandinForm& form) {
-        form.head["examineCount"] = form.head["examineCount"].asInt() + 1;
         for (Json::Value& row : form.invoices)
             SetRowState(row, kFormApproved, "已通过");
         form.SetState(kFormApproved);

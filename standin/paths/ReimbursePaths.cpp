@@ -220,8 +220,16 @@ StandinReply UpdateReimb(const StandinRequest& request, StandinState& state)
 StandinReply RollbackReimb(const StandinRequest& request, StandinState& state)
 {
     return ChangeOwnedForm(request, state, false, [&](StandinReimbStore&, StandinForm& form) {
-        if (form.State() != kFormWaiting)
-            return Refused("只能撤回待审批的报销单");
+        // A rejected form comes back too, or it could never be edited again.
+        if (form.State() != kFormWaiting && form.State() != kFormRejected)
+            return Refused("只能撤回待审批或已驳回的报销单");
+        for (Json::Value& row : form.invoices) {
+            const int rowState = row["reimbursementState"]["val"].asInt();
+            if (rowState == kFormWaiting || rowState == kFormRejected) {
+                row["reimbursementState"]["val"] = kFormNotSubmitted;
+                row["reimbursementState"]["description"] = "未提交";
+            }
+        }
         form.SetState(kFormNotSubmitted);
         return StandinReply::Success();
     });
@@ -309,11 +317,17 @@ StandinReply SubmitBill(const StandinRequest& request, StandinState& state)
                 return Refused("报销明细格式错误");
         }
         StorePaymentTexts(request, form.head, false);
-        for (Json::Value& row : form.invoices)
+        // Each submission opens a review: the first is number 1, and the last review's reasons
+        // become the history.
+        form.head["examineCount"] = form.head["examineCount"].asInt() + 1;
+        for (Json::Value& row : form.invoices) {
+            row["rejectInfoOld"] = row["rejectInfo"].asString();
+            row["rejectInfo"] = "";
             if (row["reimbursementState"]["val"].asInt() != kFormApproved) {
                 row["reimbursementState"]["val"] = kFormWaiting;
                 row["reimbursementState"]["description"] = "待审批";
             }
+        }
         form.SetState(kFormWaiting);
         return StandinReply::Success();
     });

@@ -1,5 +1,6 @@
 #include "standin/paths/StandinReimbStore.h"
 
+#include "core/RolePolicy.h"
 #include "standin/StandinState.h"
 #include "standin/paths/PathSupport.h"
 
@@ -86,8 +87,7 @@ bool IsApprover(const StandinRequest& request, int organisation)
 {
     if (!request.user || request.user->organisation != organisation)
         return false;
-    const std::string& role = request.user->userRole;
-    return role == "超级管理员权限" || role == "管理员权限" || role == "财务权限";
+    return RolePolicy(request.user->userRole).CanApprove();
 }
 
 std::vector<int> ParseIds(const std::string& ids)

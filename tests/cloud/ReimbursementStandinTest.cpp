@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kWaitingForm = 401; // the seeded travel form of 孙员工, waiting for approval
+constexpr int kWaitingForm = 401;         // the seeded travel form of 孙员工, waiting for approval
+constexpr int kManagersWaitingForm = 413; // 李经理's form waiting for approval
 
 class ReimbursementStandinTest : public StandinTest {
 protected:
@@ -140,6 +141,7 @@ TEST_F(ReimbursementStandinTest, ServerChecksWhoMayChangeAForm)
     EXPECT_NE(CHttpsCommon::DeApprove(kWaitingForm, finance.uid, finance.name, msg), 0); // not approved yet
     EXPECT_NE(CHttpsCommon::DoPass(adminForm, finance.uid, finance.name, msg), 0);       // not submitted
     bool hasWait = false;
+    EXPECT_EQ(CHttpsCommon::DoPass(kManagersWaitingForm, finance.uid, finance.name, msg), 0);
     ASSERT_EQ(CHttpsCommon::HasWait(finance.orgId, hasWait), 0);
     EXPECT_TRUE(hasWait);
     EXPECT_EQ(CHttpsCommon::DoPass(kWaitingForm, finance.uid, finance.name, msg), 0);
@@ -178,13 +180,13 @@ TEST_F(ReimbursementStandinTest, ApproverReadsTheWholeFormGrouped)
     QMap<QString, int> states;
     QString timeLinked;
     ASSERT_EQ(CHttpsCommon::GetBillTimeNode(finance.orgId, states, timeLinked), 0);
-    EXPECT_EQ(timeLinked, QStringLiteral("2024-5")); // the server writes "2024/5"
+    EXPECT_EQ(timeLinked, QStringLiteral("2024-5#2024-6")); // the server writes "2024/5"
     EXPECT_EQ(states.value(QStringLiteral("2024-5")), 2);
     QList<ReimbBillRecord> summaries;
     ASSERT_EQ(CHttpsCommon::GetBillTimeNodeDetail(finance.orgId, QStringLiteral("2024"), QStringLiteral("5"),
                                                   summaries),
               0);
-    ASSERT_EQ(summaries.size(), 1);
+    ASSERT_EQ(summaries.size(), 5); // 孙员工's form and 李经理's four submitted ones
     ReimbBillRecord form = summaries.first();
     EXPECT_EQ(form.billName, QStringLiteral("五月差旅"));
 

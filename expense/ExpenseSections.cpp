@@ -1,0 +1,44 @@
+#include "expense/ExpenseSections.h"
+
+#include "expense/mine/CViewExpenseShowTable.h"
+#include "expense/workarea/CDlgExpenseMgrWorkArea.h"
+#include "expense/workarea/CDlgExpenseWorkArea.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/CViewToolBar.h"
+#include "shell/SectionFactory.h"
+
+namespace {
+
+void RefreshBadge(CQuorvaneDoc* doc)
+{
+    if (!doc)
+        return;
+    for (QWidget* view : doc->Views())
+        if (auto* toolbar = qobject_cast<CViewToolBar*>(view)) {
+            toolbar->RefreshWaitBadge();
+            return;
+        }
+}
+
+} // namespace
+
+void RegisterExpenseSections()
+{
+    SectionHooks mine;
+    mine.create = [](CQuorvaneDoc* doc, QWidget* parent) -> QWidget* {
+        auto* area = new CDlgExpenseWorkArea(doc, parent);
+        area->Panes().tables->SetBadgeRefresh([doc] { RefreshBadge(doc); });
+        return area;
+    };
+    mine.refresh = [](QWidget* window) { static_cast<CDlgExpenseWorkArea*>(window)->Refresh(); };
+    mine.beforeHide = [](QWidget* window) { static_cast<CDlgExpenseWorkArea*>(window)->HideStatePopup(); };
+    SectionFactory::Instance().Register(SectionKind::MyReimbursements, std::move(mine));
+
+    SectionHooks approval;
+    approval.create = [](CQuorvaneDoc* doc, QWidget* parent) -> QWidget* {
+        return new CDlgExpenseMgrWorkArea(doc, parent);
+    };
+    approval.refresh = [](QWidget* window) { static_cast<CDlgExpenseMgrWorkArea*>(window)->Refresh(); };
+    approval.beforeHide = [](QWidget* window) { static_cast<CDlgExpenseMgrWorkArea*>(window)->HidePanes(); };
+    SectionFactory::Instance().Register(SectionKind::Approval, std::move(approval));
+}

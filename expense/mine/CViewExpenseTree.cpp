@@ -1,0 +1,682 @@
+#include "expense/mine/CViewExpenseTree.h"
+
+#include "cloud/CHttpsCommon.h"
+#include "core/CodeTables.h"
+#include "core/TextUtils.h"
+#include "core/widgets/MessageBox.h"
+#include "expense/mine/CDlgReimburseBaseInfo.h"
+#include "expense/mine/CViewExpenseShowTable.h"
+#include "expense/mine/IExpenseFormList.h"
+#include "expense/titles/CViewExpenseTitle.h"
+#include "expense/tree/ReimbTreeIcons.h"
+#include "expense/tree/TimeNodeLoader.h"
+#include "expense/workarea/ExpenseSectionPanes.h"
+#include "expense/workarea/SectionWidgets.h"
+#include "shell/account/ButtonPictures.h"
+#include "shell/controls/CGdipButton.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+using namespace ReimbTreeIcons;
+
+namespace {
+
+const QString kLoading = QStringLiteral("加载中...");
+const QString kChooseForm = QStringLiteral("请选择报销单！");
+
+CViewExpenseTree::DialogRunner& Runner()
+{
+    static CViewExpenseTree::DialogRunner runner;
+    return runner;
+}
+
+QTreeWidget* MakeTree(QWidget* parent, int id)
+{
+    auto* tree = new QTreeWidget(parent);
+    tree->setObjectName(QString::number(id));
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(true);
+    tree->setIconSize(QSize(24, 24));
+    tree->setStyleSheet(QStringLiteral("QTreeWidget { background: white; }"));
+    return tree;
+}
+
+QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const QString& text, int image, int selectedImage,
+                          bool first = false)
+{
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    if (first)
+        parent->insertChild(0, item);
+    else
+        parent->addChild(item);
+    Set(item, image, selectedImage);
+    return item;
+}
+
+QTreeWidgetItem* AddFormNode(QTreeWidgetItem* parent, const ReimbBillRecord& form)
+{
+    QTreeWidgetItem* item = AddChild(parent, form.billName, form.reimbursementState, form.reimbursementState);
+    item->setData(0, CViewExpenseTree::kBidRole, form.bid);
+    return item;
+}
+
+// The year and month of a time-node text ("2024-5"); false without a "-".
+bool SplitTimeNode(const QString& text, QString& year, QString& month)
+{
+    const int dash = text.indexOf(QLatin1Char('-'));
+    if (dash < 0)
+        return false;
+    year = text.left(dash);
+    month = text.mid(dash + 1);
+    return true;
+}
+
+// Whether item is node or lies below it.
+bool IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* node)
+{
+    for (; item; item = item->parent())
+        if (item == node)
+            return true;
+    return false;
+}
+
+ReimbBillRecord EmptyForm()
+{
+    ReimbBillRecord none;
+    none.uid = -1;
+    return none;
+}
+
+} // namespace
+
+void CViewExpenseTree::SetDialogRunner(DialogRunner runner)
+{
+    Runner() = std::move(runner);
+}
+
+QString CViewExpenseTree::CurrentMonthNode()
+{
+    const QDate today = QDate::currentDate();
+    return QStringLiteral("%1-%2").arg(today.year()).arg(today.month());
+}
+
+CViewExpenseTree::CViewExpenseTree(ExpenseSectionPanes* panes, QWidget* parent)
+    : QWidget(parent), m_panes(panes)
+{
+    setObjectName(QStringLiteral("CViewExpenseTree"));
+    MakeWhite(this);
+    BuildControls();
+}
+
+void CViewExpenseTree::BuildControls()
+{
+    m_btnNew = MakePictureButton(this, IDC_NEW, 427, QStringLiteral("新建"));
+    m_btnModify = MakePictureButton(this, IDC_MODIFY, 429, QStringLiteral("修改"));
+    m_btnDelete = MakePictureButton(this, IDC_DELETE, 428, QStringLiteral("删除"));
+    m_tree = MakeTree(this, IDC_TREE);
+    m_searchTree = MakeTree(this, IDC_SEARCH_TREE);
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QString::number(IDC_SEARCH_EDIT));
+    m_searchEdit->setPlaceholderText(QStringLiteral("空查询即退出查询"));
+    m_btnSearch = new QPushButton(QStringLiteral("查询"), this);
+    m_btnSearch->setObjectName(QString::number(IDC_SEARCH));
+    m_btnExitSearch = new QPushButton(QStringLiteral("退出"), this);
+    m_btnExitSearch->setObjectName(QString::number(IDC_EXIT_SEARCH));
+
+    connect(m_btnNew, &QAbstractButton::clicked, this, &CViewExpenseTree::OnBnClickedNew);
+    connect(m_btnModify, &QAbstractButton::clicked, this, &CViewExpenseTree::OnBnClickedModify);
+    connect(m_btnDelete, &QAbstractButton::clicked, this, &CViewExpenseTree::OnBnClickedDelete);
+    connect(m_btnSearch, &QPushButton::clicked, this, &CViewExpenseTree::OnBnClickedSearch);
+    connect(m_btnExitSearch, &QPushButton::clicked, this, &CViewExpenseTree::OnBnClickedExitSearch);
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, &CViewExpenseTree::OnBnClickedSearch);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &CViewExpenseTree::OnTvnSelchangedTree);
+    connect(m_searchTree, &QTreeWidget::currentItemChanged, this,
+            &CViewExpenseTree::OnTvnSelchangedSearchTree);
+    // Opening a node, by mouse or keyboard, selects and so loads that node.
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        // The view also opens the parents of an item it selects: those stay as they are.
+        if (!IsWithin(m_tree->currentItem(), item))
+            m_tree->setCurrentItem(item);
+        UpdateNodeIcons(m_tree->currentItem());
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem*) { UpdateNodeIcons(m_tree->currentItem()); });
+}
+
+void CViewExpenseTree::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+void CViewExpenseTree::LayoutControls()
+{
+    const QRect r = rect().adjusted(5, 5, -5, -5);
+    const int H = r.height();
+    const int bh = static_cast<int>(H * 0.05 * 0.8);
+    const int bw = static_cast<int>(H * 80 * 0.05 / 35 * 0.8);
+    m_nButtonHeight = bh;
+    m_btnNew->setGeometry(r.left(), r.top(), bw, bh);
+    m_btnModify->setGeometry(r.left() + bw + 5, r.top(), bw, bh);
+    m_btnDelete->setGeometry(r.left() + 2 * bw + 10, r.top(), bw, bh);
+    const int y2 = r.top() + bh + 10;
+    const QSize button = m_btnSearch->sizeHint();
+    const int sw = button.width();
+    const int sh = button.height();
+    const int right = r.left() + r.width();
+    m_searchEdit->setGeometry(r.left(), y2, r.width() - 2 * sw - 10, sh);
+    m_btnExitSearch->setGeometry(right - sw, y2, sw, sh);
+    m_btnSearch->setGeometry(right - 2 * sw - 5, y2, sw, sh);
+    const QRect trees(r.left(), y2 + sh + 10, r.width(), r.top() + r.height() - (y2 + sh + 10));
+    m_tree->setGeometry(trees);
+    m_searchTree->setGeometry(trees);
+}
+
+void CViewExpenseTree::OnInitialUpdate()
+{
+    Q_INIT_RESOURCE(expense);
+    m_bSearchMode = false;
+    m_strSearchText.clear();
+    m_nSearchSelection = -1;
+    ShowActiveTree();
+    LayoutControls();
+    FetchTimeNodes();
+    BuildTree(m_strTimeLinked, CurrentMonthNode());
+}
+
+void CViewExpenseTree::FetchTimeNodes()
+{
+    CHttpsCommon::GetTimeNode(g_CurUser.uid, m_timeNodeStates, m_strTimeLinked);
+}
+
+void CViewExpenseTree::Reload()
+{
+    m_bSearchMode = false;
+    m_strSearchText.clear();
+    m_nSearchSelection = -1;
+    m_searchEdit->clear();
+    ShowActiveTree();
+    FetchTimeNodes();
+    BuildTree(m_strTimeLinked, CurrentMonthNode());
+}
+
+void CViewExpenseTree::ShowActiveTree()
+{
+    m_searchTree->setVisible(m_bSearchMode);
+    m_tree->setVisible(!m_bSearchMode);
+}
+
+QTreeWidgetItem* CViewExpenseTree::AddTimeNode(const QString& text, bool first)
+{
+    const bool marked = m_timeNodeStates.value(text, 0) == 3;
+    const int image = marked ? MarkedClosed : ClosedFolder;
+    const int selected = marked ? MarkedOpen : OpenFolder;
+    QTreeWidgetItem* node = AddChild(m_tree->topLevelItem(0), text, image, selected, first);
+    node->setData(0, kNodeKeyRole, m_nextNodeKey++);
+    AddChild(node, QString(), image, selected); // gives the node its expand button
+    return node;
+}
+
+void CViewExpenseTree::BuildTree(const QString& timeLinked, const QString& wanted)
+{
+    QTreeWidgetItem* wantedNode = nullptr;
+    {
+        const QSignalBlocker quiet(m_tree);
+        m_tree->clear();
+        auto* root = new QTreeWidgetItem(QStringList{QStringLiteral("我的报销单")});
+        m_tree->addTopLevelItem(root);
+        Set(root, ClosedFolder, OpenFolder);
+        for (const QString& piece : SplitString(QStringLiteral("#"), timeLinked)) {
+            QTreeWidgetItem* node = AddTimeNode(piece, false);
+            if (piece == wanted)
+                wantedNode = node;
+        }
+        if (!wantedNode)
+            wantedNode = AddTimeNode(wanted, true);
+        root->setExpanded(true);
+    }
+    m_tree->setCurrentItem(wantedNode);
+    {
+        const QSignalBlocker quiet(m_tree);
+        wantedNode->setExpanded(true);
+    }
+    UpdateNodeIcons(m_tree->topLevelItem(0));
+}
+
+int CViewExpenseTree::ItemLevel(const QTreeWidgetItem* item) const
+{
+    int level = 0;
+    for (; item; item = item->parent())
+        ++level;
+    return level;
+}
+
+QTreeWidgetItem* CViewExpenseTree::FindTimeNode(const QString& text) const
+{
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == text)
+            return root->child(i);
+    return nullptr;
+}
+
+QTreeWidgetItem* CViewExpenseTree::FindNodeByKey(int key) const
+{
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->data(0, kNodeKeyRole).toInt() == key)
+            return root->child(i);
+    return nullptr;
+}
+
+void CViewExpenseTree::DeleteChildItems(QTreeWidgetItem* item)
+{
+    const QSignalBlocker quiet(m_tree);
+    qDeleteAll(item->takeChildren());
+}
+
+void CViewExpenseTree::UpdateButtons(int state)
+{
+    const bool editable = state == ReimbBillNotSubmitted;
+    for (CGdipButton* button : {m_btnModify, m_btnDelete}) {
+        button->setEnabled(editable);
+        button->m_bDisabled = !editable;
+        button->update();
+    }
+}
+
+void CViewExpenseTree::ShowPanes(const ReimbBillRecord& form, const QList<InvoiceRecord>& rows,
+                                 const QString& title)
+{
+    if (m_panes->title) {
+        m_panes->title->SetTitle(title);
+        m_panes->title->ShowStatePicture(form.uid > 0 || !form.userName.isEmpty() ? form.reimbursementState
+                                                                                  : -1);
+    }
+    if (m_panes->list)
+        m_panes->list->ShowBill(form, rows);
+    if (m_panes->tables)
+        m_panes->tables->RefreshReimTables(!form.userName.isEmpty(), form, rows);
+}
+
+void CViewExpenseTree::ClearPanes()
+{
+    ShowPanes(EmptyForm(), {}, QString());
+}
+
+void CViewExpenseTree::OnTvnSelchangedTree()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || item->text(0).isEmpty())
+        return;
+    switch (ItemLevel(item)) {
+    case 1:
+        UpdateButtons(0);
+        ClearPanes();
+        break;
+    case 2:
+        UpdateButtons(0);
+        StartLoad(item);
+        ClearPanes();
+        break;
+    default:
+        ShowForm(item->data(0, kBidRole).toInt(), item->text(0));
+        break;
+    }
+}
+
+void CViewExpenseTree::StartLoad(QTreeWidgetItem* node)
+{
+    const QString text = node->text(0);
+    // One load per node at a time; a load of a node that a rebuild removed no longer counts.
+    if (m_loading.contains(text) && FindNodeByKey(m_loading.value(text)))
+        return;
+    const int key = node->data(0, kNodeKeyRole).toInt();
+    m_loading[text] = key;
+    DeleteChildItems(node);
+    AddChild(node, kLoading, ClosedFolder, OpenFolder);
+    QString year, month;
+    const bool request = SplitTimeNode(text, year, month);
+    const int uid = g_CurUser.uid;
+    TimeNodeLoader::Start(
+        this,
+        [request, uid, year, month] {
+            QList<ReimbBillRecord> forms;
+            if (request)
+                CHttpsCommon::GetMyBill(uid, year, month, forms);
+            return forms;
+        },
+        [this, key, text, request](const QList<ReimbBillRecord>& forms) {
+            if (request)
+                FinishLoad(key, text, forms);
+            if (m_loading.value(text) == key)
+                m_loading.remove(text);
+            m_nReselectBid = -1;
+        });
+}
+
+void CViewExpenseTree::MergeLoaded(const QList<ReimbBillRecord>& fetched)
+{
+    for (const ReimbBillRecord& form : fetched) {
+        if (ReimbBillRecord* loaded = FindLoaded(form.bid))
+            *loaded = form;
+        else
+            m_forms.append(form);
+    }
+}
+
+void CViewExpenseTree::FinishLoad(int nodeKey, const QString&, const QList<ReimbBillRecord>& fetched)
+{
+    MergeLoaded(fetched);
+    QTreeWidgetItem* node = FindNodeByKey(nodeKey);
+    if (!node)
+        return;
+    DeleteChildItems(node);
+    QTreeWidgetItem* reselect = nullptr;
+    {
+        const QSignalBlocker quiet(m_tree);
+        for (const ReimbBillRecord& form : ReverseStateRuns(fetched)) {
+            QTreeWidgetItem* item = AddFormNode(node, form);
+            if (form.bid == m_nReselectBid)
+                reselect = item;
+        }
+    }
+    if (reselect)
+        m_tree->setCurrentItem(reselect);
+}
+
+ReimbBillRecord* CViewExpenseTree::FindLoaded(int bid)
+{
+    for (ReimbBillRecord& form : m_forms)
+        if (form.bid == bid)
+            return &form;
+    return nullptr;
+}
+
+ReimbBillGroup* CViewExpenseTree::GroupOf(int bid)
+{
+    for (ReimbBillGroup& group : m_searchResults)
+        for (const ReimbBillRecord& form : group.bills)
+            if (form.bid == bid)
+                return &group;
+    return nullptr;
+}
+
+void CViewExpenseTree::ShowForm(int bid, const QString& text)
+{
+    ReimbBillRecord* form = FindLoaded(bid);
+    if (!form)
+        return;
+    QList<InvoiceRecord> rows;
+    CHttpsCommon::GetReim(bid, rows, form->invoices);
+    const ReimbBillRecord shown = *form;
+    ShowPanes(shown, rows, text);
+    UpdateButtons(shown.reimbursementState);
+}
+
+void CViewExpenseTree::UpdateNodeIcons(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const auto marked = [this](const QTreeWidgetItem* node) {
+        return m_timeNodeStates.value(node->text(0)) == 3;
+    };
+    const int image = item->isExpanded() ? (marked(item) ? MarkedOpen : OpenFolder)
+                                         : (marked(item) ? MarkedClosed : ClosedFolder);
+    Set(item, image, image);
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->isExpanded())
+            UpdateNodeIcons(child);
+        else if (ItemLevel(child) != 3) {
+            const int closed = marked(child) ? MarkedClosed : ClosedFolder;
+            Set(child, closed, closed);
+        }
+    }
+}
+
+QTreeWidgetItem* CViewExpenseTree::SelectedFormItem()
+{
+    QTreeWidgetItem* item = (m_bSearchMode ? m_searchTree : m_tree)->currentItem();
+    if (!item || ItemLevel(item) != 3) {
+        ShowMessageBox(this, kChooseForm, QMessageBox::Ok, QMessageBox::Critical);
+        return nullptr;
+    }
+    return item;
+}
+
+bool CViewExpenseTree::RepeatSearch()
+{
+    m_searchResults.clear();
+    QString msg;
+    if (CHttpsCommon::GetMyBillByBillName(g_CurUser.uid, msg, m_strSearchText, m_searchResults) != 0) {
+        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    m_bSearchMode = true;
+    ShowActiveTree();
+    BuildSearchTree();
+    return true;
+}
+
+static int RunBaseInfo(CDlgReimburseBaseInfo& dialog)
+{
+    return CViewExpenseTree::DialogRunner(Runner()) ? Runner()(dialog) : dialog.Run();
+}
+
+void CViewExpenseTree::OnBnClickedNew()
+{
+    const QDate today = QDate::currentDate();
+    CDlgReimburseBaseInfo dialog(this);
+    CHttpsCommon::GetMyBill(g_CurUser.uid, QString::number(today.year()), QString::number(today.month()),
+                            dialog.m_existing);
+    dialog.m_company.orgName = g_CurUser.orgName;
+    dialog.m_department.department = g_CurUser.department;
+    dialog.m_claimant.name = g_CurUser.name;
+    dialog.m_strKind = QStringLiteral("费用报销单");
+    dialog.m_nBid = 0;
+    if (RunBaseInfo(dialog) != QDialog::Accepted)
+        return;
+    if (m_bSearchMode) {
+        m_nSearchSelection = dialog.m_nBid;
+        RepeatSearch();
+        return;
+    }
+    m_nReselectBid = dialog.m_nBid;
+    FetchTimeNodes();
+    BuildTree(m_strTimeLinked, dialog.m_strTimeNode);
+}
+
+void CViewExpenseTree::OnBnClickedModify()
+{
+    QTreeWidgetItem* item = SelectedFormItem();
+    if (!item)
+        return;
+    const int bid = item->data(0, kBidRole).toInt();
+    ReimbBillGroup* group = m_bSearchMode ? GroupOf(bid) : nullptr;
+    ReimbBillRecord* form = nullptr;
+    if (group) {
+        for (ReimbBillRecord& candidate : group->bills)
+            if (candidate.bid == bid && !form)
+                form = &candidate;
+    } else if (!m_bSearchMode) {
+        form = FindLoaded(bid);
+    }
+    if (bid <= 0 || !form)
+        return;
+    QList<InvoiceRecord> rows;
+    CHttpsCommon::GetReim(bid, rows, form->invoices);
+
+    CDlgReimburseBaseInfo dialog(this);
+    dialog.m_nMode = 1;
+    dialog.m_existing = group ? group->bills : m_forms;
+    QList<CompanyInfo> companies;
+    CHttpsCommon::GetOrganizations(companies, g_CurUser.orgId);
+    for (const CompanyInfo& company : companies)
+        if (company.orgId == form->orgId)
+            dialog.m_company.orgName = company.orgName;
+    dialog.m_department.department = form->department;
+    dialog.m_claimant.name = form->userName;
+    dialog.m_strKind = form->reimbursementTypeName;
+    dialog.m_nBid = bid;
+    dialog.m_strLabel = form->billName;
+    dialog.m_strBillTime = form->billTime;
+    dialog.m_strCreateTime = form->createTime;
+    QStringList ids;
+    for (const InvoiceRecord& invoice : form->invoices)
+        ids << QString::number(invoice.id);
+    dialog.m_strInvIds = ids.join(QLatin1Char(','));
+    if (RunBaseInfo(dialog) != QDialog::Accepted)
+        return;
+    if (m_bSearchMode) {
+        RepeatSearch();
+        return;
+    }
+    m_nReselectBid = dialog.m_nBid;
+    FetchTimeNodes();
+    BuildTree(m_strTimeLinked, dialog.m_strTimeNode);
+}
+
+void CViewExpenseTree::OnBnClickedDelete()
+{
+    QTreeWidgetItem* item = SelectedFormItem();
+    if (!item)
+        return;
+    if (ShowMessageBox(this, QStringLiteral("确定删除所选报销单?"), QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Warning) != QMessageBox::Ok)
+        return;
+    const int bid = item->data(0, kBidRole).toInt();
+    const int result = CHttpsCommon::DeleteBill(bid);
+    if (result != 0) {
+        ShowMessageBox(this, GetServerErrorText(result), QMessageBox::Ok, QMessageBox::Critical);
+        return;
+    }
+    if (m_bSearchMode) {
+        RepeatSearch();
+        return;
+    }
+    m_forms.removeIf([bid](const ReimbBillRecord& form) { return form.bid == bid; });
+    QTreeWidgetItem* node = item->parent();
+    if (node->childCount() > 1) {
+        m_tree->setCurrentItem(node);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(m_tree);
+        delete item;
+        delete node;
+    }
+    UpdateButtons(0);
+    ClearPanes();
+}
+
+void CViewExpenseTree::OnBnClickedSearch()
+{
+    m_strSearchText = m_searchEdit->text();
+    m_nSearchSelection = -1;
+    if (m_strSearchText.isEmpty()) {
+        Reload();
+        return;
+    }
+    RepeatSearch();
+}
+
+void CViewExpenseTree::OnBnClickedExitSearch()
+{
+    Reload();
+}
+
+void CViewExpenseTree::BuildSearchTree()
+{
+    QTreeWidgetItem* selected = nullptr;
+    QTreeWidgetItem* root = nullptr;
+    {
+        const QSignalBlocker quiet(m_searchTree);
+        m_searchTree->clear();
+        root = new QTreeWidgetItem(QStringList{QStringLiteral("我的报销单(查询)")});
+        m_searchTree->addTopLevelItem(root);
+        Set(root, ClosedFolder, OpenFolder);
+        for (const ReimbBillGroup& group : m_searchResults) {
+            QTreeWidgetItem* groupNode = AddChild(root, group.name, ClosedFolder, OpenFolder);
+            for (const ReimbBillRecord& form : group.bills) {
+                QTreeWidgetItem* item = AddFormNode(groupNode, form);
+                if (form.bid == m_nSearchSelection)
+                    selected = item;
+            }
+            groupNode->setExpanded(true);
+        }
+        root->setExpanded(true);
+        m_searchTree->setCurrentItem(nullptr);
+    }
+    m_searchTree->setCurrentItem(selected ? selected : root);
+}
+
+void CViewExpenseTree::OnTvnSelchangedSearchTree()
+{
+    QTreeWidgetItem* item = m_searchTree->currentItem();
+    if (!item || item->text(0).isEmpty())
+        return;
+    if (ItemLevel(item) != 3) {
+        UpdateButtons(0);
+        ClearPanes();
+        return;
+    }
+    const int bid = item->data(0, kBidRole).toInt();
+    m_nSearchSelection = bid;
+    for (ReimbBillGroup& group : m_searchResults)
+        for (ReimbBillRecord& form : group.bills)
+            if (form.bid == bid) {
+                QList<InvoiceRecord> rows;
+                CHttpsCommon::GetReim(bid, rows, form.invoices);
+                ShowPanes(form, rows, item->text(0));
+                UpdateButtons(form.reimbursementState);
+                break;
+            }
+}
+
+void CViewExpenseTree::RefreshSelectedForm()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || !item->parent())
+        return;
+    QString year, month;
+    if (!SplitTimeNode(item->parent()->text(0), year, month))
+        return;
+    const int bid = item->data(0, kBidRole).toInt();
+    QList<ReimbBillRecord> fetched;
+    CHttpsCommon::GetMyBill(g_CurUser.uid, year, month, fetched);
+    for (ReimbBillRecord& loaded : m_forms)
+        for (const ReimbBillRecord& form : fetched) {
+            if (form.bid != loaded.bid)
+                continue;
+            const QList<InvoiceRecord> invoices = loaded.invoices;
+            loaded = form;
+            loaded.invoices = invoices; // the month's list carries no invoices
+            if (form.bid != bid)
+                continue;
+            if (m_panes->list)
+                m_panes->list->SetBillHeader(loaded);
+            else if (m_panes->tables)
+                m_panes->tables->RefreshReimTables(true, loaded, m_panes->tables->Rows());
+        }
+}
+
+bool CViewExpenseTree::ReloadAfterStateChange(int bid)
+{
+    if (!m_bSearchMode) {
+        m_nReselectBid = bid;
+        QTreeWidgetItem* current = m_tree->currentItem();
+        if (current && current->parent())
+            m_tree->setCurrentItem(current->parent());
+    } else if (!RepeatSearch()) {
+        return false;
+    }
+    QString ignored;
+    CHttpsCommon::GetTimeNode(g_CurUser.uid, m_timeNodeStates, ignored);
+    UpdateNodeIcons(m_tree->topLevelItem(0));
+    return true;
+}

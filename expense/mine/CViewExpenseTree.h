@@ -1,0 +1,123 @@
+#pragma once
+
+#include "cloud/records/ReimbBillGroup.h"
+#include "cloud/records/ReimbBillRecord.h"
+
+#include <QMap>
+#include <QWidget>
+#include <functional>
+
+class CDlgReimburseBaseInfo;
+class CGdipButton;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+struct ExpenseSectionPanes;
+
+// The employee's forms by month: time nodes from the service, each loaded on a worker when it is
+// selected; new, modify, delete and search. Selecting a form shows it in the section's other panes.
+class CViewExpenseTree : public QWidget {
+    Q_OBJECT
+public:
+    enum {
+        IDC_NEW = 1215,
+        IDC_MODIFY = 1216,
+        IDC_DELETE = 1217,
+        IDC_TREE = 1218,
+        IDC_SEARCH_EDIT = 1588,
+        IDC_SEARCH = 1589,
+        IDC_SEARCH_TREE = 1590,
+        IDC_EXIT_SEARCH = 1594,
+    };
+    // Item data of form nodes: the bid; of time nodes: the node's own key for its loads.
+    static constexpr int kBidRole = Qt::UserRole;
+    static constexpr int kNodeKeyRole = Qt::UserRole + 1;
+
+    CViewExpenseTree(ExpenseSectionPanes* panes, QWidget* parent = nullptr);
+
+    // Builds the tree and selects (and so loads) the current month.
+    void OnInitialUpdate();
+    void Reload();
+    void BuildTree(const QString& timeLinked, const QString& wanted);
+    void BuildSearchTree();
+    void ShowActiveTree();
+    void UpdateNodeIcons(QTreeWidgetItem* item);
+    void RefreshSelectedForm();
+    // After a submission or withdrawal: reselects the form through a reload, refreshes the
+    // node marks. False when the repeated search failed.
+    bool ReloadAfterStateChange(int bid);
+
+    // How the new and modify buttons run the base-info dialog (tests answer it).
+    using DialogRunner = std::function<int(CDlgReimburseBaseInfo& dialog)>;
+    static void SetDialogRunner(DialogRunner runner);
+
+    // The local month as a time-node text ("%d-%d"); tests may pin it.
+    static QString CurrentMonthNode();
+
+    QTreeWidget* MainTree() const { return m_tree; }
+    QTreeWidget* SearchTree() const { return m_searchTree; }
+    QLineEdit* SearchEdit() const { return m_searchEdit; }
+    CGdipButton* NewButton() const { return m_btnNew; }
+    CGdipButton* ModifyButton() const { return m_btnModify; }
+    CGdipButton* DeleteButton() const { return m_btnDelete; }
+    bool InSearchMode() const { return m_bSearchMode; }
+    const QList<ReimbBillRecord>& LoadedForms() const { return m_forms; }
+    QTreeWidgetItem* FindTimeNode(const QString& text) const;
+    int ItemLevel(const QTreeWidgetItem* item) const;
+
+public slots:
+    void OnBnClickedNew();
+    void OnBnClickedModify();
+    void OnBnClickedDelete();
+    void OnBnClickedSearch();
+    void OnBnClickedExitSearch();
+    void OnTvnSelchangedTree();
+    void OnTvnSelchangedSearchTree();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildControls();
+    void LayoutControls();
+    QTreeWidgetItem* AddTimeNode(const QString& text, bool first);
+    void DeleteChildItems(QTreeWidgetItem* item);
+    void UpdateButtons(int state);
+    void ClearPanes();
+    void ShowPanes(const ReimbBillRecord& form, const QList<InvoiceRecord>& rows, const QString& title);
+    void ShowForm(int bid, const QString& text);
+    void StartLoad(QTreeWidgetItem* node);
+    void FinishLoad(int nodeKey, const QString& text, const QList<ReimbBillRecord>& fetched);
+    QTreeWidgetItem* FindNodeByKey(int key) const;
+    void MergeLoaded(const QList<ReimbBillRecord>& fetched);
+    // The selected form of the active tree (null and a message when none).
+    QTreeWidgetItem* SelectedFormItem();
+    ReimbBillRecord* FindLoaded(int bid);
+    ReimbBillGroup* GroupOf(int bid);
+    // Repeats the search with the stored text; false (after the message) when it failed.
+    bool RepeatSearch();
+    void FetchTimeNodes();
+
+    ExpenseSectionPanes* m_panes;
+    CGdipButton* m_btnNew;
+    CGdipButton* m_btnModify;
+    CGdipButton* m_btnDelete;
+    QTreeWidget* m_tree;
+    QTreeWidget* m_searchTree;
+    QLineEdit* m_searchEdit;
+    QPushButton* m_btnSearch;
+    QPushButton* m_btnExitSearch;
+
+    QString m_strTimeLinked;
+    QList<ReimbBillRecord> m_forms;
+    QList<ReimbBillGroup> m_searchResults;
+    int m_nReselectBid = -1;
+    int m_nSearchSelection = -1;
+    QString m_strSearchText;
+    QMap<QString, int> m_loading; // time node -> 1 while a load of it runs
+    bool m_bSearchMode = false;
+    int m_nButtonHeight = 0;
+    QMap<QString, int> m_timeNodeStates;
+    int m_nextNodeKey = 1;
+};

@@ -1,0 +1,155 @@
+#include "ExpenseSectionSupport.h"
+
+#include "expense/mine/CDlgReimburseBaseInfo.h"
+#include "expense/mine/CViewExpenseTree.h"
+#include "expense/tree/ReimbTreeIcons.h"
+#include "expense/tree/TimeNodeLoader.h"
+#include "expense/workarea/CDlgExpenseWorkArea.h"
+#include "shell/controls/CGdipButton.h"
+
+#include "support/MessageBoxRecorder.h"
+#include <QDate>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+using ExpenseTreeTest = ExpenseSectionTest;
+
+TEST_F(ExpenseTreeTest, StartSelectsAndLoadsTheCurrentMonthAddedFirst)
+{
+    CViewExpenseTree& tree = Tree();
+    QTreeWidgetItem* root = tree.MainTree()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_GE(root->childCount(), 4);
+    EXPECT_EQ(root->child(0)->text(0), CViewExpenseTree::CurrentMonthNode()); // no form there yet
+    EXPECT_EQ(root->child(1)->text(0), QStringLiteral("2024-5"));
+    EXPECT_EQ(tree.MainTree()->currentItem(), root->child(0));
+    EXPECT_EQ(root->child(0)->childCount(), 0); // loaded: no forms, no placeholder
+    EXPECT_EQ(Recorder().Count("/invoicereim/getMyBill"), 1u);
+    // The rejected June form marks its month.
+    QTreeWidgetItem* june = tree.FindTimeNode(QStringLiteral("2024-6"));
+    ASSERT_NE(june, nullptr);
+    EXPECT_EQ(ReimbTreeIcons::Image(june), ReimbTreeIcons::MarkedClosed);
+    EXPECT_EQ(ReimbTreeIcons::Image(tree.FindTimeNode(QStringLiteral("2024-7"))),
+              ReimbTreeIcons::ClosedFolder);
+}
+
+TEST_F(ExpenseTreeTest, FormsOfAMonthShowEachStateRunReversedWithTheirStateIcons)
+{
+    QTreeWidgetItem* may = OpenNode(QStringLiteral("2024-5"));
+    // Seeded 411..416 arrive in states 1,1,2,4,4,4.
+    EXPECT_EQ(ChildBids(may), (QList<int>{412, 411, 413, 416, 415, 414}));
+    QList<int> icons;
+    for (int i = 0; i < may->childCount(); ++i)
+        icons.append(ReimbTreeIcons::Image(may->child(i)));
+    EXPECT_EQ(icons, (QList<int>{1, 1, 2, 4, 4, 4}));
+}
+
+TEST_F(ExpenseTreeTest, SelectingANodeAgainWhileItLoadsStartsNoSecondLoad)
+{
+    CViewExpenseTree& tree = Tree();
+    Recorder().Clear();
+    QTreeWidgetItem* may = tree.FindTimeNode(QStringLiteral("2024-5"));
+    tree.MainTree()->setCurrentItem(may);
+    tree.MainTree()->setCurrentItem(tree.MainTree()->topLevelItem(0));
+    tree.MainTree()->setCurrentItem(may);
+    WaitForLoads();
+    EXPECT_EQ(Recorder().Count("/invoicereim/getMyBill"), 1u);
+    EXPECT_EQ(may->childCount(), 6);
+    // Once loaded, selecting it again loads it again.
+    tree.MainTree()->setCurrentItem(tree.MainTree()->topLevelItem(0));
+    tree.MainTree()->setCurrentItem(may);
+    WaitForLoads();
+    EXPECT_EQ(Recorder().Count("/invoicereim/getMyBill"), 2u);
+}
+
+TEST_F(ExpenseTreeTest, ExpandingANodeSelectsAndLoadsIt)
+{
+    CViewExpenseTree& tree = Tree();
+    QTreeWidgetItem* july = tree.FindTimeNode(QStringLiteral("2024-7"));
+    july->setExpanded(true); // as the keyboard or the expand button does
+    EXPECT_EQ(tree.MainTree()->currentItem(), july);
+    WaitForLoads();
+    EXPECT_EQ(ChildBids(july), (QList<int>{419, 418}));
+}
+
+TEST_F(ExpenseTreeTest, ModifyOrDeleteWithoutAFormAsksForOne)
+{
+    CViewExpenseTree& tree = Tree();
+    qvtest::MessageBoxRecorder boxes;
+    tree.OnBnClickedModify(); // the current month is selected
+    tree.MainTree()->setCurrentItem(tree.MainTree()->topLevelItem(0));
+    tree.OnBnClickedDelete();
+    EXPECT_EQ(boxes.Texts(),
+              (QStringList{QStringLiteral("请选择报销单！"), QStringLiteral("请选择报销单！")}));
+    EXPECT_EQ(Recorder().Count("/invoicereim/deleteBill"), 0u);
+}
+
+TEST_F(ExpenseTreeTest, ANewFormInAnotherMonthGetsItsNodeAndIsSelected)
+{
+    CViewExpenseTree& tree = Tree();
+    CViewExpenseTree::SetDialogRunner([](CDlgReimburseBaseInfo& dialog) {
+        dialog.OnInitDialog();
+        dialog.MonthList()->setCurrentIndex(2); // 3月
+        dialog.OnCbnSelchangeMonth();
+        dialog.OnBnClickedOk();
+        return dialog.result();
+    });
+    tree.OnBnClickedNew();
+    WaitForLoads();
+    const QString node = QStringLiteral("%1-3").arg(QDate::currentDate().year());
+    QTreeWidgetItem* march = tree.FindTimeNode(node);
+    ASSERT_NE(march, nullptr);
+    ASSERT_EQ(march->childCount(), 1);
+    EXPECT_EQ(tree.MainTree()->currentItem(), march->child(0));
+    EXPECT_EQ(march->child(0)->text(0), QStringLiteral("李经理3月费用报销单"));
+    EXPECT_TRUE(tree.ModifyButton()->isEnabled());
+
+    // Deleting the month's only form removes the month.
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::Ok);
+    tree.OnBnClickedDelete();
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("确定删除所选报销单?")});
+    EXPECT_EQ(tree.FindTimeNode(node), nullptr);
+    EXPECT_FALSE(tree.ModifyButton()->isEnabled());
+}
+
+TEST_F(ExpenseTreeTest, DeletingOneOfSeveralFormsReloadsItsMonth)
+{
+    CViewExpenseTree& tree = Tree();
+    SelectForm(QStringLiteral("2024-5"), 411);
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::Ok);
+    tree.OnBnClickedDelete();
+    WaitForLoads();
+    EXPECT_EQ(ChildBids(tree.FindTimeNode(QStringLiteral("2024-5"))), (QList<int>{412, 413, 416, 415, 414}));
+}
+
+TEST_F(ExpenseTreeTest, SearchShowsGroupsAndAMissShowsOnlyTheRoot)
+{
+    CViewExpenseTree& tree = Tree();
+    tree.SearchEdit()->setText(QStringLiteral("上海会务"));
+    tree.OnBnClickedSearch();
+    ASSERT_TRUE(tree.InSearchMode());
+    EXPECT_FALSE(tree.SearchTree()->isHidden());
+    QTreeWidgetItem* root = tree.SearchTree()->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("我的报销单(查询)"));
+    EXPECT_EQ(root->childCount(), 2);
+
+    tree.SearchEdit()->setText(QStringLiteral("没有这张单"));
+    tree.OnBnClickedSearch();
+    root = tree.SearchTree()->topLevelItem(0);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(tree.SearchTree()->currentItem(), root);
+
+    tree.SearchEdit()->clear();
+    tree.OnBnClickedSearch(); // an empty search leaves the search
+    WaitForLoads();
+    EXPECT_FALSE(tree.InSearchMode());
+    EXPECT_TRUE(tree.SearchTree()->isHidden());
+}
+
+} // namespace
