@@ -1,6 +1,7 @@
 #include "expense/ExpenseSections.h"
 
 #include "expense/mine/CViewExpenseShowTable.h"
+#include "expense/print/ReimbFormPrinter.h"
 #include "expense/workarea/CDlgExpenseMgrWorkArea.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
 #include "shell/CQuorvaneDoc.h"
@@ -24,6 +25,9 @@ void RefreshBadge(CQuorvaneDoc* doc)
 
 void RegisterExpenseSections()
 {
+    CViewExpenseShowTable::SetPrintAction([](CViewExpenseShowTable& view) {
+        ReimbFormPrinter(view.Record(), view.Rows(), view.Record().invoices).Run(&view);
+    });
     SectionHooks mine;
     mine.create = [](CQuorvaneDoc* doc, QWidget* parent) -> QWidget* {
         auto* area = new CDlgExpenseWorkArea(doc, parent);

@@ -7,20 +7,13 @@
 #include "core/JsonMember.h"
 #include "core/LogRedaction.h"
 #include "core/TextUtils.h"
+#include "core/config/FieldDefinitionFiles.h"
 #include "core/config/SystemSettingInfo.h"
 
 #include <QSet>
 #include <cstdlib>
 
 namespace {
-
-// Columns the lists build themselves; the server's copies of them are not taken.
-const QSet<QString>& LocalOnlyColumns()
-{
-    static const QSet<QString> keys{"costType",   "reimbursementState", "inputType", "cause",
-                                    "trueAmount", "userName",           "operator",  "createTime"};
-    return keys;
-}
 
 void ReadVersion(const Json::Value& data, QString& serverVersion)
 {
@@ -141,7 +134,7 @@ int CFieldDefinitionRequests::GetTitleField(QString& serverVersion, const QStrin
         columns->clear();
         for (const Json::Value& e : list) {
             TitleFieldInfo column = ReadColumn(e);
-            if (!LocalOnlyColumns().contains(column.FieldNameEN))
+            if (!IsListBuiltColumn(column.FieldNameEN))
                 columns->append(column);
         }
     }

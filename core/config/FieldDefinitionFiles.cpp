@@ -251,6 +251,13 @@ bool SaveTitleFieldXml(const QString& version, QList<TitleFieldInfo> fields)
     return SaveConfigXml(xml, UserFile(kTitleFile));
 }
 
+bool IsListBuiltColumn(const QString& fieldNameEN)
+{
+    static const QSet<QString> keys{"costType",   "reimbursementState", "inputType", "cause",
+                                    "trueAmount", "userName",           "operator",  "createTime"};
+    return keys.contains(fieldNameEN);
+}
+
 int MergeTitleFieldSettings(QList<TitleFieldInfo> oldFields, QList<TitleFieldInfo> newFields)
 {
     for (TitleFieldInfo& f : newFields) {
@@ -267,6 +274,14 @@ int MergeTitleFieldSettings(QList<TitleFieldInfo> oldFields, QList<TitleFieldInf
             f.OrderIndex = QStringLiteral("999999999999");
         }
     }
+    // The reimbursement lists' own columns stay (the other list-built ones were never offered from
+    // the local file alone).
+    static const QSet<QString> kept{"costType", "cause", "trueAmount", "reimbursementState"};
+    for (const TitleFieldInfo& old : oldFields)
+        if (kept.contains(old.FieldNameEN) &&
+            std::none_of(newFields.cbegin(), newFields.cend(),
+                         [&old](const TitleFieldInfo& f) { return f.FieldNameEN == old.FieldNameEN; }))
+            newFields.append(old);
     g_SystemSetting.vecTitleField = newFields;
     PublishSystemSetting();
     return 0;

@@ -22,8 +22,11 @@ int LoadTitleFieldXml(QString& version, QList<TitleFieldInfo>& fields);
 // Writes "TitleField.xml"; refuses (and logs) a list with a bShow outside 0 to 100. False when
 // nothing was written.
 bool SaveTitleFieldXml(const QString& version, QList<TitleFieldInfo> fields);
-// Keeps the user's bShow, bVisible and OrderIndex of every column still offered by the new list;
-// stores the result in g_SystemSetting.vecTitleField. Returns 0.
+// Columns the lists build themselves (the reimbursement lists' fee type, reason, amount and state):
+// the server's copies of them are not taken, and the local definitions stay.
+bool IsListBuiltColumn(const QString& fieldNameEN);
+// Keeps the user's bShow, bVisible and OrderIndex of every column still offered by the new list,
+// and the local list-built columns; stores the result in g_SystemSetting.vecTitleField. Returns 0.
 int MergeTitleFieldSettings(QList<TitleFieldInfo> oldFields, QList<TitleFieldInfo> newFields);
 
 // Appends the columns of "CustomTitleField.xml"; 0 or -666.

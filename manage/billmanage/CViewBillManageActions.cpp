@@ -6,7 +6,7 @@
 #include "manage/CDlgBillManagePrint.h"
 #include "manage/billmanage/CViewBillManage.h"
 #include "manage/viewer/CloudInvoicePrinter.h"
-#include "manage/viewer/VirtualInvoiceImage.h"
+#include "render/pages/VirtualInvoiceImage.h"
 #include "shell/CMainFrame.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/print/PrinterSeam.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/records/InvoiceRecord.h"
-#include "manage/viewer/CloudPicture.h"
+#include "shell/print/CloudPicture.h"
 #include "manage/viewer/ItemChoice.h"
 #include "platform/pdf/PdfEngine.h"
 

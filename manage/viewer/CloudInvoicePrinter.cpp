@@ -3,8 +3,8 @@
 #include "cloud/requests/CInvoiceManageRequests.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
-#include "manage/viewer/CloudPicture.h"
-#include "manage/viewer/VirtualInvoiceImage.h"
+#include "render/pages/VirtualInvoiceImage.h"
+#include "shell/print/CloudPicture.h"
 #include "shell/print/PrintPlacement.h"
 
 #include <QImageReader>
@@ -20,19 +20,6 @@ QImage LoadPicture(const QString& path)
 }
 
 } // namespace
-
-bool HasCloudPicture(const InvoiceRecord& record)
-{
-    switch (record.collectionType) {
-    case 1:
-    case 5:
-    case 6:
-    case 7:
-        return true;
-    default:
-        return false;
-    }
-}
 
 CloudInvoicePrinter::CloudInvoicePrinter(QPrinter& printer, PdfEngine& engine, QWidget* messageParent)
     : m_printer(printer), m_engine(engine), m_messageParent(messageParent)

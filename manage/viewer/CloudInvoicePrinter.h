@@ -46,7 +46,3 @@ private:
     QPainter m_painter;
     bool m_bFailed = false;
 };
-
-// Whether a record's invoice picture comes from the cloud (scanner, image file, mobile, mini
-// program); the other input ways have only their virtual invoice.
-bool HasCloudPicture(const InvoiceRecord& record);

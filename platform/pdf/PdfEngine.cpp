@@ -79,14 +79,14 @@ private:
     bool m_ready;
 };
 
-int ToPixels(double points)
+int ToPixels(double points, double dpi)
 {
-    return static_cast<int>(points * kRenderDpi / kPointsPerInch);
+    return static_cast<int>(points * dpi / kPointsPerInch);
 }
 
 // The page as the program sees it (its own rotation applied), white behind, 24 bits at 300 dpi.
 // wholePoints truncates the page size to whole points before scaling.
-QImage RenderPage(const Poppler::Document& document, int index, bool wholePoints)
+QImage RenderPage(const Poppler::Document& document, int index, bool wholePoints, double dpi = kRenderDpi)
 {
     std::unique_ptr<Poppler::Page> page = document.page(index);
     if (!page)
@@ -94,22 +94,23 @@ QImage RenderPage(const Poppler::Document& document, int index, bool wholePoints
     QSizeF size = page->pageSizeF();
     if (wholePoints)
         size = QSizeF(std::trunc(size.width()), std::trunc(size.height()));
-    const int width = ToPixels(size.width()), height = ToPixels(size.height());
+    const int width = ToPixels(size.width(), dpi), height = ToPixels(size.height(), dpi);
     // Poppler ends the process when it cannot allocate a page: refuse absurd page sizes first.
     if (!CDib::IsAcceptableSize(width, height))
         return QImage();
-    return page->renderToImage(kRenderDpi, kRenderDpi, 0, 0, width, height);
+    return page->renderToImage(dpi, dpi, 0, 0, width, height);
 }
 
 // Writes the rendered page stating 300 dpi. The JPEG writer reads the colour channels of the
 // 32-bit render row by row, so no 24-bit copy of the page is made first. Taken by value and moved
 // in, so that stating the resolution does not copy the pixels.
-bool WriteRendered(QImage rendered, const QString& path, const char* format, int quality)
+bool WriteRendered(QImage rendered, const QString& path, const char* format, int quality,
+                   double dpi = kRenderDpi)
 {
     if (rendered.isNull())
         return false;
-    rendered.setDotsPerMeterX(DotsPerMeterFromDpi(static_cast<int>(kRenderDpi)));
-    rendered.setDotsPerMeterY(DotsPerMeterFromDpi(static_cast<int>(kRenderDpi)));
+    rendered.setDotsPerMeterX(DotsPerMeterFromDpi(static_cast<int>(dpi)));
+    rendered.setDotsPerMeterY(DotsPerMeterFromDpi(static_cast<int>(dpi)));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -118,9 +119,9 @@ bool WriteRendered(QImage rendered, const QString& path, const char* format, int
     return writer.write(rendered) && WriteWholeFile(path, bytes);
 }
 
-bool SaveAsJpeg(QImage rendered, const QString& jpgPath)
+bool SaveAsJpeg(QImage rendered, const QString& jpgPath, double dpi = kRenderDpi)
 {
-    return WriteRendered(std::move(rendered), jpgPath, "jpeg", kJpegQuality);
+    return WriteRendered(std::move(rendered), jpgPath, "jpeg", kJpegQuality, dpi);
 }
 
 bool SaveAsPng(const QImage& rendered, const QString& pngPath)
@@ -172,6 +173,14 @@ bool PdfEngine::IsLoaded() const
 int PdfEngine::RenderPdfPageToJpeg(const QString& pdfPath, const QString& jpgPath, int pageNumber,
                                    int* pageCount)
 {
+    return RenderPdfPageToJpegAt(pdfPath, jpgPath, pageNumber, kRenderDpi, pageCount);
+}
+
+int PdfEngine::RenderPdfPageToJpegAt(const QString& pdfPath, const QString& jpgPath, int pageNumber,
+                                     double dpi, int* pageCount)
+{
+    if (dpi < 1.0 || dpi > 2400.0)
+        return 0;
     EngineUse use(*this);
     if (!use.Ready() || jpgPath.isEmpty() || !pageCount)
         return 0;
@@ -181,7 +190,7 @@ int PdfEngine::RenderPdfPageToJpeg(const QString& pdfPath, const QString& jpgPat
     *pageCount = document->numPages();
     if (pageNumber < 1 || pageNumber > *pageCount)
         return 1;
-    return SaveAsJpeg(RenderPage(*document, pageNumber - 1, false), jpgPath) ? 1 : 0;
+    return SaveAsJpeg(RenderPage(*document, pageNumber - 1, false, dpi), jpgPath, dpi) ? 1 : 0;
 }
 
 int PdfEngine::SavePdfPageAsJpeg(const QString& pdfPath, const QString& jpgPath, int pageIndex)

@@ -24,6 +24,9 @@ public:
     // nothing and answers 1 (callers pass 0 to learn the count). 0 when the PDF cannot be opened,
     // the page cannot be rendered or the JPEG cannot be written.
     int RenderPdfPageToJpeg(const QString& pdfPath, const QString& jpgPath, int pageNumber, int* pageCount);
+    // The same at the given resolution (a printer's), for this call only.
+    int RenderPdfPageToJpegAt(const QString& pdfPath, const QString& jpgPath, int pageNumber, double dpi,
+                              int* pageCount);
     // Page index counted from 0, the page size first truncated to whole points. 1 written, else 0.
     int SavePdfPageAsJpeg(const QString& pdfPath, const QString& jpgPath, int pageIndex);
     // 1 when the file opens as a PDF without a password.

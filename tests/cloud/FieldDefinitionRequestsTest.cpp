@@ -77,8 +77,8 @@ TEST_F(FieldDefinitionRequestsTest, ListColumnsLeaveOutTheColumnsTheListsBuildTh
     QString version;
     QList<TitleFieldInfo> columns;
     ASSERT_EQ(CHttpsCommon::GetTitleField(version, "", &columns), 0);
-    EXPECT_EQ(version, "2");
-    ASSERT_EQ(columns.size(), 8); // "createTime" is dropped
+    EXPECT_EQ(version, "3");
+    ASSERT_EQ(columns.size(), 12); // "createTime" and the reimbursement lists' own columns are dropped
     EXPECT_EQ(columns[0].FieldNameEN, "invoiceCode");
     EXPECT_EQ(columns[5].strVisible, "1101");
 
@@ -86,7 +86,7 @@ TEST_F(FieldDefinitionRequestsTest, ListColumnsLeaveOutTheColumnsTheListsBuildTh
     ASSERT_EQ(CHttpsCommon::GetTitleField(version, "", &columns), 0);
     ASSERT_EQ(columns.size(), 1);
     EXPECT_TRUE(columns[0].strVisible.isEmpty());
-    EXPECT_EQ(version, "2"); // no version in the answer
+    EXPECT_EQ(version, "3"); // no version in the answer
 }
 
 TEST_F(FieldDefinitionRequestsTest, TaxRatesTaxFieldsAndDeductions)

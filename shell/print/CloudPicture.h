@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/records/InvoiceRecord.h"
+
 #include <QString>
 #include <utility>
 
@@ -35,3 +37,7 @@ public:
 private:
     QString m_path;
 };
+
+// Whether a record's invoice picture comes from the cloud (scanner, image file, mobile, mini
+// program); the other input ways have only their virtual invoice.
+bool HasCloudPicture(const InvoiceRecord& record);

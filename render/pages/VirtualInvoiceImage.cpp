@@ -1,4 +1,4 @@
-#include "manage/viewer/VirtualInvoiceImage.h"
+#include "render/pages/VirtualInvoiceImage.h"
 
 #include <QFile>
 #include <QImageWriter>

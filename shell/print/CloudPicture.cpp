@@ -1,4 +1,4 @@
-#include "manage/viewer/CloudPicture.h"
+#include "shell/print/CloudPicture.h"
 
 #include "cloud/ScratchFile.h"
 #include "cloud/requests/DownloadRequests.h"
@@ -48,4 +48,17 @@ void ScratchFileGuard::Reset(QString path)
     if (!m_path.isEmpty() && m_path != path)
         QFile::remove(m_path);
     m_path = std::move(path);
+}
+
+bool HasCloudPicture(const InvoiceRecord& record)
+{
+    switch (record.collectionType) {
+    case 1:
+    case 5:
+    case 6:
+    case 7:
+        return true;
+    default:
+        return false;
+    }
 }
