@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPrinter>
+#include <algorithm>
 
 namespace {
 
@@ -55,26 +56,12 @@ void ReimbFormPrinter::SetChoiceRunner(ChoiceRunner runner)
 
 QSizeF ReimbFormPrinter::InvoiceBoxMillimetres(int invoiceType)
 {
-    switch (invoiceType) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 10:
-    case 14:
-    case 3:
-    case 15:
-    case 20:
-    case 27:
-    case 25:
-    case 11:
-    case 23: {
-        const QSizeF inches = VirtualPaperInches(invoiceType);
-        return {inches.width() * kMmPerInch, inches.height() * kMmPerInch};
-    }
-    default:
+    // The types printed at their form's paper size; the others at their picture's own size.
+    static constexpr int kBoxed[] = {1, 2, 4, 8, 10, 14, 3, 15, 20, 27, 25, 11, 23};
+    if (std::find(std::begin(kBoxed), std::end(kBoxed), invoiceType) == std::end(kBoxed))
         return {};
-    }
+    const QSizeF inches = VirtualPaperInches(invoiceType);
+    return {inches.width() * kMmPerInch, inches.height() * kMmPerInch};
 }
 
 void ReimbFormPrinter::Run(QWidget* parent)
