@@ -6,6 +6,7 @@
 #include "manage/CDlgBillManageGetLevelDelete.h"
 #include "manage/billmanage/CViewBillManage.h"
 #include "manage/export/CCDlgBillManageExportField.h"
+#include "manage/export/pdf/SplitPdfPages.h"
 #include "manage/export/run/CaptureExportRun.h"
 #include "shell/CDlgLoginUser.h"
 #include "shell/CQuorvaneApp.h"
@@ -22,6 +23,7 @@ void RegisterScreens()
     CViewGetImageScanPro::Register();
     CViewGetImageScanPro::SetExportHooks(&CaptureExportRun::ExportSelected,
                                          &CaptureExportRun::ExportTimeNode);
+    CViewGetImageScanPro::SetPageMerger(&SplitPdfPages);
     CViewBillManage::Register();
     RegisterExpenseSections();
     SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);

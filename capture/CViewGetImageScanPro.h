@@ -26,6 +26,7 @@ class CGdipButton;
 class CListCtrlCl;
 class CQuorvaneDoc;
 class DatabaseManage_sqlite;
+class PdfEngine;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -84,6 +85,7 @@ public:
     void SetPageLabelText(const QString& text) override;
     void ShowPageTotals() override;
     void OnBnClickedReset() override;
+    QStringList AttachmentPaths(const QString& annexIds) override;
 
     // ---- the list ----
     void GetVisibleColumns();
@@ -158,9 +160,11 @@ public:
     static void SetFirstImportReport(bool first);
 
     // ---- recognition ----
-    // Builds one PDF of an invoice's pages and returns its path (empty on failure). The export
-    // engine fills it; while empty, every page of a page set is stored as its own row.
-    using PageMerger = std::function<QString(const QStringList& pages)>;
+    // Builds one PDF of an invoice's pages and returns its path (empty on failure); sets the
+    // record's full-PDF flag once every page is in. The export engine fills it; while empty,
+    // every page of a page set is stored as its own row.
+    using PageMerger =
+        std::function<QString(InvoiceRecord& record, PdfEngine& engine, const QStringList& pages)>;
     static void SetPageMerger(PageMerger merger);
     void StartCheckWorker();
     int ThreadCheckFuncPro();

@@ -7,6 +7,7 @@
 #include "core/config/ColumnOrder.h"
 #include "core/config/SettingsLookups.h"
 #include "core/config/SystemSettingInfo.h"
+#include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CCheckCombox.h"
 #include "shell/controls/CListCtrlCl.h"
 
@@ -116,6 +117,13 @@ void CViewGetImageScanPro::FillInvoiceListRow(int row, bool insert, InvoiceRecor
 void CViewGetImageScanPro::ShowPageTotals()
 {
     m_labelPage->setText(QStringLiteral("共%1页  共%2条").arg(m_nPageCount).arg(m_nTotalRows));
+}
+
+QStringList CViewGetImageScanPro::AttachmentPaths(const QString& annexIds)
+{
+    QStringList names, paths;
+    m_doc->m_dbManage.GetImagePathsByIDs(annexIds, names, paths);
+    return paths;
 }
 
 void CViewGetImageScanPro::SetPageLabelText(const QString& text)

@@ -203,7 +203,7 @@ bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceReco
                                mayMerge ? &pages : nullptr, mayMerge ? &mergeMarker : nullptr);
     if (!pages.isEmpty()) {
         pages.append(PageOf(record));
-        const QString merged = g_pageMerger(pages);
+        const QString merged = g_pageMerger(record, m_doc->m_pdfEngine, pages);
         if (merged.isEmpty())
             return false; // the transaction rolls the duplicate check's changes back
         record.imgPath = merged;
@@ -213,7 +213,8 @@ bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceReco
         MarkCheckFailed(record, kRepeatCheck, hit);
         record.examineState = kExamineDuplicate;
     }
-    if (record.imgPath.contains(QStringLiteral(".pdf")))
+    // A merge has set the full-PDF flag itself.
+    if (!record.pageMerged && record.imgPath.contains(QStringLiteral(".pdf")))
         record.pdfHasText = m_doc->m_pdfEngine.PdfHasText(record.imgPath) == 1;
     if (!(record.pageMerged && mergeMarker && repeats < 1)) {
         int vid = 0;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -24,4 +25,10 @@ public:
     virtual void ShowPageTotals() = 0;
     // The reset button: filters back to their defaults, page 1 reloaded.
     virtual void OnBnClickedReset() = 0;
+    // The stored image paths of the attachment rows named by a comma list of row ids.
+    virtual QStringList AttachmentPaths(const QString& annexIds)
+    {
+        Q_UNUSED(annexIds);
+        return {};
+    }
 };

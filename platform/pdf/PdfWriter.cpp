@@ -1,5 +1,6 @@
 #include "platform/pdf/PdfWriter.h"
 
+#include "core/Conversions.h"
 #include "core/image/CRawImage.h"
 #include "core/image/DibQImage.h"
 
@@ -46,6 +47,27 @@ QByteArray JpegBytes(const QString& path, const CDib& picture)
     return DibToQImageView(picture).save(&buffer, "JPEG", kReencodeQuality) ? bytes : QByteArray();
 }
 
+// GBK bytes of text with every character outside GB2312 (the range the CNS encodings cover) as
+// "?".
+std::string Gb2312Bytes(const QString& text)
+{
+    std::string out;
+    for (const char32_t c : text.toUcs4()) {
+        const std::string bytes = CStringToGbk(QString::fromUcs4(&c, 1));
+        const auto in = [](char b) {
+            return static_cast<unsigned char>(b) >= 0xA1 && static_cast<unsigned char>(b) <= 0xFE;
+        };
+        if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x80)
+            out += bytes;
+        else if (bytes.size() == 2 && in(bytes[0]) && in(bytes[1]) &&
+                 static_cast<unsigned char>(bytes[0]) <= 0xF7)
+            out += bytes;
+        else
+            out += '?';
+    }
+    return out;
+}
+
 } // namespace
 
 PdfWriter::PdfWriter() : m_doc(HPDF_New(IgnoreError, nullptr)) {}
@@ -75,9 +97,34 @@ bool PdfWriter::AddImagePage(const QString& imagePath, double widthPoints, doubl
     if (!page)
         return false;
     ++m_nPages;
+    return PlaceImage(page, imagePath, widthPoints, heightPoints, false);
+}
+
+bool PdfWriter::TryAddImagePage(const QString& imagePath, double widthPoints, double heightPoints,
+                                bool jpegOnly)
+{
+    if (!m_doc)
+        return false;
+    // Decoding first keeps a picture that cannot be placed from leaving a blank page behind.
+    CRawImage probe;
+    probe.Load(imagePath);
+    if (probe.GetWidth() <= 0 || probe.GetHeight() <= 0 || (jpegOnly && !IsJpegFile(imagePath)))
+        return false;
+    probe.Free();
+    HPDF_Page page = HPDF_AddPage(Doc(m_doc));
+    if (!page)
+        return false;
+    ++m_nPages;
+    return PlaceImage(page, imagePath, widthPoints, heightPoints, jpegOnly);
+}
+
+bool PdfWriter::PlaceImage(void* target, const QString& imagePath, double widthPoints, double heightPoints,
+                           bool jpegOnly)
+{
+    auto page = static_cast<HPDF_Page>(target);
     CRawImage picture;
     picture.Load(imagePath);
-    if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+    if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0 || (jpegOnly && !IsJpegFile(imagePath)))
         return false;
     const QByteArray jpeg = JpegBytes(imagePath, picture);
     HPDF_Image image =
@@ -98,6 +145,38 @@ bool PdfWriter::AddImagePage(const QString& imagePath, double widthPoints, doubl
     HPDF_Page_SetHeight(page, height);
     HPDF_Page_DrawImage(page, image, 0, 0, width, height);
     return true;
+}
+
+bool PdfWriter::AddTextPage(const QString& text, double fontSize)
+{
+    if (!m_doc)
+        return false;
+    HPDF_Doc doc = Doc(m_doc);
+    HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
+    if (!m_bChineseFonts) {
+        HPDF_UseCNSFonts(doc);
+        HPDF_UseCNSEncodings(doc);
+        m_bChineseFonts = true;
+    }
+    HPDF_Page page = HPDF_AddPage(doc);
+    if (!page)
+        return false;
+    ++m_nPages;
+    HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(kVoucherWidth));
+    HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(kVoucherHeight));
+    HPDF_Font font = HPDF_GetFont(doc, "SimSun", "GB-EUC-H");
+    if (!font) {
+        HPDF_ResetError(doc);
+        return false;
+    }
+    const std::string bytes = Gb2312Bytes(text);
+    HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(fontSize));
+    const HPDF_REAL textWidth = HPDF_Page_TextWidth(page, bytes.c_str());
+    HPDF_Page_BeginText(page);
+    HPDF_Page_TextOut(page, (HPDF_Page_GetWidth(page) - textWidth) / 2, HPDF_Page_GetHeight(page) / 2,
+                      bytes.c_str());
+    HPDF_Page_EndText(page);
+    return HPDF_GetError(doc) == HPDF_OK || (HPDF_ResetError(doc), false);
 }
 
 bool PdfWriter::SaveToFile(const QString& path)

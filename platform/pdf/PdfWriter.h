@@ -22,6 +22,16 @@ public:
     // The same on a page of the given size in points (within 3 to 14400), the picture stretched
     // over it.
     bool AddImagePage(const QString& imagePath, double widthPoints, double heightPoints);
+    // The same, but a picture that cannot be placed adds no page at all. With jpegOnly a picture
+    // that is not JPEG data counts as one that cannot be placed.
+    bool TryAddImagePage(const QString& imagePath, double widthPoints, double heightPoints,
+                         bool jpegOnly = false);
+    // A page of the voucher paper (594.3 x 840.51 points) with one line of text in SimSun, centred
+    // across the page, its baseline at half the page height. Characters outside GB2312 show as "?".
+    bool AddTextPage(const QString& text, double fontSize);
+
+    static constexpr double kVoucherWidth = 594.3;
+    static constexpr double kVoucherHeight = 840.51;
 
     // Writes the document to a temporary file beside path and renames it to path at the end, so
     // that a failure never destroys a good file. False when nothing was written.
@@ -31,6 +41,10 @@ public:
     static double PagePoints(int pixels, int dpi);
 
 private:
+    bool PlaceImage(void* page, const QString& imagePath, double widthPoints, double heightPoints,
+                    bool jpegOnly);
+
     void* m_doc = nullptr; // HPDF_Doc
+    bool m_bChineseFonts = false;
     int m_nPages = 0;
 };

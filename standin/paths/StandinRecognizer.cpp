@@ -184,7 +184,8 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     if (elements.isMember("region"))
         a["region"] = elements["region"];
 
-    const std::string voucher = StandinState::NewFileName("voucher-" + std::to_string(purId), ".pdf");
+    const std::string voucher =
+        StandinState::NewFileName("invoiceimg-voucher-" + std::to_string(purId), ".pdf");
     state.PutFile(voucher, Scramble(state, VoucherPdf(number)));
     a["voucherPath"] = voucher;
 

@@ -1,11 +1,13 @@
 #include "ExcelTestSupport.h"
 #include "ManageTestSupport.h"
+#include "ViewerTestSupport.h"
 
 #include "core/config/SystemSettingInfo.h"
 #include "manage/export/CCDlgBillManageExportDoc.h"
 #include "manage/export/run/CaptureExportFilter.h"
 #include "manage/export/run/CaptureExportRun.h"
 #include "shell/ICaptureExportHost.h"
+#include "shell/controls/CDlgCopyFile.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
@@ -153,11 +155,32 @@ TEST_F(CaptureExportRunTest, ExcelExportWritesTheAcceptedInvoicesAndClearsTheChe
     EXPECT_EQ(host.label, QStringLiteral("共1页  共2条"));
 }
 
-TEST_F(CaptureExportRunTest, OtherOutputsEndStoppedAndACancelledNodeExportResets)
+TEST_F(CaptureExportRunTest, FileOutputsRunToTheirEndOrStopAtAnAbandonedConflict)
 {
     const QString folder = MakeTempFolder();
-    host.checked = {Invoice(20, {})};
+    const QString library = MakeTempFolder();
+    InvoiceRecord scanned = Invoice(20, {});
+    scanned.collectionType = 1;
+    scanned.imgPath = library + QStringLiteral("/a.jpg");
+    ASSERT_TRUE(WriteFile(scanned.imgPath, PictureBytes({300, 200}, 300)));
+    host.checked = {scanned};
     AnswerDialog(CCDlgBillManageExportDoc::kTypePdf, folder);
+    CaptureExportRun::ExportSelected(host);
+    EXPECT_EQ(host.label, QStringLiteral("共1页  共2条"));
+    EXPECT_TRUE(host.checked.isEmpty());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/book.pdf")));
+
+    // The conflict dialog closed without a choice ends the run as stopped.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* conflict = qobject_cast<CDlgCopyFile*>(w); conflict && conflict->isVisible())
+                conflict->reject();
+    });
+    closer.start(5);
+    ASSERT_TRUE(WriteFile(folder + QStringLiteral("/book0001.jpg"), "old"));
+    host.checked = {scanned};
+    AnswerDialog(CCDlgBillManageExportDoc::kTypeJpg, folder);
     CaptureExportRun::ExportSelected(host);
     EXPECT_EQ(host.label, QStringLiteral("已终止导出"));
     EXPECT_TRUE(host.checked.isEmpty());

@@ -95,6 +95,14 @@ QList<QImage> RenderPdf(const QString& path, int dpi)
     return pages;
 }
 
+QString PdfPageText(const QString& path, int page)
+{
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || page >= document->numPages())
+        return {};
+    return document->page(page)->text(QRectF());
+}
+
 QRect InkBox(const QImage& page)
 {
     int left = page.width(), top = page.height(), right = -1, bottom = -1;

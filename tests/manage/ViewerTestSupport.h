@@ -29,5 +29,7 @@ InvoiceRecord CloudRecord(int id, int invoiceType, int collectionType, const QSt
 // The pages of a PDF rendered at dpi, and the box of the non-white pixels of a page.
 QList<QImage> RenderPdf(const QString& path, int dpi);
 QRect InkBox(const QImage& page);
+// The text Poppler reads on a page (from 0) of a PDF.
+QString PdfPageText(const QString& path, int page);
 
 } // namespace qvtest

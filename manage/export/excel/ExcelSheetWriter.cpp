@@ -1,6 +1,7 @@
 #include "manage/export/excel/ExcelSheetWriter.h"
 
 #include "core/TextUtils.h"
+#include "manage/export/files/ExportFileOps.h"
 #include "shell/controls/CDlgProgress.h"
 
 ExcelSheetWriter::ExcelSheetWriter(const ExcelExportJob& job, WorkbookWriter& book, int sheet)
@@ -27,31 +28,21 @@ bool ExcelSheetWriter::TypeIsExported(int type) const
 
 void ExcelSheetWriter::ShowProgress(int done, int total)
 {
-    if (!m_job.progress)
-        return;
-    m_job.progress->m_nPos = done;
-    m_job.progress->m_strText2 = QStringLiteral("已处理 %1 张,共有 %2 张").arg(done).arg(total);
+    ShowExportProgress(m_job.progress, done, total);
 }
 
 void ExcelSheetWriter::Run()
 {
     const int n = int(m_job.records.size());
     CDlgProgress* progress = m_job.progress;
-    if (progress) {
-        progress->m_bCanCancel = true;
-        progress->UpdateCancelButton();
-        progress->m_nLower = 0;
-        progress->m_nUpper = n;
-        progress->ApplyRange();
-        progress->SetText(QStringLiteral("excel导出:"));
-    }
+    StartExportProgress(progress, n, QStringLiteral("excel导出:"));
     if (n == 0)
         WriteHeaderOnly();
     for (int i = 0; i < n; ++i) {
         // A record of a type the template leaves out still counts, so the dialog reaches its end.
         if (TypeIsExported(m_job.records[i].invoiceType)) {
             WriteRecord(m_job.records[i]);
-            if (progress && !progress->m_bRunning)
+            if (!ExportStillRunning(progress))
                 return;
         }
         ShowProgress(i + 1, n);

@@ -4,9 +4,13 @@
 #include "core/widgets/MessageBox.h"
 #include "manage/export/CCDlgBillManageExportDoc.h"
 #include "manage/export/excel/ExcelExport.h"
+#include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/run/CaptureExportFilter.h"
 #include "shell/ICaptureExportHost.h"
 #include "shell/controls/CDlgProgress.h"
+#include "shell/controls/ProgressRun.h"
+
+#include <QHash>
 
 namespace {
 
@@ -35,6 +39,51 @@ void ExportWorkbook(ICaptureExportHost& host, const CCDlgBillManageExportDoc& di
     ExportToExcel(job, dialog.GetPathName() + dialog.m_strFileExt, host.HostWindow());
 }
 
+// Image and PDF outputs run on a worker while the progress dialog is up; the attachment paths are
+// read from the store here, on the user-interface thread, before the worker starts.
+Outcome ExportFiles(ICaptureExportHost& host, const CCDlgBillManageExportDoc& dialog,
+                    const QList<InvoiceRecord>& records)
+{
+    using Worker = FileExportOutcome (*)(const FileExportJob&);
+    Worker worker = nullptr;
+    FileExportJob job;
+    job.chosenPath = dialog.GetPathName();
+    job.extension = dialog.m_strFileExt;
+    if (dialog.GetFilterIndex() == CCDlgBillManageExportDoc::kTypeJpg) {
+        worker = &CaptureFileExports::ExportImages;
+    } else if (dialog.m_nPageMode == 2) {
+        worker = &CaptureFileExports::ExportPdfList;
+        job.chosenPath += job.extension;
+    } else if (dialog.m_nPageMode == 1) {
+        worker = &CaptureFileExports::ExportPdfFiles;
+    } else {
+        return Outcome::Finished;
+    }
+    job.records = records;
+    job.withInvoices = dialog.m_bExportInvoice;
+    job.withAttachments = dialog.m_bExportAnnex;
+    job.withVouchers = dialog.m_bExportVoucher;
+    job.openAfterExport = dialog.m_bOpenFile != 0;
+    job.proposedName = dialog.IsProposedNameUntouched();
+    const QList<ExportTemplateInfo>& naming = SystemSettingSnapshot()->vecExportTemplateByType;
+    if (!naming.isEmpty())
+        job.naming = naming.first();
+    QHash<QString, QStringList> attachments;
+    if (job.withAttachments)
+        for (const InvoiceRecord& record : records)
+            if (!record.annexid.isEmpty() && !attachments.contains(record.annexid))
+                attachments.insert(record.annexid, host.AttachmentPaths(record.annexid));
+    job.attachmentPaths = [attachments](const QString& ids) { return attachments.value(ids); };
+    CDlgProgress progress(host.HostWindow());
+    job.progress = &progress;
+    FileExportOutcome outcome = FileExportOutcome::Finished;
+    const int result = RunWithProgress(progress, [&] { outcome = worker(job); });
+    if (outcome == FileExportOutcome::Failed)
+        Refuse(host, QStringLiteral("导出文件保存失败,请确认文件未被占用且目录可以写入!"));
+    return result == QDialog::Accepted && outcome == FileExportOutcome::Finished ? Outcome::Finished
+                                                                                 : Outcome::Stopped;
+}
+
 Outcome RunDialog(ICaptureExportHost& host, const QList<InvoiceRecord>& records,
                   const QStringList& goodsTypes)
 {
@@ -43,7 +92,7 @@ Outcome RunDialog(ICaptureExportHost& host, const QList<InvoiceRecord>& records,
     if (dialog.DoModal() != QDialog::Accepted)
         return Outcome::Cancelled;
     if (dialog.GetFilterIndex() != CCDlgBillManageExportDoc::kTypeExcel)
-        return Outcome::Stopped; // image and PDF output are not part of this build
+        return ExportFiles(host, dialog, records);
     ExportWorkbook(host, dialog, records, goodsTypes);
     return Outcome::Finished;
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class CDlgProgress;
+class PdfEngine;
+
+// Steps the image and PDF exports share.
+
+// Marks the dialog cancellable with the range 0..total and the first line text.
+void StartExportProgress(CDlgProgress* progress, int total, const QString& title);
+// Position done and the second line "已处理 %d 张,共有 %d 张".
+void ShowExportProgress(CDlgProgress* progress, int done, int total);
+// False once the user pressed cancel.
+bool ExportStillRunning(const CDlgProgress* progress);
+
+// Copies source over target through a temporary file, so a failure keeps a good target.
+bool CopyReplacing(const QString& source, const QString& target);
+// Writes the picture at source to target as JPEG: JPEG bytes unchanged, another decodable
+// picture encoded again. False when nothing was written.
+bool CopyAsJpeg(const QString& source, const QString& target);
+// The real extension of a file name in lower case with its dot (".jpeg"), when it is 1 to 10
+// letters or digits; else the empty text.
+QString LowerExtension(const QString& path);
+// The last three characters of a path in lower case, reduced to what a file name may hold.
+QString LastThreeLower(const QString& path);
+// path without its last four characters (a ".jpg" or ".pdf" extension).
+QString StemOf(const QString& path);
+
+// Opens a written file for the user, on the UI thread.
+void OpenAfterExport(const QString& path);
+
+// One private folder per run for the export's working copies, under counter names; removed with
+// everything in it when the run ends, so a run deletes only what it made.
+class ExportScratch {
+public:
+    ExportScratch();
+    bool IsValid() const { return m_dir.isValid(); }
+    // A new path in the folder with the given suffix (".jpg", ".pdf").
+    QString Next(const QString& suffix);
+
+private:
+    QTemporaryDir m_dir;
+    int m_nCounter = 0;
+};
+
+// The pages of a PDF as JPEG files in scratch, in order; none when it cannot be rendered.
+QStringList RenderPdfPages(PdfEngine& engine, const QString& pdf, ExportScratch& scratch);

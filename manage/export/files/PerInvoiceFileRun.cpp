@@ -1,0 +1,39 @@
+#include "manage/export/files/PerInvoiceFileRun.h"
+
+#include "shell/controls/CDlgProgress.h"
+
+#include <QFile>
+
+PerInvoiceFileRun::PerInvoiceFileRun(const FileExportJob& job, CaptureFileNamer::Flavour flavour)
+    : m_job(job), m_namer(job, flavour), m_resolver(job.askConflict)
+{
+}
+
+bool PerInvoiceFileRun::WantsInvoiceFile(const InvoiceRecord& record) const
+{
+    return m_job.withInvoices || (record.invoiceType == 101 && m_job.withAttachments);
+}
+
+FileExportOutcome PerInvoiceFileRun::Run(const QString& title)
+{
+    const int n = int(m_job.records.size());
+    StartExportProgress(m_job.progress, n, title);
+    for (int i = 0; i < n; ++i) {
+        const InvoiceRecord& record = m_job.records[i];
+        if (QFile::exists(record.imgPath)) {
+            QString target = m_namer.TargetFor(record, i);
+            const ExportConflictResolver::Outcome outcome = m_resolver.Resolve(target);
+            if (outcome == ExportConflictResolver::Outcome::Abort) {
+                if (m_job.progress)
+                    m_job.progress->CloseDialog();
+                return FileExportOutcome::Stopped;
+            }
+            if (outcome == ExportConflictResolver::Outcome::Write)
+                WriteInvoice(record, i, target);
+        }
+        if (!ExportStillRunning(m_job.progress))
+            return FileExportOutcome::Stopped;
+        ShowExportProgress(m_job.progress, i + 1, n);
+    }
+    return FileExportOutcome::Finished;
+}

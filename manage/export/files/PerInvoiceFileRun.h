@@ -1,0 +1,30 @@
+#pragma once
+
+#include "manage/export/files/CaptureFileNamer.h"
+#include "manage/export/files/ExportConflictResolver.h"
+#include "manage/export/files/ExportFileOps.h"
+#include "manage/export/files/FileExportJob.h"
+
+// The loop of the exports that write files per invoice: skip invoices without a picture, name
+// the target, settle a conflict with an existing file, let the subclass write, and report
+// progress; a cancel or an abandoned conflict ends the run.
+class PerInvoiceFileRun {
+public:
+    PerInvoiceFileRun(const FileExportJob& job, CaptureFileNamer::Flavour flavour);
+    virtual ~PerInvoiceFileRun() = default;
+
+    FileExportOutcome Run(const QString& title);
+
+protected:
+    // Writes the files of the record at index under target.
+    virtual void WriteInvoice(const InvoiceRecord& record, int index, const QString& target) = 0;
+    // True when the invoice's own file is written: with "发票", or an attachment row with "附件".
+    bool WantsInvoiceFile(const InvoiceRecord& record) const;
+
+    const FileExportJob& m_job;
+    ExportScratch m_scratch;
+
+private:
+    CaptureFileNamer m_namer;
+    ExportConflictResolver m_resolver;
+};

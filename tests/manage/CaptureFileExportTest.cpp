@@ -1,0 +1,322 @@
+#include "ExcelTestSupport.h"
+#include "ManageTestSupport.h"
+#include "ViewerTestSupport.h"
+
+#include "cloud/StandinTest.h"
+#include "core/Folders.h"
+#include "manage/export/ExportFileNaming.h"
+#include "manage/export/files/CaptureFileExports.h"
+#include "manage/export/files/CaptureFileNamer.h"
+#include "platform/pdf/PdfWriter.h"
+#include "shell/FileOpener.h"
+#include "shell/controls/CDlgCopyFile.h"
+#include "shell/controls/CDlgProgress.h"
+#include "support/Sandbox.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace qvtest;
+
+QString Put(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    const QString path = folder + u'/' + name;
+    EXPECT_TRUE(WriteFile(path, bytes));
+    return path;
+}
+
+QByteArray Jpeg(int width = 600, int height = 400)
+{
+    return PictureBytes({width, height}, 300);
+}
+
+QString Seller(int length)
+{
+    return QString(length, QChar(u'商'));
+}
+
+// A PDF of pages whose widths in inches tell them apart.
+QByteArray PdfOfWidths(const QString& folder, const QList<int>& widths)
+{
+    PdfWriter writer;
+    for (int w : widths)
+        EXPECT_TRUE(writer.AddImagePage(
+            Put(folder, QStringLiteral("w%1.jpg").arg(w), PictureBytes({300 * w, 300}, 300))));
+    const QString path = folder + QStringLiteral("/pages.pdf");
+    EXPECT_TRUE(writer.SaveToFile(path));
+    const QByteArray bytes = ReadFile(path);
+    for (int w : widths)
+        QFile::remove(folder + QStringLiteral("/w%1.jpg").arg(w));
+    QFile::remove(path);
+    return bytes;
+}
+
+QList<QSizeF> PageSizes(const QString& pdf)
+{
+    QList<QSizeF> sizes;
+    auto it = QRegularExpression(QStringLiteral(R"(/MediaBox \[ ?0 0 ([\d.]+) ([\d.]+) ?\])"))
+                  .globalMatch(QString::fromLatin1(ReadFile(pdf)));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+class CaptureFileExportTest : public StandinTest {
+protected:
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        g_CurUser = SignInAs(kFinance);
+        FixServerDate();
+        SetFileOpenerHook([this](const QString& path) { opened.append(path); });
+        job.progress = &progress;
+        job.askConflict = [this](const QString& target, const QString& alternative, bool& all) {
+            asked.append(QFileInfo(alternative).fileName());
+            Q_UNUSED(target);
+            all = applyToAll;
+            return answer;
+        };
+        job.attachmentPaths = [this](const QString& ids) { return attachments.value(ids); };
+    }
+    void TearDown() override
+    {
+        SetFileOpenerHook({});
+        ResetExportSettings();
+        StandinTest::TearDown();
+    }
+
+    InvoiceRecord Local(const QString& name, const QByteArray& bytes, int type = 1, int collectionType = 1)
+    {
+        InvoiceRecord record = Invoice(type, {});
+        record.collectionType = collectionType;
+        record.imgPath = Put(library, name, bytes);
+        return record;
+    }
+    QString Out(const QString& name) const { return out + u'/' + name; }
+
+    QString library = MakeTempFolder(QStringLiteral("lib"));
+    QString out = MakeTempFolder(QStringLiteral("out"));
+    CDlgProgress progress;
+    FileExportJob job;
+    QHash<QString, QStringList> attachments;
+    QStringList asked;
+    QStringList opened;
+    int answer = CDlgCopyFile::kKeepBoth;
+    bool applyToAll = false;
+};
+
+TEST_F(CaptureFileExportTest, NamesFollowTheTypedNameOrTheNamingFields)
+{
+    const InvoiceRecord plain = Invoice(4, {});
+    InvoiceRecord named =
+        Invoice(1, {Field("invoiceNumber", "", "0012"), Field("salesName", "", Seller(35))});
+    const InvoiceRecord unnamed = Invoice(1, {});
+    const auto names = [&](CaptureFileNamer::Flavour flavour, const QString& typed, bool custom) {
+        job.chosenPath = out + QStringLiteral("/x.d/") + typed;
+        job.extension = flavour == CaptureFileNamer::Flavour::Images ? ".jpg" : ".pdf";
+        job.naming.reset();
+        if (custom)
+            job.naming = NamingTemplate({{1, {Field("invoiceNumber", ""), Field("salesName", "")}}});
+        CaptureFileNamer namer(job, flavour);
+        QStringList result;
+        for (const InvoiceRecord& r : {plain, named, unnamed})
+            result.append(namer.TargetFor(r, int(result.size())).section(u'/', -1));
+        return result;
+    };
+    using F = CaptureFileNamer::Flavour;
+    EXPECT_EQ(names(F::Images, "A", false), QStringList({"A0001.jpg", "A0002.jpg", "A0003.jpg"}));
+    EXPECT_EQ(names(F::Images, "A.x", true),
+              QStringList({"A0001.jpg", "0012_" + Seller(25) + ".jpg", "未识别发票影像_3_0001.jpg"}));
+    EXPECT_EQ(names(F::PdfFiles, "A.x", false), QStringList({"A.x0001.pdf", "A.x0002.pdf", "A.x0003.pdf"}));
+    EXPECT_EQ(names(F::PdfFiles, "A", true),
+              QStringList({"A0001.pdf", "0012_" + Seller(30) + ".pdf", "A0002.pdf"}));
+    // The untouched proposal names the files as the dialog showed them.
+    job.proposedName = true;
+    EXPECT_EQ(names(F::Images, "ignored", false).first(), MultiPageFileName() + "0001.jpg");
+    // A long name stays within 255 bytes and inside the folder.
+    job.proposedName = false;
+    named.fields = {Field("salesName", "", "../" + Seller(200))};
+    job.naming =
+        NamingTemplate({{1, {Field("salesName", ""), Field("salesName", ""), Field("salesName", "")}}});
+    CaptureFileNamer namer(job, F::Images);
+    const QString target = namer.TargetFor(named, 0);
+    EXPECT_TRUE(target.startsWith(out + "/x.d/")) << target.toStdString();
+    EXPECT_LE(target.section(u'/', -1).toUtf8().size(), 255);
+}
+
+TEST_F(CaptureFileExportTest, ImageExportWritesPicturesAttachmentsAndVouchers)
+{
+    InvoiceRecord first = Local("a.jpg", Jpeg());
+    first.annexid = "7,8";
+    attachments["7,8"] = {Put(library, "s.jpg", Jpeg()),
+                          Put(library, "t.PNG", PictureBytes({50, 50}, 300, "PNG"))};
+    first.voucherPath = Put(library, "v.pdf", PdfBytes());
+    InvoiceRecord fromPdf = Local("b.pdf", PdfBytes());
+    InvoiceRecord png = Local("c.jpg", PictureBytes({80, 60}, 300, "PNG"));
+    InvoiceRecord missing = Invoice(1, {});
+    missing.imgPath = library + "/gone.jpg";
+    // An earlier voucher PDF in the folder is neither converted nor removed.
+    Put(out, "X0001_查验凭证.pdf", "old");
+    job.records = {first, fromPdf, png, missing};
+    job.chosenPath = Out("X");
+    job.extension = ".jpg";
+    job.withAttachments = job.withVouchers = true;
+    job.openAfterExport = true;
+    const QStringList libraryBefore = FilesIn(library);
+
+    EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportOutcome::Finished);
+    EXPECT_EQ(FilesIn(out), QStringList({"X0001.jpg", "X0001_查验凭证.jpg", "X0001_查验凭证.pdf",
+                                         "X0001_附件1.jpg", "X0001_附件2.png", "X0002.jpg", "X0003.jpg"}));
+    EXPECT_EQ(ReadFile(Out("X0001.jpg")), ReadFile(first.imgPath));
+    EXPECT_EQ(ReadFile(Out("X0001_查验凭证.pdf")), "old");
+    for (const char* jpeg : {"X0002.jpg", "X0003.jpg", "X0001_查验凭证.jpg"})
+        EXPECT_TRUE(ReadFile(Out(jpeg)).startsWith("\xFF\xD8\xFF")) << jpeg;
+    EXPECT_EQ(progress.m_nPos, 4);
+    EXPECT_EQ(FilesIn(library), libraryBefore);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList{Out("X0001.jpg")});
+}
+
+TEST_F(CaptureFileExportTest, ConflictsAskOnceForAllOrSkipOrEndTheRun)
+{
+    job.chosenPath = Out("X");
+    job.extension = ".jpg";
+    job.naming = NamingTemplate({{1, {Field("invoiceNumber", "")}}});
+    QList<InvoiceRecord> records;
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) {
+        InvoiceRecord r = Local(name, Jpeg());
+        r.fields = {Field("invoiceNumber", "", "N")};
+        records.append(r);
+    }
+    job.records = records;
+    Put(out, "N.jpg", "old");
+    EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportOutcome::Finished);
+    EXPECT_EQ(asked, QStringList({"N(副).jpg", "N(副2).jpg", "N(副3).jpg"}));
+
+    // Keep-both for all later conflicts asks once.
+    for (const QString& f : FilesIn(out))
+        QFile::remove(Out(f));
+    Put(out, "N.jpg", "old");
+    asked.clear();
+    applyToAll = true;
+    EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportOutcome::Finished);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(FilesIn(out), QStringList({"N(副).jpg", "N(副2).jpg", "N(副3).jpg", "N.jpg"}));
+
+    // Skip writes nothing for the invoice; cancel ends the run and opens nothing.
+    for (const QString& f : FilesIn(out))
+        QFile::remove(Out(f));
+    Put(out, "N.jpg", "old");
+    answer = CDlgCopyFile::kSkip;
+    job.records = {records[0]};
+    job.records[0].annexid = "1";
+    attachments["1"] = {Put(library, "s.jpg", Jpeg())};
+    job.withAttachments = true;
+    EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportOutcome::Finished);
+    EXPECT_EQ(FilesIn(out), QStringList{"N.jpg"});
+    answer = -1;
+    job.openAfterExport = true;
+    EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportOutcome::Stopped);
+    EXPECT_FALSE(progress.m_bRunning);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(FilesIn(out), QStringList{"N.jpg"});
+}
+
+TEST_F(CaptureFileExportTest, PdfListPlacesEveryPageAndNamesWhatCannotBeShown)
+{
+    InvoiceRecord threePages = Local("p.pdf", PdfOfWidths(library, {1, 2, 3}));
+    threePages.annexid = "5";
+    attachments["5"] = {Put(library, "x.ofd", "not a picture"), Put(library, "s.jpg", Jpeg(300, 600))};
+    InvoiceRecord missing = Invoice(1, {});
+    missing.imgPath = library + "/gone.jpg";
+    job.records = {threePages, missing};
+    job.chosenPath = Out("all.pdf");
+    job.withAttachments = true;
+    const QStringList libraryBefore = FilesIn(library);
+    const QStringList scratchBefore = FilesIn(GetTempWorkDir());
+
+    EXPECT_EQ(CaptureFileExports::ExportPdfList(job), FileExportOutcome::Finished);
+    const QList<QSizeF> sizes = PageSizes(Out("all.pdf"));
+    ASSERT_EQ(sizes.size(), 5);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(sizes[i].width(), 72 * (i + 1), 0.5);
+    EXPECT_NEAR(sizes[3].width(), 594.3, 0.01);
+    EXPECT_NEAR(sizes[3].height(), 840.51, 0.01);
+    EXPECT_NEAR(sizes[4].width(), 72, 0.5);
+    const QByteArray bytes = ReadFile(Out("all.pdf"));
+    EXPECT_TRUE(bytes.contains("/SimSun") && bytes.contains("/GB-EUC-H"));
+    // The CJK font shows the Latin letters in their full-width forms.
+    EXPECT_EQ(PdfPageText(Out("all.pdf"), 3).normalized(QString::NormalizationForm_KC).trimmed(),
+              QStringLiteral("ofd不能转换为PDF"));
+    EXPECT_EQ(progress.m_strText2.Get(),
+              QStringLiteral("已处理 2 张,共有 2 张,共有 1 张失败(图片不存在或损坏)"));
+    EXPECT_EQ(FilesIn(library), libraryBefore);
+    EXPECT_EQ(FilesIn(GetTempWorkDir()), scratchBefore);
+}
+
+TEST_F(CaptureFileExportTest, PdfListCancelledKeepsThePagesSoFar)
+{
+    for (int i = 1; i <= 5; ++i) {
+        InvoiceRecord r = Local(QStringLiteral("%1.jpg").arg(i), PictureBytes({300 * i, 300}, 300));
+        r.annexid = QString::number(i);
+        job.records.append(r);
+    }
+    // The user cancels while the second invoice is written.
+    job.withAttachments = true;
+    job.attachmentPaths = [this](const QString& ids) {
+        if (ids == u"2")
+            progress.m_bRunning = false;
+        return QStringList();
+    };
+    job.chosenPath = Out("part.pdf");
+    job.openAfterExport = true;
+    EXPECT_EQ(CaptureFileExports::ExportPdfList(job), FileExportOutcome::Stopped);
+    const QList<QSizeF> sizes = PageSizes(Out("part.pdf"));
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_NEAR(sizes[1].width(), 144, 0.5);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList{Out("part.pdf")});
+}
+
+TEST_F(CaptureFileExportTest, PdfFilesCopyOrConvertEachFile)
+{
+    const QByteArray voucher = PdfBytes(); // made once: the bytes carry the time they were made
+    InvoiceRecord jpeg = Local("a.jpg", Jpeg());
+    jpeg.annexid = "9";
+    attachments["9"] = {Put(library, "a.jpg", Jpeg()), Put(library, "b.PDF", voucher),
+                        Put(library, "c.png", PictureBytes({40, 40}, 300, "PNG"))};
+    jpeg.voucherPath = "invoiceimg-v1.pdf";
+    PutCloudFile(State(), jpeg.voucherPath, voucher);
+    InvoiceRecord pdf = Local("p.pdf", PdfOfWidths(library, {1, 2, 3}));
+    pdf.voucherPath = Put(library, "v.pdf", PdfBytes());
+    job.records = {jpeg, pdf};
+    job.chosenPath = Out("X");
+    job.extension = ".pdf";
+    job.withAttachments = job.withVouchers = true;
+    EXPECT_EQ(CaptureFileExports::ExportPdfFiles(job), FileExportOutcome::Finished);
+    EXPECT_EQ(FilesIn(out),
+              QStringList({"X0001.pdf", "X0001_查验凭证.pdf", "X0001_附件1.pdf", "X0001_附件2.pdf",
+                           "X0001_附件3_png不能转PDF文件.pdf", "X0002.pdf", "X0002_查验凭证.pdf"}));
+    EXPECT_EQ(PageSizes(Out("X0001.pdf")).size(), 1);
+    EXPECT_EQ(ReadFile(Out("X0002.pdf")), ReadFile(pdf.imgPath));
+    EXPECT_EQ(ReadFile(Out("X0001_附件2.pdf")), voucher);
+    EXPECT_EQ(QFileInfo(Out("X0001_附件3_png不能转PDF文件.pdf")).size(), 0);
+    EXPECT_EQ(ReadFile(Out("X0001_查验凭证.pdf")), voucher); // fetched and descrambled
+    EXPECT_TRUE(QFile::exists(jpeg.imgPath));
+}
+
+} // namespace
