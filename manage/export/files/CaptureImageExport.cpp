@@ -1,7 +1,7 @@
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/PerInvoiceFileRun.h"
-#include "manage/viewer/CloudPicture.h"
 #include "platform/pdf/PdfEngine.h"
+#include "shell/print/CloudPicture.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/PerInvoiceFileRun.h"
 #include "manage/export/pdf/ConvertImageToPdf.h"
-#include "manage/viewer/CloudPicture.h"
+#include "shell/print/CloudPicture.h"
 
 #include <QFile>
 

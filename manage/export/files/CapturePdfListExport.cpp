@@ -2,10 +2,10 @@
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/ExportFileOps.h"
 #include "manage/export/pdf/ConvertImageToPdf.h"
-#include "manage/viewer/CloudPicture.h"
 #include "platform/pdf/PdfEngine.h"
 #include "platform/pdf/PdfWriter.h"
 #include "shell/controls/CDlgProgress.h"
+#include "shell/print/CloudPicture.h"
 
 #include <QFile>
 
