@@ -3,11 +3,13 @@
 #include "admin/CViewSystemSetting.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "expense/ExpenseSections.h"
+#include "expense/approval/ApprovalPanes.h"
 #include "manage/CDlgBillManageGetLevelDelete.h"
 #include "manage/billmanage/CViewBillManage.h"
 #include "manage/export/CCDlgBillManageExportField.h"
 #include "manage/export/pdf/SplitPdfPages.h"
 #include "manage/export/run/CaptureExportRun.h"
+#include "manage/viewer/CCDlgBillManageModify.h"
 #include "shell/CDlgLoginUser.h"
 #include "shell/CQuorvaneApp.h"
 #include "shell/CToolBarFrameHost.h"
@@ -26,6 +28,17 @@ void RegisterScreens()
     CViewGetImageScanPro::SetPageMerger(&SplitPdfPages);
     CViewBillManage::Register();
     RegisterExpenseSections();
+    ApprovalHooks approval;
+    approval.showDetails = [](QWidget* parent, const InvoiceRecord& invoice, const QList<InvoiceRecord>& rows,
+                              const QList<InvoiceRecord>& invoices) {
+        CCDlgBillManageModify viewer(parent);
+        viewer.m_nSource = 2;
+        viewer.m_record = invoice;
+        viewer.m_vecAnnexRecords = rows;
+        viewer.m_vecRecords = invoices;
+        viewer.DoModal();
+    };
+    SetApprovalHooks(std::move(approval));
     SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);
     SectionFactory::Instance().SetNamingFieldDialogRunner([](QWidget* parent, int namingMode) {
         CCDlgBillManageExportField dialog(parent);

@@ -10,6 +10,7 @@
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CCheckCombox.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/ColumnMenu.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,61 +231,18 @@ void CViewGetImageScanPro::OnSaveColumnOrder()
 QMenu* CViewGetImageScanPro::BuildHeaderMenu()
 {
     m_vecMenuGroups.clear();
-    const auto group = [this](const QList<TitleFieldInfo>& columns) {
-        for (const TitleFieldInfo& column : columns) {
-            if (column.strVisible.size() < kListSlot || column.strVisible[kListSlot - 1] != u'1')
-                continue;
-            auto it = std::find_if(m_vecMenuGroups.begin(), m_vecMenuGroups.end(), [&](const auto& g) {
-                return g.constFirst().CategoryID == column.CategoryID;
-            });
-            if (it == m_vecMenuGroups.end())
-                m_vecMenuGroups.append({column});
-            else
-                it->append(column);
-        }
-    };
-    group(g_SystemSetting.vecTitleField);
+    AddColumnMenuGroups(m_vecMenuGroups, g_SystemSetting.vecTitleField, kListSlot);
     if (g_SystemSetting.invoiceSetups.openMome)
-        group(g_SystemSetting.vecCustomTitleField);
-
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("headerMenu"));
-    const int bit = 1 << (kListSlot - 1);
-    int command = kFirstMenuCommand;
-    QList<QMenu*> subMenus;
-    for (const QList<TitleFieldInfo>& members : m_vecMenuGroups) {
-        QMenu* target = menu;
-        if (members.constFirst().CategoryID != 0) {
-            target = new QMenu(members.constFirst().CategoryCN, menu);
-            subMenus.append(target);
-        }
-        for (const TitleFieldInfo& column : members) {
-            QAction* action = target->addAction(column.FieldNameCN);
-            action->setCheckable(true);
-            action->setChecked(column.bShow & bit);
-            action->setData(command);
-            connect(action, &QAction::triggered, this, [this, command] { OnHeaderMenuCommand(command); });
-            ++command;
-        }
-    }
-    for (QMenu* sub : subMenus)
-        menu->addMenu(sub);
-    return menu;
+        AddColumnMenuGroups(m_vecMenuGroups, g_SystemSetting.vecCustomTitleField, kListSlot);
+    return BuildColumnMenu(this, m_vecMenuGroups, kListSlot, kFirstMenuCommand,
+                           [this](int command) { OnHeaderMenuCommand(command); });
 }
 
 void CViewGetImageScanPro::OnHeaderMenuCommand(int id)
 {
     if (id < kFirstMenuCommand || id > kLastMenuCommand)
         return;
-    int k = id - kFirstMenuCommand;
-    QString name;
-    for (const QList<TitleFieldInfo>& members : m_vecMenuGroups) {
-        if (k < members.size()) {
-            name = members[k].FieldNameCN;
-            break;
-        }
-        k -= static_cast<int>(members.size());
-    }
+    const QString name = ColumnMenuCaption(m_vecMenuGroups, id - kFirstMenuCommand);
     if (name.isEmpty())
         return;
     for (QList<TitleFieldInfo>* columns :

@@ -1,27 +1,13 @@
 #include "expense/ExpenseSections.h"
 
+#include "expense/approval/ApprovalPanes.h"
 #include "expense/mine/CViewExpenseShowTable.h"
 #include "expense/print/ReimbFormPrinter.h"
 #include "expense/workarea/CDlgExpenseMgrWorkArea.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
+#include "expense/workarea/WaitBadge.h"
 #include "shell/CQuorvaneDoc.h"
-#include "shell/CViewToolBar.h"
 #include "shell/SectionFactory.h"
-
-namespace {
-
-void RefreshBadge(CQuorvaneDoc* doc)
-{
-    if (!doc)
-        return;
-    for (QWidget* view : doc->Views())
-        if (auto* toolbar = qobject_cast<CViewToolBar*>(view)) {
-            toolbar->RefreshWaitBadge();
-            return;
-        }
-}
-
-} // namespace
 
 void RegisterExpenseSections()
 {
@@ -31,13 +17,14 @@ void RegisterExpenseSections()
     SectionHooks mine;
     mine.create = [](CQuorvaneDoc* doc, QWidget* parent) -> QWidget* {
         auto* area = new CDlgExpenseWorkArea(doc, parent);
-        area->Panes().tables->SetBadgeRefresh([doc] { RefreshBadge(doc); });
+        area->Panes().tables->SetBadgeRefresh([doc] { RefreshWaitBadgeOf(doc); });
         return area;
     };
     mine.refresh = [](QWidget* window) { static_cast<CDlgExpenseWorkArea*>(window)->Refresh(); };
     mine.beforeHide = [](QWidget* window) { static_cast<CDlgExpenseWorkArea*>(window)->HideStatePopup(); };
     SectionFactory::Instance().Register(SectionKind::MyReimbursements, std::move(mine));
 
+    RegisterApprovalPanes();
     SectionHooks approval;
     approval.create = [](CQuorvaneDoc* doc, QWidget* parent) -> QWidget* {
         return new CDlgExpenseMgrWorkArea(doc, parent);

@@ -1,5 +1,7 @@
 #include "core/config/ColumnOrder.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kHiddenPosition = 999;
@@ -68,4 +70,33 @@ int ToggleColumnShown(QList<TitleFieldInfo>& columns, const QString& caption, in
         }
     }
     return changed;
+}
+
+void AddColumnMenuGroups(QList<QList<TitleFieldInfo>>& groups, const QList<TitleFieldInfo>& columns,
+                         int listNumber)
+{
+    for (const TitleFieldInfo& column : columns) {
+        if (listNumber < 1 || column.strVisible.size() < listNumber ||
+            column.strVisible[listNumber - 1] != u'1')
+            continue;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const QList<TitleFieldInfo>& group) {
+            return group.constFirst().CategoryID == column.CategoryID;
+        });
+        if (it == groups.end())
+            groups.append({column});
+        else
+            it->append(column);
+    }
+}
+
+QString ColumnMenuCaption(const QList<QList<TitleFieldInfo>>& groups, int k)
+{
+    if (k < 0)
+        return QString();
+    for (const QList<TitleFieldInfo>& members : groups) {
+        if (k < members.size())
+            return members[k].FieldNameCN;
+        k -= static_cast<int>(members.size());
+    }
+    return QString();
 }

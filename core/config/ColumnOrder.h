@@ -22,3 +22,10 @@ int SaveColumnPosition(QList<TitleFieldInfo>& columns, const QString& caption, i
 // in the numbering (bit n-1 of bVisible) move up one place. Returns the number of columns changed.
 int ToggleColumnShown(QList<TitleFieldInfo>& columns, const QString& caption, int listNumber,
                       int maxShownPosition);
+
+// The groups of a list's column menu: the columns offered in list n, grouped by CategoryID in
+// order of first appearance (appended to groups already there).
+void AddColumnMenuGroups(QList<QList<TitleFieldInfo>>& groups, const QList<TitleFieldInfo>& columns,
+                         int listNumber);
+// The caption of the column with running number k over all groups; empty when there is none.
+QString ColumnMenuCaption(const QList<QList<TitleFieldInfo>>& groups, int k);

@@ -9,6 +9,7 @@
 #include "expense/mine/IExpenseFormList.h"
 #include "expense/titles/CViewExpenseTitle.h"
 #include "expense/tree/ReimbTreeIcons.h"
+#include "expense/tree/ReimbTreeItems.h"
 #include "expense/tree/TimeNodeLoader.h"
 #include "expense/workarea/ExpenseSectionPanes.h"
 #include "expense/workarea/SectionWidgets.h"
@@ -32,63 +33,6 @@ CViewExpenseTree::DialogRunner& Runner()
 {
     static CViewExpenseTree::DialogRunner runner;
     return runner;
-}
-
-QTreeWidget* MakeTree(QWidget* parent, int id)
-{
-    auto* tree = new QTreeWidget(parent);
-    tree->setObjectName(QString::number(id));
-    tree->setHeaderHidden(true);
-    tree->setRootIsDecorated(true);
-    tree->setIconSize(QSize(24, 24));
-    tree->setStyleSheet(QStringLiteral("QTreeWidget { background: white; }"));
-    return tree;
-}
-
-QTreeWidgetItem* AddChild(QTreeWidgetItem* parent, const QString& text, int image, int selectedImage,
-                          bool first = false)
-{
-    auto* item = new QTreeWidgetItem(QStringList{text});
-    if (first)
-        parent->insertChild(0, item);
-    else
-        parent->addChild(item);
-    Set(item, image, selectedImage);
-    return item;
-}
-
-QTreeWidgetItem* AddFormNode(QTreeWidgetItem* parent, const ReimbBillRecord& form)
-{
-    QTreeWidgetItem* item = AddChild(parent, form.billName, form.reimbursementState, form.reimbursementState);
-    item->setData(0, CViewExpenseTree::kBidRole, form.bid);
-    return item;
-}
-
-// The year and month of a time-node text ("2024-5"); false without a "-".
-bool SplitTimeNode(const QString& text, QString& year, QString& month)
-{
-    const int dash = text.indexOf(QLatin1Char('-'));
-    if (dash < 0)
-        return false;
-    year = text.left(dash);
-    month = text.mid(dash + 1);
-    return true;
-}
-
-// Whether item is node or lies below it.
-bool IsWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* node)
-{
-    for (; item; item = item->parent())
-        if (item == node)
-            return true;
-    return false;
-}
-
-ReimbBillRecord EmptyForm()
-{
-    ReimbBillRecord none;
-    none.uid = -1;
-    return none;
 }
 
 } // namespace
@@ -117,8 +61,8 @@ void CViewExpenseTree::BuildControls()
     m_btnNew = MakePictureButton(this, IDC_NEW, 427, QStringLiteral("新建"));
     m_btnModify = MakePictureButton(this, IDC_MODIFY, 429, QStringLiteral("修改"));
     m_btnDelete = MakePictureButton(this, IDC_DELETE, 428, QStringLiteral("删除"));
-    m_tree = MakeTree(this, IDC_TREE);
-    m_searchTree = MakeTree(this, IDC_SEARCH_TREE);
+    m_tree = MakeReimbTree(this, IDC_TREE);
+    m_searchTree = MakeReimbTree(this, IDC_SEARCH_TREE);
     m_searchEdit = new QLineEdit(this);
     m_searchEdit->setObjectName(QString::number(IDC_SEARCH_EDIT));
     m_searchEdit->setPlaceholderText(QStringLiteral("空查询即退出查询"));
@@ -139,7 +83,7 @@ void CViewExpenseTree::BuildControls()
     // Opening a node, by mouse or keyboard, selects and so loads that node.
     connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
         // The view also opens the parents of an item it selects: those stay as they are.
-        if (!IsWithin(m_tree->currentItem(), item))
+        if (!IsWithinNode(m_tree->currentItem(), item))
             m_tree->setCurrentItem(item);
         UpdateNodeIcons(m_tree->currentItem());
     });
@@ -215,9 +159,9 @@ QTreeWidgetItem* CViewExpenseTree::AddTimeNode(const QString& text, bool first)
     const bool marked = m_timeNodeStates.value(text, 0) == 3;
     const int image = marked ? MarkedClosed : ClosedFolder;
     const int selected = marked ? MarkedOpen : OpenFolder;
-    QTreeWidgetItem* node = AddChild(m_tree->topLevelItem(0), text, image, selected, first);
+    QTreeWidgetItem* node = AddTreeChild(m_tree->topLevelItem(0), text, image, selected, first);
     node->setData(0, kNodeKeyRole, m_nextNodeKey++);
-    AddChild(node, QString(), image, selected); // gives the node its expand button
+    AddTreeChild(node, QString(), image, selected); // gives the node its expand button
     return node;
 }
 
@@ -249,10 +193,7 @@ void CViewExpenseTree::BuildTree(const QString& timeLinked, const QString& wante
 
 int CViewExpenseTree::ItemLevel(const QTreeWidgetItem* item) const
 {
-    int level = 0;
-    for (; item; item = item->parent())
-        ++level;
-    return level;
+    return TreeItemLevel(item);
 }
 
 QTreeWidgetItem* CViewExpenseTree::FindTimeNode(const QString& text) const
@@ -271,12 +212,6 @@ QTreeWidgetItem* CViewExpenseTree::FindNodeByKey(int key) const
         if (root->child(i)->data(0, kNodeKeyRole).toInt() == key)
             return root->child(i);
     return nullptr;
-}
-
-void CViewExpenseTree::DeleteChildItems(QTreeWidgetItem* item)
-{
-    const QSignalBlocker quiet(m_tree);
-    qDeleteAll(item->takeChildren());
 }
 
 void CViewExpenseTree::UpdateButtons(int state)
@@ -305,7 +240,7 @@ void CViewExpenseTree::ShowPanes(const ReimbBillRecord& form, const QList<Invoic
 
 void CViewExpenseTree::ClearPanes()
 {
-    ShowPanes(EmptyForm(), {}, QString());
+    ShowPanes(EmptyReimbForm(), {}, QString());
 }
 
 void CViewExpenseTree::OnTvnSelchangedTree()
@@ -337,8 +272,8 @@ void CViewExpenseTree::StartLoad(QTreeWidgetItem* node)
         return;
     const int key = node->data(0, kNodeKeyRole).toInt();
     m_loading[text] = key;
-    DeleteChildItems(node);
-    AddChild(node, kLoading, ClosedFolder, OpenFolder);
+    DeleteChildItems(m_tree, node);
+    AddTreeChild(node, kLoading, ClosedFolder, OpenFolder);
     QString year, month;
     const bool request = SplitTimeNode(text, year, month);
     const int uid = g_CurUser.uid;
@@ -359,23 +294,13 @@ void CViewExpenseTree::StartLoad(QTreeWidgetItem* node)
         });
 }
 
-void CViewExpenseTree::MergeLoaded(const QList<ReimbBillRecord>& fetched)
-{
-    for (const ReimbBillRecord& form : fetched) {
-        if (ReimbBillRecord* loaded = FindLoaded(form.bid))
-            *loaded = form;
-        else
-            m_forms.append(form);
-    }
-}
-
 void CViewExpenseTree::FinishLoad(int nodeKey, const QString&, const QList<ReimbBillRecord>& fetched)
 {
-    MergeLoaded(fetched);
+    MergeLoadedForms(m_forms, fetched);
     QTreeWidgetItem* node = FindNodeByKey(nodeKey);
     if (!node)
         return;
-    DeleteChildItems(node);
+    DeleteChildItems(m_tree, node);
     QTreeWidgetItem* reselect = nullptr;
     {
         const QSignalBlocker quiet(m_tree);
@@ -391,10 +316,7 @@ void CViewExpenseTree::FinishLoad(int nodeKey, const QString&, const QList<Reimb
 
 ReimbBillRecord* CViewExpenseTree::FindLoaded(int bid)
 {
-    for (ReimbBillRecord& form : m_forms)
-        if (form.bid == bid)
-            return &form;
-    return nullptr;
+    return FindLoadedForm(m_forms, bid);
 }
 
 ReimbBillGroup* CViewExpenseTree::GroupOf(int bid)
@@ -601,7 +523,7 @@ void CViewExpenseTree::BuildSearchTree()
         m_searchTree->addTopLevelItem(root);
         Set(root, ClosedFolder, OpenFolder);
         for (const ReimbBillGroup& group : m_searchResults) {
-            QTreeWidgetItem* groupNode = AddChild(root, group.name, ClosedFolder, OpenFolder);
+            QTreeWidgetItem* groupNode = AddTreeChild(root, group.name, ClosedFolder, OpenFolder);
             for (const ReimbBillRecord& form : group.bills) {
                 QTreeWidgetItem* item = AddFormNode(groupNode, form);
                 if (form.bid == m_nSearchSelection)

@@ -2,6 +2,7 @@
 
 #include "cloud/records/ReimbBillGroup.h"
 #include "cloud/records/ReimbBillRecord.h"
+#include "expense/tree/ReimbTreeItems.h"
 
 #include <QMap>
 #include <QWidget>
@@ -31,7 +32,7 @@ public:
         IDC_EXIT_SEARCH = 1594,
     };
     // Item data of form nodes: the bid; of time nodes: the node's own key for its loads.
-    static constexpr int kBidRole = Qt::UserRole;
+    static constexpr int kBidRole = kReimbBidRole;
     static constexpr int kNodeKeyRole = Qt::UserRole + 1;
 
     CViewExpenseTree(ExpenseSectionPanes* panes, QWidget* parent = nullptr);
@@ -82,7 +83,6 @@ private:
     void BuildControls();
     void LayoutControls();
     QTreeWidgetItem* AddTimeNode(const QString& text, bool first);
-    void DeleteChildItems(QTreeWidgetItem* item);
     void UpdateButtons(int state);
     void ClearPanes();
     void ShowPanes(const ReimbBillRecord& form, const QList<InvoiceRecord>& rows, const QString& title);
@@ -90,7 +90,6 @@ private:
     void StartLoad(QTreeWidgetItem* node);
     void FinishLoad(int nodeKey, const QString& text, const QList<ReimbBillRecord>& fetched);
     QTreeWidgetItem* FindNodeByKey(int key) const;
-    void MergeLoaded(const QList<ReimbBillRecord>& fetched);
     // The selected form of the active tree (null and a message when none).
     QTreeWidgetItem* SelectedFormItem();
     ReimbBillRecord* FindLoaded(int bid);

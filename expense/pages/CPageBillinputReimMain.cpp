@@ -112,7 +112,11 @@ ReimbDrawList CPageBillinputReimMain::Layout()
     input.client = GdiRect::fromQRect(viewport()->rect());
     input.scroll = ScrollPosition();
     const DeviceMetrics metrics(viewport());
-    return IsTravelForm(m_record) ? LayoutTravelForm(input, metrics) : LayoutExpenseForm(input, metrics);
+    ReimbDrawList drawing =
+        IsTravelForm(m_record) ? LayoutTravelForm(input, metrics) : LayoutExpenseForm(input, metrics);
+    if (m_readOnly)
+        drawing.cells.clear();
+    return drawing;
 }
 
 void CPageBillinputReimMain::LaidOut()

@@ -28,6 +28,8 @@ public:
     QString GetFeeSummaryText() const;
     void GetFeeTotal(double& total, QString& capital) const;
     void UpdateScrollRange();
+    // A page that only shows forms (the approver's) offers no cell to edit, whatever the state.
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
     // How the page reaches the my-forms tree after a save (RefreshSelectedForm of the host).
     void SetRefreshForm(std::function<void()> refresh) { m_refreshForm = std::move(refresh); }
@@ -62,5 +64,6 @@ private:
     QSet<int> m_fixedSubsidyBids; // forms whose subsidy the employee set by hand
     QLineEdit* m_edit = nullptr;
     bool m_closing = false;
+    bool m_readOnly = false;
     std::function<void()> m_refreshForm;
 };

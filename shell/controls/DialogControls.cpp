@@ -1,6 +1,7 @@
 #include "shell/controls/DialogControls.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 QLabel* MakeRedLine(QWidget* parent, int id)
@@ -33,4 +34,18 @@ QPushButton* MakeIdButton(QWidget* parent, int id, const QString& text)
     button->setObjectName(QString::number(id));
     button->setAutoDefault(false);
     return button;
+}
+
+QLabel* MakeIdLabel(QWidget* parent, int id, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::number(id));
+    return label;
+}
+
+QLineEdit* MakeIdEdit(QWidget* parent, int id)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::number(id));
+    return edit;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -15,3 +16,6 @@ QLabel* MakeWarningLine(QWidget* parent, int id);
 void ShowWarning(QLabel* line, const QString& text);
 // A push button that Enter never presses by itself.
 QPushButton* MakeIdButton(QWidget* parent, int id, const QString& text);
+// A plain label and a one-line edit, named by their control ids.
+QLabel* MakeIdLabel(QWidget* parent, int id, const QString& text);
+QLineEdit* MakeIdEdit(QWidget* parent, int id);

@@ -13,6 +13,7 @@ namespace {
 constexpr int kNoFile = 1;
 constexpr int kBadPage = 2;
 constexpr int kUnknownInvoice = 3;
+constexpr int kRefusedRow = 10004;
 
 StandinReply ListPurchaseInvoices(const StandinRequest& request, StandinState& state)
 {
@@ -68,6 +69,15 @@ bool SetArchiveAngle(const StandinRequest& request, StandinState& state)
 
 StandinReply ChangeAngle(const StandinRequest& request, StandinState& state)
 {
+    // Input type 2: an invoice row of a reimbursement form.
+    if (request.Field("inputType") == "2") {
+        const RowAngleChange change =
+            SetFormRowAngle(state, request, request.IntField("invId"), request.IntField("angle"));
+        if (change == RowAngleChange::Stored)
+            return StandinReply::Success();
+        if (change == RowAngleChange::Refused)
+            return StandinReply::Failure(kRefusedRow, "无权修改该发票");
+    }
     if (!state.Extension<StandinInvoiceStore>().SetAngle(request.IntField("invId"),
                                                          request.IntField("angle")) &&
         !SetArchiveAngle(request, state))

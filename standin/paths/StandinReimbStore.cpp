@@ -90,6 +90,22 @@ bool IsApprover(const StandinRequest& request, int organisation)
     return RolePolicy(request.user->userRole).CanApprove();
 }
 
+RowAngleChange SetFormRowAngle(StandinState& state, const StandinRequest& request, int reimbId, int angle)
+{
+    StandinReimbStore& store = ReimbStore(state);
+    std::lock_guard lock(store.mutex);
+    for (auto& [bid, form] : store.forms) {
+        Json::Value* row = form.FindInvoice(reimbId);
+        if (!row)
+            continue;
+        if (!request.user || (!form.IsOwner(*request.user) && !IsApprover(request, form.organisation)))
+            return RowAngleChange::Refused;
+        (*row)["angle"] = angle;
+        return RowAngleChange::Stored;
+    }
+    return RowAngleChange::NoSuchRow;
+}
+
 std::vector<int> ParseIds(const std::string& ids)
 {
     std::vector<int> values;

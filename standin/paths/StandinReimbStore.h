@@ -59,5 +59,10 @@ bool IsApprover(const StandinRequest& request, int organisation);
 // The data of a time-node answer: the labels joined by "#" and each label's state.
 Json::Value TimeNodeData(const std::map<std::string, int>& nodes);
 
+// Stores the angle of a form's invoice row for the form's owner or an approver of its
+// organisation.
+enum class RowAngleChange { Stored, Refused, NoSuchRow };
+RowAngleChange SetFormRowAngle(StandinState& state, const StandinRequest& request, int reimbId, int angle);
+
 // Comma-separated ids as integers (pieces that are not numbers are skipped).
 std::vector<int> ParseIds(const std::string& ids);

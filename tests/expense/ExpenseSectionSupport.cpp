@@ -28,6 +28,11 @@ void ExpenseSectionTest::TearDown()
 
 void ExpenseSectionTest::WaitForLoads()
 {
+    WaitForTimeNodeLoads();
+}
+
+void WaitForTimeNodeLoads()
+{
     QElapsedTimer clock;
     clock.start();
     while (TimeNodeLoader::Pending() > 0 && clock.elapsed() < 20000)

@@ -7,6 +7,9 @@
 
 class CViewExpenseTree;
 
+// Serves the UI thread until every started time-node load of either tree has been delivered.
+void WaitForTimeNodeLoads();
+
 // The employee's section against the in-process stand-in, signed in as 李经理 (uid 2), whose seed
 // holds six May forms, a rejected June form and two July forms not yet submitted.
 class ExpenseSectionTest : public StandinTest {

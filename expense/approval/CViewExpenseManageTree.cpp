@@ -1,0 +1,461 @@
+#include "expense/approval/CViewExpenseManageTree.h"
+
+#include "cloud/CHttpsCommon.h"
+#include "core/TextUtils.h"
+#include "core/widgets/MessageBox.h"
+#include "expense/approval/ApprovalPanes.h"
+#include "expense/approval/CViewExpenseManageCheckResult.h"
+#include "expense/approval/CViewExpenseManageDetailTable.h"
+#include "expense/approval/CViewExpenseManageList.h"
+#include "expense/approval/CViewExpenseManageMainTable.h"
+#include "expense/titles/CViewExpenseManageTitle.h"
+#include "expense/tree/ReimbTreeIcons.h"
+#include "expense/tree/ReimbTreeItems.h"
+#include "expense/tree/TimeNodeLoader.h"
+#include "expense/workarea/CDlgExpenseMgrWorkArea.h"
+#include "expense/workarea/SectionWidgets.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+using namespace ReimbTreeIcons;
+
+namespace {
+
+const QString kLoading = QStringLiteral("加载中...");
+constexpr int kNodeKeyRole = Qt::UserRole + 1;
+
+} // namespace
+
+const QString CViewExpenseManageTree::kExpenseKind = QStringLiteral("费用报销单");
+const QString CViewExpenseManageTree::kTravelKind = QStringLiteral("差旅报销单");
+
+CViewExpenseManageTree::CViewExpenseManageTree(CDlgExpenseMgrWorkArea* area, QWidget* parent)
+    : QWidget(parent), m_area(area)
+{
+    setObjectName(QStringLiteral("CViewExpenseManageTree"));
+    MakeWhite(this);
+    BuildControls();
+}
+
+void CViewExpenseManageTree::BuildControls()
+{
+    m_tree = MakeReimbTree(this, IDC_TREE);
+    m_searchTree = MakeReimbTree(this, IDC_SEARCH_TREE);
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QString::number(IDC_SEARCH_EDIT));
+    m_searchEdit->setPlaceholderText(QStringLiteral("空查询即退出查询"));
+    m_btnSearch = new QPushButton(QStringLiteral("查询"), this);
+    m_btnSearch->setObjectName(QString::number(IDC_SEARCH));
+    m_btnExitSearch = new QPushButton(QStringLiteral("退出"), this);
+    m_btnExitSearch->setObjectName(QString::number(IDC_EXIT_SEARCH));
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(m_btnSearch, &QPushButton::clicked, this, &CViewExpenseManageTree::OnBnClickedSearch);
+    connect(m_btnExitSearch, &QPushButton::clicked, this, &CViewExpenseManageTree::OnBnClickedExitSearch);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, &CViewExpenseManageTree::OnTvnSelchangedTree);
+    connect(m_searchTree, &QTreeWidget::currentItemChanged, this,
+            &CViewExpenseManageTree::OnTvnSelchangedSearchTree);
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &CViewExpenseManageTree::OnContextMenu);
+    // Opening a node, by mouse or keyboard, selects and so loads that node.
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        if (!IsWithinNode(m_tree->currentItem(), item))
+            m_tree->setCurrentItem(item);
+        UpdateFolderIcons(m_tree->topLevelItem(0));
+    });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem*) { UpdateFolderIcons(m_tree->topLevelItem(0)); });
+}
+
+void CViewExpenseManageTree::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+void CViewExpenseManageTree::LayoutControls()
+{
+    const QRect r = rect().adjusted(5, 5, -5, -5);
+    const QSize button = m_btnSearch->sizeHint();
+    const int bw = button.width();
+    const int bh = button.height();
+    const int right = r.left() + r.width();
+    m_btnExitSearch->setGeometry(right - bw, r.top(), bw, bh);
+    m_btnSearch->setGeometry(right - 2 * bw - 5, r.top(), bw, bh);
+    m_searchEdit->setGeometry(r.left(), r.top(), r.width() - 2 * bw - 10, bh);
+    const QRect trees(r.left(), r.top() + bh + 5, r.width(), r.height() - bh - 5);
+    m_tree->setGeometry(trees);
+    m_searchTree->setGeometry(trees);
+}
+
+void CViewExpenseManageTree::OnInitialUpdate()
+{
+    Q_INIT_RESOURCE(expense);
+    m_bSearchMode = false;
+    ShowActiveTree();
+    LayoutControls();
+    FetchTimeNodes();
+    BuildTree(m_strTimeLinked);
+}
+
+void CViewExpenseManageTree::FetchTimeNodes()
+{
+    m_strTimeLinked.clear();
+    CHttpsCommon::GetBillTimeNode(g_CurUser.orgId, m_timeNodeStates, m_strTimeLinked);
+}
+
+void CViewExpenseManageTree::Reload()
+{
+    m_bSearchMode = false;
+    m_strSearchText.clear();
+    m_nSearchSelection = -1;
+    m_searchEdit->clear();
+    ShowActiveTree();
+    FetchTimeNodes();
+    BuildTree(m_strTimeLinked);
+}
+
+void CViewExpenseManageTree::ShowActiveTree()
+{
+    m_searchTree->setVisible(m_bSearchMode);
+    m_tree->setVisible(!m_bSearchMode);
+}
+
+void CViewExpenseManageTree::AddKindNodes(QTreeWidgetItem* node, int image, int selectedImage)
+{
+    AddTreeChild(node, kExpenseKind, image, selectedImage);
+    AddTreeChild(node, kTravelKind, image, selectedImage);
+}
+
+void CViewExpenseManageTree::BuildTree(const QString& timeLinked)
+{
+    QTreeWidgetItem* first = nullptr;
+    QTreeWidgetItem* root = nullptr;
+    {
+        const QSignalBlocker quiet(m_tree);
+        m_tree->clear();
+        root = new QTreeWidgetItem(QStringList{QStringLiteral("员工报销单")});
+        m_tree->addTopLevelItem(root);
+        Set(root, ClosedFolder, OpenFolder);
+        for (const QString& piece : SplitString(QStringLiteral("#"), timeLinked)) {
+            const bool marked = m_timeNodeStates.value(piece, 0) == ReimbBillWaiting;
+            const int image = marked ? MarkedClosed : ClosedFolder;
+            const int selected = marked ? MarkedOpen : OpenFolder;
+            QTreeWidgetItem* node = AddTreeChild(root, piece, image, selected);
+            node->setData(0, kNodeKeyRole, m_nextNodeKey++);
+            AddKindNodes(node, image, selected);
+            if (!first)
+                first = node;
+        }
+        root->setExpanded(true);
+    }
+    QTreeWidgetItem* wanted = first ? first : root;
+    m_tree->setCurrentItem(wanted);
+    const QSignalBlocker quiet(m_tree);
+    wanted->setExpanded(true);
+}
+
+QTreeWidgetItem* CViewExpenseManageTree::FindTimeNode(const QString& text) const
+{
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == text)
+            return root->child(i);
+    return nullptr;
+}
+
+QTreeWidgetItem* CViewExpenseManageTree::FindNodeByKey(int key) const
+{
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->data(0, kNodeKeyRole).toInt() == key)
+            return root->child(i);
+    return nullptr;
+}
+
+void CViewExpenseManageTree::OnTvnSelchangedTree()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || item->text(0).isEmpty())
+        return;
+    switch (TreeItemLevel(item)) {
+    case 2:
+        StartLoad(item);
+        ClearPanes();
+        break;
+    case 4:
+        if (ReimbBillRecord* form = FindLoadedForm(m_forms, item->data(0, kReimbBidRole).toInt()))
+            ShowForm(*form, item->text(0));
+        break;
+    default:
+        ClearPanes();
+        break;
+    }
+    UpdateFolderIcons(m_tree->topLevelItem(0));
+}
+
+void CViewExpenseManageTree::StartLoad(QTreeWidgetItem* node)
+{
+    const QString text = node->text(0);
+    // One load per node at a time; a load of a node that a rebuild removed no longer counts.
+    if (m_loading.contains(text) && FindNodeByKey(m_loading.value(text)))
+        return;
+    const int key = node->data(0, kNodeKeyRole).toInt();
+    m_loading[text] = key;
+    DeleteChildItems(m_tree, node);
+    AddTreeChild(node, kLoading, ClosedFolder, OpenFolder);
+    QString year, month;
+    const bool request = SplitTimeNode(text, year, month);
+    const int orgId = g_CurUser.orgId;
+    TimeNodeLoader::Start(
+        this,
+        [request, orgId, year, month] {
+            QList<ReimbBillRecord> forms;
+            if (request)
+                CHttpsCommon::GetBillTimeNodeDetail(orgId, year, month, forms);
+            return forms;
+        },
+        [this, key, text, request](const QList<ReimbBillRecord>& forms) {
+            if (m_loading.value(text) == key)
+                m_loading.remove(text);
+            if (request)
+                FinishLoad(key, forms);
+            m_nReselectBid = -1;
+        });
+}
+
+void CViewExpenseManageTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched)
+{
+    MergeLoadedForms(m_forms, fetched);
+    QTreeWidgetItem* node = FindNodeByKey(nodeKey);
+    if (!node)
+        return;
+    QTreeWidgetItem* reselect = nullptr;
+    QTreeWidgetItem* expense = nullptr;
+    QTreeWidgetItem* travel = nullptr;
+    {
+        const QSignalBlocker quiet(m_tree);
+        m_tree->setUpdatesEnabled(false);
+        DeleteChildItems(m_tree, node);
+        AddKindNodes(node, ClosedFolder, OpenFolder);
+        expense = node->child(0);
+        travel = node->child(1);
+        for (const ReimbBillRecord& form : ReverseStateRuns(fetched)) {
+            QTreeWidgetItem* kind = form.reimbursementType == ReimbTravelForm    ? travel
+                                    : form.reimbursementType == ReimbExpenseForm ? expense
+                                                                                 : nullptr;
+            if (!kind)
+                continue;
+            QTreeWidgetItem* item = AddFormNode(kind, form);
+            if (form.bid == m_nReselectBid)
+                reselect = item;
+        }
+        expense->setExpanded(true);
+        travel->setExpanded(true);
+        m_tree->setUpdatesEnabled(true);
+    }
+    if (reselect)
+        m_tree->setCurrentItem(reselect);
+    UpdateFolderIcons(m_tree->topLevelItem(0));
+}
+
+void CViewExpenseManageTree::ShowForm(ReimbBillRecord& form, const QString& title)
+{
+    QList<InvoiceRecord> rows;
+    CHttpsCommon::GetReimByBid(form, rows, form.bid);
+    const ReimbBillRecord shown = form;
+    if (CViewExpenseManageTitle* strip = m_area->Panes().title) {
+        strip->SetTitle(title);
+        strip->ShowStatePicture(shown.reimbursementState);
+        strip->SetExamineCount(shown.examineCount);
+        strip->SetBill(shown, shown.invoices, rows);
+    }
+    if (CViewExpenseManageList* list = ApprovalList(m_area))
+        list->SetBill(shown, rows);
+    if (CViewExpenseManageCheckResult* result = ApprovalResult(m_area)) {
+        result->SetBill(shown);
+        result->LockForm(shown.reimbursementState != ReimbBillWaiting);
+    }
+    if (CViewExpenseManageDetailTable* detail = ApprovalDetailTable(m_area))
+        detail->SetBill(shown);
+    if (CViewExpenseManageMainTable* main = ApprovalMainTable(m_area))
+        main->SetBill(shown);
+}
+
+void CViewExpenseManageTree::ClearPanes()
+{
+    const ReimbBillRecord none = EmptyReimbForm();
+    if (CViewExpenseManageTitle* strip = m_area->Panes().title) {
+        strip->SetTitle(QString());
+        strip->ShowStatePicture(-1);
+        strip->SetExamineCount(0);
+    }
+    if (CViewExpenseManageList* list = ApprovalList(m_area))
+        list->SetBill(none, {});
+    if (CViewExpenseManageCheckResult* result = ApprovalResult(m_area)) {
+        result->SetBill(none);
+        result->LockForm(true);
+    }
+    if (CViewExpenseManageDetailTable* detail = ApprovalDetailTable(m_area))
+        detail->SetBill(none);
+    if (CViewExpenseManageMainTable* main = ApprovalMainTable(m_area))
+        main->SetBill(none);
+}
+
+void CViewExpenseManageTree::UpdateFolderIcons(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    const auto marked = [this](const QTreeWidgetItem* node) {
+        return m_timeNodeStates.value(node->text(0)) == ReimbBillWaiting;
+    };
+    const int image = item->isExpanded() ? (marked(item) ? MarkedOpen : OpenFolder)
+                                         : (marked(item) ? MarkedClosed : ClosedFolder);
+    Set(item, image, image);
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->isExpanded())
+            UpdateFolderIcons(child);
+        else if (TreeItemLevel(child) != 4) {
+            const int closed = marked(child) ? MarkedClosed : ClosedFolder;
+            Set(child, closed, closed);
+        }
+    }
+}
+
+QMenu* CViewExpenseManageTree::ContextMenuFor(QTreeWidgetItem* item)
+{
+    if (!item || TreeItemLevel(item) != 4)
+        return nullptr;
+    const ReimbBillRecord* form = FindLoadedForm(m_forms, item->data(0, kReimbBidRole).toInt());
+    if (!form || form->reimbursementState != ReimbBillApproved)
+        return nullptr;
+    auto* menu = new QMenu(QStringLiteral("报销单审核"), this);
+    QAction* action = menu->addAction(QStringLiteral("反审"));
+    action->setData(static_cast<int>(ID_DEAPPROVE));
+    connect(action, &QAction::triggered, this, &CViewExpenseManageTree::OnMenuDeApprove);
+    return menu;
+}
+
+void CViewExpenseManageTree::OnContextMenu(const QPoint& pos)
+{
+    QTreeWidgetItem* item = m_tree->itemAt(pos);
+    if (!item)
+        return;
+    m_tree->setCurrentItem(item);
+    if (QMenu* menu = ContextMenuFor(item)) {
+        menu->exec(m_tree->viewport()->mapToGlobal(pos));
+        menu->deleteLater();
+    }
+}
+
+void CViewExpenseManageTree::OnMenuDeApprove()
+{
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || TreeItemLevel(item) != 4)
+        return;
+    const ReimbBillRecord* form = FindLoadedForm(m_forms, item->data(0, kReimbBidRole).toInt());
+    if (!form)
+        return;
+    QString msg;
+    if (CHttpsCommon::DeApprove(form->bid, g_CurUser.uid, g_CurUser.name, msg) != 0) {
+        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
+        return;
+    }
+    m_tree->setCurrentItem(item->parent()->parent());
+}
+
+bool CViewExpenseManageTree::RunSearch()
+{
+    m_searchResults.clear();
+    QString msg;
+    if (CHttpsCommon::GetBillByBillName(g_CurUser.orgId, msg, m_strSearchText, m_searchResults) != 0) {
+        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    m_bSearchMode = true;
+    ShowActiveTree();
+    BuildSearchTree();
+    return true;
+}
+
+void CViewExpenseManageTree::OnBnClickedSearch()
+{
+    m_strSearchText = m_searchEdit->text();
+    m_nSearchSelection = -1;
+    if (m_strSearchText.isEmpty()) {
+        Reload();
+        return;
+    }
+    RunSearch();
+}
+
+void CViewExpenseManageTree::OnBnClickedExitSearch()
+{
+    Reload();
+}
+
+void CViewExpenseManageTree::BuildSearchTree()
+{
+    QTreeWidgetItem* selected = nullptr;
+    QTreeWidgetItem* root = nullptr;
+    {
+        const QSignalBlocker quiet(m_searchTree);
+        m_searchTree->clear();
+        root = new QTreeWidgetItem(QStringList{QStringLiteral("员工报销单(查询)")});
+        m_searchTree->addTopLevelItem(root);
+        Set(root, ClosedFolder, OpenFolder);
+        for (const ReimbBillGroup& group : m_searchResults) {
+            QTreeWidgetItem* groupNode = AddTreeChild(root, group.name, ClosedFolder, OpenFolder);
+            for (const ReimbBillRecord& form : group.bills) {
+                QTreeWidgetItem* item = AddFormNode(groupNode, form);
+                if (form.bid == m_nSearchSelection)
+                    selected = item;
+            }
+            groupNode->setExpanded(true);
+        }
+        root->setExpanded(true);
+        m_searchTree->setCurrentItem(nullptr);
+    }
+    m_searchTree->setCurrentItem(selected ? selected : root);
+}
+
+void CViewExpenseManageTree::OnTvnSelchangedSearchTree()
+{
+    QTreeWidgetItem* item = m_searchTree->currentItem();
+    if (!item || item->text(0).isEmpty())
+        return;
+    if (TreeItemLevel(item) != 3) {
+        ClearPanes();
+    } else {
+        const int bid = item->data(0, kReimbBidRole).toInt();
+        for (ReimbBillGroup& group : m_searchResults)
+            if (ReimbBillRecord* form = FindLoadedForm(group.bills, bid)) {
+                ShowForm(*form, item->text(0));
+                break;
+            }
+    }
+    UpdateFolderIcons(m_tree->topLevelItem(0));
+}
+
+void CViewExpenseManageTree::RefreshAfterDecision(bool reselect)
+{
+    if (!m_bSearchMode) {
+        QTreeWidgetItem* current = m_tree->currentItem();
+        if (reselect && current)
+            m_nReselectBid = current->data(0, kReimbBidRole).toInt();
+        if (current && TreeItemLevel(current) == 4)
+            m_tree->setCurrentItem(current->parent()->parent());
+    } else {
+        QTreeWidgetItem* current = m_searchTree->currentItem();
+        m_nSearchSelection = current ? current->data(0, kReimbBidRole).toInt() : -1;
+        if (!RunSearch())
+            return;
+    }
+    QString ignored;
+    CHttpsCommon::GetBillTimeNode(g_CurUser.orgId, m_timeNodeStates, ignored);
+    UpdateFolderIcons(m_tree->topLevelItem(0));
+}
