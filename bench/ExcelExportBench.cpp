@@ -194,10 +194,11 @@ void BM_GoodsPlain(benchmark::State& state)
     BM_Plain(state, true);
 }
 
-BENCHMARK(BM_InvoiceWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_InvoicePlain)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GoodsWriter)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_GoodsPlain)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Warmed up so that neither side pays for the first growth of the heap.
+BENCHMARK(BM_InvoiceWriter)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
+BENCHMARK(BM_InvoicePlain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
+BENCHMARK(BM_GoodsWriter)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
+BENCHMARK(BM_GoodsPlain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
 
 } // namespace
 

@@ -4,9 +4,11 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-// The console output plus one closing line per ratio of two benchmarks' real times.
+// The console output plus one closing line per ratio of two benchmarks: of their real times and of
+// their CPU times (the steadier figure on a loaded machine).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     struct Ratio {
@@ -20,7 +22,7 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                m_times[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
@@ -29,12 +31,14 @@ public:
         for (const Ratio& ratio : m_ratios) {
             const auto top = m_times.find(ratio.numerator);
             const auto bottom = m_times.find(ratio.denominator);
-            if (top != m_times.end() && bottom != m_times.end() && bottom->second > 0)
-                GetOutputStream() << ratio.label << ": " << top->second / bottom->second << "\n";
+            if (top != m_times.end() && bottom != m_times.end() && bottom->second.first > 0 &&
+                bottom->second.second > 0)
+                GetOutputStream() << ratio.label << ": " << top->second.first / bottom->second.first
+                                  << " (CPU time " << top->second.second / bottom->second.second << ")\n";
         }
     }
 
 private:
     std::vector<Ratio> m_ratios;
-    std::map<std::string, double> m_times;
+    std::map<std::string, std::pair<double, double>> m_times; // real, CPU
 };

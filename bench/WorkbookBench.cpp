@@ -117,8 +117,9 @@ void BM_BareInflateAndParse(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AdapterWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibxlsxwriterWrite)->Unit(benchmark::kMillisecond);
+// Warmed up so that neither side pays for the first growth of the heap.
+BENCHMARK(BM_AdapterWrite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
+BENCHMARK(BM_LibxlsxwriterWrite)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1)->MinTime(2);
 BENCHMARK(BM_ReadAndCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareInflateAndParse)->Unit(benchmark::kMillisecond);
 

@@ -112,17 +112,19 @@ bool IsHeaderFieldKey(const QString& key)
 QString GetFlatFieldValue(const QString& flatText, const QString& name)
 {
     static const QString separator = QStringLiteral("&0_0&");
-    const QString text = flatText + separator;
-    qsizetype start = 0;
-    for (qsizetype end = text.indexOf(separator); end >= 0; end = text.indexOf(separator, start)) {
-        const QStringView item = QStringView(text).mid(start, end - start);
-        start = end + separator.size();
+    // Items split at every separator; the last runs to the end of the text, even when empty.
+    const QStringView text(flatText);
+    for (qsizetype start = 0;;) {
+        const qsizetype end = text.indexOf(separator, start);
+        const QStringView item = end < 0 ? text.mid(start) : text.mid(start, end - start);
         const qsizetype colon = item.indexOf(u':');
         const QStringView itemName = colon < 0 ? QStringView() : item.left(colon);
         if (itemName == name)
             return (colon < 0 ? item : item.mid(colon + 1)).toString();
+        if (end < 0)
+            return {};
+        start = end + separator.size();
     }
-    return {};
 }
 
 bool GetInvoiceBaseFieldText(const InvoiceRecord& record, const QString& key, QString& text)

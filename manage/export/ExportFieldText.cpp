@@ -99,14 +99,25 @@ QString TakeFirstFlatRow(const QString& text, QString& rest)
 
 QStringList FlatRows(const QString& text)
 {
+    // The walk above in one pass: while the rest holds a "&&" each row ends there; once it holds
+    // none, its last row is the rest (less a trailing "&", which pairs with the appended "&&")
+    // and every later row is empty.
     QStringList rows;
     const int n = CountFlatRows(text);
-    QString flat = text;
+    rows.reserve(n);
+    QStringView rest(text);
+    bool ended = false;
     for (int k = 0; k < n; ++k) {
-        QString rest;
-        rows.append(TakeFirstFlatRow(flat, rest));
-        if (k < n - 1)
-            flat = rest;
+        const qsizetype p = ended ? -1 : rest.indexOf(kRowSeparator);
+        if (ended) {
+            rows.append(QString());
+        } else if (p >= 0) {
+            rows.append(rest.left(p).toString());
+            rest = rest.mid(p + kRowSeparator.size());
+        } else {
+            rows.append((rest.endsWith(u'&') ? rest.chopped(1) : rest).toString());
+            ended = true;
+        }
     }
     return rows;
 }

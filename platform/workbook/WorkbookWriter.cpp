@@ -2,10 +2,11 @@
 
 #include "core/Folders.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <vector>
 #include <xlsxwriter.h>
 
 namespace {
@@ -19,145 +20,194 @@ QString CutText(const QString& text, int limit)
     return text.left(end);
 }
 
-class LxwBook {
-public:
-    LxwBook(const QString& file, const QString& scratch)
-        : m_scratch(QDir::toNativeSeparators(scratch).toUtf8())
-    {
-        lxw_workbook_options options{};
-        options.constant_memory = LXW_FALSE;
-        options.tmpdir = m_scratch.data();
-        m_book = workbook_new_opt(QFile::encodeName(file).constData(), &options);
-    }
-    ~LxwBook()
-    {
-        if (m_book)
-            workbook_close(m_book);
-    }
-    LxwBook(const LxwBook&) = delete;
-    LxwBook& operator=(const LxwBook&) = delete;
-    lxw_workbook* get() const { return m_book; }
-    // Writes the file and frees the book: true when it was written without error.
-    bool Close()
-    {
-        const lxw_error error = workbook_close(m_book);
-        m_book = nullptr;
-        return error == LXW_NO_ERROR;
-    }
+void Log(const QString& text)
+{
+    WriteLog(GetLogFilePath(), QStringLiteral("WorkbookWriter: ") + text);
+}
 
-private:
-    QByteArray m_scratch;
-    lxw_workbook* m_book = nullptr;
-};
+// Copies the whole of source into the open file target.
+bool CopyInto(const QString& source, QFile& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    char chunk[1 << 16];
+    for (;;) {
+        const qint64 n = in.read(chunk, sizeof chunk);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return target.flush();
+        if (target.write(chunk, n) != n)
+            return false;
+    }
+}
 
 } // namespace
 
+// The libxlsxwriter book being filled. It is written on close into a private scratch file, from
+// which Save copies it beside its target: the target's name is not known while cells arrive.
+class WorkbookWriter::Book {
+public:
+    Book() : m_tmpdir(QFile::encodeName(GetTempWorkDir()))
+    {
+        QTemporaryFile scratch(GetTempWorkDir() + QStringLiteral("workbook-XXXXXX.xlsx"));
+        if (!scratch.open()) {
+            Log(QStringLiteral("cannot make a scratch file in %1").arg(GetTempWorkDir()));
+            return;
+        }
+        scratch.setAutoRemove(false);
+        m_scratch = scratch.fileName();
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_FALSE;
+        options.tmpdir = m_tmpdir.data();
+        m_lxw = workbook_new_opt(QFile::encodeName(m_scratch).constData(), &options);
+    }
+    ~Book()
+    {
+        if (m_lxw)
+            lxw_workbook_free(m_lxw);
+        if (!m_scratch.isEmpty())
+            QFile::remove(m_scratch);
+    }
+    Book(const Book&) = delete;
+    Book& operator=(const Book&) = delete;
+
+    int AddSheet(const QString& name)
+    {
+        lxw_worksheet* sheet = nullptr;
+        if (Open()) {
+            const QByteArray utf8 = name.toUtf8();
+            sheet = workbook_add_worksheet(m_lxw, utf8.isEmpty() ? nullptr : utf8.constData());
+        }
+        m_failed = m_failed || !sheet;
+        m_sheets.push_back(sheet);
+        return int(m_sheets.size()) - 1;
+    }
+    int AddNumberFormat(int builtInFormat)
+    {
+        lxw_format* format = Open() ? workbook_add_format(m_lxw) : nullptr;
+        if (format)
+            format_set_num_format_index(format, uint8_t(builtInFormat));
+        m_formats.push_back(format);
+        return int(m_formats.size()) - 1;
+    }
+    // The sheet to write into, or null (and the book failed) for an unknown or refused one.
+    lxw_worksheet* Sheet(int index)
+    {
+        lxw_worksheet* sheet =
+            Open() && index >= 0 && size_t(index) < m_sheets.size() ? m_sheets[size_t(index)] : nullptr;
+        m_failed = m_failed || !sheet;
+        return sheet;
+    }
+    lxw_format* Format(int index) const
+    {
+        return index >= 0 && size_t(index) < m_formats.size() ? m_formats[size_t(index)] : nullptr;
+    }
+    void Check(lxw_error error) { m_failed = m_failed || error != LXW_NO_ERROR; }
+
+    // Writes the book into the scratch file once; true while that file holds the whole book.
+    bool Close()
+    {
+        if (m_closed)
+            return m_written;
+        if (m_failed || !m_lxw)
+            return false;
+        const lxw_error error = workbook_close(m_lxw); // frees the book
+        m_lxw = nullptr;
+        m_closed = true;
+        m_written = error == LXW_NO_ERROR;
+        return m_written;
+    }
+    const QString& Scratch() const { return m_scratch; }
+
+private:
+    bool Open() const { return m_lxw && !m_closed; }
+
+    QByteArray m_tmpdir;
+    QString m_scratch;
+    lxw_workbook* m_lxw = nullptr;
+    std::vector<lxw_worksheet*> m_sheets;
+    std::vector<lxw_format*> m_formats;
+    bool m_failed = false;
+    bool m_closed = false;
+    bool m_written = false;
+};
+
+WorkbookWriter::WorkbookWriter() : m_book(std::make_unique<Book>()) {}
+
+WorkbookWriter::~WorkbookWriter() = default;
+
 int WorkbookWriter::AddSheet(const QString& name)
 {
-    m_sheets.push_back(name.toStdString());
-    return int(m_sheets.size()) - 1;
+    return m_book->AddSheet(name);
 }
 
 int WorkbookWriter::AddNumberFormat(int builtInFormat)
 {
-    m_formats.push_back(builtInFormat);
-    return int(m_formats.size()) - 1;
+    return m_book->AddNumberFormat(builtInFormat);
 }
 
 void WorkbookWriter::WriteText(int sheet, int row, int column, const QString& text)
 {
-    QString kept = text;
+    lxw_worksheet* target = m_book->Sheet(sheet);
+    if (!target)
+        return;
+    QByteArray utf8;
     if (text.size() > kMaxCellText) {
-        kept = CutText(text, kMaxCellText);
-        WriteLog(GetLogFilePath(),
-                 QStringLiteral("WorkbookWriter: text of %1 characters cut to %2 at row %3, column %4")
-                     .arg(text.size())
-                     .arg(kept.size())
-                     .arg(row)
-                     .arg(column));
+        const QString kept = CutText(text, kMaxCellText);
+        Log(QStringLiteral("text of %1 characters cut to %2 at row %3, column %4")
+                .arg(text.size())
+                .arg(kept.size())
+                .arg(row)
+                .arg(column));
+        utf8 = kept.toUtf8();
+    } else {
+        utf8 = text.toUtf8();
     }
-    m_cells.push_back(Cell{sheet, row, column, true, kept.toStdString(), 0, -1});
+    m_book->Check(
+        worksheet_write_string(target, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr));
 }
 
 void WorkbookWriter::WriteNumber(int sheet, int row, int column, double value, int format)
 {
-    m_cells.push_back(Cell{sheet, row, column, false, {}, value, format});
+    if (lxw_worksheet* target = m_book->Sheet(sheet))
+        m_book->Check(
+            worksheet_write_number(target, lxw_row_t(row), lxw_col_t(column), value, m_book->Format(format)));
 }
 
 void WorkbookWriter::MergeCells(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn)
 {
-    m_merges.push_back(Merge{sheet, firstRow, firstColumn, lastRow, lastColumn});
+    // An empty text without a format only records the range: no cell is written or cleared.
+    if (lxw_worksheet* target = m_book->Sheet(sheet))
+        m_book->Check(worksheet_merge_range(target, lxw_row_t(firstRow), lxw_col_t(firstColumn),
+                                            lxw_row_t(lastRow), lxw_col_t(lastColumn), "", nullptr));
 }
 
-bool WorkbookWriter::Save(const QString& path) const
+bool WorkbookWriter::Save(const QString& path)
 {
     const QFileInfo target(path);
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open()) {
-        WriteLog(GetLogFilePath(),
-                 QStringLiteral("WorkbookWriter: cannot write into %1").arg(target.absolutePath()));
+        Log(QStringLiteral("cannot write into %1").arg(target.absolutePath()));
+        return false;
+    }
+    if (!m_book->Close() || !CopyInto(m_book->Scratch(), temporary)) {
+        Log(QStringLiteral("writing %1 failed").arg(path));
         return false;
     }
     temporary.close();
-    if (!WriteBook(temporary.fileName())) {
-        WriteLog(GetLogFilePath(), QStringLiteral("WorkbookWriter: writing %1 failed").arg(path));
-        return false;
-    }
     // The temporary file is private; the book itself is an ordinary file of the user's.
     temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                              QFileDevice::ReadOther);
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
                     QFile::encodeName(path).constData()) != 0) {
-        WriteLog(GetLogFilePath(), QStringLiteral("WorkbookWriter: cannot replace %1").arg(path));
+        Log(QStringLiteral("cannot replace %1").arg(path));
         return false;
     }
     temporary.setAutoRemove(false);
     return true;
-}
-
-bool WorkbookWriter::WriteBook(const QString& file) const
-{
-    LxwBook book(file, GetTempWorkDir());
-    if (!book.get())
-        return false;
-    std::vector<lxw_worksheet*> sheets;
-    for (const std::string& name : m_sheets) {
-        lxw_worksheet* sheet = workbook_add_worksheet(book.get(), name.empty() ? nullptr : name.c_str());
-        if (!sheet)
-            return false;
-        sheets.push_back(sheet);
-    }
-    std::vector<lxw_format*> formats;
-    for (const int builtIn : m_formats) {
-        lxw_format* format = workbook_add_format(book.get());
-        format_set_num_format_index(format, uint8_t(builtIn));
-        formats.push_back(format);
-    }
-    const auto sheetAt = [&sheets](int index) {
-        return index >= 0 && size_t(index) < sheets.size() ? sheets[index] : nullptr;
-    };
-    // Merges first: the cells written afterwards keep their values inside a merged range.
-    for (const Merge& m : m_merges) {
-        lxw_worksheet* sheet = sheetAt(m.sheet);
-        if (!sheet ||
-            worksheet_merge_range(sheet, lxw_row_t(m.firstRow), lxw_col_t(m.firstColumn),
-                                  lxw_row_t(m.lastRow), lxw_col_t(m.lastColumn), "", nullptr) != LXW_NO_ERROR)
-            return false;
-    }
-    for (const Cell& c : m_cells) {
-        lxw_worksheet* sheet = sheetAt(c.sheet);
-        if (!sheet)
-            return false;
-        lxw_format* format = c.format >= 0 && size_t(c.format) < formats.size() ? formats[c.format] : nullptr;
-        const lxw_error error =
-            c.isText ? worksheet_write_string(sheet, lxw_row_t(c.row), lxw_col_t(c.column), c.text.c_str(),
-                                              nullptr)
-                     : worksheet_write_number(sheet, lxw_row_t(c.row), lxw_col_t(c.column), c.number, format);
-        if (error != LXW_NO_ERROR)
-            return false;
-    }
-    return book.Close();
 }
 
 QString XlsxNameFor(const QString& path)

@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QString>
-#include <string>
-#include <vector>
+#include <memory>
 
-// Builds an .xlsx workbook in memory and writes it on Save. Cells may be written in any order
-// (a caller may fill row 0 last). Rows and columns count from 0.
+// Builds an .xlsx workbook and writes it on Save. Cells may be written in any order (a caller may
+// fill row 0 last). Rows and columns count from 0. Cells go straight into libxlsxwriter's own
+// tables, which hold the book until it is written: the adapter keeps no second copy.
 class WorkbookWriter {
 public:
     // Excel keeps at most this many characters in a cell.
     static constexpr int kMaxCellText = 32767;
+
+    WorkbookWriter();
+    ~WorkbookWriter();
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
 
     // Appends a sheet and returns its index.
     int AddSheet(const QString& name);
@@ -19,30 +24,18 @@ public:
     // Longer texts are cut to kMaxCellText characters (never inside a character), and logged.
     void WriteText(int sheet, int row, int column, const QString& text);
     void WriteNumber(int sheet, int row, int column, double value, int format = -1);
-    // Merges the range; a text written to its first cell stays.
+    // Merges the range; a text written to its first cell, before or after, stays.
     void MergeCells(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn);
 
     // Writes the book under a temporary name in the target folder and renames it over path only
     // when it was written whole, so a failure never leaves a file or destroys an existing one.
-    bool Save(const QString& path) const;
+    // The first save that gets as far as writing the book fixes its content: it may be saved
+    // again under other names, but cells written after it are refused.
+    bool Save(const QString& path);
 
 private:
-    struct Cell {
-        int sheet, row, column;
-        bool isText;
-        std::string text;
-        double number;
-        int format;
-    };
-    struct Merge {
-        int sheet, firstRow, firstColumn, lastRow, lastColumn;
-    };
-    bool WriteBook(const QString& file) const;
-
-    std::vector<std::string> m_sheets;
-    std::vector<int> m_formats;
-    std::vector<Cell> m_cells;
-    std::vector<Merge> m_merges;
+    class Book;
+    std::unique_ptr<Book> m_book;
 };
 
 // The .xlsx name for a book a caller would name .xls: ".xls" in any case becomes ".xlsx", ".xlsx"

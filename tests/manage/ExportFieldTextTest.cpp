@@ -20,6 +20,10 @@ TEST(ExportFieldText, FlatRowCountsAndWalks)
         {"&&", 2, {"", ""}},
         {"a&&&b", 3, {"a", "&b", ""}},
         {"a&&&&b", 4, {"a", "", "b", ""}},
+        {"a&", 1, {"a"}},
+        {"a&&b&", 2, {"a", "b"}},
+        {"&&&", 3, {"", "", ""}},
+        {"x&&&&&y", 5, {"x", "", "&y", "", ""}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CountFlatRows(QString::fromUtf8(c.text)), c.rows) << c.text;

@@ -80,6 +80,8 @@ TEST_F(WorkbookTest, WrittenBookReadsBackWithMergeAndPercentFormat)
     writer.WriteNumber(sheet, 1, 2, 0.13, percent);
     writer.MergeCells(sheet, 0, 0, 0, 5);
     writer.WriteText(sheet, 0, 0, QStringLiteral("说明：请勿修改表头")); // row 0 last, into the merge
+    writer.WriteText(sheet, 2, 0, QStringLiteral("先写"));
+    writer.MergeCells(sheet, 2, 0, 2, 1); // a merge after its text keeps the text
     const QString path = Path("round.xlsx");
     ASSERT_TRUE(writer.Save(path));
 
@@ -92,7 +94,8 @@ TEST_F(WorkbookTest, WrittenBookReadsBackWithMergeAndPercentFormat)
     EXPECT_DOUBLE_EQ(book->Number(1, 2), 0.13);
     EXPECT_FALSE(book->IsDate(1, 2));
     EXPECT_EQ(book->FirstRow(), 0);
-    EXPECT_EQ(book->LastRow(), 2);
+    EXPECT_EQ(book->Text(2, 0), QStringLiteral("先写"));
+    EXPECT_EQ(book->LastRow(), 3);
     EXPECT_EQ(book->LastCol(), 3);
 
     const auto package = XlsxPackage::Open(path);
@@ -102,6 +105,7 @@ TEST_F(WorkbookTest, WrittenBookReadsBackWithMergeAndPercentFormat)
     ASSERT_TRUE(package->Read("xl/styles.xml", stylesXml));
     ASSERT_TRUE(package->Read("xl/workbook.xml", bookXml));
     EXPECT_NE(sheetXml.find(R"(<mergeCell ref="A1:F1"/>)"), std::string::npos);
+    EXPECT_NE(sheetXml.find(R"(<mergeCell ref="A3:B3"/>)"), std::string::npos);
     EXPECT_NE(stylesXml.find(R"(numFmtId="9")"), std::string::npos);
     EXPECT_NE(bookXml.find("错误数据"), std::string::npos);
     // No scratch or temporary file is left beside the book.
@@ -256,6 +260,12 @@ TEST_F(WorkbookTest, SaveNeverDamagesAnExistingFileAndNamesAreXlsx)
     const auto book = WorkbookReader::Open(existing);
     ASSERT_TRUE(book);
     EXPECT_EQ(book->Text(1, 0).size(), WorkbookWriter::kMaxCellText - 1);
+    // A saved book can be saved again under another name, with the same cells.
+    ASSERT_TRUE(writer.Save(Path("copy.xlsx")));
+    const auto copy = WorkbookReader::Open(Path("copy.xlsx"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Text(0, 0), QStringLiteral("x"));
+    EXPECT_EQ(copy->Text(1, 0).size(), WorkbookWriter::kMaxCellText - 1);
 
     EXPECT_EQ(XlsxNameFor(QStringLiteral("a.xls")), QStringLiteral("a.xlsx"));
     EXPECT_EQ(XlsxNameFor(QStringLiteral("/d/A.XLS")), QStringLiteral("/d/A.xlsx"));

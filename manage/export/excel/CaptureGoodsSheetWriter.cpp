@@ -79,7 +79,6 @@ void CaptureGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
     }
 }
 
-
 int CaptureGoodsSheetWriter::WriteGoodsColumns(int column, const InvoiceFieldItem& list, const Line& line)
 {
     for (const InvoiceFieldDetail& sub : list.details) {

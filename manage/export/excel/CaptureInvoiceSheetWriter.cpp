@@ -57,7 +57,6 @@ void CaptureInvoiceSheetWriter::WriteValue(int column, const QString& key, const
     }
 }
 
-
 QString CaptureInvoiceSheetWriter::ColumnText(const QString& key, const InvoiceRecord& record)
 {
     if (key == u"proportion")
@@ -75,7 +74,7 @@ QString CaptureInvoiceSheetWriter::Proportion(const InvoiceRecord& record) const
     const TaxRateInfo* entry = type == 1 ? m_tax.Front() : m_tax.First(type);
     if (!entry)
         return {};
-    const QList<GoodsLine> lines = GoodsLine::SplitAll(FieldText(QStringLiteral("invoiceLists"), record));
+    const QList<GoodsLine>& lines = GoodsLines(record);
     if (type == 1 || type == 10)
         return GoodsRates(record, lines);
     if (type == 14) {
@@ -130,10 +129,9 @@ QString CaptureInvoiceSheetWriter::DeductionTax(const InvoiceRecord& record) con
         return TicketDeductionTax(record, entry->formulaResults);
     case 1:
     case 14:
-        return AmountTo2Decimals(
-            SumOfTax(GoodsLine::SplitAll(FieldText(QStringLiteral("invoiceLists"), record))));
+        return AmountTo2Decimals(SumOfTax(GoodsLines(record)));
     case 10: {
-        const QList<GoodsLine> lines = GoodsLine::SplitAll(FieldText(QStringLiteral("invoiceLists"), record));
+        const QList<GoodsLine>& lines = GoodsLines(record);
         QString names;
         for (const GoodsLine& line : lines)
             names += line.Last(QStringLiteral("commodityName"));

@@ -1,6 +1,7 @@
 #include "manage/export/excel/ExcelSheetWriter.h"
 
 #include "core/TextUtils.h"
+#include "manage/export/ExportFieldText.h"
 #include "manage/export/files/ExportFileOps.h"
 #include "shell/controls/CDlgProgress.h"
 
@@ -19,6 +20,16 @@ void ExcelSheetWriter::NextRow()
 {
     ++m_row;
     m_headerWritten = true;
+}
+
+const QList<GoodsLine>& ExcelSheetWriter::GoodsLines(const InvoiceRecord& record) const
+{
+    if (!m_goodsLines) {
+        QString flat;
+        GetExportFieldText(QStringLiteral("invoiceLists"), flat, record.fields, Types());
+        m_goodsLines = GoodsLine::SplitAll(flat);
+    }
+    return *m_goodsLines;
 }
 
 bool ExcelSheetWriter::TypeIsExported(int type) const
@@ -41,6 +52,7 @@ void ExcelSheetWriter::Run()
     for (int i = 0; i < n; ++i) {
         // A record of a type the template leaves out still counts, so the dialog reaches its end.
         if (TypeIsExported(m_job.records[i].invoiceType)) {
+            m_goodsLines.reset();
             WriteRecord(m_job.records[i]);
             if (!ExportStillRunning(progress))
                 return;

@@ -3,9 +3,11 @@
 #include "manage/export/excel/ExcelCells.h"
 #include "manage/export/excel/ExcelExportJob.h"
 #include "manage/export/excel/ExportTaxTables.h"
+#include "manage/export/excel/GoodsLine.h"
 #include "manage/export/excel/ReimbursingUserCache.h"
 
 #include <QStringList>
+#include <optional>
 
 class WorkbookWriter;
 
@@ -31,6 +33,8 @@ protected:
     const QList<InvoiceTypeFields>& Types() const { return m_job.settings->vecInvoiceType; }
     // Ends a record's row (or a line's row) and the header with it.
     void NextRow();
+    // The goods lines of the record being written, parsed once for all its columns.
+    const QList<GoodsLine>& GoodsLines(const InvoiceRecord& record) const;
 
     const ExcelExportJob& m_job;
     ExcelCells m_cells;
@@ -44,4 +48,5 @@ private:
     void ShowProgress(int done, int total);
 
     QStringList m_types;
+    mutable std::optional<QList<GoodsLine>> m_goodsLines;
 };

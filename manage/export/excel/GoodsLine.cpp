@@ -3,11 +3,25 @@
 #include "core/AmountText.h"
 #include "core/TextUtils.h"
 
-GoodsLine::GoodsLine(const QString& row)
+GoodsLine::GoodsLine(const QString& row) : m_row(row)
 {
-    for (const QString& cell : SplitString(QStringLiteral("&0_0&"), row)) {
-        const QStringList pieces = SplitString(QStringLiteral(":"), cell);
-        m_cells.append({pieces.value(0), pieces.value(1)});
+    static const QString separator = QStringLiteral("&0_0&");
+    // Cells split at every separator, a last empty one left out; a cell's name ends at its first
+    // ":", its value at the next.
+    for (qsizetype start = 0; start < m_row.size();) {
+        qsizetype end = m_row.indexOf(separator, start);
+        if (end < 0)
+            end = m_row.size();
+        const QStringView cell = QStringView(m_row).mid(start, end - start);
+        const qsizetype colon = cell.indexOf(u':');
+        Cell parsed{start, colon < 0 ? cell.size() : colon, 0, 0};
+        if (colon >= 0) {
+            const qsizetype next = cell.indexOf(u':', colon + 1);
+            parsed.valueStart = start + colon + 1;
+            parsed.valueSize = (next < 0 ? cell.size() : next) - colon - 1;
+        }
+        m_cells.append(parsed);
+        start = end + separator.size();
     }
 }
 
@@ -19,20 +33,23 @@ QList<GoodsLine> GoodsLine::SplitAll(const QString& flat)
     return lines;
 }
 
+const GoodsLine::Cell* GoodsLine::LastCell(QStringView name) const
+{
+    for (auto it = m_cells.crbegin(); it != m_cells.crend(); ++it)
+        if (Name(*it) == name)
+            return &*it;
+    return nullptr;
+}
+
 bool GoodsLine::Has(const QString& name) const
 {
-    for (const auto& cell : m_cells)
-        if (cell.first == name)
-            return true;
-    return false;
+    return LastCell(name) != nullptr;
 }
 
 QString GoodsLine::Last(const QString& name) const
 {
-    for (auto it = m_cells.crbegin(); it != m_cells.crend(); ++it)
-        if (it->first == name)
-            return it->second;
-    return {};
+    const Cell* cell = LastCell(name);
+    return cell ? m_row.mid(cell->valueStart, cell->valueSize) : QString();
 }
 
 QString GoodsLine::RateText() const
@@ -61,17 +78,41 @@ QString PercentText(const QString& rate)
     return AmountTo2Decimals(percent) + u'%';
 }
 
-QString LabelGoodsRow(QString row, const QString& cellSeparator)
+QString LabelGoodsRow(const QString& row, const QString& cellSeparator)
 {
-    // "unitPrice" and "taxRate" go before "unit" and "tax", which they contain.
-    row.replace(QStringLiteral("commodityName"), QStringLiteral("货物名称"));
-    row.replace(QStringLiteral("&0_0&"), cellSeparator);
-    row.replace(QStringLiteral("specificationModel"), QStringLiteral("规格型号"));
-    row.replace(QStringLiteral("unitPrice"), QStringLiteral("单价"));
-    row.replace(QStringLiteral("unit"), QStringLiteral("单位"));
-    row.replace(QStringLiteral("quantity"), QStringLiteral("数量"));
-    row.replace(QStringLiteral("amount"), QStringLiteral("金额"));
-    row.replace(QStringLiteral("taxRate"), QStringLiteral("税率"));
-    row.replace(QStringLiteral("tax"), QStringLiteral("税额"));
-    return row;
+    // One pass, trying the names in this order at each place: "unitPrice" and "taxRate" go
+    // before "unit" and "tax", which they begin with. No name begins inside another one's end,
+    // so this gives what replacing each name in turn over the whole row gives.
+    struct Label {
+        QStringView name;
+        QStringView label;
+    };
+    static const QString separator = QStringLiteral("&0_0&");
+    const Label labels[] = {{u"commodityName", u"货物名称"},
+                            {separator, cellSeparator},
+                            {u"specificationModel", u"规格型号"},
+                            {u"unitPrice", u"单价"},
+                            {u"unit", u"单位"},
+                            {u"quantity", u"数量"},
+                            {u"amount", u"金额"},
+                            {u"taxRate", u"税率"},
+                            {u"tax", u"税额"}};
+    QString out;
+    out.reserve(row.size() + row.size() / 4);
+    const QStringView text(row);
+    for (qsizetype i = 0; i < text.size();) {
+        const Label* hit = nullptr;
+        for (const Label& l : labels)
+            if (text[i] == l.name.front() && text.mid(i).startsWith(l.name)) {
+                hit = &l;
+                break;
+            }
+        if (hit) {
+            out += hit->label;
+            i += hit->name.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
 }

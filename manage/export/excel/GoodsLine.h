@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <utility>
 
 // One goods line or flight of a flattened detail text: its cells as (name, value), the value
 // being the text between the cell's first ":" and the next ":" or its end.
@@ -23,7 +22,15 @@ public:
     double Tax() const;
 
 private:
-    QList<std::pair<QString, QString>> m_cells;
+    // Where a cell's name and value lie in the row: parsing copies no text.
+    struct Cell {
+        qsizetype nameStart, nameSize, valueStart, valueSize;
+    };
+    QStringView Name(const Cell& cell) const { return QStringView(m_row).mid(cell.nameStart, cell.nameSize); }
+    const Cell* LastCell(QStringView name) const;
+
+    QString m_row;
+    QList<Cell> m_cells;
 };
 
 // The sum of the lines' "tax" values.
@@ -35,4 +42,4 @@ QString PercentText(const QString& rate);
 
 // A flattened goods row with its cell names in Chinese and its cells joined by cellSeparator:
 // "货物名称:笔,规格型号:A" for separator ",".
-QString LabelGoodsRow(QString row, const QString& cellSeparator);
+QString LabelGoodsRow(const QString& row, const QString& cellSeparator);

@@ -40,8 +40,7 @@ QString ManageInvoiceSheetWriter::ColumnText(const QString& key, const InvoiceRe
         if (!m_tax.First(type))
             return {};
         if (HasGoodsLines(type))
-            return AmountTo2Decimals(
-                SumOfTax(GoodsLine::SplitAll(FieldText(QStringLiteral("invoiceLists"), record))));
+            return AmountTo2Decimals(SumOfTax(GoodsLines(record)));
         return TicketDeductionTax(record);
     }
     if (key == u"name")
@@ -62,7 +61,7 @@ QString ManageInvoiceSheetWriter::Proportion(const InvoiceRecord& record) const
         return EntryProportion(*entry);
     // The rate of the last line that states one.
     QString text;
-    for (const GoodsLine& line : GoodsLine::SplitAll(FieldText(QStringLiteral("invoiceLists"), record)))
+    for (const GoodsLine& line : GoodsLines(record))
         if (!line.Last(QStringLiteral("taxRate")).isEmpty())
             text = line.RateText() + u' ';
     return text;

@@ -1,0 +1,49 @@
+#include "manage/export/excel/GoodsLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(GoodsLine, CellsAreNamedUpToTheFirstColonAndEndAtTheNext)
+{
+    const GoodsLine line(QStringLiteral("commodityName:笔&0_0&taxRate:13%&0_0&tax:1:2&0_0&bare&0_0&&0_0&"
+                                        "tax:3.5&0_0&:orphan&0_0&unit:"));
+    const struct {
+        const char* name;
+        bool has;
+        const char* value;
+    } cases[] = {
+        {"commodityName", true, "笔"},
+        {"taxRate", true, "13%"},
+        {"tax", true, "3.5"}, // the last one
+        {"bare", true, ""},
+        {"", true, "orphan"},
+        {"unit", true, ""},
+        {"amount", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(line.Has(QString::fromUtf8(c.name)), c.has) << c.name;
+        EXPECT_EQ(line.Last(QString::fromUtf8(c.name)), QString::fromUtf8(c.value)) << c.name;
+    }
+    EXPECT_EQ(line.RateText(), QStringLiteral("13.00%"));
+    EXPECT_DOUBLE_EQ(line.Tax(), 3.5);
+    EXPECT_FALSE(GoodsLine(QString()).Has(QString()));
+
+    const QList<GoodsLine> lines = GoodsLine::SplitAll(QStringLiteral("tax:1&&tax:2.25&&"));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_DOUBLE_EQ(SumOfTax(lines), 3.25);
+}
+
+TEST(GoodsLine, LabelledRowsNameEveryCellInChinese)
+{
+    EXPECT_EQ(
+        LabelGoodsRow(QStringLiteral("commodityName:笔&0_0&specificationModel:A&0_0&unitPrice:2&0_0&"
+                                     "unit:支&0_0&quantity:3&0_0&amount:6&0_0&taxRate:0.13&0_0&tax:0.78"),
+                      QStringLiteral(",")),
+        QStringLiteral("货物名称:笔,规格型号:A,单价:2,单位:支,数量:3,金额:6,税率:0.13,税额:0.78"));
+    // Names inside values are labelled too, the longer name first.
+    EXPECT_EQ(LabelGoodsRow(QStringLiteral("commodityName:taxRateunittax&0_0&"), QStringLiteral(".")),
+              QStringLiteral("货物名称:税率单位税额."));
+}
+
+} // namespace
