@@ -109,22 +109,26 @@ bool IsHeaderFieldKey(const QString& key)
     return !detailKeys.contains(key);
 }
 
-QString GetFlatFieldValue(const QString& flatText, const QString& name)
+QStringView FlatFieldView(QStringView flatText, QStringView name)
 {
     static const QString separator = QStringLiteral("&0_0&");
     // Items split at every separator; the last runs to the end of the text, even when empty.
-    const QStringView text(flatText);
     for (qsizetype start = 0;;) {
-        const qsizetype end = text.indexOf(separator, start);
-        const QStringView item = end < 0 ? text.mid(start) : text.mid(start, end - start);
+        const qsizetype end = flatText.indexOf(separator, start);
+        const QStringView item = end < 0 ? flatText.mid(start) : flatText.mid(start, end - start);
         const qsizetype colon = item.indexOf(u':');
         const QStringView itemName = colon < 0 ? QStringView() : item.left(colon);
         if (itemName == name)
-            return (colon < 0 ? item : item.mid(colon + 1)).toString();
+            return colon < 0 ? item : item.mid(colon + 1);
         if (end < 0)
             return {};
         start = end + separator.size();
     }
+}
+
+QString GetFlatFieldValue(const QString& flatText, const QString& name)
+{
+    return FlatFieldView(flatText, name).toString();
 }
 
 bool GetInvoiceBaseFieldText(const InvoiceRecord& record, const QString& key, QString& text)

@@ -42,6 +42,8 @@ bool IsHeaderFieldKey(const QString& key);
 // The value of the first item called name in a flattened detail text ("name:value" items joined
 // by "&0_0&"), or the empty text.
 QString GetFlatFieldValue(const QString& flatText, const QString& name);
+// The same value as a view into flatText.
+QStringView FlatFieldView(QStringView flatText, QStringView name);
 
 // The text of one of the record's own fields chosen by its JSON key; false (text untouched)
 // for any other key, which the caller then looks up in the invoice's detail.

@@ -97,12 +97,12 @@ QString TakeFirstFlatRow(const QString& text, QString& rest)
     return t.left(p);
 }
 
-QStringList FlatRows(const QString& text)
+QList<QStringView> FlatRowViews(const QString& text)
 {
     // The walk above in one pass: while the rest holds a "&&" each row ends there; once it holds
     // none, its last row is the rest (less a trailing "&", which pairs with the appended "&&")
     // and every later row is empty.
-    QStringList rows;
+    QList<QStringView> rows;
     const int n = CountFlatRows(text);
     rows.reserve(n);
     QStringView rest(text);
@@ -110,15 +110,23 @@ QStringList FlatRows(const QString& text)
     for (int k = 0; k < n; ++k) {
         const qsizetype p = ended ? -1 : rest.indexOf(kRowSeparator);
         if (ended) {
-            rows.append(QString());
+            rows.append(QStringView());
         } else if (p >= 0) {
-            rows.append(rest.left(p).toString());
+            rows.append(rest.left(p));
             rest = rest.mid(p + kRowSeparator.size());
         } else {
-            rows.append((rest.endsWith(u'&') ? rest.chopped(1) : rest).toString());
+            rows.append(rest.endsWith(u'&') ? rest.chopped(1) : rest);
             ended = true;
         }
     }
+    return rows;
+}
+
+QStringList FlatRows(const QString& text)
+{
+    QStringList rows;
+    for (const QStringView row : FlatRowViews(text))
+        rows.append(row.toString());
     return rows;
 }
 
@@ -134,12 +142,12 @@ void GetDetailColumnText(const QString& key, QString& result, const InvoiceRecor
     } else {
         GetExportFieldText(QStringLiteral("invoiceLists"), flat, record.fields);
     }
-    const QStringList rows = FlatRows(flat);
+    const QList<QStringView> rows = FlatRowViews(flat);
     const bool percent = key == u"taxRate" && type != 35;
     for (qsizetype k = 0; k < rows.size(); ++k) {
-        const QString v = GetFlatFieldValue(rows[k], key);
+        const QStringView v = FlatFieldView(rows[k], key);
         if (percent && !v.isEmpty())
-            result += WholePercent(v);
+            result += WholePercent(v.toString());
         else
             result += v;
         if (k < rows.size() - 1 && !v.isEmpty())

@@ -35,6 +35,8 @@ inline QString TakeFirstDetailRow(const QString& text, QString& rest)
 }
 // The rows of a flattened detail text as the two above walk it.
 QStringList FlatRows(const QString& text);
+// The same rows as views into text.
+QList<QStringView> FlatRowViews(const QString& text);
 
 // Appends the values of one detail-line key over all goods lines or flights, joined by ","; tax
 // rates become whole percents except on type 35. Ticket types read one field instead.

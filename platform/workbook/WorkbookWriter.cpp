@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <cstdio>
 #include <vector>
@@ -12,7 +13,7 @@
 namespace {
 
 // Cuts text to at most limit UTF-16 units without splitting a surrogate pair.
-QString CutText(const QString& text, int limit)
+QStringView CutText(QStringView text, int limit)
 {
     qsizetype end = limit;
     if (end > 0 && text.at(end - 1).isHighSurrogate())
@@ -105,6 +106,15 @@ public:
         return index >= 0 && size_t(index) < m_formats.size() ? m_formats[size_t(index)] : nullptr;
     }
     void Check(lxw_error error) { m_failed = m_failed || error != LXW_NO_ERROR; }
+    // The text in UTF-8, ended by a zero, in a buffer reused from cell to cell: libxlsxwriter
+    // copies it, and a fresh allocation per cell would only scatter the heap it allocates from.
+    const char* Utf8(QStringView text)
+    {
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        m_utf8.resize(size_t(encoder.requiredSpace(text.size())) + 1);
+        *encoder.appendToBuffer(m_utf8.data(), text) = '\0';
+        return m_utf8.data();
+    }
 
     // Writes the book into the scratch file once; true while that file holds the whole book.
     bool Close()
@@ -132,6 +142,7 @@ private:
     bool m_failed = false;
     bool m_closed = false;
     bool m_written = false;
+    std::vector<char> m_utf8;
 };
 
 WorkbookWriter::WorkbookWriter() : m_book(std::make_unique<Book>()) {}
@@ -153,20 +164,17 @@ void WorkbookWriter::WriteText(int sheet, int row, int column, const QString& te
     lxw_worksheet* target = m_book->Sheet(sheet);
     if (!target)
         return;
-    QByteArray utf8;
+    QStringView kept = text;
     if (text.size() > kMaxCellText) {
-        const QString kept = CutText(text, kMaxCellText);
+        kept = CutText(text, kMaxCellText);
         Log(QStringLiteral("text of %1 characters cut to %2 at row %3, column %4")
                 .arg(text.size())
                 .arg(kept.size())
                 .arg(row)
                 .arg(column));
-        utf8 = kept.toUtf8();
-    } else {
-        utf8 = text.toUtf8();
     }
     m_book->Check(
-        worksheet_write_string(target, lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr));
+        worksheet_write_string(target, lxw_row_t(row), lxw_col_t(column), m_book->Utf8(kept), nullptr));
 }
 
 void WorkbookWriter::WriteNumber(int sheet, int row, int column, double value, int format)

@@ -68,8 +68,7 @@ void CaptureGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
             if (key == u"invoiceLists") {
                 c = WriteGoodsColumns(c, column, line);
             } else if (IsHeaderFieldKey(key) || Header(column) == u"备注") {
-                if (!m_headerWritten)
-                    m_cells.Text(0, c, Header(column));
+                HeaderText(c, Header(column));
                 WriteInvoiceColumn(c++, key, LineText(key, record, line));
             } else {
                 WriteLineColumn(c++, column, record, line);
@@ -82,7 +81,7 @@ void CaptureGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
 int CaptureGoodsSheetWriter::WriteGoodsColumns(int column, const InvoiceFieldItem& list, const Line& line)
 {
     for (const InvoiceFieldDetail& sub : list.details) {
-        m_cells.Text(0, column, sub.FieldName);
+        HeaderText(column, sub.FieldName);
         const QString value = GetFlatFieldValue(line.row, sub.CloudName);
         if (IsLineNumberKey(sub.CloudName))
             m_cells.Number(m_row, column, _wtof(value));
@@ -111,7 +110,7 @@ void CaptureGoodsSheetWriter::WriteLineColumn(int column, const InvoiceFieldItem
                                               const InvoiceRecord& record, const Line& line)
 {
     const QString& key = field.CloudName;
-    m_cells.Text(0, column, Header(field));
+    HeaderText(column, Header(field));
     const int type = record.invoiceType;
     const QString value =
         BelongsToOtherLineForm(type, key, Header(field)) ? QString() : GetFlatFieldValue(line.row, key);

@@ -27,13 +27,11 @@ void CaptureInvoiceSheetWriter::WriteRecord(const InvoiceRecord& record)
             if (summaryWritten)
                 continue;
             summaryWritten = true;
-            if (!m_headerWritten)
-                m_cells.Text(0, c, QStringLiteral("明细列表"));
+            HeaderText(c, QStringLiteral("明细列表"));
             m_cells.Text(m_row, c++, GoodsSummary(record));
             continue;
         }
-        if (!m_headerWritten)
-            m_cells.Text(0, c, Header(column));
+        HeaderText(c, Header(column));
         const QString text = ColumnText(key, record);
         if (IsHeaderFieldKey(key) || Header(column) == u"备注")
             WriteValue(c, key, text);
@@ -164,8 +162,13 @@ QString CaptureInvoiceSheetWriter::Name(const InvoiceRecord& record)
 
 QString CaptureInvoiceSheetWriter::GoodsSummary(const InvoiceRecord& record) const
 {
-    QStringList rows;
-    for (const QString& row : FlatRows(FieldText(QStringLiteral("invoiceLists"), record)))
-        rows.append(LabelGoodsRow(row, QStringLiteral(",")));
-    return rows.join(u';');
+    const QString flat = FieldText(QStringLiteral("invoiceLists"), record);
+    const QList<QStringView> rows = FlatRowViews(flat);
+    QString text;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (k > 0)
+            text += u';';
+        text += LabelGoodsRow(rows[k], u",");
+    }
+    return text;
 }

@@ -30,7 +30,7 @@ QString FirstRemark(const InvoiceRecord& record)
 void CaptureSheetWriter::WriteHeaderOnly()
 {
     for (int k = 0; k < m_job.columns.size(); ++k)
-        m_cells.Text(0, k, Header(m_job.columns[k]));
+        HeaderText(k, Header(m_job.columns[k]));
 }
 
 QString CaptureSheetWriter::FieldText(const QString& key, const InvoiceRecord& record) const

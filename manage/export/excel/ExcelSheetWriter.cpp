@@ -16,6 +16,12 @@ QString ExcelSheetWriter::Header(const InvoiceFieldItem& column)
     return column.auxText.isEmpty() ? column.FieldName : column.auxText;
 }
 
+void ExcelSheetWriter::HeaderText(int column, const QString& text)
+{
+    if (!m_headerWritten)
+        m_cells.Text(0, column, text);
+}
+
 void ExcelSheetWriter::NextRow()
 {
     ++m_row;

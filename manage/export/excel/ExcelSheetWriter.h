@@ -31,6 +31,9 @@ protected:
     // The column's header text.
     static QString Header(const InvoiceFieldItem& column);
     const QList<InvoiceTypeFields>& Types() const { return m_job.settings->vecInvoiceType; }
+    // Writes a column's header into row 0 while the first row is being written; later rows leave
+    // the header as it is.
+    void HeaderText(int column, const QString& text);
     // Ends a record's row (or a line's row) and the header with it.
     void NextRow();
     // The goods lines of the record being written, parsed once for all its columns.

@@ -78,7 +78,7 @@ QString PercentText(const QString& rate)
     return AmountTo2Decimals(percent) + u'%';
 }
 
-QString LabelGoodsRow(const QString& row, const QString& cellSeparator)
+QString LabelGoodsRow(QStringView row, QStringView cellSeparator)
 {
     // One pass, trying the names in this order at each place: "unitPrice" and "taxRate" go
     // before "unit" and "tax", which they begin with. No name begins inside another one's end,
@@ -99,7 +99,7 @@ QString LabelGoodsRow(const QString& row, const QString& cellSeparator)
                             {u"tax", u"税额"}};
     QString out;
     out.reserve(row.size() + row.size() / 4);
-    const QStringView text(row);
+    const QStringView text = row;
     for (qsizetype i = 0; i < text.size();) {
         const Label* hit = nullptr;
         for (const Label& l : labels)

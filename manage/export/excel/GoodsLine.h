@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 // One goods line or flight of a flattened detail text: its cells as (name, value), the value
 // being the text between the cell's first ":" and the next ":" or its end.
@@ -30,7 +31,7 @@ private:
     const Cell* LastCell(QStringView name) const;
 
     QString m_row;
-    QList<Cell> m_cells;
+    QVarLengthArray<Cell, 10> m_cells;
 };
 
 // The sum of the lines' "tax" values.
@@ -42,4 +43,4 @@ QString PercentText(const QString& rate);
 
 // A flattened goods row with its cell names in Chinese and its cells joined by cellSeparator:
 // "货物名称:笔,规格型号:A" for separator ",".
-QString LabelGoodsRow(const QString& row, const QString& cellSeparator);
+QString LabelGoodsRow(QStringView row, QStringView cellSeparator);

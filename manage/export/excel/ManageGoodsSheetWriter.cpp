@@ -44,7 +44,7 @@ void ManageGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
 int ManageGoodsSheetWriter::WriteGoodsColumns(int column, const InvoiceFieldItem& list, const QString& line)
 {
     for (const InvoiceFieldDetail& sub : list.details) {
-        m_cells.Text(0, column, sub.FieldName);
+        HeaderText(column, sub.FieldName);
         const QString& key = sub.CloudName;
         const QString value = GetFlatFieldValue(line, key);
         if (key == u"quantity" || key == u"amount" || key == u"unitPrice" || key == u"tax")

@@ -69,8 +69,9 @@ QString ManageInvoiceSheetWriter::Proportion(const InvoiceRecord& record) const
 
 QString ManageInvoiceSheetWriter::GoodsSummary(const InvoiceRecord& record) const
 {
+    const QString flat = FieldText(QStringLiteral("invoiceLists"), record);
     QString text;
-    for (const QString& row : FlatRows(FieldText(QStringLiteral("invoiceLists"), record)))
-        text += LabelGoodsRow(row, QStringLiteral(".")) + u'\n';
+    for (const QStringView row : FlatRowViews(flat))
+        text += LabelGoodsRow(row, u".") + u'\n';
     return text;
 }

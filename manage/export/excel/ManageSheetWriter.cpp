@@ -57,7 +57,6 @@ QString ManageSheetWriter::TicketName(const InvoiceRecord& record)
 
 void ManageSheetWriter::WriteCell(int column, const QString& header, const QString& text)
 {
-    if (!m_headerWritten)
-        m_cells.Text(0, column, header);
+    HeaderText(column, header);
     m_cells.Text(m_row, column, text);
 }
