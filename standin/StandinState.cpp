@@ -296,6 +296,18 @@ bool StandinState::IsVerificationRefused(const std::string& invoiceNumber) const
     return m_refusedNumbers.count(invoiceNumber) > 0;
 }
 
+void StandinState::SetAnnexListFailing(bool failing)
+{
+    std::lock_guard lock(m_mutex);
+    m_bAnnexListFailing = failing;
+}
+
+bool StandinState::IsAnnexListFailing() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bAnnexListFailing;
+}
+
 bool StandinState::PutFile(const std::string& name, const std::string& bytes)
 {
     if (!IsPlainFileName(name))

@@ -70,6 +70,9 @@ public:
     // Verification by elements refuses these invoice numbers (tests).
     void RefuseVerification(const std::string& invoiceNumber);
     bool IsVerificationRefused(const std::string& invoiceNumber) const;
+    // While set, the attachment lists answer a non-zero code with only their first file (tests).
+    void SetAnnexListFailing(bool failing);
+    bool IsAnnexListFailing() const;
 
     // Files served by name, kept in the "files" folder of the state folder. Names that are not a
     // plain base name are refused.
@@ -115,6 +118,7 @@ private:
     int m_nextOrgId = 5000;
     unsigned char m_scramblerByte = 0x5A;
     std::set<std::string> m_refusedNumbers;
+    bool m_bAnnexListFailing = false;
     std::optional<std::int64_t> m_fixedTimeMs;
     std::map<std::type_index, std::shared_ptr<void>> m_extensions;
 };

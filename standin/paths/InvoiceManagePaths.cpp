@@ -157,6 +157,8 @@ StandinReply GetInvToReimbill(const StandinRequest& request, StandinState& state
     return Refused("未找到该发票所在的报销单");
 }
 
+StandinReply AnnexList(const StandinState& state, const std::vector<const Json::Value*>& rows);
+
 Json::Value AnnexFiles(const std::vector<const Json::Value*>& rows)
 {
     Json::Value list(Json::arrayValue);
@@ -178,7 +180,17 @@ StandinReply SelAnnexPur(const StandinRequest& request, StandinState& state)
         for (const Json::Value& row : store.archive)
             if (row["invId"].asInt() == id && row["orgId"].asInt() == request.user->organisation)
                 rows.push_back(&row);
-    return StandinReply::Success(AnnexFiles(rows));
+    return AnnexList(state, rows);
+}
+
+// The files in annexid order; with the failure switch on, a non-zero code and the first file only.
+StandinReply AnnexList(const StandinState& state, const std::vector<const Json::Value*>& rows)
+{
+    if (!state.IsAnnexListFailing())
+        return StandinReply::Success(AnnexFiles(rows));
+    const std::vector<const Json::Value*> first(rows.begin(),
+                                                rows.begin() + std::min<size_t>(rows.size(), 1));
+    return StandinReply::Answer(1, "附件查询未完成", AnnexFiles(first));
 }
 
 StandinReply SelAnnexReimb(const StandinRequest& request, StandinState& state)
@@ -191,7 +203,7 @@ StandinReply SelAnnexReimb(const StandinRequest& request, StandinState& state)
             if (const Json::Value* row = form.FindInvoice(id);
                 row && (form.IsOwner(*request.user) || IsApprover(request, form.organisation)))
                 rows.push_back(row);
-    return StandinReply::Success(AnnexFiles(rows));
+    return AnnexList(state, rows);
 }
 
 // The number that receives the organisation's deletion codes: its super administrator's.

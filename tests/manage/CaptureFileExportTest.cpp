@@ -57,23 +57,6 @@ QByteArray PdfOfWidths(const QString& folder, const QList<int>& widths)
     return bytes;
 }
 
-QList<QSizeF> PageSizes(const QString& pdf)
-{
-    QList<QSizeF> sizes;
-    auto it = QRegularExpression(QStringLiteral(R"(/MediaBox \[ ?0 0 ([\d.]+) ([\d.]+) ?\])"))
-                  .globalMatch(QString::fromLatin1(ReadFile(pdf)));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
-    }
-    return sizes;
-}
-
-QStringList FilesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
-}
-
 class CaptureFileExportTest : public StandinTest {
 protected:
     void SetUp() override
@@ -250,7 +233,7 @@ TEST_F(CaptureFileExportTest, PdfListPlacesEveryPageAndNamesWhatCannotBeShown)
     const QStringList scratchBefore = FilesIn(GetTempWorkDir());
 
     EXPECT_EQ(CaptureFileExports::ExportPdfList(job), FileExportOutcome::Finished);
-    const QList<QSizeF> sizes = PageSizes(Out("all.pdf"));
+    const QList<QSizeF> sizes = PdfPageSizes(Out("all.pdf"));
     ASSERT_EQ(sizes.size(), 5);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(sizes[i].width(), 72 * (i + 1), 0.5);
@@ -285,7 +268,7 @@ TEST_F(CaptureFileExportTest, PdfListCancelledKeepsThePagesSoFar)
     job.chosenPath = Out("part.pdf");
     job.openAfterExport = true;
     EXPECT_EQ(CaptureFileExports::ExportPdfList(job), FileExportOutcome::Stopped);
-    const QList<QSizeF> sizes = PageSizes(Out("part.pdf"));
+    const QList<QSizeF> sizes = PdfPageSizes(Out("part.pdf"));
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_NEAR(sizes[1].width(), 144, 0.5);
     QCoreApplication::processEvents();
@@ -311,7 +294,7 @@ TEST_F(CaptureFileExportTest, PdfFilesCopyOrConvertEachFile)
     EXPECT_EQ(FilesIn(out),
               QStringList({"X0001.pdf", "X0001_查验凭证.pdf", "X0001_附件1.pdf", "X0001_附件2.pdf",
                            "X0001_附件3_png不能转PDF文件.pdf", "X0002.pdf", "X0002_查验凭证.pdf"}));
-    EXPECT_EQ(PageSizes(Out("X0001.pdf")).size(), 1);
+    EXPECT_EQ(PdfPageSizes(Out("X0001.pdf")).size(), 1);
     EXPECT_EQ(ReadFile(Out("X0002.pdf")), ReadFile(pdf.imgPath));
     EXPECT_EQ(ReadFile(Out("X0001_附件2.pdf")), voucher);
     EXPECT_EQ(QFileInfo(Out("X0001_附件3_png不能转PDF文件.pdf")).size(), 0);

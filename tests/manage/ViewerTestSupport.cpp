@@ -5,8 +5,11 @@
 #include "standin/paths/StandinReimbStore.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <poppler-qt6.h>
 
 namespace qvtest {
@@ -93,6 +96,25 @@ QList<QImage> RenderPdf(const QString& path, int dpi)
     for (int i = 0; i < document->numPages(); ++i)
         pages << document->page(i)->renderToImage(dpi, dpi);
     return pages;
+}
+
+QList<QSizeF> PdfPageSizes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QList<QSizeF> sizes;
+    auto it = QRegularExpression(QStringLiteral(R"(/MediaBox \[ ?0 0 ([\d.]+) ([\d.]+) ?\])"))
+                  .globalMatch(QString::fromLatin1(file.readAll()));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
 QString PdfPageText(const QString& path, int page)

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QRect>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 class StandinState;
 
@@ -29,6 +31,10 @@ InvoiceRecord CloudRecord(int id, int invoiceType, int collectionType, const QSt
 // The pages of a PDF rendered at dpi, and the box of the non-white pixels of a page.
 QList<QImage> RenderPdf(const QString& path, int dpi);
 QRect InkBox(const QImage& page);
+// The media boxes of a PDF's pages, in page order.
+QList<QSizeF> PdfPageSizes(const QString& path);
+// The names of the files in a folder, sorted.
+QStringList FilesIn(const QString& folder);
 // The text Poppler reads on a page (from 0) of a PDF.
 QString PdfPageText(const QString& path, int page);
 

@@ -1,5 +1,5 @@
 #include "manage/export/files/CaptureFileExports.h"
-#include "manage/export/files/PerInvoiceFileRun.h"
+#include "manage/export/files/CaptureInvoiceFileRun.h"
 #include "platform/pdf/PdfEngine.h"
 #include "shell/print/CloudPicture.h"
 
@@ -7,16 +7,10 @@
 
 namespace {
 
-// Collection ways whose invoices have a picture of their own: scanner, image file, mobile, cloud.
-bool HasOwnPicture(int collectionType)
-{
-    return collectionType == 1 || collectionType == 5 || collectionType == 6 || collectionType == 7;
-}
-
-class ImageExportRun : public PerInvoiceFileRun {
+class ImageExportRun : public CaptureInvoiceFileRun {
 public:
     explicit ImageExportRun(const FileExportJob& job)
-        : PerInvoiceFileRun(job, CaptureFileNamer::Flavour::Images)
+        : CaptureInvoiceFileRun(job, CaptureFileNamer::Flavour::Images)
     {
     }
 
@@ -43,7 +37,7 @@ FileExportOutcome ImageExportRun::Export()
 
 void ImageExportRun::WriteInvoice(const InvoiceRecord& record, int index, const QString& target)
 {
-    if (WantsInvoiceFile(record) && HasOwnPicture(record.collectionType))
+    if (WantsInvoiceFile(record) && HasCapturedPicture(record.collectionType))
         WritePicture(record, target);
     WriteAttachments(record, target);
     WriteVoucher(record, target);

@@ -1,6 +1,6 @@
 #include "cloud/requests/DownloadRequests.h"
 #include "manage/export/files/CaptureFileExports.h"
-#include "manage/export/files/PerInvoiceFileRun.h"
+#include "manage/export/files/CaptureInvoiceFileRun.h"
 #include "manage/export/pdf/ConvertImageToPdf.h"
 #include "shell/print/CloudPicture.h"
 
@@ -8,10 +8,10 @@
 
 namespace {
 
-class PdfFilesRun : public PerInvoiceFileRun {
+class PdfFilesRun : public CaptureInvoiceFileRun {
 public:
     explicit PdfFilesRun(const FileExportJob& job)
-        : PerInvoiceFileRun(job, CaptureFileNamer::Flavour::PdfFiles)
+        : CaptureInvoiceFileRun(job, CaptureFileNamer::Flavour::PdfFiles)
     {
     }
 

@@ -1,10 +1,9 @@
 #include "manage/export/files/ExportConflictResolver.h"
 
+#include "manage/export/files/ExportFileOps.h"
 #include "shell/controls/CDlgCopyFile.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QThread>
 
 namespace {
 
@@ -28,13 +27,8 @@ ExportConflictResolver::ExportConflictResolver(Asker asker) : m_asker(std::move(
 ExportConflictResolver::Asker ExportConflictResolver::DialogAsker()
 {
     return [](const QString& target, const QString& alternative, bool& applyToAll) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() == app->thread())
-            return AskWithDialog(target, alternative, applyToAll);
         int choice = -1;
-        QMetaObject::invokeMethod(
-            app, [&] { choice = AskWithDialog(target, alternative, applyToAll); },
-            Qt::BlockingQueuedConnection);
+        CallOnUiThread([&] { choice = AskWithDialog(target, alternative, applyToAll); });
         return choice;
     };
 }

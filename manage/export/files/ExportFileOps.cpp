@@ -3,6 +3,7 @@
 #include "core/Folders.h"
 #include "core/TextUtils.h"
 #include "core/image/ImageFiles.h"
+#include "core/widgets/MessageBox.h"
 #include "platform/pdf/PdfEngine.h"
 #include "shell/FileOpener.h"
 #include "shell/controls/CDlgProgress.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -48,6 +50,11 @@ void ShowExportProgress(CDlgProgress* progress, int done, int total)
 bool ExportStillRunning(const CDlgProgress* progress)
 {
     return !progress || progress->m_bRunning;
+}
+
+bool HasCapturedPicture(int collectionType)
+{
+    return collectionType == 1 || collectionType == 5 || collectionType == 6 || collectionType == 7;
 }
 
 bool CopyReplacing(const QString& source, const QString& target)
@@ -93,6 +100,20 @@ QString LastThreeLower(const QString& path)
 QString StemOf(const QString& path)
 {
     return path.left(path.size() - 4);
+}
+
+void CallOnUiThread(const std::function<void()>& work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        work();
+    else
+        QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+}
+
+void ShowExportError(const QString& text)
+{
+    CallOnUiThread([&text] { ShowMessageBox(nullptr, text, QMessageBox::Ok, QMessageBox::Critical); });
 }
 
 void OpenAfterExport(const QString& path)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 
 class CDlgProgress;
 class PdfEngine;
@@ -16,6 +17,10 @@ void ShowExportProgress(CDlgProgress* progress, int done, int total);
 // False once the user pressed cancel.
 bool ExportStillRunning(const CDlgProgress* progress);
 
+// True for the collection ways whose invoices have a picture of their own: scanner, image file,
+// mobile and the cloud service.
+bool HasCapturedPicture(int collectionType);
+
 // Copies source over target through a temporary file, so a failure keeps a good target.
 bool CopyReplacing(const QString& source, const QString& target);
 // Writes the picture at source to target as JPEG: JPEG bytes unchanged, another decodable
@@ -28,6 +33,12 @@ QString LowerExtension(const QString& path);
 QString LastThreeLower(const QString& path);
 // path without its last four characters (a ".jpg" or ".pdf" extension).
 QString StemOf(const QString& path);
+
+// Runs work on the user-interface thread and returns when it is done (a blocking queued call from
+// a worker, a direct call on that thread).
+void CallOnUiThread(const std::function<void()>& work);
+// An error message box captioned "Wendaro", shown on the user-interface thread.
+void ShowExportError(const QString& text);
 
 // Opens a written file for the user, on the UI thread.
 void OpenAfterExport(const QString& path);

@@ -2,12 +2,7 @@
 
 #include "shell/controls/CDlgProgress.h"
 
-#include <QFile>
-
-PerInvoiceFileRun::PerInvoiceFileRun(const FileExportJob& job, CaptureFileNamer::Flavour flavour)
-    : m_job(job), m_namer(job, flavour), m_resolver(job.askConflict)
-{
-}
+PerInvoiceFileRun::PerInvoiceFileRun(const FileExportJob& job) : m_job(job), m_resolver(job.askConflict) {}
 
 bool PerInvoiceFileRun::WantsInvoiceFile(const InvoiceRecord& record) const
 {
@@ -20,8 +15,8 @@ FileExportOutcome PerInvoiceFileRun::Run(const QString& title)
     StartExportProgress(m_job.progress, n, title);
     for (int i = 0; i < n; ++i) {
         const InvoiceRecord& record = m_job.records[i];
-        if (QFile::exists(record.imgPath)) {
-            QString target = m_namer.TargetFor(record, i);
+        if (HasPicture(record)) {
+            QString target = TargetFor(record, i);
             const ExportConflictResolver::Outcome outcome = m_resolver.Resolve(target);
             if (outcome == ExportConflictResolver::Outcome::Abort) {
                 if (m_job.progress)

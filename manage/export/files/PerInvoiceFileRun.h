@@ -1,6 +1,5 @@
 #pragma once
 
-#include "manage/export/files/CaptureFileNamer.h"
 #include "manage/export/files/ExportConflictResolver.h"
 #include "manage/export/files/ExportFileOps.h"
 #include "manage/export/files/FileExportJob.h"
@@ -10,12 +9,15 @@
 // progress; a cancel or an abandoned conflict ends the run.
 class PerInvoiceFileRun {
 public:
-    PerInvoiceFileRun(const FileExportJob& job, CaptureFileNamer::Flavour flavour);
+    explicit PerInvoiceFileRun(const FileExportJob& job);
     virtual ~PerInvoiceFileRun() = default;
 
     FileExportOutcome Run(const QString& title);
 
 protected:
+    // False for an invoice that is skipped without a file.
+    virtual bool HasPicture(const InvoiceRecord& record) const = 0;
+    virtual QString TargetFor(const InvoiceRecord& record, int index) = 0;
     // Writes the files of the record at index under target.
     virtual void WriteInvoice(const InvoiceRecord& record, int index, const QString& target) = 0;
     // True when the invoice's own file is written: with "发票", or an attachment row with "附件".
@@ -25,6 +27,5 @@ protected:
     ExportScratch m_scratch;
 
 private:
-    CaptureFileNamer m_namer;
     ExportConflictResolver m_resolver;
 };
