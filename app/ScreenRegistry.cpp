@@ -2,9 +2,12 @@
 
 #include "admin/CViewSystemSetting.h"
 #include "capture/CViewGetImageScanPro.h"
+#include "capture/CaptureDialogs.h"
+#include "entry/modify/CDlgBillInputModify.h"
 #include "expense/ExpenseSections.h"
 #include "expense/approval/ApprovalPanes.h"
 #include "manage/CDlgBillManageGetLevelDelete.h"
+#include "manage/CDlgBillManagePrint.h"
 #include "manage/billmanage/CViewBillManage.h"
 #include "manage/export/CCDlgBillManageExportField.h"
 #include "manage/export/pdf/SplitPdfPages.h"
@@ -26,6 +29,29 @@ void RegisterScreens()
     CViewGetImageScanPro::SetExportHooks(&CaptureExportRun::ExportSelected,
                                          &CaptureExportRun::ExportTimeNode);
     CViewGetImageScanPro::SetPageMerger(&SplitPdfPages);
+    SetReviewDialogRunner([](CQuorvaneDoc& doc, QWidget* parent, const ReviewRequest& request) {
+        CDlgBillInputModify dialog(doc, parent);
+        dialog.m_vecRecords = request.records;
+        dialog.m_CurRecord = request.current;
+        dialog.m_nCurIndex = request.index;
+        dialog.m_nOpenMode = request.mode;
+        dialog.SetQueryFilter(request.filter, request.page);
+        ReviewOutcome outcome;
+        outcome.accepted = dialog.DoModal() == QDialog::Accepted;
+        outcome.result = dialog.m_ResultRecord;
+        outcome.current = dialog.m_CurRecord;
+        outcome.index = dialog.m_nCurIndex;
+        return outcome;
+    });
+    SetPrintChoiceRunner([](QWidget* parent, PrintChoices& choices) {
+        CDlgBillManagePrint dialog(parent);
+        dialog.SetTitle(QStringLiteral("打印选择项界面"));
+        dialog.SetOkText(QStringLiteral("打  印"));
+        if (dialog.DoModal() != QDialog::Accepted)
+            return false;
+        choices = {dialog.m_bInvoice, dialog.m_bAnnex, dialog.m_bVoucher};
+        return true;
+    });
     CViewBillManage::Register();
     RegisterExpenseSections();
     ApprovalHooks approval;

@@ -220,6 +220,8 @@ void CViewGetImageScanPro::ConnectControls()
     click(LastPage, &CViewGetImageScanPro::OnBnClickedLastPage);
     click(SelectAllPages, &CViewGetImageScanPro::OnBnClickedSelectAllPages);
     click(Delete, &CViewGetImageScanPro::OnBnClickedDelete);
+    click(AutoBind, &CViewGetImageScanPro::OnBnClickedAutoBind);
+    click(Print, &CViewGetImageScanPro::OnBnClickedPrint);
     connect(static_cast<QLineEdit*>(Control(EditAmountMin)), &QLineEdit::textChanged, this,
             &CViewGetImageScanPro::OnEnChangeAmountMin);
     connect(static_cast<QLineEdit*>(Control(EditAmountMax)), &QLineEdit::textChanged, this,
@@ -354,11 +356,6 @@ void CViewGetImageScanPro::ExportTimeNode(QList<InvoiceRecord> records)
         g_exportTimeNode(*this, std::move(records));
 }
 
-void CViewGetImageScanPro::OnBnClickedDelete()
-{
-    // Deleting comes with the actions on checked invoices.
-}
-
 void CViewGetImageScanPro::OnStartCheckTimer(int periodMs)
 {
     // Producers post this only after they marked the timer armed.
@@ -425,6 +422,10 @@ bool CViewGetImageScanPro::eventFilter(QObject* watched, QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton)
             OnNMClickList(mouse->position().toPoint());
+    } else if (watched == m_listInvoice->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            OnNMDblclkList(m_listInvoice->indexAt(mouse->position().toPoint()).row());
     } else if (watched == m_editCell && event->type() == QEvent::FocusOut) {
         OnEnKillfocusCellEdit();
     } else if (event->type() == QEvent::KeyPress &&

@@ -173,6 +173,12 @@ public:
     void OnStartCheckTimer(int periodMs);
     void OnTimer();
     void OnBnClickedDelete();
+    void OnBnClickedAutoBind();
+    void OnBnClickedPrint();
+    // Deletes the image-library files of one invoice's group; true when none failed.
+    bool DeleteImageFiles(const QString& folder, const QString& stem);
+    // Opens the invoice of a row for review; false when the double click was refused.
+    bool OnNMDblclkList(int row);
     bool IsCheckThreadRunning() const { return m_state->checkRunning.load() == 1; }
     bool IsTimerActive() const { return m_timerUnChecked.isActive(); }
 
@@ -242,6 +248,15 @@ private:
     void ApplySelectAll(const QList<InvoiceRecord>& all, int totalRows, int pageCount);
     void SetPageChecks(bool checked);
     void OpenCellEditor(int row, int column);
+
+    // Actions on checked invoices
+    void ReloadAfterDelete(const QString& lastFolder);
+    void FinishReview(InvoiceRecord& result, const InvoiceRecord& listed);
+    void ReloadAfterReview(const InvoiceRecord& shown);
+    // The sixteen filter values the review dialog pages with, in the store query's order.
+    QStringList ReviewFilterTexts() const;
+    // Stores the reviewed invoice's JSON (after the cross-year rule) and pushes it when push is on.
+    void StoreReviewedRecord(InvoiceRecord& result);
 
     // Month tree
     QTreeWidgetItem* AddTreeNode(QTreeWidgetItem* parent, const QString& text, bool first);

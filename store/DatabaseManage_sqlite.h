@@ -122,6 +122,8 @@ public:
     int UpdateImagePathByOrigFileName(const QString& newPath, const QString& origFileName);
     // Whether a row names the file as its original file: 0 with the answer, or a failure code.
     int IsOrigFileNameUsed(const QString& origFileName, bool& used);
+    // Whether a row names the file as its image or its voucher: 0 with the answer, or a failure code.
+    int IsFileNamedByRows(const QString& path, bool& named);
     int UpdateMomeInfo(const QString& momeInfo, int id);
     int DeleteInvoiceBaseInfo(QList<InvoiceRecord> records);
     int DeleteInvoiceInfo(QList<InvoiceRecord> records);

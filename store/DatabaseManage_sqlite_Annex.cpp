@@ -150,8 +150,7 @@ int DatabaseManage_sqlite::UpdateAnnexLinksOfAnnexes(int invoiceId, const QStrin
             const bool chosen = IdList::Contains(newLinks, id);
             const bool linked = IdList::Contains(links, invoiceId);
             if (chosen && !linked)
-                links = links.isEmpty() ? QString::number(invoiceId)
-                                        : links + QLatin1Char(',') + QString::number(invoiceId);
+                links = IdList::Add(links, invoiceId);
             else if (!chosen && linked)
                 links = IdList::Remove(links, invoiceId);
         }

@@ -95,6 +95,22 @@ int DatabaseManage_sqlite::IsOrigFileNameUsed(const QString& origFileName, bool&
     return 0;
 }
 
+int DatabaseManage_sqlite::IsFileNamedByRows(const QString& path, bool& named)
+{
+    named = false;
+    if (const int rc = EnsureConnected())
+        return rc;
+    QString id;
+    const int rc = ReadSingleText(
+        db,
+        QStringLiteral("SELECT ID FROM T_InvoiceBaseInfo WHERE img_path = ?1 OR voucher_path = ?1 LIMIT 1"),
+        path, id);
+    if (rc < 0)
+        return rc;
+    named = rc == 0;
+    return 0;
+}
+
 int DatabaseManage_sqlite::GetImagePathByID(const QString& id, QString& path)
 {
     if (const int rc = EnsureConnected())

@@ -53,6 +53,13 @@ QString Remove(const QString& text, int id)
     return pieces.join(QLatin1Char(','));
 }
 
+QString Add(const QString& text, int id)
+{
+    if (Contains(text, id))
+        return text;
+    return text.isEmpty() ? QString::number(id) : text + QLatin1Char(',') + QString::number(id);
+}
+
 QString Placeholders(size_t count)
 {
     QStringList marks;

@@ -15,6 +15,8 @@ QStringList Pieces(const QString& text);
 bool Contains(const QString& text, int id);
 // Drops every piece equal to id (blanks aside) and joins the rest with ",".
 QString Remove(const QString& text, int id);
+// text unchanged when it already contains id; id alone when text is empty; else text, ",", id.
+QString Add(const QString& text, int id);
 // "?, ?, ?" for count placeholders.
 QString Placeholders(size_t count);
 

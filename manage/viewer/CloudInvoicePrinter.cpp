@@ -22,41 +22,8 @@ QImage LoadPicture(const QString& path)
 } // namespace
 
 CloudInvoicePrinter::CloudInvoicePrinter(QPrinter& printer, PdfEngine& engine, QWidget* messageParent)
-    : m_printer(printer), m_engine(engine), m_messageParent(messageParent)
+    : PrintSheetJob(printer, messageParent), m_engine(engine)
 {
-}
-
-CloudInvoicePrinter::~CloudInvoicePrinter()
-{
-    Finish();
-}
-
-bool CloudInvoicePrinter::StartSheet()
-{
-    if (m_bFailed)
-        return false;
-    if (!m_painter.isActive()) {
-        if (!m_painter.begin(&m_printer)) {
-            ShowMessageBox(m_messageParent, QStringLiteral("请安装PDF相应软件驱动!"), QMessageBox::Ok,
-                           QMessageBox::Critical);
-            m_bFailed = true;
-        }
-    } else if (!m_printer.newPage()) {
-        m_bFailed = true;
-    }
-    if (m_bFailed) {
-        if (m_painter.isActive())
-            m_painter.end();
-        m_printer.abort();
-    }
-    return !m_bFailed;
-}
-
-bool CloudInvoicePrinter::Finish()
-{
-    if (m_painter.isActive() && !m_painter.end())
-        m_bFailed = true;
-    return !m_bFailed;
 }
 
 bool CloudInvoicePrinter::QueryAnnexes(const InvoiceRecord& record, int annexSource, QStringList& paths,

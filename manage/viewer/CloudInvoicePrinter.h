@@ -2,8 +2,8 @@
 
 #include "core/records/InvoiceRecord.h"
 #include "manage/viewer/ItemChoice.h"
+#include "shell/print/PrintSheetJob.h"
 
-#include <QPainter>
 #include <QSizeF>
 #include <QStringList>
 
@@ -14,10 +14,9 @@ class QWidget;
 // Prints cloud invoices, each chosen item on a sheet of its own: the invoice at its form's paper
 // size (its picture, or its virtual invoice when it has none), the voucher over the whole sheet,
 // the attachments at their own size. One printer job for as many records as the caller prints.
-class CloudInvoicePrinter {
+class CloudInvoicePrinter : public PrintSheetJob {
 public:
     CloudInvoicePrinter(QPrinter& printer, PdfEngine& engine, QWidget* messageParent);
-    ~CloudInvoicePrinter();
     CloudInvoicePrinter(const CloudInvoicePrinter&) = delete;
     CloudInvoicePrinter& operator=(const CloudInvoicePrinter&) = delete;
 
@@ -26,8 +25,6 @@ public:
     // (in inches) every attachment is fitted into. False when the job failed and was aborted.
     bool PrintRecord(const InvoiceRecord& record, const ItemChoice& choice, int annexSource,
                      const QSizeF& invoiceInches = {}, const QSizeF& attachmentBox = {});
-    // Ends the job; false when it failed.
-    bool Finish();
 
     // The attachments' cloud names and original names of a record; a failed query shows the
     // server's message (or a default) and keeps what came back.
@@ -35,14 +32,9 @@ public:
                              QStringList& names, QWidget* messageParent);
 
 private:
-    bool StartSheet();
     void PrintInvoice(const InvoiceRecord& record, const QSizeF& inches);
     void PrintVoucher(const InvoiceRecord& record);
     void PrintPicture(const QString& cloudName, const QSizeF& box);
 
-    QPrinter& m_printer;
     PdfEngine& m_engine;
-    QWidget* m_messageParent;
-    QPainter m_painter;
-    bool m_bFailed = false;
 };

@@ -1,5 +1,7 @@
 #include "render/pages/VirtualInvoiceImage.h"
 
+#include "core/FormPaper.h"
+
 #include <QFile>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -8,18 +10,6 @@
 namespace {
 
 constexpr double kDpi = 300.0;
-constexpr double kMmPerInch = 25.4;
-
-struct PaperRow {
-    int type;
-    double widthMm, heightMm;
-};
-
-// Forms with a paper of their own; every other type takes the VAT form's 240 x 140 mm.
-constexpr PaperRow kPapers[] = {
-    {3, 241, 177}, {15, 241, 177},  {20, 90, 60},  {27, 238, 106},
-    {25, 44, 127}, {11, 76, 177.8}, {23, 110, 76},
-};
 
 const char* WriterFormat(int format)
 {
@@ -46,10 +36,7 @@ QString Extension(int format)
 
 QSizeF VirtualPaperInches(int invoiceType)
 {
-    for (const PaperRow& row : kPapers)
-        if (row.type == invoiceType)
-            return {row.widthMm / kMmPerInch, row.heightMm / kMmPerInch};
-    return {240 / kMmPerInch, 140 / kMmPerInch};
+    return FormPaperInches(invoiceType);
 }
 
 QSize VirtualPaperPixels(int invoiceType)

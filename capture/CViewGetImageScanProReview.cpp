@@ -1,0 +1,141 @@
+// Opening an invoice of the list for review, and finishing the review when the dialog saved it.
+#include "capture/CViewGetImageScanPro.h"
+
+#include "capture/CaptureDialogs.h"
+#include "capture/CrossYearRule.h"
+#include "capture/RecognitionRecords.h"
+#include "core/CodeTables.h"
+#include "core/config/SystemSettingInfo.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "store/DatabaseManage_sqlite.h"
+
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+
+constexpr int kDoubleClickKey = 2646;
+constexpr qint64 kDoubleClickGuardMs = 500;
+
+// Types whose review keeps the dialog's check results.
+constexpr int kTypesWithoutLocalChecks[] = {1,  2,  3,  4,  8,  9,  10, 11, 14, 15, 21,
+                                            34, 36, 38, 61, 62, 83, 91, 92, 93, 94};
+
+bool HasLocalChecks(int invoiceType)
+{
+    return std::find(std::begin(kTypesWithoutLocalChecks), std::end(kTypesWithoutLocalChecks), invoiceType) ==
+           std::end(kTypesWithoutLocalChecks);
+}
+
+// Every check of the record "不检测" but OCR passed, and the duplicate check failed when hitText is set.
+void SetLocalCheckResults(InvoiceRecord& record, const QString& hitText)
+{
+    const QString ocr = QStringLiteral("OCR识别"), repeat = QStringLiteral("重复录入检测");
+    for (InvoiceCheckResult& check : record.linkInfo) {
+        check.code = InvoiceCheckResult::NotRun;
+        check.msg = QStringLiteral("不检测");
+    }
+    const auto set = [&](const QString& name, int code, const QString& msg) {
+        for (InvoiceCheckResult& check : record.linkInfo)
+            if (check.name == name) {
+                check.code = code;
+                check.msg = msg;
+                return;
+            }
+        record.linkInfo.append({code, name, msg});
+    };
+    set(ocr, InvoiceCheckResult::Passed, QStringLiteral("检测成功"));
+    if (!hitText.isEmpty())
+        set(repeat, InvoiceCheckResult::Failed, hitText);
+}
+
+} // namespace
+
+QStringList CViewGetImageScanPro::ReviewFilterTexts() const
+{
+    const CaptureFilter& f = m_filter;
+    return {f.year,   f.month,     f.day,       f.code,     f.number, f.seller, f.buyer,    f.types,
+            f.states, f.amountMin, f.amountMax, f.dateFrom, f.dateTo, f.goods,  f.inputter, f.upload};
+}
+
+bool CViewGetImageScanPro::OnNMDblclkList(int row)
+{
+    const qint64 now = m_tickSource();
+    const auto last = m_mapClickTicks.find(kDoubleClickKey);
+    if (last != m_mapClickTicks.end() && now - last->second < kDoubleClickGuardMs)
+        return false;
+    m_mapClickTicks[kDoubleClickKey] = now;
+    InvoiceRecord listed;
+    if (!m_doc || row < 0 || IsWorkerBusy() || !LockedGetRecord(row, listed) ||
+        listed.examineState == kExaminePending)
+        return false;
+    const ReviewDialogRunner& run = GetReviewDialogRunner();
+    if (!run)
+        return false;
+    ReviewRequest request;
+    request.records = m_state->pageRecords.Snapshot();
+    request.current = listed;
+    request.index = row;
+    request.filter = ReviewFilterTexts();
+    request.page = m_nCurPage;
+    ReviewOutcome outcome = run(*m_doc, this, request);
+    if (outcome.accepted)
+        FinishReview(outcome.result, outcome.current);
+    ReloadAfterReview(outcome.current);
+    return true;
+}
+
+void CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceRecord& saved)
+{
+    DatabaseManage_sqlite& store = m_doc->m_dbManage;
+    if (HasLocalChecks(result.invoiceType)) {
+        const DuplicateKeys keys = DuplicateKeysOf(result, g_SystemSetting.vecInvoiceType);
+        QString hitText;
+        // The saved row is left out, not the double-clicked one: the user may have paged since.
+        const int matches =
+            store.CheckRepeatEntry(result, keys.ticket, keys.code, keys.number, true, &saved, hitText);
+        const bool repeated = matches >= 2;
+        SetLocalCheckResults(result, repeated ? hitText : QString());
+        result.examineState = repeated ? kExamineDuplicate : kExamineManual;
+    }
+    StoreReviewedRecord(result);
+    store.UpdateInvoiceBaseInfo(result, saved);
+}
+
+void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
+{
+    QScrollBar* scroll = m_listInvoice->verticalScrollBar();
+    const int offset = scroll->value();
+    LockedClearRecords();
+    CaptureFilter filter = m_filter;
+    filter.dateFrom.clear();
+    filter.dateTo.clear();
+    QList<InvoiceRecord> records;
+    const int rc =
+        GetPutInInvoices(kQueryAllFilters, filter, records, m_nTotalRows, m_nPageCount, m_nCurPage);
+    LockedAssignRecords(records);
+    if (rc != 0) {
+        m_listInvoice->DeleteAllItems();
+        LockedClearRecords();
+    } else {
+        UpdatePageLabel();
+        for (int row = 0; row < records.size(); ++row)
+            if (records[row].id == shown.id) {
+                m_listInvoice->SelectItem(row);
+                m_listInvoice->selectionModel()->setCurrentIndex(m_listInvoice->model()->index(row, 0),
+                                                                 QItemSelectionModel::NoUpdate);
+                break;
+            }
+        scroll->setValue(offset);
+    }
+    m_mapCheckedRecords.clear();
+    m_vecCheckedRecords.clear();
+}
+
+void CViewGetImageScanPro::StoreReviewedRecord(InvoiceRecord& result)
+{
+    const OrgInvoiceSetups& setups = g_SystemSetting.invoiceSetups;
+    if (setups.bCheckCrossYear)
+        ApplyCrossYearRule(result, setups.checkCrossYear, QDateTime::currentDateTime());
+}
