@@ -160,20 +160,12 @@ void CViewExpenseManageTree::BuildTree(const QString& timeLinked)
 
 QTreeWidgetItem* CViewExpenseManageTree::FindTimeNode(const QString& text) const
 {
-    QTreeWidgetItem* root = m_tree->topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i)
-        if (root->child(i)->text(0) == text)
-            return root->child(i);
-    return nullptr;
+    return FindTimeNodeByText(m_tree, text);
 }
 
 QTreeWidgetItem* CViewExpenseManageTree::FindNodeByKey(int key) const
 {
-    QTreeWidgetItem* root = m_tree->topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i)
-        if (root->child(i)->data(0, kNodeKeyRole).toInt() == key)
-            return root->child(i);
-    return nullptr;
+    return FindTimeNodeByData(m_tree, kNodeKeyRole, key);
 }
 
 void CViewExpenseManageTree::OnTvnSelchangedTree()
@@ -307,23 +299,7 @@ void CViewExpenseManageTree::ClearPanes()
 
 void CViewExpenseManageTree::UpdateFolderIcons(QTreeWidgetItem* item)
 {
-    if (!item)
-        return;
-    const auto marked = [this](const QTreeWidgetItem* node) {
-        return m_timeNodeStates.value(node->text(0)) == ReimbBillWaiting;
-    };
-    const int image = item->isExpanded() ? (marked(item) ? MarkedOpen : OpenFolder)
-                                         : (marked(item) ? MarkedClosed : ClosedFolder);
-    Set(item, image, image);
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (child->isExpanded())
-            UpdateFolderIcons(child);
-        else if (TreeItemLevel(child) != 4) {
-            const int closed = marked(child) ? MarkedClosed : ClosedFolder;
-            Set(child, closed, closed);
-        }
-    }
+    ::UpdateFolderIcons(item, m_timeNodeStates, ReimbBillWaiting, 4);
 }
 
 QMenu* CViewExpenseManageTree::ContextMenuFor(QTreeWidgetItem* item)
@@ -400,27 +376,7 @@ void CViewExpenseManageTree::OnBnClickedExitSearch()
 
 void CViewExpenseManageTree::BuildSearchTree()
 {
-    QTreeWidgetItem* selected = nullptr;
-    QTreeWidgetItem* root = nullptr;
-    {
-        const QSignalBlocker quiet(m_searchTree);
-        m_searchTree->clear();
-        root = new QTreeWidgetItem(QStringList{QStringLiteral("员工报销单(查询)")});
-        m_searchTree->addTopLevelItem(root);
-        Set(root, ClosedFolder, OpenFolder);
-        for (const ReimbBillGroup& group : m_searchResults) {
-            QTreeWidgetItem* groupNode = AddTreeChild(root, group.name, ClosedFolder, OpenFolder);
-            for (const ReimbBillRecord& form : group.bills) {
-                QTreeWidgetItem* item = AddFormNode(groupNode, form);
-                if (form.bid == m_nSearchSelection)
-                    selected = item;
-            }
-            groupNode->setExpanded(true);
-        }
-        root->setExpanded(true);
-        m_searchTree->setCurrentItem(nullptr);
-    }
-    m_searchTree->setCurrentItem(selected ? selected : root);
+    FillSearchTree(m_searchTree, QStringLiteral("员工报销单(查询)"), m_searchResults, m_nSearchSelection);
 }
 
 void CViewExpenseManageTree::OnTvnSelchangedSearchTree()

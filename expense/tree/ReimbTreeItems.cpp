@@ -92,3 +92,71 @@ ReimbBillRecord* FindLoadedForm(QList<ReimbBillRecord>& loaded, int bid)
             return &form;
     return nullptr;
 }
+
+QTreeWidgetItem* FindTimeNodeByText(const QTreeWidget* tree, const QString& text)
+{
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == text)
+            return root->child(i);
+    return nullptr;
+}
+
+QTreeWidgetItem* FindTimeNodeByData(const QTreeWidget* tree, int role, int value)
+{
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (root->child(i)->data(0, role).toInt() == value)
+            return root->child(i);
+    return nullptr;
+}
+
+void FillSearchTree(QTreeWidget* tree, const QString& rootText, const QList<ReimbBillGroup>& groups,
+                    int selectionBid)
+{
+    using namespace ReimbTreeIcons;
+    QTreeWidgetItem* selected = nullptr;
+    QTreeWidgetItem* root = nullptr;
+    {
+        const QSignalBlocker quiet(tree);
+        tree->clear();
+        root = new QTreeWidgetItem(QStringList{rootText});
+        tree->addTopLevelItem(root);
+        Set(root, ClosedFolder, OpenFolder);
+        for (const ReimbBillGroup& group : groups) {
+            QTreeWidgetItem* groupNode = AddTreeChild(root, group.name, ClosedFolder, OpenFolder);
+            for (const ReimbBillRecord& form : group.bills) {
+                QTreeWidgetItem* item = AddFormNode(groupNode, form);
+                if (form.bid == selectionBid)
+                    selected = item;
+            }
+            groupNode->setExpanded(true);
+        }
+        root->setExpanded(true);
+        tree->setCurrentItem(nullptr);
+    }
+    tree->setCurrentItem(selected ? selected : root);
+}
+
+void UpdateFolderIcons(QTreeWidgetItem* item, const QMap<QString, int>& states, int markedValue,
+                       int formLevel)
+{
+    using namespace ReimbTreeIcons;
+    if (!item)
+        return;
+    const auto marked = [&](const QTreeWidgetItem* node) {
+        return states.value(node->text(0)) == markedValue;
+    };
+    const int image = item->isExpanded() ? (marked(item) ? MarkedOpen : OpenFolder)
+                                         : (marked(item) ? MarkedClosed : ClosedFolder);
+    Set(item, image, image);
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (child->isExpanded())
+            UpdateFolderIcons(child, states, markedValue, formLevel);
+        else if (TreeItemLevel(child) != formLevel) {
+            const int closed = marked(child) ? MarkedClosed : ClosedFolder;
+            Set(child, closed, closed);
+        }
+    }
+}

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "cloud/records/ReimbBillGroup.h"
 #include "cloud/records/ReimbBillRecord.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 class QTreeWidget;
@@ -36,3 +38,18 @@ ReimbBillRecord EmptyReimbForm();
 void MergeLoadedForms(QList<ReimbBillRecord>& loaded, const QList<ReimbBillRecord>& fetched);
 // The loaded form of a bid, or null.
 ReimbBillRecord* FindLoadedForm(QList<ReimbBillRecord>& loaded, int bid);
+
+// The time node below the tree's root whose text (or item data under role) matches; null when
+// there is none.
+QTreeWidgetItem* FindTimeNodeByText(const QTreeWidget* tree, const QString& text);
+QTreeWidgetItem* FindTimeNodeByData(const QTreeWidget* tree, int role, int value);
+
+// Fills a search tree: the root, one node per group with its forms, each group expanded; selects
+// the form of selectionBid, or the root when none has it.
+void FillSearchTree(QTreeWidget* tree, const QString& rootText, const QList<ReimbBillGroup>& groups,
+                    int selectionBid);
+
+// Gives item and its folders below the folder icons: open while expanded, with the red dot when
+// the node's text has the marked state value; forms (at formLevel) keep their state icons.
+void UpdateFolderIcons(QTreeWidgetItem* item, const QMap<QString, int>& states, int markedValue,
+                       int formLevel);

@@ -24,6 +24,22 @@ const char* FormStateName(int state)
     }
 }
 
+// The picture a seeded row shows: a sample invoice of its kind, stored as uploads are.
+void SeedPicture(StandinState& state, const Json::Value& row)
+{
+    const std::string name = row["imgPath"].asString();
+    if (name.empty() || state.GetFile(name))
+        return;
+    const int type = row["invoiceType"]["value"].asInt();
+    const char* sample = type == 20    ? "samples/train-ticket.jpg"
+                         : type == 25  ? "samples/taxi.jpg"
+                         : type == 101 ? "samples/air-itinerary.jpg"
+                                       : "samples/vat-ordinary.jpg";
+    const std::string bytes = ReadSeedFile(state, sample);
+    if (!bytes.empty())
+        state.PutFile(name, Scramble(state, bytes));
+}
+
 void Seed(StandinState& state, StandinReimbStore& store)
 {
     const Json::Value seed = LoadSeedJson(state, "reimbursements.json");
@@ -34,8 +50,10 @@ void Seed(StandinState& state, StandinReimbStore& store)
         form.organisation = item["organisation"].asInt();
         form.year = item["year"].asString();
         form.month = item["month"].asString();
-        for (const Json::Value& invoice : item["invoices"])
+        for (const Json::Value& invoice : item["invoices"]) {
             form.invoices.push_back(invoice);
+            SeedPicture(state, invoice);
+        }
         store.forms[form.Bid()] = form;
         store.nextBid = std::max(store.nextBid, form.Bid() + 1);
     }
