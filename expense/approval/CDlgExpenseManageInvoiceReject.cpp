@@ -52,6 +52,9 @@ CDlgExpenseManageInvoiceReject::CDlgExpenseManageInvoiceReject(CViewExpenseManag
     const double W = 0.6 * (screen ? screen->geometry().width() : 1366);
     const double H = 2 * (18 * s + 20) + W * 0.8 * 140 / 240 + static_cast<int>(W * 0.04);
     resize(static_cast<int>(W), static_cast<int>(H));
+    // A hidden window gets its resize event only when shown: lay out now, so the first picture
+    // fits the image page.
+    LayoutControls();
     UpdateRejectButton();
     UpdatePageButtons();
 }

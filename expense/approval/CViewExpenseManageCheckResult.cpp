@@ -58,7 +58,6 @@ void CViewExpenseManageCheckResult::BuildControls()
     m_cellEdit->installEventFilter(this);
     m_btnReject = MakePictureButton(this, IDC_REJECT, 451, QStringLiteral("驳回"));
     m_btnPass = MakePictureButton(this, IDC_PASS, 450, QStringLiteral("通过"));
-    m_btnPass->LoadAltImage(520);
     m_btnPass->setToolTip(QStringLiteral("Ctrl + Enter"));
 
     connect(m_btnPass, &QAbstractButton::clicked, this, &CViewExpenseManageCheckResult::OnBnClickedPass);
@@ -200,7 +199,9 @@ void CViewExpenseManageCheckResult::LockForm(bool locked)
     m_bLocked = locked;
     m_editReason->setEnabled(!locked);
     m_grid->EnableWindow(!locked);
-    m_btnPass->m_bAltState = locked;
+    // Locked, the pass button shows its alternate picture: on an approved form it undoes the approval.
+    m_btnPass->setText(locked ? QStringLiteral("反审") : QStringLiteral("通过"));
+    ShowPicture(m_btnPass, locked ? 520 : 450, m_btnPass->text());
     if (locked) {
         m_cellEdit->hide();
         m_grid->DeleteAllItems();

@@ -130,7 +130,7 @@ void CGdipButton::BuildPictures()
         m_alt = {MakePicture(m_altImage, Look::Normal), MakePicture(m_altImage, Look::Pressed),
                  MakePicture(m_altImage, Look::AltHot)};
     } else {
-        m_alt = {};
+        m_alt = m_std; // a missing alternate picture shows the normal one rather than nothing
     }
     m_bHaveBitmaps = true;
 }

@@ -176,7 +176,7 @@ TEST_F(ResultPaneTest, APassReselectsTheApprovedFormAndUndoReturnsItToWaiting)
     EXPECT_EQ(result.Bill().reimbursementState, ReimbBillApproved);
     EXPECT_FALSE(result.RejectButton()->isEnabled());
     EXPECT_TRUE(result.PassButton()->isEnabled());
-    EXPECT_TRUE(result.PassButton()->m_bAltState);
+    EXPECT_EQ(result.PassButton()->text(), QStringLiteral("反审"));
     EXPECT_EQ(result.FeeGrid()->GetItemCount(), 0);
 
     result.OnBnClickedPass();
