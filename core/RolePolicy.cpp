@@ -125,6 +125,11 @@ bool RolePolicy::CanListUsers() const
     return IsStaffRole();
 }
 
+bool RolePolicy::CanHandleOthersInvoices() const
+{
+    return IsStaffRole();
+}
+
 bool RolePolicy::CanAddUsers() const
 {
     return m_role == UserRole::SuperAdministrator || m_role == UserRole::Administrator;

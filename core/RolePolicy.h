@@ -54,6 +54,9 @@ public:
     bool CanManageCompanies() const;
     // See the user list with its role filter.
     bool CanListUsers() const;
+    // Reach every invoice, purchase invoice and attachment of the organisation; everybody else
+    // reaches only the ones they entered.
+    bool CanHandleOthersInvoices() const;
     // Add users, download the import template, import users.
     bool CanAddUsers() const;
     // Delete a user of the given role; `refusal` gets the text to show when not.

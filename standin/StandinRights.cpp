@@ -30,9 +30,23 @@ bool MayChangeUser(const StandinUser& actor, const StandinUser& target, const st
                                           ParseUserRole(newRole));
 }
 
+bool MayChangeQuota(const StandinUser& actor, const StandinUser& target)
+{
+    return !PolicyOf(actor)
+                .UserEntry(false, ParseUserRole(target.userRole), target.uid == actor.uid)
+                .quotaListDisabled;
+}
+
 bool MayDeleteUser(const StandinUser& actor, const StandinUser& target)
 {
     return target.uid != actor.uid && PolicyOf(actor).CanDeleteUser(ParseUserRole(target.userRole));
+}
+
+bool MayReach(const StandinUser& actor, int organisation, int ownerUid)
+{
+    if (actor.organisation != organisation || actor.deleted)
+        return false;
+    return actor.uid == ownerUid || PolicyOf(actor).CanHandleOthersInvoices();
 }
 
 } // namespace StandinRights

@@ -60,7 +60,15 @@ bool StandinState::LoadSeed(std::string* error)
             *error = "users.json must hold an array";
         return false;
     }
+    // Ids handed out later (registered organisations, new companies) stay clear of every seeded
+    // company's, so an id never names two things.
+    Json::Value settings;
+    int topSeedId = Int(org, "orgId");
+    if (ReadJsonFile(m_seedDir + "/organisation-settings.json", settings, nullptr))
+        for (const Json::Value& company : settings["companies"])
+            topSeedId = std::max(topSeedId, Int(company, "orgId"));
     std::lock_guard lock(m_mutex);
+    m_nextOrgId = std::max(m_nextOrgId, topSeedId);
     m_orgId = Int(org, "orgId");
     m_orgName = Text(org, "orgName");
     m_users.clear();

@@ -39,7 +39,7 @@ public:
     // Marks the user deleted and ends its sessions; it cannot sign in again.
     bool DeleteUser(int uid);
 
-    // A fresh id for a registered organisation or a new company: never one the seed uses.
+    // A fresh id for a registered organisation or a new company: above every id the seed uses.
     int NewOrgId();
 
     // Sessions: a new random token for the user; the live user of a token.

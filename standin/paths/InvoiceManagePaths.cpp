@@ -81,7 +81,7 @@ StandinReply GetSysTimeNode(const StandinRequest& request, StandinState& state)
     std::lock_guard lock(store.mutex);
     std::map<std::pair<int, int>, std::set<int>> months;
     for (const Json::Value& row : store.archive)
-        if (row["orgId"].asInt() == request.user->organisation)
+        if (CallerReaches(request, row))
             months[{row["yeared"].asInt(), row["monthed"].asInt()}].insert(row["dayed"].asInt());
     Json::Value list(Json::arrayValue);
     int id = 1;
@@ -106,7 +106,7 @@ StandinReply GetInvoices(const StandinRequest& request, StandinState& state)
     std::lock_guard lock(store.mutex);
     std::vector<const Json::Value*> found;
     for (const Json::Value& row : store.archive)
-        if (row["orgId"].asInt() == request.user->organisation && Matches(row, request))
+        if (CallerReaches(request, row) && Matches(row, request))
             found.push_back(&row);
     if (found.empty())
         return StandinReply::Failure(kNoInvoices, "暂无数据");
@@ -126,13 +126,14 @@ StandinReply GetInvoices(const StandinRequest& request, StandinState& state)
 
 StandinReply VerInvoicesMgt(const StandinRequest& request, StandinState& state)
 {
-    if (!IsApprover(request, request.IntField("orgId")))
+    // The company in the body is one of the caller's; the rows are the caller's organisation's.
+    if (!CallerPolicy(request).CanApprove() || !IsCompanyOfCaller(state, request, request.IntField("orgId")))
         return NotAllowed();
     StandinReimbStore& store = ReimbStore(state);
     std::lock_guard lock(store.mutex);
     for (const int id : ParseIds(request.Field("invIds")))
         for (Json::Value& row : store.archive)
-            if (row["invId"].asInt() == id && row["orgId"].asInt() == request.user->organisation)
+            if (row["invId"].asInt() == id && CallerReaches(request, row))
                 row["veragainState"]["value"] = 1;
     return StandinReply::Success();
 }
@@ -145,7 +146,7 @@ StandinReply GetInvToReimbill(const StandinRequest& request, StandinState& state
     for (const auto& [bid, form] : store.forms) {
         const bool holds = std::any_of(form.invoices.begin(), form.invoices.end(),
                                        [vid](const Json::Value& row) { return row["vid"].asInt() == vid; });
-        if (!holds || form.organisation != request.user->organisation)
+        if (!holds || (!form.IsOwner(*request.user) && !IsApprover(request, form.organisation)))
             continue;
         Json::Value data;
         data["bid"] = bid;
@@ -178,7 +179,7 @@ StandinReply SelAnnexPur(const StandinRequest& request, StandinState& state)
     std::vector<const Json::Value*> rows;
     for (const int id : ParseIds(request.Field("annexid")))
         for (const Json::Value& row : store.archive)
-            if (row["invId"].asInt() == id && row["orgId"].asInt() == request.user->organisation)
+            if (row["invId"].asInt() == id && CallerReaches(request, row))
                 rows.push_back(&row);
     return AnnexList(state, rows);
 }
@@ -230,48 +231,70 @@ StandinReply GetDeletionCode(const StandinRequest& request, StandinState& state)
     if (!IsAdministrator(request) || request.IntField("uid") != request.user->uid ||
         mobile != DeletionMobile(state, request.user->organisation))
         return NotAllowed();
+    StandinDeletionGrant grant;
+    grant.organisation = request.user->organisation;
+    grant.uid = request.user->uid;
+    grant.mobile = mobile;
     const std::string session = state.SendSmsCode(mobile);
     StandinReimbStore& store = ReimbStore(state);
     std::lock_guard lock(store.mutex);
-    store.deletionSessions[session] = mobile;
+    store.deletionGrants[session] = grant;
     Json::Value data;
     data["session"] = session;
     return StandinReply::Success(data);
 }
 
+// The caller's own deletion session: asked for by this user of this organisation.
+StandinDeletionGrant* CallersGrant(StandinReimbStore& store, const StandinRequest& request)
+{
+    const auto found = store.deletionGrants.find(request.Field("session"));
+    if (found == store.deletionGrants.end() || found->second.organisation != request.user->organisation ||
+        found->second.uid != request.user->uid)
+        return nullptr;
+    return &found->second;
+}
+
 StandinReply CheckDeletionCode(const StandinRequest& request, StandinState& state)
 {
     StandinReimbStore& store = ReimbStore(state);
-    const std::string session = request.Field("session");
     const std::string code = request.Field("mobileCode");
     std::string mobile;
     {
         std::lock_guard lock(store.mutex);
-        const auto found = store.deletionSessions.find(session);
-        if (found != store.deletionSessions.end())
-            mobile = found->second;
+        if (const StandinDeletionGrant* grant = CallersGrant(store, request))
+            mobile = grant->mobile;
     }
-    if (mobile.empty() || !state.ConsumeSmsCode(mobile, code, session))
+    if (mobile.empty() || !state.ConsumeSmsCode(mobile, code, request.Field("session")))
         return Refused("验证码错误");
     std::lock_guard lock(store.mutex);
-    store.confirmedDeletions[session] = code;
+    if (StandinDeletionGrant* grant = CallersGrant(store, request)) {
+        grant->code = code;
+        grant->confirmedMs = state.NowMs();
+    }
     return StandinReply::Success();
 }
 
-// Deletes the organisation's archive rows that match, once the session's code was confirmed.
+// Whether the caller holds a live grant for the session and code of the request.
+bool HoldsDeletionGrant(StandinReimbStore& store, const StandinRequest& request, std::int64_t nowMs)
+{
+    const StandinDeletionGrant* grant = CallersGrant(store, request);
+    return grant && !grant->code.empty() && grant->code == request.Field("mobileCode") &&
+           nowMs - grant->confirmedMs < kDeletionGrantMs;
+}
+
+// Deletes the caller's reachable archive rows that match, under a confirmed deletion grant.
 template <class Match>
 StandinReply DeleteConfirmed(const StandinRequest& request, StandinState& state, Match match)
 {
     if (!IsAdministrator(request) || request.IntField("uid") != request.user->uid)
         return NotAllowed();
+    const std::int64_t now = state.NowMs();
     StandinReimbStore& store = ReimbStore(state);
     std::lock_guard lock(store.mutex);
-    const auto confirmed = store.confirmedDeletions.find(request.Field("session"));
-    if (confirmed == store.confirmedDeletions.end() || confirmed->second != request.Field("mobileCode"))
+    if (!HoldsDeletionGrant(store, request, now))
         return Refused("验证码错误");
-    std::erase_if(store.archive, [&](const Json::Value& row) {
-        return row["orgId"].asInt() == request.user->organisation && match(row);
-    });
+    std::erase_if(store.archive,
+                  [&](const Json::Value& row) { return CallerReaches(request, row) && match(row); });
     return StandinReply::Success();
 }
 

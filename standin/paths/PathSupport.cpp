@@ -1,5 +1,6 @@
 #include "standin/paths/PathSupport.h"
 
+#include "core/JsonAccess.h"
 #include "standin/StandinRights.h"
 #include "standin/StandinState.h"
 #include "standin/StandinWire.h"
@@ -49,6 +50,20 @@ bool IsCompanyOfCaller(StandinState& state, const StandinRequest& request, int c
         if (company["orgId"].asInt() == companyId)
             return true;
     return false;
+}
+
+bool CallerReaches(const StandinRequest& request, const Json::Value& invoice)
+{
+    return request.user &&
+           StandinRights::MayReach(*request.user, JsonGetInt(invoice, "orgId"), JsonGetInt(invoice, "uid"));
+}
+
+std::optional<StandinUser> LiveUserOfCaller(StandinState& state, const StandinRequest& request, int uid)
+{
+    auto user = state.UserByUid(uid);
+    if (!request.user || !user || user->organisation != request.user->organisation || user->deleted)
+        return std::nullopt;
+    return user;
 }
 
 StandinReply NotAllowed()

@@ -5,6 +5,7 @@
 #include "standin/StandinRequest.h"
 
 #include <json/json.h>
+#include <optional>
 #include <string>
 
 class StandinState;
@@ -22,6 +23,12 @@ RolePolicy CallerPolicy(const StandinRequest& request);
 bool IsAdministrator(const StandinRequest& request);
 // Whether companyId names a company of the caller's organisation.
 bool IsCompanyOfCaller(StandinState& state, const StandinRequest& request, int companyId);
+// Whether the caller reaches an invoice record (purchase, archive or form row, attachment): one of
+// its organisation ("orgId") that it entered ("uid"), or any of them for finance and
+// administrators. Every path that lists, changes or removes invoices asks this.
+bool CallerReaches(const StandinRequest& request, const Json::Value& invoice);
+// A user of the caller's organisation that has not been deleted (claimants, edited users).
+std::optional<StandinUser> LiveUserOfCaller(StandinState& state, const StandinRequest& request, int uid);
 // The answer to a request that the caller's role does not allow.
 StandinReply NotAllowed();
 

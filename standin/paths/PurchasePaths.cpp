@@ -15,6 +15,12 @@ constexpr int kBadPage = 2;
 constexpr int kUnknownInvoice = 3;
 constexpr int kRefusedRow = 10004;
 
+// The caller's rights as the store applies them.
+StandinInvoiceStore::Reach ReachOf(const StandinRequest& request)
+{
+    return [&request](const Json::Value& invoice) { return CallerReaches(request, invoice); };
+}
+
 StandinReply ListPurchaseInvoices(const StandinRequest& request, StandinState& state)
 {
     const int page = request.IntField("page");
@@ -22,7 +28,7 @@ StandinReply ListPurchaseInvoices(const StandinRequest& request, StandinState& s
     if (page < 1 || length < 1)
         return StandinReply::Failure(kBadPage, "分页参数错误");
     const std::vector<Json::Value> all =
-        state.Extension<StandinInvoiceStore>().PurchaseInvoices(request.user->organisation);
+        state.Extension<StandinInvoiceStore>().PurchaseInvoices(ReachOf(request));
     Json::Value data(Json::objectValue);
     data["total"] = static_cast<int>(all.size());
     data["totalPage"] = static_cast<int>((all.size() + length - 1) / length);
@@ -39,28 +45,25 @@ StandinReply ListPurchaseInvoices(const StandinRequest& request, StandinState& s
 
 StandinReply DeleteInvoices(const StandinRequest& request, StandinState& state)
 {
-    if (state.Extension<StandinInvoiceStore>().Remove(request.user->organisation, request.Field("invIds")) ==
-        0)
+    if (state.Extension<StandinInvoiceStore>().Remove(request.Field("invIds"), ReachOf(request)) == 0)
         return StandinReply::Failure(kUnknownInvoice, "发票不存在");
     return StandinReply::Success();
 }
 
 StandinReply PutInInvoices(const StandinRequest& request, StandinState& state)
 {
-    if (state.Extension<StandinInvoiceStore>().PutIn(request.user->organisation, request.Field("invIds")) ==
-        0)
+    if (state.Extension<StandinInvoiceStore>().PutIn(request.Field("invIds"), ReachOf(request)) == 0)
         return StandinReply::Failure(kUnknownInvoice, "发票不存在");
     return StandinReply::Success();
 }
 
-// The organisation's archive row with that id takes the angle; false when there is none.
+// The reached archive row with that id takes the angle; false when there is none.
 bool SetArchiveAngle(const StandinRequest& request, StandinState& state)
 {
     StandinReimbStore& store = ReimbStore(state);
     std::lock_guard lock(store.mutex);
     for (Json::Value& row : store.archive)
-        if (row["invId"].asInt() == request.IntField("invId") &&
-            row["orgId"].asInt() == request.user->orgId) {
+        if (row["invId"].asInt() == request.IntField("invId") && CallerReaches(request, row)) {
             row["angle"] = request.IntField("angle");
             return true;
         }
@@ -78,8 +81,8 @@ StandinReply ChangeAngle(const StandinRequest& request, StandinState& state)
         if (change == RowAngleChange::Refused)
             return StandinReply::Failure(kRefusedRow, "无权修改该发票");
     }
-    if (!state.Extension<StandinInvoiceStore>().SetAngle(request.IntField("invId"),
-                                                         request.IntField("angle")) &&
+    if (!state.Extension<StandinInvoiceStore>().SetAngle(request.IntField("invId"), request.IntField("angle"),
+                                                         ReachOf(request)) &&
         !SetArchiveAngle(request, state))
         return StandinReply::Failure(kUnknownInvoice, "发票不存在");
     return StandinReply::Success();

@@ -92,7 +92,8 @@ StandinReply GetUsers(const StandinRequest& request, StandinState& state)
     const int depId = request.IntField("depId");
     Json::Value list(Json::arrayValue);
     for (const StandinUser& user : state.Users()) {
-        if (user.organisation != request.user->organisation || (depId != 0 && user.depId != depId))
+        if (user.organisation != request.user->organisation || user.deleted ||
+            (depId != 0 && user.depId != depId))
             continue;
         Json::Value item;
         item["uid"] = user.uid;
@@ -106,9 +107,11 @@ StandinReply GetUsers(const StandinRequest& request, StandinState& state)
 
 StandinReply CreateBill(const StandinRequest& request, StandinState& state)
 {
-    const auto claimant = state.UserByUid(request.IntField("uid"));
-    if (!claimant || claimant->organisation != request.user->organisation)
+    const auto claimant = LiveUserOfCaller(state, request, request.IntField("uid"));
+    if (!claimant)
         return Refused("报销人不存在");
+    if (!IsCompanyOfCaller(state, request, request.IntField("orgId")))
+        return Refused("公司不存在");
     const int kind = request.IntField("reimbursementType");
     if (request.Field("billName").empty() || (kind != 1 && kind != 2))
         return Refused("报销单信息不完整");
@@ -148,8 +151,12 @@ StandinReply CreateBill(const StandinRequest& request, StandinState& state)
 
 StandinReply JumpBill(const StandinRequest& request, StandinState& state)
 {
+    // The new claimant, like the first, is a live user of the form's (the caller's) organisation.
+    const auto claimant = LiveUserOfCaller(state, request, request.IntField("uid"));
+    if (!claimant)
+        return Refused("报销人不存在");
     return ChangeOwnedForm(request, state, true, [&](StandinReimbStore&, StandinForm& form) {
-        form.head["uid"] = request.IntField("uid");
+        form.head["uid"] = claimant->uid;
         form.head["userName"] = request.Field("userName");
         form.head["department"] = request.Field("department");
         form.head["billName"] = request.Field("billName");

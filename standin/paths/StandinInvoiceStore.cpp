@@ -38,23 +38,23 @@ void StandinInvoiceStore::Add(const Json::Value& invoice)
     m_invoices.push_back(invoice);
 }
 
-std::vector<Json::Value> StandinInvoiceStore::PurchaseInvoices(int orgId) const
+std::vector<Json::Value> StandinInvoiceStore::PurchaseInvoices(const Reach& reaches) const
 {
     std::lock_guard lock(m_mutex);
     std::vector<Json::Value> result;
     for (const Json::Value& invoice : m_invoices)
-        if (invoice["orgId"].asInt() == orgId && !invoice["putIn"].asBool())
+        if (reaches(invoice) && !invoice["putIn"].asBool())
             result.push_back(invoice);
     return result;
 }
 
-template <class F> int StandinInvoiceStore::ForListed(int orgId, const std::string& ids, F action)
+template <class F> int StandinInvoiceStore::ForListed(const std::string& ids, const Reach& reaches, F action)
 {
     const std::set<int> wanted = ParseIds(ids);
     std::lock_guard lock(m_mutex);
     int count = 0;
     for (auto it = m_invoices.begin(); it != m_invoices.end();) {
-        if ((*it)["orgId"].asInt() == orgId && wanted.count((*it)["purId"].asInt())) {
+        if (wanted.count((*it)["purId"].asInt()) && reaches(*it)) {
             ++count;
             if (action(it))
                 continue;
@@ -64,27 +64,27 @@ template <class F> int StandinInvoiceStore::ForListed(int orgId, const std::stri
     return count;
 }
 
-int StandinInvoiceStore::Remove(int orgId, const std::string& ids)
+int StandinInvoiceStore::Remove(const std::string& ids, const Reach& reaches)
 {
-    return ForListed(orgId, ids, [this](std::vector<Json::Value>::iterator& it) {
+    return ForListed(ids, reaches, [this](std::vector<Json::Value>::iterator& it) {
         it = m_invoices.erase(it);
         return true;
     });
 }
 
-int StandinInvoiceStore::PutIn(int orgId, const std::string& ids)
+int StandinInvoiceStore::PutIn(const std::string& ids, const Reach& reaches)
 {
-    return ForListed(orgId, ids, [](std::vector<Json::Value>::iterator& it) {
+    return ForListed(ids, reaches, [](std::vector<Json::Value>::iterator& it) {
         (*it)["putIn"] = true;
         return false;
     });
 }
 
-bool StandinInvoiceStore::SetAngle(int purId, int angle)
+bool StandinInvoiceStore::SetAngle(int purId, int angle, const Reach& reaches)
 {
     std::lock_guard lock(m_mutex);
     for (Json::Value& invoice : m_invoices)
-        if (invoice["purId"].asInt() == purId) {
+        if (invoice["purId"].asInt() == purId && reaches(invoice)) {
             invoice["angle"] = angle;
             return true;
         }

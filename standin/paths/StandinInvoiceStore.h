@@ -1,28 +1,34 @@
 #pragma once
 
+#include <functional>
 #include <json/json.h>
 #include <mutex>
 #include <string>
 #include <vector>
 
 // The invoices the stand-in has recognised or received, as their answer objects ("purId",
-// "invoiceCode", "invoiceNumber", ... as the recognition answer gives them).
+// "invoiceCode", "invoiceNumber", ... as the recognition answer gives them). The callers pass the
+// rights of the request as `reaches`: only invoices it accepts are listed or changed.
 class StandinInvoiceStore {
 public:
+    using Reach = std::function<bool(const Json::Value& invoice)>;
+
     // A new purchase id.
     int NextId();
     // True when the organisation holds an invoice of that code and number.
     bool Contains(int orgId, const std::string& code, const std::string& number) const;
     void Add(const Json::Value& invoice);
-    // The organisation's invoices still in the purchase input, oldest first.
-    std::vector<Json::Value> PurchaseInvoices(int orgId) const;
-    // Removes (or moves into the organisation's invoices) the ids listed, comma separated.
-    int Remove(int orgId, const std::string& ids);
-    int PutIn(int orgId, const std::string& ids);
-    bool SetAngle(int purId, int angle);
+    // The reached invoices still in the purchase input, oldest first.
+    std::vector<Json::Value> PurchaseInvoices(const Reach& reaches) const;
+    // Removes (or moves into the organisation's invoices) the reached ids listed, comma separated;
+    // the number of invoices it did so with.
+    int Remove(const std::string& ids, const Reach& reaches);
+    int PutIn(const std::string& ids, const Reach& reaches);
+    // False when no reached invoice has that id.
+    bool SetAngle(int purId, int angle, const Reach& reaches);
 
 private:
-    template <class F> int ForListed(int orgId, const std::string& ids, F action);
+    template <class F> int ForListed(const std::string& ids, const Reach& reaches, F action);
 
     mutable std::mutex m_mutex;
     std::vector<Json::Value> m_invoices;

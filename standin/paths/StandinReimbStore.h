@@ -2,6 +2,7 @@
 
 #include "standin/StandinRequest.h"
 
+#include <cstdint>
 #include <json/json.h>
 #include <map>
 #include <mutex>
@@ -29,6 +30,17 @@ struct StandinForm {
     Json::Value* FindInvoice(int reimbId);
 };
 
+// An SMS session of the archive's deletions: asked for by one user of one organisation, and a
+// grant to that user alone once the user confirmed its code, for as long as the client keeps it.
+struct StandinDeletionGrant {
+    int organisation = 0;
+    int uid = 0;
+    std::string mobile;
+    std::string code;             // the confirmed code; empty until confirmed
+    std::int64_t confirmedMs = 0; // the stand-in's clock at the confirmation
+};
+constexpr std::int64_t kDeletionGrantMs = 600 * 1000;
+
 // Form states and invoice states.
 enum StandinFormState { kFormNotSubmitted = 1, kFormWaiting = 2, kFormRejected = 3, kFormApproved = 4 };
 
@@ -38,9 +50,8 @@ struct StandinReimbStore {
     std::mutex mutex;
     bool seeded = false;
     std::map<int, StandinForm> forms;
-    std::vector<Json::Value> archive;                      // invoice objects of the archive list
-    std::map<std::string, std::string> deletionSessions;   // session -> mobile
-    std::map<std::string, std::string> confirmedDeletions; // session -> confirmed code
+    std::vector<Json::Value> archive;                           // invoice objects of the archive list
+    std::map<std::string, StandinDeletionGrant> deletionGrants; // by SMS session
     std::vector<Json::Value> scanReports;
     std::vector<Json::Value> registrations;
     int nextBid = 500;

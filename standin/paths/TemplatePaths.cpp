@@ -18,13 +18,21 @@ bool IsShared(const StandinOrgSettings& settings, int id)
     return false;
 }
 
+// A template id, or an "orgId" that names no company of the caller's organisation.
+StandinReply NoTemplate()
+{
+    return StandinReply::Failure(kNoTemplate, "模板不存在");
+}
+
 // The organisation's templates, then the shared ones (orgId 0) that every organisation sees.
 StandinReply GetTemplates(const StandinRequest& request, StandinState& state)
 {
     const int kind = request.IntField("isWhat");
+    Json::Value list(Json::arrayValue);
+    if (!IsCompanyOfCaller(state, request, request.IntField("orgId")))
+        return StandinReply::Success(list);
     StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
-    Json::Value list(Json::arrayValue);
     const auto add = [&list, kind](const Json::Value& templates) {
         for (const Json::Value& t : templates)
             if (kind == 0 || t["isWhat"].asInt() == kind)
@@ -39,6 +47,8 @@ StandinReply SaveTemplate(const StandinRequest& request, StandinState& state)
 {
     if (!CallerPolicy(request).CanChangeOrgSettings())
         return NotAllowed();
+    if (!IsCompanyOfCaller(state, request, request.IntField("orgId")))
+        return NoTemplate();
     const int kind = request.IntField("isWhat");
     if (kind != 1 && kind != 2)
         return StandinReply::Failure(kBadTemplate, "模板类型错误");
@@ -52,14 +62,14 @@ StandinReply SaveTemplate(const StandinRequest& request, StandinState& state)
             if (t["id"].asInt() == request.IntField("id"))
                 target = &t;
         if (!target)
-            return StandinReply::Failure(kNoTemplate, "模板不存在");
+            return NoTemplate();
     } else {
         Json::Value fresh(Json::objectValue);
         fresh["id"] = ++settings.nextId;
         target = &settings.templates.append(fresh);
     }
     Json::Value& t = *target;
-    t["orgId"] = request.user->orgId; // never another organisation's, never shared
+    t["orgId"] = request.IntField("orgId"); // a company of the caller's organisation, never shared
     t["isWhat"] = kind;
     t["name"] = request.Field("name");
     t["invTypeList"] = request.Field("invTypeList");
@@ -73,6 +83,8 @@ StandinReply DeleteTemplate(const StandinRequest& request, StandinState& state)
 {
     if (!CallerPolicy(request).CanChangeOrgSettings())
         return NotAllowed();
+    if (!IsCompanyOfCaller(state, request, request.IntField("orgId")))
+        return NoTemplate();
     StandinOrgSettings& settings = OrgSettings(state, request.user->organisation);
     std::lock_guard lock(settings.mutex);
     if (IsShared(settings, request.IntField("id")))
@@ -82,7 +94,7 @@ StandinReply DeleteTemplate(const StandinRequest& request, StandinState& state)
         if (t["id"].asInt() != request.IntField("id"))
             kept.append(t);
     if (kept.size() == settings.templates.size())
-        return StandinReply::Failure(kNoTemplate, "模板不存在");
+        return NoTemplate();
     settings.templates = kept;
     return StandinReply::Success();
 }

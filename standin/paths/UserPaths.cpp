@@ -34,15 +34,6 @@ Json::Value UserAnswer(StandinState& state, const StandinUser& user)
     return json;
 }
 
-// A user of the caller's organisation that has not been deleted.
-std::optional<StandinUser> LiveUser(StandinState& state, int uid, const StandinUser& caller)
-{
-    auto user = state.UserByUid(uid);
-    if (!user || user->organisation != caller.organisation || user->deleted)
-        return std::nullopt;
-    return user;
-}
-
 StandinReply NoSuchUser()
 {
     return StandinReply::Failure(kNoUser, "该用户不存在，请联系管理员");
@@ -97,6 +88,21 @@ std::string AddRefusal(StandinState& state, const StandinUser& caller, const std
     return {};
 }
 
+// Why a user's mobile number may not become mobile, or empty when it may. The number signs the
+// user in: it stays unique, and the super administrator's changes only after an SMS confirmation.
+std::string MobileChangeRefusal(StandinState& state, const StandinUser& user, const std::string& mobile)
+{
+    if (mobile == user.mobile)
+        return {};
+    if (mobile.empty())
+        return "手机号为空";
+    if (state.UserByMobile(mobile))
+        return "该手机号已被注册";
+    if (ParseUserRole(user.userRole) == UserRole::SuperAdministrator)
+        return "修改超级管理员的手机号需要短信验证";
+    return {};
+}
+
 StandinReply AddUsers(const StandinRequest& request, StandinState& state)
 {
     if (!CallerPolicy(request).CanAddUsers())
@@ -145,7 +151,7 @@ StandinReply DeleteUser(const StandinRequest& request, StandinState& state)
 {
     if (!CallerPolicy(request).CanListUsers())
         return NotAllowed();
-    const auto target = LiveUser(state, request.IntField("uid"), *request.user);
+    const auto target = LiveUserOfCaller(state, request, request.IntField("uid"));
     if (!target)
         return NoSuchUser();
     if (!StandinRights::MayDeleteUser(*request.user, *target))
@@ -159,7 +165,7 @@ StandinReply GetUserInfo(const StandinRequest& request, StandinState& state)
     const int uid = request.IntField("uid");
     if (uid != request.user->uid && !CallerPolicy(request).CanListUsers())
         return NotAllowed();
-    const auto user = LiveUser(state, uid, *request.user);
+    const auto user = LiveUserOfCaller(state, request, uid);
     if (!user)
         return NoSuchUser();
     return StandinReply::Success(UserAnswer(state, *user));
@@ -211,7 +217,7 @@ StandinReply UpdateUser(const StandinRequest& request, StandinState& state)
 {
     if (!CallerPolicy(request).CanListUsers())
         return NotAllowed();
-    auto user = LiveUser(state, request.IntField("uid"), *request.user);
+    auto user = LiveUserOfCaller(state, request, request.IntField("uid"));
     if (!user)
         return NoSuchUser();
     if (!StandinRights::MayChangeUser(*request.user, *user, request.Field("userRole")))
@@ -219,13 +225,17 @@ StandinReply UpdateUser(const StandinRequest& request, StandinState& state)
     const int companyId = request.IntField("orgId");
     if (!IsCompanyOfCaller(state, request, companyId))
         return BadRequest();
+    if (const std::string refusal = MobileChangeRefusal(state, *user, request.Field("mobile"));
+        !refusal.empty())
+        return StandinReply::Failure(kBadRequest, refusal);
     user->userRole = request.Field("userRole");
     user->name = request.Field("name");
     user->mobile = request.Field("mobile");
     user->email = request.Field("email");
     PlaceUser(state, *user, companyId, request.Field("department"));
     state.UpdateUser(*user);
-    SetQuota(state, *user, request.Field("quota"));
+    if (StandinRights::MayChangeQuota(*request.user, *user))
+        SetQuota(state, *user, request.Field("quota"));
     return StandinReply::Success(UserAnswer(state, *user));
 }
 

@@ -22,15 +22,7 @@ protected:
     // The super administrator of a newly registered organisation, registered as the client does.
     UserInfo RegisterOtherOrganisation()
     {
-        QString sid;
-        QString msg;
-        State().SetNextSmsCode("246810");
-        EXPECT_EQ(CHttpsCommon::GetAdminMobileCode(kOtherAdmin, sid, msg), 0) << msg.toStdString();
-        EXPECT_EQ(CHttpsCommon::AdminRegister(QStringLiteral("另一家公司"), "91320000MA1OTHER0X", "", "", "",
-                                              "", "", kOtherAdmin, "246810", sid, QStringLiteral("陈总"),
-                                              "demo1234", msg),
-                  0)
-            << msg.toStdString();
+        RegisterOrganisation(kOtherAdmin);
         return SignInAs(QString::fromLatin1(kOtherAdmin));
     }
 

@@ -56,3 +56,16 @@ UserInfo StandinTest::SignInAs(const QString& mobile)
     EXPECT_EQ(CHttpsCommon::LoginUser(mobile, QStringLiteral("demo1234"), user, msg), 0) << msg.toStdString();
     return user;
 }
+
+void StandinTest::RegisterOrganisation(const char* adminMobile)
+{
+    QString sid;
+    QString msg;
+    State().SetNextSmsCode("246810");
+    ASSERT_EQ(CHttpsCommon::GetAdminMobileCode(adminMobile, sid, msg), 0) << msg.toStdString();
+    ASSERT_EQ(CHttpsCommon::AdminRegister(QStringLiteral("另一家公司"), "91320000MA1OTHER0X", "", "", "", "",
+                                          "", adminMobile, "246810", sid, QStringLiteral("陈总"), "demo1234",
+                                          msg),
+              0)
+        << msg.toStdString();
+}

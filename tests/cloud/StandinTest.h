@@ -24,6 +24,10 @@ protected:
     // Signs in as a seeded user (password "demo1234") through the client; fails the test otherwise.
     UserInfo SignInAs(const QString& mobile);
 
+    // Registers a new organisation with its super administrator at adminMobile (password
+    // "demo1234"), as the client registers one; fails the test otherwise.
+    void RegisterOrganisation(const char* adminMobile);
+
     // Starts another stand-in with options of the test's choosing (state folder filled in).
     static std::unique_ptr<StandinServer> StartStandin(StandinOptions options = {});
 

@@ -44,15 +44,15 @@ TEST(RolePolicy, AnswersByRoleText)
 {
     const struct {
         QString text;
-        bool settings, companies, listUsers, addUsers;
+        bool settings, companies, listUsers, addUsers, othersInvoices;
     } cases[] = {
-        {kSuper, true, true, true, true},
-        {kAdmin, true, true, true, true},
-        {kFinance, true, true, true, false},
-        {kEmployee, false, false, false, false},
-        {QStringLiteral(" 管理员权限"), false, false, false, false},
-        {QString(), false, false, false, false},
-        {QStringLiteral("审计权限"), false, false, false, false},
+        {kSuper, true, true, true, true, true},
+        {kAdmin, true, true, true, true, true},
+        {kFinance, true, true, true, false, true},
+        {kEmployee, false, false, false, false, false},
+        {QStringLiteral(" 管理员权限"), false, false, false, false, false},
+        {QString(), false, false, false, false, false},
+        {QStringLiteral("审计权限"), false, false, false, false, false},
     };
     for (const auto& c : cases) {
         const RolePolicy policy(c.text);
@@ -61,6 +61,7 @@ TEST(RolePolicy, AnswersByRoleText)
         EXPECT_EQ(policy.CanManageCompanies(), c.companies);
         EXPECT_EQ(policy.CanListUsers(), c.listUsers);
         EXPECT_EQ(policy.CanAddUsers(), c.addUsers);
+        EXPECT_EQ(policy.CanHandleOthersInvoices(), c.othersInvoices);
         for (UserRole target : {S, A, F, E, U})
             EXPECT_EQ(policy.AllowsUserSave(true, U, false, target),
                       c.addUsers && policy.UserEntry(true).offeredRoles.contains(UserRoleText(target)));
