@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +47,39 @@ std::mutex& LogMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+// The log file, kept open from line to line (opening it for each line cost more than writing
+// the line); st gets its state. Called under LogMutex. A new path, or a file deleted since it was
+// opened, opens the file again. Every line goes to the kernel as it is written, so a crash
+// loses none.
+int OpenLogFile(const QString& path, struct stat& st)
+{
+    static QString openPath;
+    static int fd = -1;
+    if (fd >= 0 && (path != openPath || fstat(fd, &st) != 0 || st.st_nlink == 0)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        fd = open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        openPath = path;
+        if (fd < 0 || fstat(fd, &st) != 0)
+            return -1;
+    }
+    return fd;
+}
+
+void WriteAll(int fd, QByteArrayView bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
 }
 
 QByteArray Utf16Le(const QString& text)
@@ -125,11 +160,12 @@ void WriteLog(const QString& logPath, const QString& text)
     const QByteArray line =
         Utf16Le(FormatNow() + QStringLiteral("  ") + RedactSecrets(text) + QStringLiteral("\r\n"));
     std::lock_guard lock(LogMutex());
-    QFile file(logPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    struct stat st {};
+    const int fd = OpenLogFile(logPath, st);
+    if (fd < 0)
         return;
     // An empty file (new, or left empty by a failed first write) gets the byte-order mark.
-    if (file.size() == 0)
-        file.write("\xFF\xFE", 2);
-    file.write(line);
+    if (st.st_size == 0)
+        WriteAll(fd, QByteArrayView("\xFF\xFE", 2));
+    WriteAll(fd, line);
 }

@@ -3,6 +3,7 @@
 #include "core/records/InvoiceRecord.h"
 #include "core/records/TimeNodeInfo.h"
 #include "store/PreparedStatement.h"
+#include "store/StatementCache.h"
 
 #include <QList>
 #include <QString>
@@ -139,6 +140,9 @@ public:
 private:
     // Connects on demand: 0, or the code of ConnDataBase.
     int EnsureConnected() { return db ? 0 : ConnDataBase(); }
+    // A statement kept prepared on this connection from call to call (the list's, which run on
+    // every page change).
+    PreparedStatement Reused(const QString& sql) { return PreparedStatement(statements, db, sql); }
     void Log(const QString& text) const;
     void LogIfEnabled(const QString& text) const;
     int Exec(const char* sql);
@@ -167,6 +171,7 @@ private:
     int DeleteByIds(const char* table, const QList<int>& ids, const DeleteMessages& messages);
 
     sqlite3* db = nullptr;
+    StatementCache statements;
     QString logPath;
     int transactionDepth = 0;
 };

@@ -9,6 +9,7 @@
 #include "store/StoredRowReader.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -172,8 +173,9 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
             Log(QStringLiteral(" Leave GetQueryInvoiceInfo"));
             return 1;
         }
-        qint64 firstId = 0;
-        if (plan.byKey) {
+        // The first page starts at the first listed row: no block needs finding.
+        qint64 firstId = std::numeric_limits<qint64>::min();
+        if (plan.byKey && plan.offset > 0) {
             const int found = FindListedRow(condition, plan.offset, firstId);
             if (found != 0) {
                 Log(found == 1 ? QStringLiteral(" Leave GetQueryInvoiceInfo")
@@ -181,7 +183,7 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
                 return found == 1 ? 1 : -1;
             }
         }
-        PreparedStatement rows(db, PageSql(condition, plan));
+        PreparedStatement rows = Reused(PageSql(condition, plan));
         if (!rows.IsValid()) {
             Log(QStringLiteral(" sqlite3_prepare_v2 Error"));
             return -1;
@@ -206,7 +208,7 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
 
 bool DatabaseManage_sqlite::ReadListRows(PreparedStatement& rows, QList<InvoiceRecord>& records)
 {
-    PreparedStatement detail(db, QStringLiteral("SELECT * FROM T_InvoiceInfo WHERE ID = ?"));
+    PreparedStatement detail = Reused(QStringLiteral("SELECT * FROM T_InvoiceInfo WHERE ID = ?"));
     if (!detail.IsValid())
         return false;
     const auto settings = SystemSettingSnapshot();
@@ -229,7 +231,7 @@ bool DatabaseManage_sqlite::ReadListRows(PreparedStatement& rows, QList<InvoiceR
 
 int DatabaseManage_sqlite::CountListedRows(int& total)
 {
-    PreparedStatement count(db, QStringLiteral("SELECT IFNULL(sum(listed), 0) FROM T_ListBlock"));
+    PreparedStatement count = Reused(QStringLiteral("SELECT IFNULL(sum(listed), 0) FROM T_ListBlock"));
     if (!count.IsValid())
         return -1;
     if (count.Step() == SQLITE_ROW)
@@ -239,8 +241,8 @@ int DatabaseManage_sqlite::CountListedRows(int& total)
 
 int DatabaseManage_sqlite::FindListedRow(const SqlCondition& unfiltered, qint64 offset, qint64& id)
 {
-    PreparedStatement blocks(db, QStringLiteral("SELECT block, listed FROM T_ListBlock WHERE listed > 0 "
-                                                "ORDER BY block"));
+    PreparedStatement blocks =
+        Reused(QStringLiteral("SELECT block, listed FROM T_ListBlock WHERE listed > 0 ORDER BY block"));
     if (!blocks.IsValid())
         return -1;
     qint64 before = 0;
@@ -255,9 +257,10 @@ int DatabaseManage_sqlite::FindListedRow(const SqlCondition& unfiltered, qint64 
     }
     if (block < 0)
         return 1;
-    PreparedStatement first(db, QStringLiteral("SELECT ID FROM T_InvoiceBaseInfo WHERE %1 AND ID >= ? AND "
-                                               "ID < ? ORDER BY ID LIMIT 1 OFFSET ?")
-                                    .arg(unfiltered.text));
+    PreparedStatement first =
+        Reused(QStringLiteral("SELECT ID FROM T_InvoiceBaseInfo WHERE %1 AND ID >= ? AND "
+                              "ID < ? ORDER BY ID LIMIT 1 OFFSET ?")
+                   .arg(unfiltered.text));
     if (!first.IsValid())
         return -1;
     unfiltered.Bind(first);
@@ -275,8 +278,7 @@ int DatabaseManage_sqlite::GetTotalData(int& total, const SqlCondition& conditio
 {
     if (const int rc = EnsureConnected())
         return rc;
-    PreparedStatement count(
-        db,
+    PreparedStatement count = Reused(
         QStringLiteral("SELECT count(*) AS TotalData FROM T_InvoiceBaseInfo WHERE %1").arg(condition.text));
     if (!count.IsValid())
         return -1;

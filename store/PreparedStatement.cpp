@@ -1,5 +1,7 @@
 #include "store/PreparedStatement.h"
 
+#include "store/StatementCache.h"
+
 #include <cstring>
 
 PreparedStatement::PreparedStatement(sqlite3* db, const QString& sql)
@@ -12,6 +14,16 @@ PreparedStatement::PreparedStatement(sqlite3* db, const QString& sql)
         sqlite3_finalize(stmt);
         stmt = nullptr;
     }
+}
+
+PreparedStatement::PreparedStatement(StatementCache& cache, sqlite3* db, const QString& sql)
+{
+    if (!db || sql.isEmpty())
+        return;
+    cachedSql = sql.toUtf8();
+    stmt = cache.Take(db, cachedSql, prepareResult);
+    if (stmt)
+        this->cache = &cache;
 }
 
 PreparedStatement::~PreparedStatement()
@@ -65,7 +77,14 @@ void PreparedStatement::Reset()
 
 int PreparedStatement::Finalize()
 {
-    const int rc = sqlite3_finalize(stmt);
+    if (!cache) {
+        const int rc = sqlite3_finalize(stmt);
+        stmt = nullptr;
+        return rc;
+    }
+    const int rc = sqlite3_reset(stmt);
+    cache->Give(cachedSql, stmt);
+    cache = nullptr;
     stmt = nullptr;
     return rc;
 }

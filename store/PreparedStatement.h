@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 #include <variant>
 
+class StatementCache;
+
 // A value bound to a "?" of a statement.
 using SqlValue = std::variant<std::monostate, std::int64_t, double, QString>;
 
@@ -15,6 +17,9 @@ int ColumnIndexByName(sqlite3_stmt* stmt, const char* name);
 class PreparedStatement {
 public:
     PreparedStatement(sqlite3* db, const QString& sql);
+    // The statement taken from cache (prepared there when missing) and given back to it, reset,
+    // instead of being finalized.
+    PreparedStatement(StatementCache& cache, sqlite3* db, const QString& sql);
     ~PreparedStatement();
     PreparedStatement(const PreparedStatement&) = delete;
     PreparedStatement& operator=(const PreparedStatement&) = delete;
@@ -33,7 +38,8 @@ public:
 
     int Step();
     void Reset();
-    // Finalizes now; returns sqlite3_finalize's result (0 when the last step went well).
+    // Finalizes now (or gives a cached statement back); returns the result of the last step as
+    // sqlite3_finalize reports it (0 when it went well).
     int Finalize();
 
     // Result columns of the current row.
@@ -47,4 +53,6 @@ public:
 private:
     sqlite3_stmt* stmt = nullptr;
     int prepareResult = SQLITE_MISUSE;
+    StatementCache* cache = nullptr;
+    QByteArray cachedSql;
 };

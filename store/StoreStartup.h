@@ -8,7 +8,8 @@ class DatabaseManage_sqlite;
 // creates T_TDataVersion when missing, adds the later columns of T_InvoiceBaseInfo, repairs the
 // examine states when the program is newer than the stored data version, and clears NULL
 // fullpdf flags. It also adds what keeps the list fast (indexes, listed-row counts) where missing,
-// without changing the stored data version. Returns 0, or the first failure code (what succeeded before it stays).
+// without changing the stored data version. Returns 0, or the first failure code (what succeeded before it
+// stays).
 int RunStoreStartupUpgrade(DatabaseManage_sqlite& store, const QString& programVersion);
 
 // Writes the program version back to T_TDataVersion when it differs (at the document's end).

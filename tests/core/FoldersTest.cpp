@@ -120,6 +120,28 @@ TEST(Folders, LogStartsWithOneByteOrderMarkAndAppendsStampedLines)
     EXPECT_EQ(line.match(lines[1]).captured(1), " ExitInstance");
 }
 
+TEST(Folders, LogKeptOpenFollowsAnotherPathAndADeletedFile)
+{
+    const QString path = GetLogFilePath();
+    const QString other = path + QStringLiteral(".other");
+    WriteLog(path, "a");
+    WriteLog(other, "b");
+    WriteLog(path, "c");
+    ASSERT_TRUE(QFile::remove(path));
+    WriteLog(path, "d");
+    WriteLog(path, "e");
+
+    static const QRegularExpression stamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  )",
+                                          QRegularExpression::MultilineOption);
+    const auto lines = [](const QString& file) {
+        const QByteArray bytes = qvtest::ReadFile(file);
+        EXPECT_EQ(bytes.left(2), QByteArray("\xFF\xFE", 2)) << file.toStdString();
+        return LogText(bytes).remove(stamp);
+    };
+    EXPECT_EQ(lines(other), "b\r\n");
+    EXPECT_EQ(lines(path), "d\r\ne\r\n");
+}
+
 TEST(Folders, LogFromManyThreadsLosesNoLine)
 {
     const QString path = GetLogFilePath();

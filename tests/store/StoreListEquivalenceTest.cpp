@@ -165,6 +165,10 @@ TEST_F(StoreTest, ListMatchesThePlainStatementsThroughWrites)
                {{"ID", 20000}, {"amount_tax", "1"}, {"annexid", ""}, {"invoice_type", 4}});
     ExpectSameAsPlainStatements(Store(), "changed");
 
+    // A column added under the statements the list keeps prepared.
+    raw.Exec("ALTER TABLE T_InvoiceBaseInfo ADD COLUMN later_note TEXT");
+    ExpectSameAsPlainStatements(Store(), "widened");
+
     raw.Exec("DELETE FROM T_InvoiceBaseInfo");
     ExpectSameAsPlainStatements(Store(), "emptied");
 }
