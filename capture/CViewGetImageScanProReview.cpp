@@ -136,6 +136,7 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
 void CViewGetImageScanPro::StoreReviewedRecord(InvoiceRecord& result)
 {
     const OrgInvoiceSetups& setups = g_SystemSetting.invoiceSetups;
+    // With the rule off the dialog's results stand.
     if (setups.bCheckCrossYear)
-        ApplyCrossYearRule(result, setups.checkCrossYear, QDateTime::currentDateTime());
+        ApplyCrossYearRule(result, true, setups.checkCrossYear, QDateTime::currentDateTime());
 }

@@ -115,19 +115,21 @@ TEST(CrossYearRule, DeadlineAndAge)
         {"2024-05-01", beforeDeadline, true},  {"2026-01-05", QDateTime(QDate(2026, 12, 31), QTime()), false},
         {"-2024-01-01", atDeadline, false},    {"", atDeadline, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsCrossYearInvoice(c.date, "03-31", c.now), c.cross) << c.date;
-
+    for (const auto& c : cases) {
+        InvoiceRecord record;
+        record.billingDate = c.date;
+        record.examineState = 3;
+        record.linkInfo = {{0, "跨年发票检测", "不检测"}, {0, "跨年发票检测", "不检测"}};
+        ApplyCrossYearRule(record, true, "03-31", c.now);
+        EXPECT_EQ(record.examineState, c.cross ? 1 : 3) << c.date;
+        EXPECT_EQ(record.linkInfo[0].msg, c.cross ? "跨年发票" : "不检测") << c.date;
+        EXPECT_EQ(record.linkInfo[1].msg, "不检测"); // only the first check of the name
+    }
     InvoiceRecord record;
     record.billingDate = "2024-05-01";
     record.examineState = 3;
-    EXPECT_FALSE(ApplyCrossYearRule(record, "03-31", atDeadline)); // no such check: state kept
+    ApplyCrossYearRule(record, true, "03-31", atDeadline); // no such check: state kept
     EXPECT_EQ(record.examineState, 3);
-    record.linkInfo = {{0, "跨年发票检测", "不检测"}, {0, "跨年发票检测", "不检测"}};
-    EXPECT_TRUE(ApplyCrossYearRule(record, "03-31", atDeadline));
-    EXPECT_EQ(record.examineState, 1);
-    EXPECT_EQ(record.linkInfo[0], (InvoiceCheckResult{2, "跨年发票检测", "跨年发票"}));
-    EXPECT_EQ(record.linkInfo[1].code, 0);
 }
 
 TEST_F(ReviewTest, RefusedDoubleClicksOpenNothing)
