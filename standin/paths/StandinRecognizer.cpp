@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -120,11 +122,34 @@ bool AnyCheckFailed(const Json::Value& links)
     return false;
 }
 
+// A one-page voucher (A4): a framed form with ruled lines, written by hand so that the server
+// needs no fonts; the invoice number is in a comment.
 std::string VoucherPdf(const std::string& number)
 {
-    return "%PDF-1.4\n% voucher of invoice " + number +
-           "\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\n"
-           "trailer<</Root 1 0 R>>\n%%EOF\n";
+    const std::string content = "2 w 40 40 515 760 re S 1 w 80 700 m 515 700 l S 80 650 m 515 650 l S "
+                                "80 600 m 515 600 l S 0.2 0.4 0.8 rg 80 720 200 40 re f\n";
+    const std::vector<std::string> objects = {
+        "<</Type/Catalog/Pages 2 0 R>>",
+        "<</Type/Pages/Kids[3 0 R]/Count 1>>",
+        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R/Resources<<>>>>",
+        "<</Length " + std::to_string(content.size()) + ">>stream\n" + content + "endstream",
+    };
+    std::string pdf = "%PDF-1.4\n% voucher of invoice " + number + "\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj" + objects[i] + "endobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    pdf += "trailer<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 std::string RenderedOfdImage(const std::string& number)

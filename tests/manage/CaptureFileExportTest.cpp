@@ -148,6 +148,8 @@ TEST_F(CaptureFileExportTest, ImageExportWritesPicturesAttachmentsAndVouchers)
                           Put(library, "t.PNG", PictureBytes({50, 50}, 300, "PNG"))};
     first.voucherPath = Put(library, "v.pdf", PdfBytes());
     InvoiceRecord fromPdf = Local("b.pdf", PdfBytes());
+    fromPdf.voucherPath = "invoiceimg-v2.pdf"; // lies on the cloud service
+    PutCloudFile(State(), fromPdf.voucherPath, PdfBytes());
     InvoiceRecord png = Local("c.jpg", PictureBytes({80, 60}, 300, "PNG"));
     InvoiceRecord missing = Invoice(1, {});
     missing.imgPath = library + "/gone.jpg";
@@ -161,8 +163,9 @@ TEST_F(CaptureFileExportTest, ImageExportWritesPicturesAttachmentsAndVouchers)
     const QStringList libraryBefore = FilesIn(library);
 
     EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportOutcome::Finished);
-    EXPECT_EQ(FilesIn(out), QStringList({"X0001.jpg", "X0001_查验凭证.jpg", "X0001_查验凭证.pdf",
-                                         "X0001_附件1.jpg", "X0001_附件2.png", "X0002.jpg", "X0003.jpg"}));
+    EXPECT_EQ(FilesIn(out),
+              QStringList({"X0001.jpg", "X0001_查验凭证.jpg", "X0001_查验凭证.pdf", "X0001_附件1.jpg",
+                           "X0001_附件2.png", "X0002.jpg", "X0002_查验凭证.jpg", "X0003.jpg"}));
     EXPECT_EQ(ReadFile(Out("X0001.jpg")), ReadFile(first.imgPath));
     EXPECT_EQ(ReadFile(Out("X0001_查验凭证.pdf")), "old");
     for (const char* jpeg : {"X0002.jpg", "X0003.jpg", "X0001_查验凭证.jpg"})

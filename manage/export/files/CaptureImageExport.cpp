@@ -74,7 +74,7 @@ void ImageExportRun::WriteVoucher(const InvoiceRecord& record, const QString& ba
     // Converted from a private copy: a voucher PDF already in the target folder stays untouched.
     const QString copy = m_scratch.Next(QStringLiteral(".pdf"));
     const QString page = m_scratch.Next(QStringLiteral(".jpg"));
-    if (CopyReplacing(record.voucherPath, copy) && RenderFirstPage(m_engine, copy, page))
+    if (FetchVoucher(record.voucherPath, copy) && RenderFirstPage(m_engine, copy, page))
         CopyReplacing(page, StemOf(base) + QStringLiteral("_查验凭证.jpg"));
 }
 

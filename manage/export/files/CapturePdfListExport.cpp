@@ -1,4 +1,3 @@
-#include "cloud/requests/DownloadRequests.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/ExportFileOps.h"
 #include "manage/export/pdf/ConvertImageToPdf.h"
@@ -123,9 +122,7 @@ void PdfListRun::PlaceAttachments(const InvoiceRecord& record)
 void PdfListRun::PlaceVoucher(const InvoiceRecord& record)
 {
     const QString copy = m_scratch.Next(QStringLiteral(".pdf"));
-    const bool fetched = record.voucherPath.contains(QStringLiteral("invoiceimg"))
-                             ? CDownloadRequests::DownloadImg(copy, record.voucherPath, true) == 0
-                             : CopyReplacing(record.voucherPath, copy);
+    const bool fetched = FetchVoucher(record.voucherPath, copy);
     if (!fetched) {
         ++m_nFailures;
         return;
@@ -134,7 +131,8 @@ void PdfListRun::PlaceVoucher(const InvoiceRecord& record)
     if (pages.isEmpty())
         pages = {copy}; // a voucher kept as a picture
     for (const QString& page : pages) {
-        if (!m_document.AddImagePage(page, PdfWriter::kVoucherWidth, PdfWriter::kVoucherHeight))
+        // A voucher page that cannot be shown is counted and left out, not kept as a blank page.
+        if (!m_document.TryAddImagePage(page, PdfWriter::kVoucherWidth, PdfWriter::kVoucherHeight))
             ++m_nFailures;
         QFile::remove(page);
     }

@@ -1,5 +1,6 @@
 #include "manage/export/files/ExportFileOps.h"
 
+#include "cloud/requests/DownloadRequests.h"
 #include "core/Folders.h"
 #include "core/TextUtils.h"
 #include "core/image/ImageFiles.h"
@@ -61,6 +62,13 @@ bool CopyReplacing(const QString& source, const QString& target)
 {
     const QByteArray bytes = ReadWholeFile(source);
     return !bytes.isNull() && WriteWholeFile(target, bytes);
+}
+
+bool FetchVoucher(const QString& voucherPath, const QString& target)
+{
+    if (voucherPath.contains(QStringLiteral("invoiceimg")))
+        return CDownloadRequests::DownloadImg(target, voucherPath, true) == 0;
+    return CopyReplacing(voucherPath, target);
 }
 
 bool CopyAsJpeg(const QString& source, const QString& target)

@@ -21,6 +21,10 @@ bool ExportStillRunning(const CDlgProgress* progress);
 // mobile and the cloud service.
 bool HasCapturedPicture(int collectionType);
 
+// A voucher copied to target: one whose name holds "invoiceimg" lies on the cloud service and is
+// downloaded, any other is a local file.
+bool FetchVoucher(const QString& voucherPath, const QString& target);
+
 // Copies source over target through a temporary file, so a failure keeps a good target.
 bool CopyReplacing(const QString& source, const QString& target);
 // Writes the picture at source to target as JPEG: JPEG bytes unchanged, another decodable
