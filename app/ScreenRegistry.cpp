@@ -3,9 +3,12 @@
 #include "admin/CViewSystemSetting.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "capture/CaptureDialogs.h"
+#include "capture/ImageLibrary.h"
+#include "entry/manual/CDlgBillInputManualInput.h"
 #include "entry/modify/CDlgBillInputModify.h"
 #include "expense/ExpenseSections.h"
 #include "expense/approval/ApprovalPanes.h"
+#include "expense/mine/ReimbListHooks.h"
 #include "manage/CDlgBillManageGetLevelDelete.h"
 #include "manage/CDlgBillManagePrint.h"
 #include "manage/billmanage/CViewBillManage.h"
@@ -15,9 +18,56 @@
 #include "manage/viewer/CCDlgBillManageModify.h"
 #include "shell/CDlgLoginUser.h"
 #include "shell/CQuorvaneApp.h"
+#include "shell/CQuorvaneDoc.h"
 #include "shell/CToolBarFrameHost.h"
 #include "shell/ScreenHooks.h"
 #include "shell/SectionFactory.h"
+
+namespace {
+
+// The dialogs the employee's form list opens from the entry, management and capture screens.
+void RegisterReimbListHooks()
+{
+    ReimbListHooks& hooks = GetReimbListHooks();
+    hooks.modify = [](QWidget* parent, const InvoiceRecord& row, const ReimbBillRecord& form,
+                      const QList<InvoiceRecord>& shown, const QList<InvoiceRecord>& all) {
+        CQuorvaneDoc* doc = CQuorvaneApp::Instance() ? CQuorvaneApp::Instance()->Document() : nullptr;
+        if (!doc)
+            return;
+        CDlgBillInputModify dialog(*doc, parent);
+        dialog.m_nOpenMode = 2;
+        dialog.m_CurRecord = row;
+        dialog.m_vecRecords = shown;
+        dialog.m_vecFormRecords = all;
+        dialog.m_nCurIndex = std::max(0, static_cast<int>(shown.indexOf(row)));
+        dialog.m_nFormId = form.bid;
+        dialog.m_nAllowTravelLegs = form.reimbursementType == ReimbTravelForm ? 1 : 2;
+        dialog.DoModal();
+    };
+    hooks.details = [](QWidget* parent, const InvoiceRecord& row, const QList<InvoiceRecord>& all,
+                       const QList<InvoiceRecord>& shown) {
+        CCDlgBillManageModify dialog(parent);
+        dialog.m_nSource = 2;
+        dialog.m_record = row;
+        dialog.m_vecAnnexRecords = all;
+        dialog.m_vecRecords = shown;
+        return dialog.DoModal() == QDialog::Accepted;
+    };
+    hooks.manual = [](QWidget* parent, IManualEntryOwner& owner) {
+        CDlgBillInputManualInput dialog(parent);
+        dialog.SetOpenMode(2);
+        dialog.SetOwner(&owner);
+        dialog.exec();
+    };
+    hooks.importFile = [](const QString& source) {
+        QString stored;
+        int status = 0;
+        ImportFileToImageLibrary(source, stored, status);
+        return stored;
+    };
+}
+
+} // namespace
 
 void RegisterScreens()
 {
@@ -65,6 +115,7 @@ void RegisterScreens()
         viewer.DoModal();
     };
     SetApprovalHooks(std::move(approval));
+    RegisterReimbListHooks();
     SectionFactory::Instance().SetSettingsDialogRunner(&CViewSystemSetting::Run);
     SectionFactory::Instance().SetNamingFieldDialogRunner([](QWidget* parent, int namingMode) {
         CCDlgBillManageExportField dialog(parent);

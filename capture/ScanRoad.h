@@ -3,19 +3,7 @@
 #include <QString>
 
 #include "core/records/InvoiceRecord.h"
-
-struct ScanParameters;
+#include "shell/ScanSettings.h"
 
 // The row of a captured page until it is recognised: "审核中...", type 99, amounts "0.00".
 InvoiceRecord PlaceholderRecord(const QString& path, const QString& origName, int inputWay);
-
-// The scan parameters of the scan settings (resolution 150/200/300/600 by index, duplex, colour
-// filter, the options dialog, inversion, blank pages dropped), queued in the scanner kit.
-int ApplyScanSettings();
-ScanParameters ScanParametersFromSettings();
-
-// The scanner's serial number as its driver reports it, or empty; always 0.
-int GetScannerSerialNumber(QString& serial);
-
-// The page file extension of an ImageFormat: 0 ".jpg", 1 ".tif", 2 ".bmp", anything else ".jpg".
-QString ScanFileExtension(int imageFormat);

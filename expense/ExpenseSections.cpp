@@ -1,6 +1,7 @@
 #include "expense/ExpenseSections.h"
 
 #include "expense/approval/ApprovalPanes.h"
+#include "expense/mine/CViewExpenseList.h"
 #include "expense/mine/CViewExpenseShowTable.h"
 #include "expense/print/ReimbFormPrinter.h"
 #include "expense/workarea/CDlgExpenseMgrWorkArea.h"
@@ -11,6 +12,9 @@
 
 void RegisterExpenseSections()
 {
+    CDlgExpenseWorkArea::SetListFactory([](ExpenseSectionPanes* panes, CQuorvaneDoc*, QWidget* parent) {
+        return static_cast<IExpenseFormList*>(new CViewExpenseList(panes, parent));
+    });
     CViewExpenseShowTable::SetPrintAction([](CViewExpenseShowTable& view) {
         ReimbFormPrinter(view.Record(), view.Rows(), view.Record().invoices).Run(&view);
     });

@@ -7,7 +7,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "entry/ElementTextWriter.h"
-#include "entry/manual/IManualEntryOwner.h"
+#include "shell/IManualEntryOwner.h"
 #include "entry/manual/ManualEntryChecks.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/account/SessionCheck.h"

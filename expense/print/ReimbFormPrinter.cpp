@@ -1,5 +1,7 @@
 #include "expense/print/ReimbFormPrinter.h"
 
+#include "expense/print/CDlgReimbursePrint.h"
+
 #include "cloud/ScratchFile.h"
 #include "cloud/requests/CApprovalRequests.h"
 #include "cloud/requests/DownloadRequests.h"
@@ -67,8 +69,16 @@ QSizeF ReimbFormPrinter::InvoiceBoxMillimetres(int invoiceType)
 void ReimbFormPrinter::Run(QWidget* parent)
 {
     ReimbPrintChoice choice;
-    if (!Runner() || !Runner()(parent, m_items, m_invoices, choice))
-        return;
+    if (Runner()) {
+        if (!Runner()(parent, m_items, m_invoices, choice))
+            return;
+    } else {
+        CDlgReimbursePrint dialog(parent);
+        dialog.SetPrintLists(m_items, m_invoices);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        choice = dialog.Choice();
+    }
     const std::unique_ptr<QPrinter> printer = ChoosePrinter(parent);
     if (!printer)
         return;

@@ -187,17 +187,27 @@ StandinReply DeApprove(const StandinRequest& request, StandinState& state)
     return Transition(request, state, kFormApproved, [](StandinForm& form) { form.SetState(kFormWaiting); });
 }
 
-// A one-page PDF naming the form, kept among the files the stand-in serves.
+// The form's PDF: page 1 the form table, then one detail page per 10 invoices.
 std::string FormPdf(const StandinForm& form)
 {
-    const std::string text = "Form " + std::to_string(form.Bid());
-    return "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-           "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
-           "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R"
-           "/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>>>>>>>endobj\n"
-           "4 0 obj<</Length " +
-           std::to_string(text.size() + 30) + ">>stream\nBT /F1 24 Tf 72 760 Td (" + text +
-           ") Tj ET\nendstream endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+    const int details = static_cast<int>((form.invoices.size() + 9) / 10);
+    const int pages = 1 + details;
+    std::string body = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[";
+    for (int i = 0; i < pages; ++i)
+        body += std::to_string(3 + 2 * i) + " 0 R ";
+    body += "]/Count " + std::to_string(pages) + ">>endobj\n";
+    for (int i = 0; i < pages; ++i) {
+        const std::string text =
+            (i == 0 ? "Form " : "Detail " + std::to_string(i) + " of form ") + std::to_string(form.Bid());
+        const std::string stream = "BT /F1 24 Tf 72 760 Td (" + text + ") Tj ET";
+        body += std::to_string(3 + 2 * i) +
+                " 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents " +
+                std::to_string(4 + 2 * i) +
+                " 0 R/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>>>>>>>endobj\n" +
+                std::to_string(4 + 2 * i) + " 0 obj<</Length " + std::to_string(stream.size()) +
+                ">>stream\n" + stream + "\nendstream endobj\n";
+    }
+    return body + "trailer<</Root 1 0 R>>\n%%EOF\n";
 }
 
 StandinReply CreatePdf(const StandinRequest& request, StandinState& state)
@@ -213,7 +223,8 @@ StandinReply CreatePdf(const StandinRequest& request, StandinState& state)
         if (!IsApprover(request, found->second.organisation) && !found->second.IsOwner(*request.user))
             return Refused("无权查看该报销单");
         pdf = FormPdf(found->second);
-        name = StandinState::NewFileName("reimbill_" + std::to_string(found->first), ".pdf");
+        // A fresh random name: the download of the file carries no token.
+        name = StandinState::NewFileName("reimbill", ".pdf");
     }
     if (!state.PutFile(name, pdf))
         return Refused("生成PDF失败");

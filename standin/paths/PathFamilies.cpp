@@ -4,21 +4,14 @@ namespace {
 using RegisterFunction = void (*)(StandinRouter&);
 
 const RegisterFunction kFamilies[] = {
-    RegisterSessionPaths,
-    RegisterAccountPaths,
-    RegisterDownloadPaths,
-    RegisterUpdatePaths,
-    RegisterRecognitionPaths,
-    RegisterPurchasePaths,
-    RegisterPushPaths,
-    RegisterUserPaths,
-    RegisterSettingsPaths,
-    RegisterFieldDefinitionPaths,
-    RegisterTemplatePaths,
-    RegisterReimbursePaths,
-    RegisterApprovalPaths,
-    RegisterInvoiceManagePaths,
-    RegisterRegistrationPaths,
+    RegisterSessionPaths,       RegisterAccountPaths,
+    RegisterDownloadPaths,      RegisterUpdatePaths,
+    RegisterRecognitionPaths,   RegisterPurchasePaths,
+    RegisterPushPaths,          RegisterUserPaths,
+    RegisterSettingsPaths,      RegisterFieldDefinitionPaths,
+    RegisterTemplatePaths,      RegisterReimbursePaths,
+    RegisterReimbInputPaths,    RegisterApprovalPaths,
+    RegisterInvoiceManagePaths, RegisterRegistrationPaths,
     RegisterScanReportPaths,
 };
 } // namespace

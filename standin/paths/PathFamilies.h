@@ -17,6 +17,7 @@ void RegisterFieldDefinitionPaths(StandinRouter& router);
 void RegisterTemplatePaths(StandinRouter& router);
 
 void RegisterReimbursePaths(StandinRouter& router);
+void RegisterReimbInputPaths(StandinRouter& router);
 void RegisterApprovalPaths(StandinRouter& router);
 void RegisterInvoiceManagePaths(StandinRouter& router);
 void RegisterRegistrationPaths(StandinRouter& router);

@@ -104,27 +104,15 @@ StandinReply InputImage(const StandinRequest& request, StandinState& state)
 
 StandinReply ManualInvoice(const StandinRequest& request, StandinState& state)
 {
-    Json::Value elements(Json::objectValue);
-    elements["invoiceType"] = request.IntField("invoiceType");
-    elements["billingDate"] = request.Field("billingDate");
-    elements["amountTax"] = request.Field("amountTax");
-    elements["totalAmount"] = request.Field("amountTax");
-    elements["invoiceCode"] = "";
-    elements["invoiceNumber"] = "M" + std::to_string(state.Extension<StandinInvoiceStore>().NextId());
-    elements["val"] = Json::Value(Json::objectValue);
+    const Json::Value elements = ManualRequestElements(
+        request, "M" + std::to_string(state.Extension<StandinInvoiceStore>().NextId()));
     VerifyElements(state, *request.user, elements, request.IntField("collectionType"));
     return StandinReply::Success();
 }
 
 StandinReply VerifyInput(const StandinRequest& request, StandinState& state)
 {
-    Json::Value elements(Json::objectValue);
-    elements["invoiceType"] = request.IntField("invoiceType");
-    for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "totalAmount"})
-        elements[key] = request.Field(key);
-    elements["amountTax"] = request.Field("totalAmount");
-    elements["val"] = Json::Value(Json::objectValue);
-    VerifyElements(state, *request.user, elements, request.IntField("collectionType"));
+    VerifyElements(state, *request.user, VerifyRequestElements(request), request.IntField("collectionType"));
     return StandinReply::Success();
 }
 
@@ -137,9 +125,6 @@ void RegisterPurchasePaths(StandinRouter& router)
     router.Add("/invoicepur/putIn", StandinAccess::Session, PutInInvoices);
     router.Add("/common/changeAngle", StandinAccess::Session, ChangeAngle);
     router.Add("/invoicepur/inputInvoicePur", StandinAccess::Session, InputImage);
-    router.Add("/invoicereim/inputInvoiceReimb", StandinAccess::Session, InputImage);
     router.Add("/invoicepur/otherInvoicePur", StandinAccess::Session, ManualInvoice);
-    router.Add("/invoicereim/otherInvoiceReimb", StandinAccess::Session, ManualInvoice);
     router.Add("/invoicepur/verInvoicePur", StandinAccess::Session, VerifyInput);
-    router.Add("/invoicereim/verInvoiceReimb", StandinAccess::Session, VerifyInput);
 }

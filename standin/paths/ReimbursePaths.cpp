@@ -371,6 +371,20 @@ StandinReply UpdateSubsidy(const StandinRequest& request, StandinState& state)
     });
 }
 
+// A row in review gets its result once the form was read as often as the store said.
+void AdvanceReview(Json::Value& row)
+{
+    if (!row.isMember("pendingReads"))
+        return;
+    const int left = row["pendingReads"].asInt() - 1;
+    row["pendingReads"] = left;
+    if (left > 0)
+        return;
+    row["examineState"] = row["finalState"];
+    row.removeMember("finalState");
+    row.removeMember("pendingReads");
+}
+
 // The form's rows for the owner or an approver of its organisation.
 StandinReply GetReim(const StandinRequest& request, StandinState& state)
 {
@@ -382,8 +396,13 @@ StandinReply GetReim(const StandinRequest& request, StandinState& state)
     if (!found->second.IsOwner(*request.user) && !IsApprover(request, found->second.organisation))
         return Refused("无权查看该报销单");
     Json::Value list(Json::arrayValue);
-    for (const Json::Value& row : found->second.invoices)
-        list.append(row);
+    for (Json::Value& row : found->second.invoices) {
+        Json::Value answered = row;
+        answered.removeMember("pendingReads");
+        answered.removeMember("finalState");
+        list.append(answered);
+        AdvanceReview(row);
+    }
     return StandinReply::Success(list);
 }
 

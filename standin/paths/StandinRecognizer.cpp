@@ -259,3 +259,27 @@ Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::V
     elements["checks"]["autoVer"].append("查验成功");
     return AnswerObject(state, user, elements, collectionType, "");
 }
+
+Json::Value VerifyRequestElements(const StandinRequest& request)
+{
+    Json::Value elements(Json::objectValue);
+    elements["invoiceType"] = request.IntField("invoiceType");
+    for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "totalAmount"})
+        elements[key] = request.Field(key);
+    elements["amountTax"] = request.Field("totalAmount");
+    elements["val"] = Json::Value(Json::objectValue);
+    return elements;
+}
+
+Json::Value ManualRequestElements(const StandinRequest& request, const std::string& invoiceNumber)
+{
+    Json::Value elements(Json::objectValue);
+    elements["invoiceType"] = request.IntField("invoiceType");
+    elements["billingDate"] = request.Field("billingDate");
+    elements["amountTax"] = request.Field("amountTax");
+    elements["totalAmount"] = request.Field("amountTax");
+    elements["invoiceCode"] = "";
+    elements["invoiceNumber"] = invoiceNumber;
+    elements["val"] = Json::Value(Json::objectValue);
+    return elements;
+}

@@ -26,3 +26,8 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
 // "invoiceCode", "invoiceNumber", "billingDate", "totalAmount", "amountTax", "checkCode", "val").
 Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value elements,
                            int collectionType);
+
+// The elements of a verification request (code, number, date, check code, amount) and of a
+// hand-typed invoice (type, date, amount; number given), as VerifyElements takes them.
+Json::Value VerifyRequestElements(const StandinRequest& request);
+Json::Value ManualRequestElements(const StandinRequest& request, const std::string& invoiceNumber);

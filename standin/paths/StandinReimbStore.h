@@ -56,6 +56,7 @@ struct StandinReimbStore {
     std::vector<Json::Value> registrations;
     int nextBid = 500;
     int nextReimbId = 9000;
+    int reviewReads = 1; // reads of a form before its new rows leave "审核中..."
 
     // A new form row: reimbId, state "未提交" and the given members.
     Json::Value NewInvoice(Json::Value members);

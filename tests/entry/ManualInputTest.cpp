@@ -4,7 +4,7 @@
 #include "cloud/ForcedLogout.h"
 #include "core/JsonAccess.h"
 #include "entry/manual/CDlgBillInputManualInput.h"
-#include "entry/manual/IManualEntryOwner.h"
+#include "shell/IManualEntryOwner.h"
 #include "entry/manual/ManualEntryChecks.h"
 #include "shell/WindowMessages.h"
 #include "shell/controls/CDateTimeCtrlEX.h"

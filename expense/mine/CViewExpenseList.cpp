@@ -1,0 +1,498 @@
+#include "expense/mine/CViewExpenseList.h"
+
+#include "cloud/ReimbBillWriter.h"
+#include "cloud/ScratchFile.h"
+#include "cloud/requests/CInputRequests.h"
+#include "cloud/requests/CReimbBillRequests.h"
+#include "cloud/requests/CReimburseRequests.h"
+#include "cloud/requests/DownloadRequests.h"
+#include "core/CodeTables.h"
+#include "core/Folders.h"
+#include "core/config/ColumnOrder.h"
+#include "core/config/SystemSettingInfo.h"
+#include "core/widgets/MessageBox.h"
+#include "expense/mine/CViewExpenseShowTable.h"
+#include "expense/mine/ListWorkers.h"
+#include "expense/mine/ReimbListHooks.h"
+#include "expense/mine/ReimbListRows.h"
+#include "expense/mine/ReimbListRules.h"
+#include "expense/workarea/ExpenseSectionPanes.h"
+#include "platform/pdf/PdfEngine.h"
+#include "render/image/CPageBillInputShowImage.h"
+#include "shell/CMainFrame.h"
+#include "shell/account/ButtonPictures.h"
+#include "shell/controls/CGdipButton.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "shell/print/CloudPicture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+
+bool SameRow(const InvoiceRecord& a, const InvoiceRecord& b)
+{
+    return a.id == b.id && a.examineState == b.examineState;
+}
+
+} // namespace
+
+ReimbListHooks& GetReimbListHooks()
+{
+    static ReimbListHooks hooks;
+    return hooks;
+}
+
+CViewExpenseList::CViewExpenseList(ExpenseSectionPanes* panes, QWidget* parent)
+    : QWidget(parent), m_panes(panes)
+{
+    setObjectName(QStringLiteral("CViewExpenseList"));
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    BuildControls();
+    InitList();
+    SetButtonsDisabled(true);
+    QString msg;
+    QStringList feeTypes;
+    CReimburseRequests::GetFeeType(g_SystemSetting.invoiceSetups.setId, feeTypes, msg);
+    m_comboFee->addItems(feeTypes);
+    UpdateHeaderCheck();
+}
+
+CViewExpenseList::~CViewExpenseList() = default;
+
+void CViewExpenseList::BuildControls()
+{
+    m_btnScanner = MakePictureButton(this, IDC_SCANNER, 414, QStringLiteral("扫描仪"));
+    m_btnBarcode = MakePictureButton(this, IDC_BARCODE, 415, QStringLiteral("条码枪"));
+    m_btnManual = MakePictureButton(this, IDC_MANUAL, 417, QStringLiteral("手动"));
+    m_btnImages = MakePictureButton(this, IDC_IMAGES, 413, QStringLiteral("图片"));
+    m_btnDelete = MakePictureButton(this, IDC_DELETE, 404, QStringLiteral("删除"));
+    m_btnReverify = MakePictureButton(this, IDC_REVERIFY, 431, QStringLiteral("重新审核"));
+    m_btnBarcode->hide();
+    m_list = new CListCtrlCl(this);
+    m_list->setObjectName(QString::number(IDC_LIST));
+    m_editCell = new QLineEdit(this);
+    m_editCell->setObjectName(QString::number(IDC_CELL_EDIT));
+    m_editCell->hide();
+    m_comboFee = new QComboBox(this);
+    m_comboFee->setObjectName(QString::number(IDC_FEE_TYPE));
+    m_comboFee->setEditable(true);
+    m_comboFee->hide();
+    m_editBarcode = new QLineEdit(this);
+    m_editBarcode->setObjectName(QString::number(IDC_BARCODE_EDIT));
+    m_editBarcode->hide();
+    m_checkAll = new QCheckBox(QStringLiteral("全选"), this);
+    m_checkAll->setObjectName(QString::number(IDC_SELECT_ALL));
+    m_checkAll->hide();
+    m_timer1 = new QTimer(this);
+    m_timer2 = new QTimer(this);
+    m_timer3 = new QTimer(this);
+
+    connect(m_btnScanner, &QAbstractButton::clicked, this, &CViewExpenseList::OnBnClickedScanner);
+    connect(m_btnBarcode, &QAbstractButton::clicked, this, &CViewExpenseList::OnBnClickedBarcode);
+    connect(m_btnManual, &QAbstractButton::clicked, this, &CViewExpenseList::OnBnClickedManual);
+    connect(m_btnImages, &QAbstractButton::clicked, this, &CViewExpenseList::OnBnClickedImages);
+    connect(m_btnDelete, &QAbstractButton::clicked, this, &CViewExpenseList::OnBnClickedDelete);
+    connect(m_btnReverify, &QAbstractButton::clicked, this, &CViewExpenseList::OnBnClickedReverify);
+    connect(m_checkAll, &QAbstractButton::clicked, this, &CViewExpenseList::OnBnClickedSelectAll);
+    connect(m_list, &QTableWidget::cellClicked, this, &CViewExpenseList::OpenCellEditor);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { RunDetailDialog(row); });
+    connect(m_list, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous)
+            OnRowSelected(row);
+    });
+    connect(m_list, &CListCtrlCl::itemCheckChanged, this, [this] { UpdateHeaderCheck(); });
+    connect(m_list, &CListCtrlCl::columnOrderChanged, this, [this] {
+        QMetaObject::invokeMethod(this, &CViewExpenseList::SaveColumnOrder, Qt::QueuedConnection);
+    });
+    m_list->GetHeaderCtrl()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list->GetHeaderCtrl(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { ShowColumnMenu(m_list->GetHeaderCtrl()->mapToGlobal(pos)); });
+    connect(m_list->GetHeaderCtrl(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section != 0 || !(m_list->GetExtendedStyle() & LVS_EX_CHECKBOXES))
+            return;
+        const bool all = !m_list->GetHeaderCtrl()->m_bChecked;
+        m_list->setUpdatesEnabled(false);
+        for (int row = 0; row < m_list->GetItemCount(); ++row)
+            m_list->SetCheck(row, all);
+        m_list->setUpdatesEnabled(true);
+        m_list->SetHeaderCheckState(all);
+    });
+    m_editCell->installEventFilter(this);
+    m_comboFee->installEventFilter(this);
+    m_editBarcode->installEventFilter(this);
+    connect(m_timer1, &QTimer::timeout, this, &CViewExpenseList::RefreshTick);
+    connect(m_timer2, &QTimer::timeout, this, &CViewExpenseList::SettleTick);
+    connect(m_timer3, &QTimer::timeout, this, [this] { SetStatus(QStringLiteral("就绪"), Qt::black); });
+}
+
+void CViewExpenseList::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (width() > 0 && height() > 0) {
+        LayoutControls();
+        AutoSizeColumns();
+    }
+}
+
+void CViewExpenseList::LayoutControls()
+{
+    const QRect r = rect().adjusted(5, 5, -5, -5);
+    const int h = height() / 20;
+    const int w = static_cast<int>(2.2857142857142856 * height() / 20);
+    m_btnScanner->setGeometry(r.left(), r.top(), w, h);
+    m_btnManual->setGeometry(r.left() + w + 5, r.top(), w, h);
+    m_btnImages->setGeometry(r.left() + 2 * w + 10, r.top(), w, h);
+    const int sw = 2 * w / 3, sh = 2 * h / 3;
+    const int right = r.right() + 1, bottom = r.bottom() + 1;
+    m_btnDelete->setGeometry(right - sw, bottom - sh, sw, sh);
+    m_btnReverify->setGeometry(static_cast<int>(right - 4.0 * w / 3 - 5), bottom - sh, sw, sh);
+    m_list->setGeometry(r.left(), r.top() + h + 5, r.width(),
+                        static_cast<int>((bottom - r.top()) - 5.0 * h / 3 - 10));
+    m_btnBarcode->setGeometry(m_btnImages->geometry().translated(w + 5, 0));
+}
+
+void CViewExpenseList::InitList()
+{
+    m_columns = InitReimbList(*m_list, m_maxShown);
+}
+
+void CViewExpenseList::AutoSizeColumns()
+{
+    AutoSizeReimbColumns(*m_list);
+}
+
+void CViewExpenseList::UpdateHeaderCheck()
+{
+    UpdateReimbHeaderCheck(*m_list);
+}
+
+int CViewExpenseList::FillRow(const InvoiceRecord& record, bool insert, int row)
+{
+    return FillReimbRow(*m_list, m_columns, record, insert, row);
+}
+
+void CViewExpenseList::SetButtonsDisabled(bool disable)
+{
+    for (CGdipButton* button :
+         {m_btnScanner, m_btnBarcode, m_btnManual, m_btnImages, m_btnDelete, m_btnReverify}) {
+        button->setEnabled(!disable);
+        button->m_bDisabled = disable;
+        button->update();
+    }
+    if (!disable)
+        m_checkAll->setEnabled(true);
+}
+
+void CViewExpenseList::FillAllRows()
+{
+    m_list->DeleteAllItems();
+    for (const InvoiceRecord& record : m_form.invoices)
+        FillRow(record, true, 0);
+}
+
+void CViewExpenseList::ShowBill(const ReimbBillRecord& form, const QList<InvoiceRecord>& rows)
+{
+    m_editRow = 0;
+    m_form = form;
+    m_rows = rows;
+    ++m_downloadSequence; // a download of the previous form is not shown
+    const bool shown = !form.userName.isEmpty();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_btnScanner, m_btnManual, m_btnImages,
+                                                      m_btnDelete, m_btnReverify})
+        w->setVisible(shown);
+    m_btnBarcode->hide();
+    if (!shown) {
+        m_timer1->stop();
+        m_timer2->stop();
+        return;
+    }
+    const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
+    InitList();
+    FillAllRows();
+    if (m_list->verticalScrollBar())
+        m_list->verticalScrollBar()->setValue(scroll);
+    if (m_list->GetItemCount() > 0)
+        SelectRow(0);
+    else
+        ClearImagePage();
+    AutoSizeColumns();
+    SetButtonsDisabled(form.reimbursementState != ReimbBillNotSubmitted);
+    m_bindPasses = 0;
+    m_timer2->stop();
+    m_timer1->start(kRefreshMs);
+    UpdateHeaderCheck();
+}
+
+void CViewExpenseList::SetBillHeader(const ReimbBillRecord& form)
+{
+    const QList<InvoiceRecord> invoices = m_form.invoices;
+    m_form = form;
+    m_form.invoices = invoices;
+}
+
+void CViewExpenseList::SelectRow(int row)
+{
+    m_list->SelectItem(row);
+    m_list->setCurrentCell(row, 1);
+    m_list->setFocus();
+}
+
+void CViewExpenseList::ClearImagePage()
+{
+    ++m_downloadSequence;
+    if (m_panes && m_panes->tables && m_panes->tables->ImagePage())
+        m_panes->tables->ImagePage()->LoadImage(QString());
+}
+
+void CViewExpenseList::OnRowSelected(int row)
+{
+    if (row < 0 || row >= m_form.invoices.size())
+        return;
+    m_current = m_form.invoices[row];
+    const quint64 sequence = ++m_downloadSequence;
+    const QString cloudName = m_current.imgPath;
+    const int angle = m_current.angle;
+    auto result = std::make_shared<std::pair<int, QString>>(-1, QString());
+    RunForView(
+        this,
+        [cloudName, result] {
+            PdfEngine engine;
+            result->second = cloudName.isEmpty() ? QString() : FetchCloudPicture(engine, cloudName);
+            result->first = result->second.isEmpty() ? -1 : 0;
+        },
+        [this, sequence, result, angle] {
+            ShowDownloadedImage(sequence, result->first, result->second, angle);
+        });
+}
+
+void CViewExpenseList::ShowDownloadedImage(quint64 sequence, int result, QString path, int angle)
+{
+    const ScratchFileGuard scratch(path);
+    if (sequence != m_downloadSequence)
+        return; // a newer selection superseded this download
+    if (result != 0)
+        path = QDir(GetExeDirectory(QString())).filePath(QStringLiteral("DownLoadFailed.jpg"));
+    if (m_panes && m_panes->tables) {
+        if (m_panes->tables->ImagePage())
+            m_panes->tables->ImagePage()->LoadImage(path, angle, 1.0);
+        m_panes->tables->ShowRejectInfo(m_form.errorInfo, m_form.operator_);
+    }
+}
+
+void CViewExpenseList::RefreshTables()
+{
+    if (m_panes && m_panes->tables)
+        m_panes->tables->RefreshReimTables(false, m_form, m_rows);
+}
+
+bool CViewExpenseList::Reload(QList<InvoiceRecord>& shown)
+{
+    shown = m_form.invoices;
+    return CReimburseRequests::GetReim(m_form.bid, m_rows, shown) == 0;
+}
+
+void CViewExpenseList::SetStatus(const QString& text, const QColor& colour)
+{
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->SetStatusText(text, colour);
+}
+
+QStringList CViewExpenseList::CheckedIds() const
+{
+    QStringList ids;
+    for (int row = 0; row < m_list->GetItemCount() && row < m_form.invoices.size(); ++row)
+        if (m_list->GetCheck(row))
+            ids << QString::number(m_form.invoices[row].id);
+    return ids;
+}
+
+void CViewExpenseList::OnBnClickedSelectAll()
+{
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        m_list->SetCheck(row, m_checkAll->isChecked());
+    UpdateHeaderCheck();
+}
+
+void CViewExpenseList::AfterListChange(bool selectFirst)
+{
+    FillAllRows();
+    m_timer2->stop();
+    m_timer1->start(kRefreshMs);
+    if (selectFirst && m_list->GetItemCount() > 0) {
+        SelectRow(0);
+    } else {
+        ClearImagePage();
+        if (m_panes && m_panes->tables)
+            m_panes->tables->ShowRejectInfo(QString(), QString());
+    }
+    RefreshTables();
+    UpdateHeaderCheck();
+}
+
+void CViewExpenseList::OnBnClickedDelete()
+{
+    const QStringList ids = CheckedIds();
+    if (ids.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("请勾选需要删除的数据！"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    if (m_busy > 0) {
+        ShowMessageBox(this, QStringLiteral("当前存在正在审核数据，不能进行删除操作！"), QMessageBox::Ok,
+                       QMessageBox::Warning);
+        return;
+    }
+    if (ShowMessageBox(this, QStringLiteral("确定删除所选数据?"), QMessageBox::Ok | QMessageBox::Cancel,
+                       QMessageBox::Warning) != QMessageBox::Ok)
+        return;
+    const int code = CReimburseRequests::DeleteReim(ids.join(u','));
+    if (code != 0) {
+        ShowMessageBox(this, GetServerErrorText(code), QMessageBox::Ok, QMessageBox::Critical);
+        return;
+    }
+    QList<InvoiceRecord> shown;
+    Reload(shown);
+    m_form.invoices = shown;
+    AfterListChange(true);
+}
+
+void CViewExpenseList::OnBnClickedReverify()
+{
+    QList<InvoiceRecord> checked;
+    for (int row = 0; row < m_list->GetItemCount() && row < m_form.invoices.size(); ++row)
+        if (m_list->GetCheck(row))
+            checked << m_form.invoices[row];
+    if (checked.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("请勾选需要重新审核的数据！"), QMessageBox::Ok,
+                       QMessageBox::Warning);
+        return;
+    }
+    if (m_busy > 0) {
+        ShowMessageBox(this, QStringLiteral("当前存在正在审核数据，不能进行重新审核操作！"), QMessageBox::Ok,
+                       QMessageBox::Warning);
+        return;
+    }
+    static const QSet<int> verifiable{1, 2, 3, 4, 8, 10, 11, 14, 15};
+    for (const InvoiceRecord& row : checked) {
+        if (!verifiable.contains(row.invoiceType))
+            continue;
+        QString msg;
+        CInputRequests::VerInvoiceReimb(row.collectionType, row.invoiceType, g_CurUser.uid, row.id,
+                                        row.invoiceCode, row.invoiceNumber, row.billingDate, row.totalAmount,
+                                        row.checkCode, QString(), QString(), m_form.bid, msg);
+    }
+    QList<InvoiceRecord> shown;
+    Reload(shown);
+    m_form.invoices = shown;
+    AfterListChange(false);
+    ShowMessageBox(this, QStringLiteral("重新审核完成！"));
+}
+
+void CViewExpenseList::ReloadAndShow(int keepRow)
+{
+    QList<InvoiceRecord> shown;
+    Reload(shown);
+    m_form.invoices = shown;
+    ShowBill(m_form, m_rows);
+    if (keepRow >= 0 && keepRow < m_list->GetItemCount())
+        SelectRow(keepRow);
+    RefreshTables();
+}
+
+void CViewExpenseList::RunDetailDialog(int row)
+{
+    if (row < 0 || row >= m_form.invoices.size())
+        return;
+    const InvoiceRecord record = m_form.invoices[row];
+    const ReimbListHooks& hooks = GetReimbListHooks();
+    if (m_form.reimbursementState == ReimbBillNotSubmitted) {
+        if (!hooks.modify)
+            return;
+        hooks.modify(this, record, m_form, m_form.invoices, m_rows);
+        ReloadAndShow(row);
+        return;
+    }
+    if (hooks.details && !hooks.details(this, record, m_rows, m_form.invoices))
+        ReloadAndShow(row);
+}
+
+void CViewExpenseList::SetRefreshTimer(int milliseconds)
+{
+    m_timer2->stop();
+    m_timer1->start(milliseconds);
+}
+
+// Timer 1: follows rows still being checked; hands over to the settling timer when none is.
+void CViewExpenseList::RefreshTick()
+{
+    if (m_inTick || m_form.bid <= 0)
+        return;
+    m_inTick = true;
+    QList<InvoiceRecord> shown;
+    if (Reload(shown)) {
+        const QList<InvoiceRecord> old = m_form.invoices;
+        while (m_list->GetItemCount() > shown.size())
+            m_list->DeleteItem(m_list->GetItemCount() - 1);
+        for (int row = 0; row < shown.size(); ++row) {
+            if (row >= m_list->GetItemCount())
+                FillRow(shown[row], true, row);
+            else if (row >= old.size() || !SameRow(old[row], shown[row]))
+                FillRow(shown[row], false, row);
+        }
+        m_form.invoices = shown;
+        RefreshTables();
+        if (!AnyInReview(shown)) {
+            m_timer1->stop();
+            m_bindPasses = 0;
+            m_timer2->start(kSettleMs);
+        }
+        UpdateHeaderCheck();
+    }
+    m_inTick = false;
+}
+
+// Timer 2: refreshes every row once more, then binds ride-hailing receipts to their invoices.
+void CViewExpenseList::SettleTick()
+{
+    if (m_inTick || m_form.bid <= 0)
+        return;
+    m_inTick = true;
+    QList<InvoiceRecord> shown;
+    Reload(shown);
+    for (int row = 0; row < shown.size(); ++row)
+        FillRow(shown[row], row >= m_list->GetItemCount(), row);
+    while (m_list->GetItemCount() > shown.size())
+        m_list->DeleteItem(m_list->GetItemCount() - 1);
+    m_form.invoices = shown;
+    RefreshTables();
+    if (!AnyInReview(shown)) {
+        const bool bound = AutoBindRideHailing(m_rows, [](int invId, int annexId) {
+            QString msg;
+            return CReimburseRequests::UpdAnnex(QString::number(invId), QString::number(annexId), msg);
+        });
+        // A server that accepts a binding without keeping it would make this loop for ever.
+        if (bound && ++m_bindPasses < kMaxBindPasses)
+            m_timer2->start(kBindAgainMs);
+        else
+            m_timer2->stop();
+    }
+    m_inTick = false;
+}
+
+void CViewExpenseList::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_N)
+        return; // no new document from the reimbursement panes
+    QWidget::keyPressEvent(event);
+}

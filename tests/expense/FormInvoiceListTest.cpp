@@ -1,0 +1,326 @@
+#include "ExpenseSectionSupport.h"
+
+#include "core/config/SystemSettingInfo.h"
+#include "expense/mine/CViewExpenseList.h"
+#include "expense/mine/CViewExpenseShowTable.h"
+#include "expense/mine/ListWorkers.h"
+#include "expense/mine/ReimbListHooks.h"
+#include "expense/mine/ReimbListRows.h"
+#include "expense/mine/ReimbListRules.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "standin/StandinRecorder.h"
+#include "standin/StandinRequest.h"
+#include "standin/paths/PathSupport.h"
+#include "standin/paths/StandinReimbStore.h"
+#include "support/MessageBoxRecorder.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+InvoiceRecord Row(int id, int type, const QString& amountTax)
+{
+    InvoiceRecord r;
+    r.id = id;
+    r.invoiceType = type;
+    r.amountTax = amountTax;
+    return r;
+}
+
+TitleFieldInfo Column(const QString& key, const QString& title, int order)
+{
+    TitleFieldInfo c;
+    c.FieldNameEN = key;
+    c.FieldNameCN = title;
+    c.bShow = 4;
+    c.bVisible = 31;
+    c.strVisible = QStringLiteral("0011");
+    c.OrderIndex = QStringLiteral("999999%1999").arg(order, 3, 10, QLatin1Char('0'));
+    return c;
+}
+
+TEST(ReimbListRulesTest, AmountsAreCheckedAndCappedByTheFace)
+{
+    const struct {
+        QString text;
+        bool valid;
+    } typed[] = {{"120", true}, {"0.5", true},    {"12.34", true}, {"abc", false},
+                 {"-5", false}, {"1.234", false}, {"", false},     {"1e3", false}};
+    for (const auto& t : typed) {
+        double value = 0;
+        EXPECT_EQ(ParseReimbAmount(t.text, value), t.valid) << t.text.toStdString();
+    }
+    bool capped = false;
+    EXPECT_EQ(CapReimbAmount(Row(1, 4, "100.00"), 120, capped), "100.00");
+    EXPECT_TRUE(capped);
+    EXPECT_EQ(CapReimbAmount(Row(1, 4, "100.00"), 80.5, capped), "80.50");
+    EXPECT_FALSE(capped);
+    InvoiceRecord flight = Row(2, 27, "500");
+    InvoiceFieldItem insurance;
+    insurance.CloudName = QStringLiteral("insurance");
+    insurance.value = QStringLiteral("30");
+    flight.fields << insurance;
+    EXPECT_EQ(CapReimbAmount(flight, 600, capped), "530.00");
+    EXPECT_TRUE(capped);
+}
+
+TEST(ReimbListRulesTest, QrTextsAndUploadBatches)
+{
+    InvoiceElementInfo element;
+    ASSERT_TRUE(ParseInvoiceQr(QStringLiteral("a,b,c,d,e,20240105,xx123456,z"), element));
+    EXPECT_EQ(element.billingDate, "2024-01-05");
+    EXPECT_EQ(element.invoiceType, 10);
+    EXPECT_EQ(element.checkCode, "123456");
+    EXPECT_EQ(element.invoiceCode, "c");
+    EXPECT_EQ(element.amount, "e");
+    EXPECT_FALSE(ParseInvoiceQr(QStringLiteral("a,b,c,d,e,20240105"), element));
+    EXPECT_FALSE(ParseInvoiceQr(QStringLiteral("a,b,c,d,e,2024015,x,z"), element));
+
+    const struct {
+        int files;
+        QList<int> batches;
+    } cases[] = {{0, {}}, {1, {1}}, {2, {1, 1}}, {3, {2, 1}}, {5, {3, 2}}};
+    for (const auto& c : cases) {
+        QStringList files;
+        for (int i = 0; i < c.files; ++i)
+            files << QString::number(i);
+        QList<int> sizes;
+        for (const QStringList& batch : SplitIntoHalves(files))
+            sizes << static_cast<int>(batch.size());
+        EXPECT_EQ(sizes, c.batches) << c.files;
+    }
+}
+
+TEST(ReimbListRulesTest, RideHailingInvoicesTakeOneAttachmentEach)
+{
+    InvoiceFieldItem seller;
+    seller.CloudName = QStringLiteral("salesName");
+    seller.value = QStringLiteral("滴滴出行科技有限公司");
+    InvoiceRecord first = Row(1, 10, "35.00"), second = Row(2, 10, "35.00"), other = Row(3, 10, "35.00");
+    first.fields << seller;
+    second.fields << seller;
+    const QList<InvoiceRecord> rows{
+        first, second, other, Row(11, 101, "35.00"), Row(12, 101, "35.00"), Row(13, 101, "35.00")};
+    QList<QPair<int, int>> calls;
+    // The first binding of the second invoice fails: it tries the next attachment.
+    const bool matched = AutoBindRideHailing(rows, [&calls](int invId, int annexId) {
+        calls.append({invId, annexId});
+        return invId == 2 && annexId == 12 ? 1 : 0;
+    });
+    EXPECT_TRUE(matched);
+    EXPECT_EQ(calls, (QList<QPair<int, int>>{{1, 11}, {2, 12}, {2, 13}}));
+
+    QList<InvoiceRecord> bound = rows;
+    bound[0].annexid = QStringLiteral("11");
+    bound[1].annexid = QStringLiteral("12");
+    calls.clear();
+    EXPECT_FALSE(AutoBindRideHailing(bound, [&calls](int i, int a) { return calls.append({i, a}), 0; }));
+}
+
+class FormInvoiceListTest : public ExpenseSectionTest {
+protected:
+    void SetUp() override
+    {
+        ExpenseSectionTest::SetUp();
+        CDlgExpenseWorkArea::SetListFactory([](ExpenseSectionPanes* panes, CQuorvaneDoc*, QWidget* parent) {
+            return static_cast<IExpenseFormList*>(new CViewExpenseList(panes, parent));
+        });
+    }
+    void TearDown() override
+    {
+        WaitForListWorkers();
+        GetReimbListHooks() = ReimbListHooks();
+        CDlgExpenseWorkArea::SetListFactory({});
+        ExpenseSectionTest::TearDown();
+    }
+    CViewExpenseList& List() { return *static_cast<CViewExpenseList*>(Area().Panes().list); }
+    // The form selected, its rows shown.
+    CViewExpenseList& Show(const QString& node, int bid)
+    {
+        g_SystemSetting.vecTitleField = {
+            Column("index", "序号", 1),           Column("invoiceType", "发票类型", 2),
+            Column("amountTax", "价税合计", 3),   Column("costType", "费用类型", 4),
+            Column("trueAmount", "实报金额", 5),  Column("cause", "事由", 6),
+            Column("examineState", "审核状态", 7)};
+        PublishSystemSetting();
+        SelectForm(node, bid);
+        return List();
+    }
+    static int ColumnOf(CViewExpenseList& list, const QString& title)
+    {
+        for (int c = 0; c < list.List()->GetColumnCount(); ++c)
+            if (list.List()->horizontalHeaderItem(c)->text() == title)
+                return c;
+        return -1;
+    }
+    static void Edit(CViewExpenseList& list, int row, const QString& title, const QString& text)
+    {
+        list.OpenCellEditor(row, ColumnOf(list, title));
+        ASSERT_FALSE(list.CellEdit()->isHidden());
+        list.CellEdit()->setText(text);
+        list.CommitCellEdit();
+    }
+    static void Settle()
+    {
+        WaitForListWorkers();
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(FormInvoiceListTest, RowsFollowTheFillRules)
+{
+    CListCtrlCl list;
+    g_SystemSetting.vecTitleField = {Column("index", "序号", 1), Column("invoiceType", "发票类型", 2),
+                                     Column("costType", "费用类型", 3), Column("cause", "事由", 4),
+                                     Column("reimbursementState", "报销状态", 5)};
+    int maxShown = 0;
+    const QList<TitleFieldInfo> columns = InitReimbList(list, maxShown);
+    ASSERT_EQ(list.GetColumnCount(), 7);
+    EXPECT_EQ(maxShown, 5);
+    InvoiceRecord invoice = Row(1, 4, "10.00");
+    invoice.annexid = QStringLiteral("2");
+    invoice.costType = QStringLiteral("餐饮费");
+    invoice.reimbursementState = 3;
+    invoice.reimbursementStateDesc = QStringLiteral("已驳回");
+    InvoiceRecord attachment = Row(2, 101, "10.00");
+    attachment.costType = QStringLiteral("餐饮费");
+    attachment.cause = QStringLiteral("午餐");
+    attachment.reimbursementStateDesc = QStringLiteral("未提交");
+    attachment.annexid = QStringLiteral("1");
+    FillReimbRow(list, columns, invoice, true, 0);
+    FillReimbRow(list, columns, attachment, true, 0);
+    EXPECT_EQ(list.GetItemText(0, 1), QStringLiteral("☄"));
+    EXPECT_EQ(list.GetItemText(0, 2), "1");
+    EXPECT_EQ(list.CellTextColor(0, 3), QColor(255, 0, 0)); // a rejected invoice's row is red
+    EXPECT_EQ(list.GetItemText(1, 1), QString());
+    EXPECT_EQ(list.GetItemText(1, 2), QString()); // no number, no fee type for an attachment
+    EXPECT_EQ(list.GetItemText(1, 4), QString());
+    EXPECT_EQ(list.GetItemText(1, 5), QStringLiteral("午餐"));
+    EXPECT_EQ(list.GetItemText(1, 6), QStringLiteral("未提交"));
+}
+
+TEST_F(FormInvoiceListTest, HidingAColumnClosesTheGapAndShowingPutsItLast)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    ASSERT_EQ(list.List()->GetItemCount(), 2);
+    list.ToggleColumn(QStringLiteral("价税合计"));
+    EXPECT_EQ(g_SystemSetting.vecTitleField[2].OrderIndex.mid(6, 3), "999");
+    EXPECT_EQ(g_SystemSetting.vecTitleField[3].OrderIndex.mid(6, 3), "003");
+    EXPECT_EQ(ColumnOf(list, QStringLiteral("价税合计")), -1);
+    list.ToggleColumn(QStringLiteral("价税合计"));
+    EXPECT_EQ(ColumnOf(list, QStringLiteral("价税合计")), list.List()->GetColumnCount() - 1);
+}
+
+TEST_F(FormInvoiceListTest, AmountEditsAreCheckedCappedAndSentOnce)
+{
+    CViewExpenseList& list = Show("2024-7", 419); // a travel form
+    ASSERT_EQ(list.List()->GetItemCount(), 2);
+    qvtest::MessageBoxRecorder boxes;
+    for (const char* bad : {"abc", "-5", "1.234"}) {
+        Edit(list, 0, QStringLiteral("实报金额"), QString::fromLatin1(bad));
+        EXPECT_EQ(boxes.Last(), QStringLiteral("请输入正确的金额！"));
+    }
+    Edit(list, 0, QStringLiteral("实报金额"), QStringLiteral("553.00")); // unchanged
+    EXPECT_EQ(Recorder().Count("/invoicereim/updateReimb"), 0u);
+    EXPECT_EQ(Recorder().Count("/invoicereim/updateSubsidy"), 0u);
+
+    Edit(list, 0, QStringLiteral("实报金额"), QStringLiteral("600"));
+    std::vector<std::string> order;
+    for (const StandinRequest& r : Recorder().All())
+        if (r.path == "/invoicereim/updateSubsidy" || r.path == "/invoicereim/updateReimb")
+            order.push_back(r.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"/invoicereim/updateSubsidy", "/invoicereim/updateReimb"}));
+    EXPECT_EQ(Recorder().Last("/invoicereim/updateReimb")->Field("trueAmount"), "553.00");
+    EXPECT_NE(Recorder().Last("/invoicereim/updateSubsidy")->Field("allopatry").find("\"amount\":553"),
+              std::string::npos);
+    EXPECT_EQ(list.List()->GetItemText(0, ColumnOf(list, QStringLiteral("实报金额"))), "553.00");
+
+    Edit(list, 1, QStringLiteral("事由"), QStringLiteral("客户晚餐"));
+    EXPECT_EQ(Recorder().Last("/invoicereim/updateReimb")->Field("cause"), "客户晚餐");
+    EXPECT_EQ(Recorder().Count("/invoicereim/updateSubsidy"), 1u); // only the transport row sends legs
+}
+
+TEST_F(FormInvoiceListTest, DeleteAndRecheckRefuseWhileAnInputRunsAndRecheckSkipsTickets)
+{
+    CViewExpenseList& list = Show("2024-7", 419);
+    qvtest::MessageBoxRecorder boxes;
+    list.OnBnClickedDelete();
+    EXPECT_EQ(boxes.Last(), QStringLiteral("请勾选需要删除的数据！"));
+    list.List()->SetCheck(0, true);
+    list.List()->SetCheck(1, true);
+    list.RaiseInputJobCount();
+    list.OnBnClickedDelete();
+    EXPECT_EQ(boxes.Last(), QStringLiteral("当前存在正在审核数据，不能进行删除操作！"));
+    list.SetRefreshTimer(1);
+    list.StartInputJob(CaptureThreadContext()); // ends the raised count with an empty job
+    Settle();
+    EXPECT_EQ(list.BusyCount(), 0);
+    list.OnBnClickedReverify();
+    EXPECT_EQ(boxes.Last(), QStringLiteral("重新审核完成！"));
+    ASSERT_EQ(Recorder().Count("/invoicereim/verInvoiceReimb"), 1u); // the railway ticket is skipped
+    EXPECT_EQ(Recorder().Last("/invoicereim/verInvoiceReimb")->IntField("invId"), 9112);
+
+    list.List()->SetCheck(0, true);
+    boxes.QueueAnswer(QMessageBox::Cancel);
+    list.OnBnClickedDelete();
+    EXPECT_EQ(Recorder().Count("/invoicereim/deleteReim"), 0u);
+    boxes.QueueAnswer(QMessageBox::Ok);
+    list.OnBnClickedDelete();
+    EXPECT_EQ(Recorder().Count("/invoicereim/deleteReim"), 1u);
+    EXPECT_EQ(list.List()->GetItemCount(), 1);
+}
+
+TEST_F(FormInvoiceListTest, UploadsGoToTheFirstFormAndTheirRowsLeaveReviewOnRefresh)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 5; ++i) {
+        QImage page(60 + i, 40, QImage::Format_RGB32);
+        page.fill(QColor(10 * i, 100, 200));
+        files << dir.filePath(QStringLiteral("page%1.jpg").arg(i));
+        ASSERT_TRUE(page.save(files.last()));
+    }
+    GetReimbListHooks().importFile = [](const QString& source) {
+        const QString copy = source + QStringLiteral(".lib.jpg");
+        return QFile::copy(source, copy) ? copy : QString();
+    };
+    list.ImportFiles(files);
+    SelectForm("2024-7", 419); // another form selected while the uploads run
+    Settle();
+    ASSERT_EQ(Recorder().Count("/invoicereim/inputInvoiceReimb"), 5u);
+    for (const StandinRequest& r : Recorder().All()) {
+        if (r.path == "/invoicereim/inputInvoiceReimb") {
+            EXPECT_EQ(PartText(r, "bid"), "418");
+        }
+    }
+    for (const QString& file : files)
+        EXPECT_FALSE(QFile::exists(file + QStringLiteral(".lib.jpg"))); // uploaded copies are deleted
+
+    SelectForm("2024-7", 418);
+    CViewExpenseList& shown = List();
+    ASSERT_EQ(shown.List()->GetItemCount(), 7);
+    const int state = ColumnOf(shown, QStringLiteral("审核状态"));
+    EXPECT_EQ(shown.List()->GetItemText(6, state), QStringLiteral("审核中..."));
+    shown.RefreshTick();
+    EXPECT_EQ(shown.List()->GetItemText(6, state), QStringLiteral("审核成功"));
+    EXPECT_FALSE(shown.RefreshTimer()->isActive());
+    EXPECT_TRUE(shown.SettleTimer()->isActive());
+
+    // The server's list shrinks by several rows: every surplus row goes.
+    {
+        StandinReimbStore& store = ReimbStore(State());
+        std::lock_guard lock(store.mutex);
+        store.forms[418].invoices.resize(2);
+    }
+    shown.SettleTick();
+    EXPECT_EQ(shown.List()->GetItemCount(), 2);
+}
+
+} // namespace
