@@ -212,7 +212,7 @@ TEST_F(ReimbursementStandinTest, ApproverReadsTheWholeFormGrouped)
     QString msg;
     ASSERT_EQ(CHttpsCommon::CreatePdf(form.bid, msg, pdfPath), 0);
     // A generated file's name cannot be guessed from the form's id.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^reimbill_401-[0-9a-f]{32}\\.pdf#[0-9]+$"))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^reimbill-[0-9a-f]{32}\\.pdf#[0-9]+$"))
                     .match(pdfPath)
                     .hasMatch())
         << pdfPath.toStdString();

@@ -4,11 +4,12 @@
 #include "cloud/ForcedLogout.h"
 #include "core/JsonAccess.h"
 #include "entry/manual/CDlgBillInputManualInput.h"
-#include "shell/IManualEntryOwner.h"
 #include "entry/manual/ManualEntryChecks.h"
+#include "shell/IManualEntryOwner.h"
 #include "shell/WindowMessages.h"
 #include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CGdipButton.h"
+#include "standin/paths/StandinReimbStore.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -265,6 +266,17 @@ TEST_F(ManualInputTest, TheTextPathSendsTheFieldsInDefinitionOrder)
 
 TEST_F(ManualInputTest, TheTextPathOfAReimbursementFormSendsTheFormAndTheAmountTwice)
 {
+    {
+        // The signed-in user's open form 77: the stand-in files the invoice on it.
+        StandinReimbStore& store = ReimbStore(State());
+        std::lock_guard lock(store.mutex);
+        StandinForm form;
+        form.creatorUid = g_CurUser.uid;
+        form.head["bid"] = 77;
+        form.head["uid"] = g_CurUser.uid;
+        form.SetState(kFormNotSubmitted);
+        store.forms[77] = form;
+    }
     Dialog(2);
     ChooseType("出租车发票");
     Enter("invoiceNumber", "87654321");
