@@ -274,14 +274,6 @@ int MergeTitleFieldSettings(QList<TitleFieldInfo> oldFields, QList<TitleFieldInf
             f.OrderIndex = QStringLiteral("999999999999");
         }
     }
-    // The reimbursement lists' own columns stay (the other list-built ones were never offered from
-    // the local file alone).
-    static const QSet<QString> kept{"costType", "cause", "trueAmount", "reimbursementState"};
-    for (const TitleFieldInfo& old : oldFields)
-        if (kept.contains(old.FieldNameEN) &&
-            std::none_of(newFields.cbegin(), newFields.cend(),
-                         [&old](const TitleFieldInfo& f) { return f.FieldNameEN == old.FieldNameEN; }))
-            newFields.append(old);
     g_SystemSetting.vecTitleField = newFields;
     PublishSystemSetting();
     return 0;

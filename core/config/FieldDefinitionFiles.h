@@ -23,10 +23,10 @@ int LoadTitleFieldXml(QString& version, QList<TitleFieldInfo>& fields);
 // nothing was written.
 bool SaveTitleFieldXml(const QString& version, QList<TitleFieldInfo> fields);
 // Columns the lists build themselves (the reimbursement lists' fee type, reason, amount and state):
-// the server's copies of them are not taken, and the local definitions stay.
+// the server's copies of them are not taken.
 bool IsListBuiltColumn(const QString& fieldNameEN);
-// Keeps the user's bShow, bVisible and OrderIndex of every column still offered by the new list,
-// and the local list-built columns; stores the result in g_SystemSetting.vecTitleField. Returns 0.
+// Keeps the user's bShow, bVisible and OrderIndex of every column still offered by the new list;
+// stores the result in g_SystemSetting.vecTitleField. Returns 0.
 int MergeTitleFieldSettings(QList<TitleFieldInfo> oldFields, QList<TitleFieldInfo> newFields);
 
 // Appends the columns of "CustomTitleField.xml"; 0 or -666.

@@ -24,6 +24,56 @@ bool EmptyForAttachment(const QString& key)
     return key != u"invoiceType" && key != u"rejectInfo" && key != u"cause" && key != u"reimbursementState";
 }
 
+// The fee type, amount, reason and state columns are the list's own (the column files never keep
+// them): they follow the configured columns unless those hold them already.
+void AppendListBuiltColumns(QList<TitleFieldInfo>& columns)
+{
+    static const std::pair<const char16_t*, const char16_t*> kOwn[] = {{u"costType", u"费用类型"},
+                                                                       {u"trueAmount", u"实报金额"},
+                                                                       {u"cause", u"事由"},
+                                                                       {u"reimbursementState", u"报销状态"}};
+    for (const auto& [key, title] : kOwn) {
+        const QString name = QString::fromUtf16(key);
+        if (std::any_of(columns.cbegin(), columns.cend(),
+                        [&name](const TitleFieldInfo& c) { return c.FieldNameEN == name; }))
+            continue;
+        TitleFieldInfo column;
+        column.FieldNameEN = name;
+        column.FieldNameCN = QString::fromUtf16(title);
+        column.bShow = 1;
+        column.bVisible = 1;
+        columns.append(column);
+    }
+}
+
+// The record's own member for the standard keys that the cloud rows carry outside their items.
+QString MemberText(const InvoiceRecord& record, const QString& key)
+{
+    if (key == u"invoiceCode")
+        return record.invoiceCode;
+    if (key == u"invoiceNumber")
+        return record.invoiceNumber;
+    if (key == u"billingDate")
+        return record.billingDate;
+    if (key == u"amountTax")
+        return record.amountTax;
+    if (key == u"checkCode")
+        return record.checkCode;
+    if (key == u"salesName")
+        return record.salesName;
+    if (key == u"purchaserName")
+        return record.purchaserName;
+    if (key == u"commodityName")
+        return record.commodityName;
+    if (key == u"inputer")
+        return record.inputer;
+    if (key == u"createTime")
+        return record.createTime;
+    if (key == u"origFileName")
+        return record.origFileName;
+    return {};
+}
+
 } // namespace
 
 QList<TitleFieldInfo> InitReimbList(CListCtrlCl& list, int& maxShownPosition)
@@ -48,6 +98,7 @@ QList<TitleFieldInfo> InitReimbList(CListCtrlCl& list, int& maxShownPosition)
     columns.erase(
         std::remove_if(columns.begin(), columns.end(), [](const TitleFieldInfo& c) { return !c.bShow; }),
         columns.end());
+    AppendListBuiltColumns(columns);
     const int fixed = static_cast<int>(24 * s);
     list.InsertColumn(0, QString(), LVCFMT_LEFT, fixed);
     list.InsertColumn(1, QStringLiteral("☄"), LVCFMT_LEFT, fixed);
@@ -87,7 +138,7 @@ QString ReimbCellText(const InvoiceRecord& record, const QString& key, int row)
     for (const InvoiceFieldItem& field : record.fields)
         if (field.CloudName == key)
             return field.value;
-    return {};
+    return MemberText(record, key);
 }
 
 int FillReimbRow(CListCtrlCl& list, const QList<TitleFieldInfo>& columns, const InvoiceRecord& record,

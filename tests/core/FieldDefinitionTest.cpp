@@ -132,8 +132,7 @@ TEST_F(FieldDefinition, MergeKeepsTheUsersChoicesByKey)
 {
     TitleFieldInfo kept = Column("invoiceCode", 6, "1111", "005006007008");
     kept.bVisible = 5; // the user's, unlike the server's 31
-    const TitleFieldInfo feeType = Column("costType", 12, "001100", "999999007007");
-    const QList<TitleFieldInfo> oldFields{Column("gone", 1), kept, feeType};
+    const QList<TitleFieldInfo> oldFields{Column("gone", 1), kept};
     TitleFieldInfo fromServer = Column("invoiceCode", 0, "0110", "001001001001");
     fromServer.FieldNameCN = QStringLiteral("新标题");
     TitleFieldInfo brandNew = Column("brandNew", 3, "1000", "000000000000");
@@ -141,8 +140,7 @@ TEST_F(FieldDefinition, MergeKeepsTheUsersChoicesByKey)
     const QList<TitleFieldInfo> newFields{fromServer, brandNew};
     EXPECT_EQ(MergeTitleFieldSettings(oldFields, newFields), 0);
     const QList<TitleFieldInfo>& merged = g_SystemSetting.vecTitleField;
-    ASSERT_EQ(merged.size(), 3); // the reimbursement lists' own fee-type column stays
-    EXPECT_EQ(merged[2], feeType);
+    ASSERT_EQ(merged.size(), 2);
     EXPECT_EQ(merged[0].bShow, 6);
     EXPECT_EQ(merged[0].bVisible, 5);
     EXPECT_EQ(merged[0].OrderIndex, QStringLiteral("005006007008"));

@@ -181,7 +181,7 @@ TEST_F(FormInvoiceListTest, RowsFollowTheFillRules)
                                      Column("reimbursementState", "报销状态", 5)};
     int maxShown = 0;
     const QList<TitleFieldInfo> columns = InitReimbList(list, maxShown);
-    ASSERT_EQ(list.GetColumnCount(), 7);
+    ASSERT_EQ(list.GetColumnCount(), 8); // the list adds its own amount column
     EXPECT_EQ(maxShown, 5);
     InvoiceRecord invoice = Row(1, 4, "10.00");
     invoice.annexid = QStringLiteral("2");
@@ -214,7 +214,9 @@ TEST_F(FormInvoiceListTest, HidingAColumnClosesTheGapAndShowingPutsItLast)
     EXPECT_EQ(g_SystemSetting.vecTitleField[3].OrderIndex.mid(6, 3), "003");
     EXPECT_EQ(ColumnOf(list, QStringLiteral("价税合计")), -1);
     list.ToggleColumn(QStringLiteral("价税合计"));
-    EXPECT_EQ(ColumnOf(list, QStringLiteral("价税合计")), list.List()->GetColumnCount() - 1);
+    // Last of the configured columns; the list's own state column follows them.
+    EXPECT_EQ(ColumnOf(list, QStringLiteral("价税合计")), ColumnOf(list, QStringLiteral("审核状态")) + 1);
+    EXPECT_EQ(ColumnOf(list, QStringLiteral("报销状态")), list.List()->GetColumnCount() - 1);
 }
 
 TEST_F(FormInvoiceListTest, AmountEditsAreCheckedCappedAndSentOnce)
