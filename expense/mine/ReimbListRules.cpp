@@ -88,8 +88,9 @@ bool AutoBindRideHailing(const QList<InvoiceRecord>& rows, const std::function<i
             unbound.append(&row);
     bool matched = false;
     for (const InvoiceRecord& invoice : rows) {
+        const QString seller = FieldValue(invoice, QStringLiteral("salesName"), false);
         if (invoice.invoiceType != 10 || !invoice.annexid.isEmpty() ||
-            !FieldValue(invoice, QStringLiteral("salesName"), false).contains(QStringLiteral("滴滴")))
+            !(seller.isEmpty() ? invoice.salesName : seller).contains(QStringLiteral("滴滴")))
             continue;
         for (auto it = unbound.begin(); it != unbound.end(); ++it) {
             if ((*it)->amountTax != invoice.amountTax)

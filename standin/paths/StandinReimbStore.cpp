@@ -40,6 +40,37 @@ void SeedPicture(StandinState& state, const Json::Value& row)
         state.PutFile(name, Scramble(state, bytes));
 }
 
+// A one-page PDF with a coloured band, the file of a seeded PDF invoice.
+std::string SeedPdf()
+{
+    const std::string stream = "0.8 0.2 0.2 rg 40 300 515 240 re f";
+    return "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count "
+           "1>>endobj\n"
+           "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R>>endobj\n4 0 "
+           "obj<</Length " +
+           std::to_string(stream.size()) + ">>stream\n" + stream +
+           "\nendstream endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+}
+
+// The served files of a seeded row (kept scrambled, as uploads are), made once per state folder:
+// its picture or PDF, and its voucher (a sample picture).
+void SeedFiles(StandinState& state, const Json::Value& invoice)
+{
+    const std::string image = invoice["imgPath"].asString();
+    if (image.size() > 4 && image.compare(image.size() - 4, 4, ".pdf") == 0) {
+        if (!state.GetFile(image))
+            state.PutFile(image, Scramble(state, SeedPdf()));
+    } else {
+        SeedPicture(state, invoice);
+    }
+    const std::string voucher = invoice["voucherPath"].asString();
+    if (!voucher.empty() && !state.GetFile(voucher)) {
+        const std::string bytes = ReadSeedFile(state, "samples/vat-ordinary.jpg");
+        if (!bytes.empty())
+            state.PutFile(voucher, Scramble(state, bytes));
+    }
+}
+
 void Seed(StandinState& state, StandinReimbStore& store)
 {
     const Json::Value seed = LoadSeedJson(state, "reimbursements.json");
@@ -52,7 +83,7 @@ void Seed(StandinState& state, StandinReimbStore& store)
         form.month = item["month"].asString();
         for (const Json::Value& invoice : item["invoices"]) {
             form.invoices.push_back(invoice);
-            SeedPicture(state, invoice);
+            SeedFiles(state, invoice);
         }
         store.forms[form.Bid()] = form;
         store.nextBid = std::max(store.nextBid, form.Bid() + 1);
