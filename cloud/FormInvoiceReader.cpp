@@ -161,6 +161,7 @@ InvoiceRecord ReadFormInvoice(const Json::Value& element, FormInvoiceFlavour fla
     record.totalAmount = JsonGetCString(element, "totalAmount");
     ReadRailwayTexts(record);
     record.checkCode = JsonGetCString(element, "checkCode");
+    record.salesName = JsonGetCString(element, "salesName");
     record.amountTax = JsonGetCString(element, "amountTax");
     record.costType = JsonGetCString(element, "costType");
     record.cause = JsonGetCString(element, "cause");

@@ -325,4 +325,19 @@ TEST_F(FormInvoiceListTest, UploadsGoToTheFirstFormAndTheirRowsLeaveReviewOnRefr
     EXPECT_EQ(shown.List()->GetItemCount(), 2);
 }
 
+TEST_F(FormInvoiceListTest, ARideHailingInvoiceIsBoundToItsTripReceiptOnce)
+{
+    CViewExpenseList& list = Show("2024-5", 412);
+    ASSERT_EQ(list.List()->GetItemCount(), 3); // the trip receipt is not bound yet
+    list.RefreshTick();
+    list.SettleTick();
+    ASSERT_EQ(Recorder().Count("/invoicereim/updAnnex"), 1u);
+    EXPECT_EQ(Recorder().Last("/invoicereim/updAnnex")->Field("annexid"), "9121");
+    list.SettleTick();
+    EXPECT_EQ(list.List()->GetItemCount(), 2);
+    EXPECT_EQ(list.List()->GetItemText(1, 1), QStringLiteral("☄"));
+    EXPECT_EQ(Recorder().Count("/invoicereim/updAnnex"), 1u);
+    EXPECT_FALSE(list.SettleTimer()->isActive());
+}
+
 } // namespace
