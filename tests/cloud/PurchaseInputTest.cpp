@@ -4,6 +4,7 @@
 #include "cloud/ForcedLogout.h"
 #include "core/Conversions.h"
 #include "standin/StandinWire.h"
+#include "standin/paths/StandinReimbStore.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -12,6 +13,18 @@ namespace {
 
 class PurchaseInputTest : public CloudInvoiceTest {
 protected:
+    // An open form of the signed-in administrator (uid 1): the stand-in files invoices only there.
+    void OpenForm(int bid)
+    {
+        StandinReimbStore& store = ReimbStore(State());
+        std::lock_guard lock(store.mutex);
+        StandinForm form;
+        form.creatorUid = 1;
+        form.head["bid"] = bid;
+        form.head["uid"] = 1;
+        form.SetState(kFormNotSubmitted);
+        store.forms[bid] = form;
+    }
     QByteArray Scrambled(QByteArray bytes)
     {
         for (char& byte : bytes)
@@ -33,6 +46,7 @@ TEST_F(PurchaseInputTest, ImageUploadsSendAScrambledCopyThatDoesNotStayBehind)
     EXPECT_EQ(QByteArray::fromStdString(request->parts[0].content), Scrambled(qvtest::ReadFile(image)));
     EXPECT_EQ(request->parts[3].name, "origFileName");
 
+    OpenForm(42);
     ASSERT_EQ(CHttpsCommon::InputInvoiceReimb(1, 5, image, QStringLiteral("a.b.jpg"), 42, message), 0);
     request = Recorder().Last("/invoicereim/inputInvoiceReimb");
     ASSERT_EQ(request->parts.size(), 5u);
@@ -83,6 +97,7 @@ TEST_F(PurchaseInputTest, HandTypedAndVerifiedInvoicesSendTheirFieldsInOrder)
     EXPECT_FALSE(request->HasHeader("salesTaxNo"));
     EXPECT_EQ(request->body.find("salesTaxNo"), std::string::npos);
 
+    OpenForm(9);
     ASSERT_EQ(CHttpsCommon::VerInvoiceReimb(1, 4, 1, 0, "1", "3", "2019-01-01", "3.00", "", "3.00", "差旅", 9,
                                             message),
               0);
