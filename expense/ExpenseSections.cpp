@@ -8,7 +8,29 @@
 #include "expense/workarea/CDlgExpenseWorkArea.h"
 #include "expense/workarea/WaitBadge.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/CViewToolBar.h"
 #include "shell/SectionFactory.h"
+
+namespace {
+
+// New bank details of the signed-in user show on the drawn form at once.
+void RedrawOnUserInfoChange(CQuorvaneDoc* doc, CDlgExpenseWorkArea* area)
+{
+    if (!doc)
+        return;
+    for (QWidget* view : doc->Views())
+        if (auto* toolbar = qobject_cast<CViewToolBar*>(view)) {
+            QObject::connect(toolbar, &CViewToolBar::UserInfoChanged, area, [area] {
+                const ExpenseSectionPanes& panes = area->Panes();
+                auto* list = panes.list ? dynamic_cast<CViewExpenseList*>(panes.list) : nullptr;
+                if (panes.tables && list)
+                    panes.tables->RefreshReimTables(true, list->Form(), list->AllRows());
+            });
+            return;
+        }
+}
+
+} // namespace
 
 void RegisterExpenseSections()
 {
@@ -22,6 +44,7 @@ void RegisterExpenseSections()
     mine.create = [](CQuorvaneDoc* doc, QWidget* parent) -> QWidget* {
         auto* area = new CDlgExpenseWorkArea(doc, parent);
         area->Panes().tables->SetBadgeRefresh([doc] { RefreshWaitBadgeOf(doc); });
+        RedrawOnUserInfoChange(doc, area);
         return area;
     };
     mine.refresh = [](QWidget* window) { static_cast<CDlgExpenseWorkArea*>(window)->Refresh(); };
