@@ -25,8 +25,6 @@ using namespace ReimbTreeIcons;
 
 namespace {
 
-const QString kLoading = QStringLiteral("加载中...");
-constexpr int kNodeKeyRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -34,28 +32,17 @@ const QString CViewExpenseManageTree::kExpenseKind = QStringLiteral("费用报�
 const QString CViewExpenseManageTree::kTravelKind = QStringLiteral("差旅报销单");
 
 CViewExpenseManageTree::CViewExpenseManageTree(CDlgExpenseMgrWorkArea* area, QWidget* parent)
-    : QWidget(parent), m_area(area)
+    : ReimbTreeView(parent, "CViewExpenseManageTree",
+                    {IDC_TREE, IDC_SEARCH_EDIT, IDC_SEARCH, IDC_SEARCH_TREE, IDC_EXIT_SEARCH},
+                    QStringLiteral("员工报销单(查询)")),
+      m_area(area)
 {
-    setObjectName(QStringLiteral("CViewExpenseManageTree"));
-    MakeWhite(this);
     BuildControls();
 }
 
 void CViewExpenseManageTree::BuildControls()
 {
-    m_tree = MakeReimbTree(this, IDC_TREE);
-    m_searchTree = MakeReimbTree(this, IDC_SEARCH_TREE);
-    m_searchEdit = new QLineEdit(this);
-    m_searchEdit->setObjectName(QString::number(IDC_SEARCH_EDIT));
-    m_searchEdit->setPlaceholderText(QStringLiteral("空查询即退出查询"));
-    m_btnSearch = new QPushButton(QStringLiteral("查询"), this);
-    m_btnSearch->setObjectName(QString::number(IDC_SEARCH));
-    m_btnExitSearch = new QPushButton(QStringLiteral("退出"), this);
-    m_btnExitSearch->setObjectName(QString::number(IDC_EXIT_SEARCH));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-
-    connect(m_btnSearch, &QPushButton::clicked, this, &CViewExpenseManageTree::OnBnClickedSearch);
-    connect(m_btnExitSearch, &QPushButton::clicked, this, &CViewExpenseManageTree::OnBnClickedExitSearch);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CViewExpenseManageTree::OnTvnSelchangedTree);
     connect(m_searchTree, &QTreeWidget::currentItemChanged, this,
             &CViewExpenseManageTree::OnTvnSelchangedSearchTree);
@@ -109,19 +96,9 @@ void CViewExpenseManageTree::FetchTimeNodes()
 
 void CViewExpenseManageTree::Reload()
 {
-    m_bSearchMode = false;
-    m_strSearchText.clear();
-    m_nSearchSelection = -1;
-    m_searchEdit->clear();
-    ShowActiveTree();
+    ResetSearch();
     FetchTimeNodes();
     BuildTree(m_strTimeLinked);
-}
-
-void CViewExpenseManageTree::ShowActiveTree()
-{
-    m_searchTree->setVisible(m_bSearchMode);
-    m_tree->setVisible(!m_bSearchMode);
 }
 
 void CViewExpenseManageTree::AddKindNodes(QTreeWidgetItem* node, int image, int selectedImage)
@@ -158,16 +135,6 @@ void CViewExpenseManageTree::BuildTree(const QString& timeLinked)
     wanted->setExpanded(true);
 }
 
-QTreeWidgetItem* CViewExpenseManageTree::FindTimeNode(const QString& text) const
-{
-    return FindTimeNodeByText(m_tree, text);
-}
-
-QTreeWidgetItem* CViewExpenseManageTree::FindNodeByKey(int key) const
-{
-    return FindTimeNodeByData(m_tree, kNodeKeyRole, key);
-}
-
 void CViewExpenseManageTree::OnTvnSelchangedTree()
 {
     QTreeWidgetItem* item = m_tree->currentItem();
@@ -189,34 +156,13 @@ void CViewExpenseManageTree::OnTvnSelchangedTree()
     UpdateFolderIcons(m_tree->topLevelItem(0));
 }
 
-void CViewExpenseManageTree::StartLoad(QTreeWidgetItem* node)
+TimeNodeLoader::Fetch CViewExpenseManageTree::MakeFetch(const QString& year, const QString& month) const
 {
-    const QString text = node->text(0);
-    // One load per node at a time; a load of a node that a rebuild removed no longer counts.
-    if (m_loading.contains(text) && FindNodeByKey(m_loading.value(text)))
-        return;
-    const int key = node->data(0, kNodeKeyRole).toInt();
-    m_loading[text] = key;
-    DeleteChildItems(m_tree, node);
-    AddTreeChild(node, kLoading, ClosedFolder, OpenFolder);
-    QString year, month;
-    const bool request = SplitTimeNode(text, year, month);
-    const int orgId = g_CurUser.orgId;
-    TimeNodeLoader::Start(
-        this,
-        [request, orgId, year, month] {
-            QList<ReimbBillRecord> forms;
-            if (request)
-                CHttpsCommon::GetBillTimeNodeDetail(orgId, year, month, forms);
-            return forms;
-        },
-        [this, key, text, request](const QList<ReimbBillRecord>& forms) {
-            if (m_loading.value(text) == key)
-                m_loading.remove(text);
-            if (request)
-                FinishLoad(key, forms);
-            m_nReselectBid = -1;
-        });
+    return [orgId = g_CurUser.orgId, year, month] {
+        QList<ReimbBillRecord> forms;
+        CHttpsCommon::GetBillTimeNodeDetail(orgId, year, month, forms);
+        return forms;
+    };
 }
 
 void CViewExpenseManageTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched)
@@ -344,39 +290,9 @@ void CViewExpenseManageTree::OnMenuDeApprove()
     m_tree->setCurrentItem(item->parent()->parent());
 }
 
-bool CViewExpenseManageTree::RunSearch()
+int CViewExpenseManageTree::SearchRequest(QString& msg, QList<ReimbBillGroup>& results)
 {
-    m_searchResults.clear();
-    QString msg;
-    if (CHttpsCommon::GetBillByBillName(g_CurUser.orgId, msg, m_strSearchText, m_searchResults) != 0) {
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
-        return false;
-    }
-    m_bSearchMode = true;
-    ShowActiveTree();
-    BuildSearchTree();
-    return true;
-}
-
-void CViewExpenseManageTree::OnBnClickedSearch()
-{
-    m_strSearchText = m_searchEdit->text();
-    m_nSearchSelection = -1;
-    if (m_strSearchText.isEmpty()) {
-        Reload();
-        return;
-    }
-    RunSearch();
-}
-
-void CViewExpenseManageTree::OnBnClickedExitSearch()
-{
-    Reload();
-}
-
-void CViewExpenseManageTree::BuildSearchTree()
-{
-    FillSearchTree(m_searchTree, QStringLiteral("员工报销单(查询)"), m_searchResults, m_nSearchSelection);
+    return CHttpsCommon::GetBillByBillName(g_CurUser.orgId, msg, m_strSearchText, results);
 }
 
 void CViewExpenseManageTree::OnTvnSelchangedSearchTree()

@@ -26,7 +26,6 @@ using namespace ReimbTreeIcons;
 
 namespace {
 
-const QString kLoading = QStringLiteral("加载中...");
 const QString kChooseForm = QStringLiteral("请选择报销单！");
 
 CViewExpenseTree::DialogRunner& Runner()
@@ -49,10 +48,11 @@ QString CViewExpenseTree::CurrentMonthNode()
 }
 
 CViewExpenseTree::CViewExpenseTree(ExpenseSectionPanes* panes, QWidget* parent)
-    : QWidget(parent), m_panes(panes)
+    : ReimbTreeView(parent, "CViewExpenseTree",
+                    {IDC_TREE, IDC_SEARCH_EDIT, IDC_SEARCH, IDC_SEARCH_TREE, IDC_EXIT_SEARCH},
+                    QStringLiteral("我的报销单(查询)")),
+      m_panes(panes)
 {
-    setObjectName(QStringLiteral("CViewExpenseTree"));
-    MakeWhite(this);
     BuildControls();
 }
 
@@ -61,21 +61,10 @@ void CViewExpenseTree::BuildControls()
     m_btnNew = MakePictureButton(this, IDC_NEW, 427, QStringLiteral("新建"));
     m_btnModify = MakePictureButton(this, IDC_MODIFY, 429, QStringLiteral("修改"));
     m_btnDelete = MakePictureButton(this, IDC_DELETE, 428, QStringLiteral("删除"));
-    m_tree = MakeReimbTree(this, IDC_TREE);
-    m_searchTree = MakeReimbTree(this, IDC_SEARCH_TREE);
-    m_searchEdit = new QLineEdit(this);
-    m_searchEdit->setObjectName(QString::number(IDC_SEARCH_EDIT));
-    m_searchEdit->setPlaceholderText(QStringLiteral("空查询即退出查询"));
-    m_btnSearch = new QPushButton(QStringLiteral("查询"), this);
-    m_btnSearch->setObjectName(QString::number(IDC_SEARCH));
-    m_btnExitSearch = new QPushButton(QStringLiteral("退出"), this);
-    m_btnExitSearch->setObjectName(QString::number(IDC_EXIT_SEARCH));
 
     connect(m_btnNew, &QAbstractButton::clicked, this, &CViewExpenseTree::OnBnClickedNew);
     connect(m_btnModify, &QAbstractButton::clicked, this, &CViewExpenseTree::OnBnClickedModify);
     connect(m_btnDelete, &QAbstractButton::clicked, this, &CViewExpenseTree::OnBnClickedDelete);
-    connect(m_btnSearch, &QPushButton::clicked, this, &CViewExpenseTree::OnBnClickedSearch);
-    connect(m_btnExitSearch, &QPushButton::clicked, this, &CViewExpenseTree::OnBnClickedExitSearch);
     connect(m_searchEdit, &QLineEdit::returnPressed, this, &CViewExpenseTree::OnBnClickedSearch);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CViewExpenseTree::OnTvnSelchangedTree);
     connect(m_searchTree, &QTreeWidget::currentItemChanged, this,
@@ -139,19 +128,9 @@ void CViewExpenseTree::FetchTimeNodes()
 
 void CViewExpenseTree::Reload()
 {
-    m_bSearchMode = false;
-    m_strSearchText.clear();
-    m_nSearchSelection = -1;
-    m_searchEdit->clear();
-    ShowActiveTree();
+    ResetSearch();
     FetchTimeNodes();
     BuildTree(m_strTimeLinked, CurrentMonthNode());
-}
-
-void CViewExpenseTree::ShowActiveTree()
-{
-    m_searchTree->setVisible(m_bSearchMode);
-    m_tree->setVisible(!m_bSearchMode);
 }
 
 QTreeWidgetItem* CViewExpenseTree::AddTimeNode(const QString& text, bool first)
@@ -194,16 +173,6 @@ void CViewExpenseTree::BuildTree(const QString& timeLinked, const QString& wante
 int CViewExpenseTree::ItemLevel(const QTreeWidgetItem* item) const
 {
     return TreeItemLevel(item);
-}
-
-QTreeWidgetItem* CViewExpenseTree::FindTimeNode(const QString& text) const
-{
-    return FindTimeNodeByText(m_tree, text);
-}
-
-QTreeWidgetItem* CViewExpenseTree::FindNodeByKey(int key) const
-{
-    return FindTimeNodeByData(m_tree, kNodeKeyRole, key);
 }
 
 void CViewExpenseTree::UpdateButtons(int state)
@@ -256,37 +225,16 @@ void CViewExpenseTree::OnTvnSelchangedTree()
     }
 }
 
-void CViewExpenseTree::StartLoad(QTreeWidgetItem* node)
+TimeNodeLoader::Fetch CViewExpenseTree::MakeFetch(const QString& year, const QString& month) const
 {
-    const QString text = node->text(0);
-    // One load per node at a time; a load of a node that a rebuild removed no longer counts.
-    if (m_loading.contains(text) && FindNodeByKey(m_loading.value(text)))
-        return;
-    const int key = node->data(0, kNodeKeyRole).toInt();
-    m_loading[text] = key;
-    DeleteChildItems(m_tree, node);
-    AddTreeChild(node, kLoading, ClosedFolder, OpenFolder);
-    QString year, month;
-    const bool request = SplitTimeNode(text, year, month);
-    const int uid = g_CurUser.uid;
-    TimeNodeLoader::Start(
-        this,
-        [request, uid, year, month] {
-            QList<ReimbBillRecord> forms;
-            if (request)
-                CHttpsCommon::GetMyBill(uid, year, month, forms);
-            return forms;
-        },
-        [this, key, text, request](const QList<ReimbBillRecord>& forms) {
-            if (request)
-                FinishLoad(key, text, forms);
-            if (m_loading.value(text) == key)
-                m_loading.remove(text);
-            m_nReselectBid = -1;
-        });
+    return [uid = g_CurUser.uid, year, month] {
+        QList<ReimbBillRecord> forms;
+        CHttpsCommon::GetMyBill(uid, year, month, forms);
+        return forms;
+    };
 }
 
-void CViewExpenseTree::FinishLoad(int nodeKey, const QString&, const QList<ReimbBillRecord>& fetched)
+void CViewExpenseTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched)
 {
     MergeLoadedForms(m_forms, fetched);
     QTreeWidgetItem* node = FindNodeByKey(nodeKey);
@@ -347,18 +295,9 @@ QTreeWidgetItem* CViewExpenseTree::SelectedFormItem()
     return item;
 }
 
-bool CViewExpenseTree::RepeatSearch()
+int CViewExpenseTree::SearchRequest(QString& msg, QList<ReimbBillGroup>& results)
 {
-    m_searchResults.clear();
-    QString msg;
-    if (CHttpsCommon::GetMyBillByBillName(g_CurUser.uid, msg, m_strSearchText, m_searchResults) != 0) {
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
-        return false;
-    }
-    m_bSearchMode = true;
-    ShowActiveTree();
-    BuildSearchTree();
-    return true;
+    return CHttpsCommon::GetMyBillByBillName(g_CurUser.uid, msg, m_strSearchText, results);
 }
 
 static int RunBaseInfo(CDlgReimburseBaseInfo& dialog)
@@ -381,7 +320,7 @@ void CViewExpenseTree::OnBnClickedNew()
         return;
     if (m_bSearchMode) {
         m_nSearchSelection = dialog.m_nBid;
-        RepeatSearch();
+        RunSearch();
         return;
     }
     m_nReselectBid = dialog.m_nBid;
@@ -431,7 +370,7 @@ void CViewExpenseTree::OnBnClickedModify()
     if (RunBaseInfo(dialog) != QDialog::Accepted)
         return;
     if (m_bSearchMode) {
-        RepeatSearch();
+        RunSearch();
         return;
     }
     m_nReselectBid = dialog.m_nBid;
@@ -454,7 +393,7 @@ void CViewExpenseTree::OnBnClickedDelete()
         return;
     }
     if (m_bSearchMode) {
-        RepeatSearch();
+        RunSearch();
         return;
     }
     m_forms.removeIf([bid](const ReimbBillRecord& form) { return form.bid == bid; });
@@ -470,27 +409,6 @@ void CViewExpenseTree::OnBnClickedDelete()
     }
     UpdateButtons(0);
     ClearPanes();
-}
-
-void CViewExpenseTree::OnBnClickedSearch()
-{
-    m_strSearchText = m_searchEdit->text();
-    m_nSearchSelection = -1;
-    if (m_strSearchText.isEmpty()) {
-        Reload();
-        return;
-    }
-    RepeatSearch();
-}
-
-void CViewExpenseTree::OnBnClickedExitSearch()
-{
-    Reload();
-}
-
-void CViewExpenseTree::BuildSearchTree()
-{
-    FillSearchTree(m_searchTree, QStringLiteral("我的报销单(查询)"), m_searchResults, m_nSearchSelection);
 }
 
 void CViewExpenseTree::OnTvnSelchangedSearchTree()
@@ -550,7 +468,7 @@ bool CViewExpenseTree::ReloadAfterStateChange(int bid)
         QTreeWidgetItem* current = m_tree->currentItem();
         if (current && current->parent())
             m_tree->setCurrentItem(current->parent());
-    } else if (!RepeatSearch()) {
+    } else if (!RunSearch()) {
         return false;
     }
     QString ignored;

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "cloud/records/ReimbBillGroup.h"
-#include "cloud/records/ReimbBillRecord.h"
 #include "expense/tree/ReimbTreeItems.h"
+#include "expense/tree/ReimbTreeView.h"
 
-#include <QMap>
-#include <QWidget>
 #include <functional>
 
 class CDlgReimburseBaseInfo;
@@ -18,7 +15,7 @@ struct ExpenseSectionPanes;
 
 // The employee's forms by month: time nodes from the service, each loaded on a worker when it is
 // selected; new, modify, delete and search. Selecting a form shows it in the section's other panes.
-class CViewExpenseTree : public QWidget {
+class CViewExpenseTree : public ReimbTreeView {
     Q_OBJECT
 public:
     enum {
@@ -33,16 +30,13 @@ public:
     };
     // Item data of form nodes: the bid; of time nodes: the node's own key for its loads.
     static constexpr int kBidRole = kReimbBidRole;
-    static constexpr int kNodeKeyRole = Qt::UserRole + 1;
 
     CViewExpenseTree(ExpenseSectionPanes* panes, QWidget* parent = nullptr);
 
     // Builds the tree and selects (and so loads) the current month.
     void OnInitialUpdate();
-    void Reload();
+    void Reload() override;
     void BuildTree(const QString& timeLinked, const QString& wanted);
-    void BuildSearchTree();
-    void ShowActiveTree();
     void UpdateNodeIcons(QTreeWidgetItem* item);
     void RefreshSelectedForm();
     // After a submission or withdrawal: reselects the form through a reload, refreshes the
@@ -56,28 +50,23 @@ public:
     // The local month as a time-node text ("%d-%d"); tests may pin it.
     static QString CurrentMonthNode();
 
-    QTreeWidget* MainTree() const { return m_tree; }
-    QTreeWidget* SearchTree() const { return m_searchTree; }
-    QLineEdit* SearchEdit() const { return m_searchEdit; }
     CGdipButton* NewButton() const { return m_btnNew; }
     CGdipButton* ModifyButton() const { return m_btnModify; }
     CGdipButton* DeleteButton() const { return m_btnDelete; }
-    bool InSearchMode() const { return m_bSearchMode; }
-    const QList<ReimbBillRecord>& LoadedForms() const { return m_forms; }
-    QTreeWidgetItem* FindTimeNode(const QString& text) const;
     int ItemLevel(const QTreeWidgetItem* item) const;
 
 public slots:
     void OnBnClickedNew();
     void OnBnClickedModify();
     void OnBnClickedDelete();
-    void OnBnClickedSearch();
-    void OnBnClickedExitSearch();
     void OnTvnSelchangedTree();
     void OnTvnSelchangedSearchTree();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    int SearchRequest(QString& msg, QList<ReimbBillGroup>& results) override;
+    TimeNodeLoader::Fetch MakeFetch(const QString& year, const QString& month) const override;
+    void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched) override;
 
 private:
     void BuildControls();
@@ -87,36 +76,16 @@ private:
     void ClearPanes();
     void ShowPanes(const ReimbBillRecord& form, const QList<InvoiceRecord>& rows, const QString& title);
     void ShowForm(int bid, const QString& text);
-    void StartLoad(QTreeWidgetItem* node);
-    void FinishLoad(int nodeKey, const QString& text, const QList<ReimbBillRecord>& fetched);
-    QTreeWidgetItem* FindNodeByKey(int key) const;
     // The selected form of the active tree (null and a message when none).
     QTreeWidgetItem* SelectedFormItem();
     ReimbBillRecord* FindLoaded(int bid);
     ReimbBillGroup* GroupOf(int bid);
-    // Repeats the search with the stored text; false (after the message) when it failed.
-    bool RepeatSearch();
     void FetchTimeNodes();
 
     ExpenseSectionPanes* m_panes;
     CGdipButton* m_btnNew;
     CGdipButton* m_btnModify;
     CGdipButton* m_btnDelete;
-    QTreeWidget* m_tree;
-    QTreeWidget* m_searchTree;
-    QLineEdit* m_searchEdit;
-    QPushButton* m_btnSearch;
-    QPushButton* m_btnExitSearch;
 
-    QString m_strTimeLinked;
-    QList<ReimbBillRecord> m_forms;
-    QList<ReimbBillGroup> m_searchResults;
-    int m_nReselectBid = -1;
-    int m_nSearchSelection = -1;
-    QString m_strSearchText;
-    QMap<QString, int> m_loading; // time node -> 1 while a load of it runs
-    bool m_bSearchMode = false;
     int m_nButtonHeight = 0;
-    QMap<QString, int> m_timeNodeStates;
-    int m_nextNodeKey = 1;
 };

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "cloud/records/ReimbBillGroup.h"
+#include "cloud/records/ReimbBillRecord.h"
+#include "expense/tree/TimeNodeLoader.h"
+
+#include <QMap>
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// What both form trees share: the tree of time nodes and the search tree in one place (one of
+// them shown), the search edit with its "查询" and "退出" buttons, the forms loaded so far and the
+// search results.
+class ReimbTreeView : public QWidget {
+    Q_OBJECT
+public:
+    // Item data of time nodes: the node's own key for its loads.
+    static constexpr int kNodeKeyRole = Qt::UserRole + 1;
+
+    // Leaves the search and rebuilds the tree from a fresh time-node request.
+    virtual void Reload() = 0;
+    void BuildSearchTree();
+
+    QTreeWidget* MainTree() const { return m_tree; }
+    QTreeWidget* SearchTree() const { return m_searchTree; }
+    QLineEdit* SearchEdit() const { return m_searchEdit; }
+    bool InSearchMode() const { return m_bSearchMode; }
+    const QList<ReimbBillRecord>& LoadedForms() const { return m_forms; }
+    QTreeWidgetItem* FindTimeNode(const QString& text) const;
+
+public slots:
+    void OnBnClickedSearch();
+    void OnBnClickedExitSearch();
+
+protected:
+    struct Ids {
+        int tree, searchEdit, search, searchTree, exitSearch;
+    };
+    ReimbTreeView(QWidget* parent, const char* name, const Ids& ids, QString searchRootText);
+
+    void ShowActiveTree();
+    // Clears the search state and the edit.
+    void ResetSearch();
+    // Runs the search with the stored text; false (after the message) when it failed.
+    bool RunSearch();
+    virtual int SearchRequest(QString& msg, QList<ReimbBillGroup>& results) = 0;
+    QTreeWidgetItem* FindNodeByKey(int key) const;
+    // Loads a time node on a worker: the node holds only "加载中..." until its forms arrive. A node
+    // whose load runs is not loaded again; a text without "-" asks for nothing.
+    void StartLoad(QTreeWidgetItem* node);
+    // The request of one month, run on the worker (it must not touch the view).
+    virtual TimeNodeLoader::Fetch MakeFetch(const QString& year, const QString& month) const = 0;
+    // The forms of a load, on the UI thread.
+    virtual void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched) = 0;
+
+    QTreeWidget* m_tree;
+    QTreeWidget* m_searchTree;
+    QLineEdit* m_searchEdit;
+    QPushButton* m_btnSearch;
+    QPushButton* m_btnExitSearch;
+
+    bool m_bSearchMode = false;
+    QString m_strSearchText;
+    int m_nSearchSelection = -1;
+    QList<ReimbBillRecord> m_forms;
+    QList<ReimbBillGroup> m_searchResults;
+    int m_nReselectBid = -1;
+    QMap<QString, int> m_loading; // time node -> the key of the node whose load runs
+    QMap<QString, int> m_timeNodeStates;
+    QString m_strTimeLinked;
+    int m_nextNodeKey = 1;
+
+private:
+    QString m_searchRootText;
+};
