@@ -112,7 +112,8 @@ int CInvoiceManageRequests::GetSysTimeNode(int orgId, QList<TimeNodeInfo>& nodes
 }
 
 int CInvoiceManageRequests::GetInvoices(int orgId, const InvoiceArchiveQuery& q,
-                                        QList<InvoiceRecord>& records, int& total, int& totalPage, int& page)
+                                        QList<InvoiceRecord>& records, int& total, int& totalPage, int& page,
+                                        QString* msg)
 {
     const QString body = CloudForm()
                              .Add("orgId", orgId)
@@ -136,16 +137,22 @@ int CInvoiceManageRequests::GetInvoices(int orgId, const InvoiceArchiveQuery& q,
                              .Add("veragainState", q.veragainState)
                              .Body();
     ApiAnswer answer;
-    if (!SendCloudForm("/invoices/getInvoices", body, answer))
+    if (!SendCloudForm("/invoices/getInvoices", body, answer)) {
+        if (msg)
+            *msg = answer.Msg();
         return -1;
+    }
     if (answer.code == kNoInvoices) {
         records.clear();
         total = totalPage = 0;
         page = 1;
         return answer.code;
     }
-    if (answer.code != 0)
+    if (answer.code != 0) {
+        if (msg)
+            *msg = answer.Msg();
         return answer.code;
+    }
     const Json::Value& data = answer.Data();
     total = JsonGetInt(data, "total");
     totalPage = JsonGetInt(data, "totalPage");

@@ -28,8 +28,9 @@ public:
     static int GetSysTimeNode(int orgId, QList<TimeNodeInfo>& nodes);
     // On success replaces records with the page and sets the counts; kNoInvoices empties records
     // with total 0, totalPage 0 and page 1; other failures change nothing.
+    // msg, when given, receives the server's message of a refusal.
     static int GetInvoices(int orgId, const InvoiceArchiveQuery& query, QList<InvoiceRecord>& records,
-                           int& total, int& totalPage, int& page);
+                           int& total, int& totalPage, int& page, QString* msg = nullptr);
     // msg only when the code is not 0.
     static int VerInvoicesMgt(int orgId, const QString& invIds, QString& msg);
     // msg always; on success bid, billName, userName and the labelled texts of the members present.

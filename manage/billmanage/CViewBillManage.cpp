@@ -145,6 +145,7 @@ void CViewBillManage::CreateControls()
     connect(m_btnRecheck, &QAbstractButton::clicked, this, &CViewBillManage::OnBnClickedRecheck);
     connect(m_btnDelete, &QAbstractButton::clicked, this, &CViewBillManage::OnBnClickedDelete);
     connect(m_btnPrint, &QAbstractButton::clicked, this, &CViewBillManage::OnBnClickedPrint);
+    connect(m_btnExport, &QAbstractButton::clicked, this, &CViewBillManage::OnBnClickedExport);
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -186,6 +187,7 @@ void CViewBillManage::OnTreeContextMenu(const QPoint& pos)
     if (!item->parent())
         return; // the whole archive has no menu
     QMenu menu(QStringLiteral("发票管理"), this);
+    menu.addAction(QStringLiteral("导出"), this, &CViewBillManage::OnMenuExportNode);
     menu.addAction(QStringLiteral("删除"), this, &CViewBillManage::OnMenuDeleteNode);
     menu.exec(m_tree->viewport()->mapToGlobal(pos));
 }

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 
+class CCDlgBillManageExportDoc;
 class CCDlgBillManageModify;
 class CCheckCombox;
 class CDateTimeCtrlEX;
@@ -57,6 +58,7 @@ public:
     // State the handlers share (read by tests).
     QList<InvoiceRecord> m_vecChecked;
     QList<InvoiceRecord> m_vecPageRecords;
+    QList<InvoiceRecord> m_vecNodeRecords;
     QList<TimeNodeInfo> m_vecTimeNodes;
     QList<TitleFieldInfo> m_vecColumns;
     int m_nTotal = 0;
@@ -97,11 +99,16 @@ public slots:
     void OnBnClickedDelete();
     void OnMenuDeleteNode();
     void OnBnClickedPrint();
+    void OnBnClickedExport();
+    void OnMenuExportNode();
 
 protected:
     // The SMS permission dialog and the print-content choice; tests answer them.
     virtual bool RunDeleteGrantDialog(const QString& prompt, const QString& mobile);
     virtual bool ChoosePrintContent(ItemChoice& choice);
+    // The export options dialog and the export-content choice; tests answer them.
+    virtual int RunExportDialog(CCDlgBillManageExportDoc& dialog);
+    virtual bool ChooseExportContent(const QString& title, ItemChoice& choice);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -134,6 +141,13 @@ private:
     // A valid deletion grant after the user's OK (or the SMS dialog when there is none).
     bool ObtainDeleteGrant(const QString& warning);
     void OnTreeContextMenu(const QPoint& pos);
+    bool RunContentDialog(const QString& title, const QString& okText, ItemChoice& choice);
+    // The records the Excel branch writes; their number.
+    int ExportWorkbook(const CCDlgBillManageExportDoc& dialog);
+    // False when the content choice was cancelled; stopped tells a cancelled or failed run.
+    bool ExportFiles(const CCDlgBillManageExportDoc& dialog, bool& stopped);
+    // Every record of the chosen tree node into m_vecNodeRecords; false when stopped or refused.
+    bool GatherNodeRecords();
 
     QLineEdit *m_editInvoiceCode, *m_editInvoiceNumber, *m_editInputer, *m_editSalesName,
         *m_editPurchaserName, *m_editCommodityName, *m_editAmountFrom, *m_editAmountTo, *m_editPage;

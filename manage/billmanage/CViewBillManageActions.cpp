@@ -184,17 +184,22 @@ void CViewBillManage::OnMenuDeleteNode()
     ShowMessageBox(this, QStringLiteral("删除完毕!"));
 }
 
-bool CViewBillManage::ChoosePrintContent(ItemChoice& choice)
+bool CViewBillManage::RunContentDialog(const QString& title, const QString& okText, ItemChoice& choice)
 {
     CDlgBillManagePrint dialog(this);
-    dialog.SetTitle(QStringLiteral("打印选择项界面"));
-    dialog.SetOkText(QStringLiteral("打  印"));
+    dialog.SetTitle(title);
+    dialog.SetOkText(okText);
     if (dialog.DoModal() != QDialog::Accepted)
         return false;
     choice.invoice = dialog.m_bInvoice;
     choice.voucher = dialog.m_bVoucher;
     choice.annexes = dialog.m_bAnnex;
     return true;
+}
+
+bool CViewBillManage::ChoosePrintContent(ItemChoice& choice)
+{
+    return RunContentDialog(QStringLiteral("打印选择项界面"), QStringLiteral("打  印"), choice);
 }
 
 void CViewBillManage::OnBnClickedPrint()

@@ -297,6 +297,14 @@ bool CViewBillManage::eventFilter(QObject* watched, QEvent* event)
             key->key() == Qt::Key_PageDown ? OnBnClickedNextPage() : OnBnClickedPrevPage();
         return true;
     }
+    if (control && press && (key->key() == Qt::Key_E || key->key() == Qt::Key_P)) {
+        key->key() == Qt::Key_E ? OnBnClickedExport() : OnBnClickedPrint();
+        return true;
+    }
+    if (!control && press && key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ShiftModifier)) {
+        OnBnClickedDelete();
+        return true;
+    }
     if (control && press && key->key() == Qt::Key_A) {
         m_chkSelectAll->setChecked(!m_chkSelectAll->isChecked());
         OnBnClickedSelectAllPages();

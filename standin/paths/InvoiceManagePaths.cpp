@@ -100,10 +100,26 @@ StandinReply GetSysTimeNode(const StandinRequest& request, StandinState& state)
     return StandinReply::Success(list);
 }
 
+// Every listing brings the pending re-checks one call nearer to their end.
+void AdvanceRechecks(StandinReimbStore& store)
+{
+    for (auto it = store.rechecksPending.begin(); it != store.rechecksPending.end();) {
+        if (--it->second > 0) {
+            ++it;
+            continue;
+        }
+        for (Json::Value& row : store.archive)
+            if (row["invId"].asInt() == it->first && row["veragainState"]["value"].asInt() == 1)
+                row["veragainState"]["value"] = 2;
+        it = store.rechecksPending.erase(it);
+    }
+}
+
 StandinReply GetInvoices(const StandinRequest& request, StandinState& state)
 {
     StandinReimbStore& store = ReimbStore(state);
     std::lock_guard lock(store.mutex);
+    AdvanceRechecks(store);
     std::vector<const Json::Value*> found;
     for (const Json::Value& row : store.archive)
         if (CallerReaches(request, row) && Matches(row, request))
@@ -133,8 +149,10 @@ StandinReply VerInvoicesMgt(const StandinRequest& request, StandinState& state)
     std::lock_guard lock(store.mutex);
     for (const int id : ParseIds(request.Field("invIds")))
         for (Json::Value& row : store.archive)
-            if (row["invId"].asInt() == id && CallerReaches(request, row))
+            if (row["invId"].asInt() == id && CallerReaches(request, row)) {
                 row["veragainState"]["value"] = 1;
+                store.rechecksPending[id] = store.recheckAfterCalls;
+            }
     return StandinReply::Success();
 }
 

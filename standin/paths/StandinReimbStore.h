@@ -54,6 +54,10 @@ struct StandinReimbStore {
     std::map<std::string, StandinDeletionGrant> deletionGrants; // by SMS session
     std::vector<Json::Value> scanReports;
     std::vector<Json::Value> registrations;
+    // Re-checks in progress: archive invoice id to the getInvoices calls left before its
+    // veragainState turns from 1 (re-checking) to 2.
+    std::map<int, int> rechecksPending;
+    int recheckAfterCalls = 3;
     int nextBid = 500;
     int nextReimbId = 9000;
     int reviewReads = 1; // reads of a form before its new rows leave "审核中..."

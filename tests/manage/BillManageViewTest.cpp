@@ -8,6 +8,8 @@
 #include "manage/ViewerTestSupport.h"
 #include "manage/billmanage/CViewBillManage.h"
 #include "manage/billmanage/InvoiceTypeFilter.h"
+#include "manage/export/CCDlgBillManageExportDoc.h"
+#include "manage/export/run/CaptureExportFilter.h"
 #include "manage/viewer/CCDlgBillManageModify.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/print/PrinterSeam.h"
@@ -18,6 +20,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -30,6 +35,8 @@ class ScriptedView : public CViewBillManage {
 public:
     int grantDialogs = 0;
     ItemChoice printChoice;
+    QStringList contentTitles;
+    bool exportContent = true;
 
 protected:
     bool RunDeleteGrantDialog(const QString&, const QString& mobile) override
@@ -46,6 +53,13 @@ protected:
     {
         choice = printChoice;
         return true;
+    }
+    bool ChooseExportContent(const QString& title, ItemChoice& choice) override
+    {
+        contentTitles << title;
+        choice = ItemChoice();
+        choice.voucher = choice.annexes = false;
+        return exportContent;
     }
 };
 
@@ -325,10 +339,11 @@ TEST_F(BillManageViewTest, RecheckSendsOnlyVatInvoicesAndPollsUntilDone)
     view.m_vecChecked = view.m_vecPageRecords;
     view.OnBnClickedPrint();
     EXPECT_EQ(boxes.Texts().last(), "当前正在进行重审操作,请稍等!");
+    // The stand-in ends the re-check on its third listing after the request.
     view.OnRecheckPoll();
     EXPECT_TRUE(view.IsRechecking());
-    Row(3)->operator[]("veragainState")["value"] = 2;
     view.OnRecheckPoll();
+    EXPECT_EQ(Row(3)->operator[]("veragainState")["value"].asInt(), 2);
     EXPECT_EQ(view.StatusText(), "就绪");
     EXPECT_FALSE(view.IsRechecking());
 }
@@ -429,3 +444,124 @@ TEST_F(BillManageViewTest, PrintsEveryTickedInvoiceWithItsPages)
 }
 
 } // namespace
+
+TEST(ManageExportFilter, KeepsListedTypesWithAMatchingGoodsLine)
+{
+    const auto line = [](const char* name) {
+        return qvtest::Field("invoiceLists", "",
+                             QStringLiteral("commodityName:%1&0_0&taxRate:0.13").arg(name));
+    };
+    const auto kept = [](const char* types, const char* rules, const InvoiceRecord& record) {
+        ExportTemplateInfo chosen;
+        chosen.id = 3; // the capture list's deduction rule for type 10 plays no part here
+        chosen.invTypeList = QString::fromUtf8(types);
+        chosen.exportRules = QString::fromUtf8(rules);
+        const CaptureExportFilter filter(chosen, CaptureExportFilter::ManageGoodsTypes(), {}, false);
+        return filter.Apply({record}).size() == 1;
+    };
+    InvoiceRecord paper, bare, train, food, transport;
+    paper.invoiceType = bare.invoiceType = food.invoiceType = 1;
+    paper.fields = {line("A4纸")};
+    food.fields = {line("食品")};
+    train.invoiceType = 20;
+    transport.invoiceType = 10;
+    transport.fields = {line("运输")};
+    const struct {
+        const char *types, *rules;
+        const InvoiceRecord& record;
+        bool kept;
+    } cases[] = {
+        {"1,20", "办公#纸", paper, true}, {"1,20", "办公#纸", bare, false}, {"1,20", "办公#纸", train, true},
+        {"1,20", "办公#纸", food, false}, {" 1", "办公#纸", bare, true},    {"1", "#", food, true},
+        {"1", "#", bare, false},          {"", "", train, false},           {"10", "纸", transport, false},
+        {"10", "", transport, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kept(c.types, c.rules, c.record), c.kept)
+            << c.types << " / " << c.rules << " / " << c.record.invoiceType;
+}
+
+class BillManageExportTest : public BillManageViewTest {
+protected:
+    void SetUp() override
+    {
+        BillManageViewTest::SetUp();
+        g_SystemSetting.vecExportTemplate = {
+            qvtest::ColumnTemplate(QStringLiteral("A"), {qvtest::Field("invoiceNumber", "发票号码")})};
+        g_SystemSetting.vecExportTemplate[0].invTypeList = QStringLiteral("1,20");
+        PublishSystemSetting();
+        m_folder = qvtest::MakeTempFolder();
+    }
+    void TearDown() override
+    {
+        qvtest::ResetExportSettings();
+        BillManageViewTest::TearDown();
+    }
+    static QString Result(const CViewBillManage& view)
+    {
+        return view.findChild<QLabel*>(QString::number(CViewBillManage::kIdExportResult))->text();
+    }
+
+    QString m_folder;
+};
+
+TEST_F(BillManageExportTest, ExportsTheTicksThroughTheChosenWriterAndKeepsThem)
+{
+    AddRow(1, 1);
+    AddRow(2, 20);
+    ScriptedView view;
+    Open(view);
+    qvtest::MessageBoxRecorder boxes;
+    view.OnBnClickedExport();
+    EXPECT_EQ(boxes.Texts(), QStringList{"请选择导出数据!"});
+
+    // Type 1 without goods lines is not written; the selection comes back whole.
+    view.m_vecChecked = view.m_vecPageRecords;
+    qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypeExcel, m_folder);
+    view.OnBnClickedExport();
+    EXPECT_TRUE(QFile::exists(m_folder + "/book.xlsx"));
+    EXPECT_EQ(Result(view), "共导出 1 条数据！");
+    EXPECT_EQ(view.m_vecChecked.size(), 2);
+
+    qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypeJpg, m_folder);
+    view.OnBnClickedExport();
+    EXPECT_EQ(view.contentTitles, QStringList{"图片选择项界面"});
+    EXPECT_EQ(Result(view), "共导出 2 条数据！");
+    EXPECT_FALSE(QDir(m_folder).entryList({"*.jpg"}).isEmpty());
+
+    // A cancelled content choice leaves the result as it was.
+    view.exportContent = false;
+    qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypePdf, m_folder);
+    view.OnBnClickedExport();
+    EXPECT_EQ(view.contentTitles.last(), "PDF选择项界面");
+    EXPECT_EQ(Result(view), "共导出 2 条数据！");
+}
+
+TEST_F(BillManageExportTest, ANodeExportGathersEveryPageAndRestoresTheSelection)
+{
+    for (int id = 1; id <= 650; ++id)
+        AddRow(id, 20, 7, 1 + id % 28);
+    AddRow(651, 20, 8, 1);
+    ScriptedView view;
+    Open(view);
+    QTreeWidgetItem* july = view.Tree()->topLevelItem(0)->child(1);
+    ASSERT_EQ(july->text(0), "2024年7月");
+    view.Tree()->setCurrentItem(july);
+    const InvoiceRecord ticked = view.m_vecPageRecords.first();
+    view.m_vecChecked = {ticked};
+    Recorder().Clear();
+    qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypeExcel, m_folder);
+    view.OnMenuExportNode();
+    std::vector<std::string> pages;
+    for (const StandinRequest& request : Recorder().All())
+        if (request.path == "/invoices/getInvoices") {
+            pages.push_back(request.Field("page"));
+            EXPECT_EQ(request.Field("length"), "300");
+            EXPECT_EQ(request.Field("month"), "7");
+        }
+    EXPECT_EQ(pages, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Result(view), "共导出 650 条数据！");
+    ASSERT_EQ(view.m_vecChecked.size(), 1);
+    EXPECT_EQ(view.m_vecChecked.first().id, ticked.id);
+    EXPECT_TRUE(view.m_vecNodeRecords.isEmpty());
+}

@@ -102,25 +102,6 @@ protected:
     }
     void TearDown() override { ResetExportSettings(); }
 
-    // Answers the export dialog once it is up: the file type, then OK into the folder, or cancel.
-    static void AnswerDialog(int type, const QString& folder, bool accept = true)
-    {
-        QTimer::singleShot(0, [=] {
-            auto* dialog = qobject_cast<CCDlgBillManageExportDoc*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dialog);
-            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-            combo->setCurrentIndex(type - 1);
-            emit combo->activated(type - 1);
-            emit combo->textActivated(combo->currentText());
-            dialog->setDirectory(folder);
-            dialog->m_pFileNameEdit->setText(QStringLiteral("book"));
-            if (accept)
-                dialog->accept();
-            else
-                dialog->reject();
-        });
-    }
-
     FakeHost host;
 };
 
@@ -144,7 +125,7 @@ TEST_F(CaptureExportRunTest, ExcelExportWritesTheAcceptedInvoicesAndClearsTheChe
     const QString folder = MakeTempFolder();
     InvoiceRecord train = Invoice(20, {Field("invoiceNumber", "", "T1")});
     host.checked = {train, Invoice(4, {Field("invoiceNumber", "", "X")}), Invoice(1, {})};
-    AnswerDialog(CCDlgBillManageExportDoc::kTypeExcel, folder);
+    AnswerExportDialog(CCDlgBillManageExportDoc::kTypeExcel, folder);
     CaptureExportRun::ExportSelected(host);
     const auto book = WorkbookReader::Open(folder + QStringLiteral("/book.xlsx"));
     ASSERT_TRUE(book);
@@ -164,7 +145,7 @@ TEST_F(CaptureExportRunTest, FileOutputsRunToTheirEndOrStopAtAnAbandonedConflict
     scanned.imgPath = library + QStringLiteral("/a.jpg");
     ASSERT_TRUE(WriteFile(scanned.imgPath, PictureBytes({300, 200}, 300)));
     host.checked = {scanned};
-    AnswerDialog(CCDlgBillManageExportDoc::kTypePdf, folder);
+    AnswerExportDialog(CCDlgBillManageExportDoc::kTypePdf, folder);
     CaptureExportRun::ExportSelected(host);
     EXPECT_EQ(host.label, QStringLiteral("共1页  共2条"));
     EXPECT_TRUE(host.checked.isEmpty());
@@ -180,14 +161,14 @@ TEST_F(CaptureExportRunTest, FileOutputsRunToTheirEndOrStopAtAnAbandonedConflict
     closer.start(5);
     ASSERT_TRUE(WriteFile(folder + QStringLiteral("/book0001.jpg"), "old"));
     host.checked = {scanned};
-    AnswerDialog(CCDlgBillManageExportDoc::kTypeJpg, folder);
+    AnswerExportDialog(CCDlgBillManageExportDoc::kTypeJpg, folder);
     CaptureExportRun::ExportSelected(host);
     EXPECT_EQ(host.label, QStringLiteral("已终止导出"));
     EXPECT_TRUE(host.checked.isEmpty());
 
     // A node's invoices become the checked list; cancelling resets the view and keeps them.
     host.label.clear();
-    AnswerDialog(CCDlgBillManageExportDoc::kTypeExcel, folder, false);
+    AnswerExportDialog(CCDlgBillManageExportDoc::kTypeExcel, folder, false);
     CaptureExportRun::ExportTimeNode(host, {Invoice(20, {}), Invoice(1, {})});
     EXPECT_EQ(host.checked.size(), 2);
     EXPECT_EQ(host.resets, 1);

@@ -4,6 +4,13 @@
 #include "cloud/UserInfo.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
+#include "manage/export/CCDlgBillManageExportDoc.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 namespace qvtest {
 
@@ -80,6 +87,24 @@ ExportTemplateInfo NamingTemplate(const QList<std::pair<int, QList<InvoiceFieldI
         t.items.append(item);
     }
     return t;
+}
+
+void AnswerExportDialog(int type, const QString& folder, bool accept)
+{
+    QTimer::singleShot(0, [=] {
+        auto* dialog = qobject_cast<CCDlgBillManageExportDoc*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        combo->setCurrentIndex(type - 1);
+        emit combo->activated(type - 1);
+        emit combo->textActivated(combo->currentText());
+        dialog->setDirectory(folder);
+        dialog->m_pFileNameEdit->setText(QStringLiteral("book"));
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
 }
 
 } // namespace qvtest

@@ -26,4 +26,8 @@ ExportTemplateInfo ColumnTemplate(const QString& name, const QList<InvoiceFieldI
 // A naming template (custom naming) with one item per (type code, fields).
 ExportTemplateInfo NamingTemplate(const QList<std::pair<int, QList<InvoiceFieldItem>>>& items);
 
+// Answers the export dialog once it is up: the file type, then OK with the name "book" in the
+// folder, or cancel.
+void AnswerExportDialog(int type, const QString& folder, bool accept = true);
+
 } // namespace qvtest

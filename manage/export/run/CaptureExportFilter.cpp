@@ -31,11 +31,17 @@ const QStringList& CaptureExportFilter::TimeNodeGoodsTypes()
     return types;
 }
 
+const QStringList& CaptureExportFilter::ManageGoodsTypes()
+{
+    static const QStringList types{"1", "2", "4", "10", "11"};
+    return types;
+}
+
 CaptureExportFilter::CaptureExportFilter(const ExportTemplateInfo& chosen, const QStringList& goodsTypes,
-                                         const QList<DeductInfo>& rules)
+                                         const QList<DeductInfo>& rules, bool deductionRules)
     : m_template(chosen), m_goodsTypes(goodsTypes), m_rules(rules),
       m_typeEntries(SplitString(QStringLiteral(","), chosen.invTypeList)),
-      m_words(SplitString(QStringLiteral("#"), chosen.exportRules))
+      m_words(SplitString(QStringLiteral("#"), chosen.exportRules)), m_bDeductionRules(deductionRules)
 {
 }
 
@@ -67,7 +73,7 @@ bool CaptureExportFilter::Keeps(const InvoiceRecord& record) const
 
 bool CaptureExportFilter::LineQualifies(const QString& goodsName, const QString& typeEntry) const
 {
-    if (m_template.id == 3 && typeEntry == u"10")
+    if (m_bDeductionRules && m_template.id == 3 && typeEntry == u"10")
         return !goodsName.contains(QStringLiteral("货物运输")) &&
                std::any_of(m_rules.begin(), m_rules.end(),
                            [&goodsName](const DeductInfo& rule) { return goodsName.contains(rule.one); });

@@ -7,17 +7,19 @@
 #include <QList>
 #include <QStringList>
 
-// Which invoices an Excel export of the capture list writes: those whose type the template lists,
-// and of the goods-line types only those with a goods line that the template's goods words (or,
-// for template 3's type "10", the deduction rules) accept.
+// Which invoices an Excel export writes: those whose type the template lists, and of the
+// goods-line types only those with a goods line that the template's goods words (or, on the
+// capture list, for template 3's type "10" the deduction rules) accept.
 class CaptureExportFilter {
 public:
     // The goods-line types of an export of checked invoices and of a month-tree node.
     static const QStringList& SelectionGoodsTypes();
     static const QStringList& TimeNodeGoodsTypes();
+    // The goods-line types of the management view's exports.
+    static const QStringList& ManageGoodsTypes();
 
     CaptureExportFilter(const ExportTemplateInfo& chosen, const QStringList& goodsTypes,
-                        const QList<DeductInfo>& rules);
+                        const QList<DeductInfo>& rules, bool deductionRules = true);
 
     // The kept records, in their order.
     QList<InvoiceRecord> Apply(const QList<InvoiceRecord>& records) const;
@@ -31,4 +33,5 @@ private:
     const QList<DeductInfo>& m_rules;
     QStringList m_typeEntries;
     QStringList m_words;
+    bool m_bDeductionRules;
 };

@@ -6,9 +6,9 @@
 #include "manage/export/excel/ExcelExport.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/run/CaptureExportFilter.h"
+#include "manage/export/run/ExportDialogJob.h"
 #include "shell/ICaptureExportHost.h"
 #include "shell/controls/CDlgProgress.h"
-#include "shell/controls/ProgressRun.h"
 
 #include <QHash>
 
@@ -44,44 +44,22 @@ void ExportWorkbook(ICaptureExportHost& host, const CCDlgBillManageExportDoc& di
 Outcome ExportFiles(ICaptureExportHost& host, const CCDlgBillManageExportDoc& dialog,
                     const QList<InvoiceRecord>& records)
 {
-    using Worker = FileExportOutcome (*)(const FileExportJob&);
-    Worker worker = nullptr;
+    static const ExportDialogJob::Workers workers{&CaptureFileExports::ExportImages,
+                                                  &CaptureFileExports::ExportPdfList,
+                                                  &CaptureFileExports::ExportPdfFiles};
     FileExportJob job;
-    job.chosenPath = dialog.GetPathName();
-    job.extension = dialog.m_strFileExt;
-    if (dialog.GetFilterIndex() == CCDlgBillManageExportDoc::kTypeJpg) {
-        worker = &CaptureFileExports::ExportImages;
-    } else if (dialog.m_nPageMode == 2) {
-        worker = &CaptureFileExports::ExportPdfList;
-        job.chosenPath += job.extension;
-    } else if (dialog.m_nPageMode == 1) {
-        worker = &CaptureFileExports::ExportPdfFiles;
-    } else {
+    const ExportDialogJob::Worker worker = ExportDialogJob::Prepare(dialog, workers, records, job);
+    if (!worker)
         return Outcome::Finished;
-    }
-    job.records = records;
-    job.withInvoices = dialog.m_bExportInvoice;
-    job.withAttachments = dialog.m_bExportAnnex;
-    job.withVouchers = dialog.m_bExportVoucher;
-    job.openAfterExport = dialog.m_bOpenFile != 0;
-    job.proposedName = dialog.IsProposedNameUntouched();
-    const QList<ExportTemplateInfo>& naming = SystemSettingSnapshot()->vecExportTemplateByType;
-    if (!naming.isEmpty())
-        job.naming = naming.first();
     QHash<QString, QStringList> attachments;
     if (job.withAttachments)
         for (const InvoiceRecord& record : records)
             if (!record.annexid.isEmpty() && !attachments.contains(record.annexid))
                 attachments.insert(record.annexid, host.AttachmentPaths(record.annexid));
     job.attachmentPaths = [attachments](const QString& ids) { return attachments.value(ids); };
-    CDlgProgress progress(host.HostWindow());
-    job.progress = &progress;
-    FileExportOutcome outcome = FileExportOutcome::Finished;
-    const int result = RunWithProgress(progress, [&] { outcome = worker(job); });
-    if (outcome == FileExportOutcome::Failed)
-        Refuse(host, QStringLiteral("导出文件保存失败,请确认文件未被占用且目录可以写入!"));
-    return result == QDialog::Accepted && outcome == FileExportOutcome::Finished ? Outcome::Finished
-                                                                                 : Outcome::Stopped;
+    return ExportDialogJob::Run(worker, job, host.HostWindow()) == FileExportOutcome::Finished
+               ? Outcome::Finished
+               : Outcome::Stopped;
 }
 
 Outcome RunDialog(ICaptureExportHost& host, const QList<InvoiceRecord>& records,
