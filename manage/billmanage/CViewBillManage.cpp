@@ -146,6 +146,7 @@ void CViewBillManage::CreateControls()
     connect(m_btnDelete, &QAbstractButton::clicked, this, &CViewBillManage::OnBnClickedDelete);
     connect(m_btnPrint, &QAbstractButton::clicked, this, &CViewBillManage::OnBnClickedPrint);
     connect(m_btnExport, &QAbstractButton::clicked, this, &CViewBillManage::OnBnClickedExport);
+    ConnectColumnChooser();
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);

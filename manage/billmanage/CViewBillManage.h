@@ -22,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTreeWidget;
 class QTimer;
 class QTreeWidgetItem;
@@ -70,11 +71,18 @@ public:
     QString m_strInvoiceCode, m_strInvoiceNumber, m_strSalesName, m_strPurchaserName, m_strCommodityName;
     QString m_strBillingDate, m_strRecheckState;
     int m_nMaxColumnOrder = 0;
+    QList<QList<TitleFieldInfo>> m_vecColumnGroups;
 
     CListCtrlCl* List() const { return m_list; }
     QTreeWidget* Tree() const { return m_tree; }
     // The status text last set in the main frame.
     const QString& StatusText() const { return m_strStatusText; }
+    // The header's column menu of the standard columns offered in this list, and its commands.
+    QMenu* BuildHeaderMenu();
+    void OnHeaderMenuCommand(int id);
+    // Stores the positions of the data columns after a header drag.
+    void OnSaveColumnOrder();
+
     // True while a re-check is being polled; print refuses meanwhile.
     bool IsRechecking() const;
 
@@ -110,6 +118,7 @@ protected:
     virtual int RunExportDialog(CCDlgBillManageExportDoc& dialog);
     virtual bool ChooseExportContent(const QString& title, ItemChoice& choice);
 
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -141,6 +150,7 @@ private:
     // A valid deletion grant after the user's OK (or the SMS dialog when there is none).
     bool ObtainDeleteGrant(const QString& warning);
     void OnTreeContextMenu(const QPoint& pos);
+    void ConnectColumnChooser();
     bool RunContentDialog(const QString& title, const QString& okText, ItemChoice& choice);
     // The records the Excel branch writes; their number.
     int ExportWorkbook(const CCDlgBillManageExportDoc& dialog);

@@ -22,7 +22,9 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -564,4 +566,46 @@ TEST_F(BillManageExportTest, ANodeExportGathersEveryPageAndRestoresTheSelection)
     ASSERT_EQ(view.m_vecChecked.size(), 1);
     EXPECT_EQ(view.m_vecChecked.first().id, ticked.id);
     EXPECT_TRUE(view.m_vecNodeRecords.isEmpty());
+}
+
+TEST_F(BillManageViewTest, TheHeaderMenuShowsAndHidesColumnsAndADragStoresPositions)
+{
+    g_SystemSetting.vecTitleField.clear();
+    for (int position = 1; position <= 8; ++position) {
+        TitleFieldInfo column =
+            Column(QStringLiteral("k%1").arg(position), QStringLiteral("列%1").arg(position), position);
+        column.bVisible = 2;
+        g_SystemSetting.vecTitleField << column;
+    }
+    TitleFieldInfo elsewhere = Column("other", "别处", 9);
+    elsewhere.strVisible = "10";
+    g_SystemSetting.vecTitleField << elsewhere;
+    PublishSystemSetting();
+    const auto positions = [] {
+        QStringList texts;
+        for (const TitleFieldInfo& column : g_SystemSetting.vecTitleField.mid(0, 8))
+            texts << column.OrderIndex.mid(3, 3);
+        return texts.join(u' ');
+    };
+    ScriptedView view;
+    Open(view);
+    std::unique_ptr<QMenu> menu(view.BuildHeaderMenu());
+    QStringList offered;
+    for (const QAction* action : menu->actions())
+        offered << action->text();
+    EXPECT_EQ(offered.size(), 8);
+    EXPECT_FALSE(offered.contains("别处"));
+
+    view.OnHeaderMenuCommand(50000 + 4);
+    EXPECT_EQ(positions(), "001 002 003 004 999 005 006 007");
+    EXPECT_EQ(view.List()->GetColumnCount(), 2 + 7);
+    view.BuildHeaderMenu()->deleteLater();
+    view.OnHeaderMenuCommand(50000 + 4);
+    EXPECT_EQ(positions(), "001 002 003 004 008 005 006 007");
+
+    // Dragging the last heading to the front of the data columns.
+    QHeaderView* header = view.List()->horizontalHeader();
+    header->moveSection(header->count() - 1, 2);
+    QCoreApplication::sendPostedEvents(&view);
+    EXPECT_EQ(positions(), "003 004 005 006 002 007 008 009");
 }
