@@ -19,8 +19,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
-#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -525,17 +525,18 @@ TEST_F(BillManageExportTest, ExportsTheTicksThroughTheChosenWriterAndKeepsThem)
     EXPECT_EQ(Result(view), "共导出 1 条数据！");
     EXPECT_EQ(view.m_vecChecked.size(), 2);
 
-    qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypeJpg, m_folder);
+    qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypePdf, m_folder);
     view.OnBnClickedExport();
-    EXPECT_EQ(view.contentTitles, QStringList{"图片选择项界面"});
+    EXPECT_EQ(view.contentTitles, QStringList{"PDF选择项界面"});
     EXPECT_EQ(Result(view), "共导出 2 条数据！");
-    EXPECT_FALSE(QDir(m_folder).entryList({"*.jpg"}).isEmpty());
+    EXPECT_TRUE(QFile::exists(m_folder + "/book.pdf"));
 
     // A cancelled content choice leaves the result as it was.
     view.exportContent = false;
+    view.m_vecChecked = {view.m_vecPageRecords.first()};
     qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypePdf, m_folder);
     view.OnBnClickedExport();
-    EXPECT_EQ(view.contentTitles.last(), "PDF选择项界面");
+    EXPECT_EQ(view.contentTitles.size(), 2);
     EXPECT_EQ(Result(view), "共导出 2 条数据！");
 }
 

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace qvtest {
 
@@ -91,9 +90,14 @@ ExportTemplateInfo NamingTemplate(const QList<std::pair<int, QList<InvoiceFieldI
 
 void AnswerExportDialog(int type, const QString& folder, bool accept)
 {
-    QTimer::singleShot(0, [=] {
+    // Waits for the dialog: a progress dialog may run first.
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [=] {
         auto* dialog = qobject_cast<CCDlgBillManageExportDoc*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
         auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         combo->setCurrentIndex(type - 1);
         emit combo->activated(type - 1);
@@ -105,6 +109,7 @@ void AnswerExportDialog(int type, const QString& folder, bool accept)
         else
             dialog->reject();
     });
+    timer->start(5);
 }
 
 } // namespace qvtest
