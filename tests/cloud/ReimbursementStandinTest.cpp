@@ -5,6 +5,7 @@
 #include "core/AmountText.h"
 #include "core/Conversions.h"
 #include "core/JsonAccess.h"
+#include "core/config/SystemSettingInfo.h"
 #include "standin/paths/StandinReimbStore.h"
 
 #include "support/Sandbox.h"
@@ -317,6 +318,44 @@ TEST_F(ReimbursementStandinTest, ArchiveQuerySendsEveryKeyAndPages)
     ASSERT_EQ(nodes.size(), 3);
     EXPECT_EQ(nodes[1].days, (QStringList{QStringLiteral("3"), QStringLiteral("15")}));
     EXPECT_EQ(nodes[2].monthed, 6);
+}
+
+TEST_F(ReimbursementStandinTest, ArchivedVatInvoicesCarryGoodsLinesAndFindTheirForm)
+{
+    const UserInfo admin = SignInAs(kAdmin);
+    QString version;
+    ASSERT_EQ(CHttpsCommon::GetInvoiceField(version, QString(), &g_SystemSetting.vecInvoiceType), 0);
+    PublishSystemSetting();
+    InvoiceArchiveQuery query;
+    query.page = QStringLiteral("1");
+    query.length = QStringLiteral("10");
+    QList<InvoiceRecord> records;
+    int total = -1, totalPage = -1, page = -1;
+    ASSERT_EQ(CHttpsCommon::GetInvoices(admin.orgId, query, records, total, totalPage, page), 0);
+    const auto goodsOf = [&records](int id) {
+        for (const InvoiceRecord& r : records)
+            for (const InvoiceFieldItem& f : r.fields)
+                if (r.id == id && f.CloudName == u"invoiceLists")
+                    return f.value;
+        return QString();
+    };
+    EXPECT_EQ(goodsOf(7001).count(QStringLiteral("taxRate:13%")), 2);
+    EXPECT_TRUE(goodsOf(7002).contains(QStringLiteral("commodityName:*餐饮服务*餐费")));
+
+    // 孙员工's archived invoices are those of his travel form.
+    int his = 0;
+    for (const InvoiceRecord& r : records) {
+        if (r.userName != u"孙员工")
+            continue;
+        ++his;
+        int bid = 0;
+        QString billName, userName, msg;
+        QMap<QString, QString> labels;
+        ASSERT_EQ(CHttpsCommon::GetInvToReimbill(r.vid, bid, billName, userName, labels, msg), 0) << r.id;
+        EXPECT_EQ(bid, kWaitingForm);
+        EXPECT_EQ(userName, QStringLiteral("孙员工"));
+    }
+    EXPECT_EQ(his, 3);
 }
 
 TEST_F(ReimbursementStandinTest, DeletionNeedsAConfirmedSmsCode)
