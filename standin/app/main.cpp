@@ -3,6 +3,8 @@
 #include "standin/StandinServer.h"
 #include "standin/paths/UpdatePaths.h"
 
+#include <QGuiApplication>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +51,10 @@ bool ReadByte(const char* text, unsigned char& byte)
 
 int main(int argc, char** argv)
 {
+    // Recognised OFD pages are drawn with text, which needs a font database; the server has no
+    // screen, so it runs on the offscreen platform whatever the caller's display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication fonts(argc, argv);
     StandinOptions options;
     options.httpPort = 18460;
     options.httpsPort = 18461;
