@@ -136,7 +136,7 @@ QString ReimbCellText(const InvoiceRecord& record, const QString& key, int row)
     if (key == u"collectionType")
         return record.collectionTypeDesc;
     for (const InvoiceFieldItem& field : record.fields)
-        if (field.CloudName == key)
+        if (field.CloudName == key && !field.value.isEmpty())
             return field.value;
     return MemberText(record, key);
 }
