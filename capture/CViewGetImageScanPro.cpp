@@ -9,6 +9,7 @@
 #include "shell/WindowMessages.h"
 #include "shell/controls/CCheckCombox.h"
 #include "shell/controls/CDateTimeCtrlEX.h"
+#include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
@@ -203,6 +204,8 @@ void CViewGetImageScanPro::CreateControls()
 
     m_dlgWaitImport = new CDlgWaitingImg(this);
     m_dlgWaitScan = new CDlgWaitingImg(this);
+    m_dlgWaitRecheck = new CDlgWaitingImg(this);
+    m_dlgProgress = new CDlgProgress(this);
     for (const HintSpec& hint : kHints)
         Control(hint.id)->setToolTip(QString::fromLatin1(hint.hint));
 }
@@ -222,6 +225,8 @@ void CViewGetImageScanPro::ConnectControls()
     click(Delete, &CViewGetImageScanPro::OnBnClickedDelete);
     click(AutoBind, &CViewGetImageScanPro::OnBnClickedAutoBind);
     click(Print, &CViewGetImageScanPro::OnBnClickedPrint);
+    click(Upload, &CViewGetImageScanPro::OnBnClickedUpload);
+    click(Recheck, &CViewGetImageScanPro::OnBnClickedRecheck);
     connect(static_cast<QLineEdit*>(Control(EditAmountMin)), &QLineEdit::textChanged, this,
             &CViewGetImageScanPro::OnEnChangeAmountMin);
     connect(static_cast<QLineEdit*>(Control(EditAmountMax)), &QLineEdit::textChanged, this,
@@ -393,6 +398,10 @@ bool CViewGetImageScanPro::event(QEvent* event)
 {
     if (event->type() == WM_START_CHECK_TIMER) {
         OnStartCheckTimer(static_cast<int>(static_cast<AppMessageEvent*>(event)->WParam()));
+        return true;
+    }
+    if (event->type() == WM_SHOW_PROGRESS) {
+        OnShowProgress();
         return true;
     }
     if (event->type() == WM_SAVE_COLUMN_ORDER) {

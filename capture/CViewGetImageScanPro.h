@@ -12,6 +12,7 @@
 #include "shell/ICaptureExportHost.h"
 #include "shell/ICaptureSection.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -21,6 +22,7 @@
 
 class CCheckCombox;
 class CDateTimeCtrlEX;
+class CDlgProgress;
 class CDlgWaitingImg;
 class CGdipButton;
 class CListCtrlCl;
@@ -169,6 +171,16 @@ public:
     void StartCheckWorker();
     int ThreadCheckFuncPro();
 
+    // ---- data push and re-check of the checked invoices ----
+    void OnBnClickedUpload();
+    int ThreadPushData(QList<InvoiceRecord> checked);
+    void OnBnClickedRecheck();
+    int ThreadRecheck(QList<InvoiceRecord> checked);
+    // The local clock of the cross-year rule; tests replace it.
+    void SetLocalClock(std::function<QDateTime()> clock) { m_localClock = std::move(clock); }
+    CDlgProgress* ProgressDialog() const { return m_dlgProgress; }
+    CDlgWaitingImg* RecheckWaitDialog() const { return m_dlgWaitRecheck; }
+
     // ---- timer and actions that later work fills ----
     void OnStartCheckTimer(int periodMs);
     void OnTimer();
@@ -272,6 +284,11 @@ private:
     void WorkerMessage(const QString& text);
     void ArmCheckTimer();
     bool ReloadForCapture(DatabaseManage_sqlite& store);
+    // Page records and checks emptied, the page queried again on the worker's connection (page 1
+    // with the capture filters, or the current page with the current filters).
+    bool ReloadPageOnWorker(DatabaseManage_sqlite& store, bool forCapture);
+    void OnShowProgress();
+    bool RecheckRecord(DatabaseManage_sqlite& store, const InvoiceRecord& checked, InvoiceRecord& answer);
     void AddCapturedPage(DatabaseManage_sqlite& store, InvoiceRecord record, const QString& queuedPath,
                          int kind);
     void EndScan();
@@ -285,6 +302,7 @@ private:
     void ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem);
     void ProcessExcelEntry(DatabaseManage_sqlite& store);
     bool VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElementInfo& row);
+    void PushOrMarkNotPushed(InvoiceRecord& record);
     void ShowScannerOptions();
     void ThreadScan(CaptureThreadContext context);
     void StartImport();
@@ -309,6 +327,9 @@ private:
     Restrict_Edit* m_editCell = nullptr;
     CDlgWaitingImg* m_dlgWaitImport = nullptr;
     CDlgWaitingImg* m_dlgWaitScan = nullptr;
+    CDlgWaitingImg* m_dlgWaitRecheck = nullptr;
+    CDlgProgress* m_dlgProgress = nullptr;
+    std::function<QDateTime()> m_localClock;
     QTimer m_timerUnChecked;
     std::function<qint64()> m_tickSource;
     bool m_bInitialUpdateDone = false;

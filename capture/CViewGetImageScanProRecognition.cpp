@@ -2,8 +2,10 @@
 // with their duplicate test.
 #include "capture/CViewGetImageScanPro.h"
 
+#include "capture/InvoicePush.h"
 #include "capture/RecognitionRecords.h"
 #include "capture/ScanRoad.h"
+#include "cloud/CurlTransfer.h"
 #include "cloud/UserInfo.h"
 #include "cloud/requests/CRecognitionRequests.h"
 #include "cloud/requests/CVerificationRequests.h"
@@ -20,11 +22,6 @@ constexpr int kMaxStoreRetries = 3;
 const QString kRepeatCheck = QStringLiteral("重复录入检测");
 
 CViewGetImageScanPro::PageMerger g_pageMerger;
-
-QString NotPushed()
-{
-    return QStringLiteral("2&&&未上传");
-}
 
 // The page number of a page set: the text after the first "/" of the field "page".
 QString PageOf(const InvoiceRecord& record)
@@ -46,6 +43,14 @@ QString FailureReason(const InvoiceRecord& record, const QString& message)
 }
 
 } // namespace
+
+void CViewGetImageScanPro::PushOrMarkNotPushed(InvoiceRecord& record)
+{
+    if (IsDataPushOn())
+        PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
+    else
+        record.uploadState = NotPushedState();
+}
 
 void CViewGetImageScanPro::SetPageMerger(PageMerger merger)
 {
@@ -70,6 +75,8 @@ int CViewGetImageScanPro::ThreadCheckFuncPro()
         std::atomic<long>& flag;
         ~ClearRunning() { flag = 0; }
     } clearRunning{m_state->checkRunning};
+    // Closing the view aborts an upload under way; its entry stays queued.
+    CurlTransfer::SetThreadAbortFlag(&m_state->stop);
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0)
         return -1;
@@ -220,7 +227,7 @@ bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceReco
         int vid = 0;
         store.InsertInvoiceInfo(record.invoiceInfo, vid);
         record.vid = vid;
-        record.uploadState = NotPushed();
+        PushOrMarkNotPushed(record);
     }
     int id = 0;
     if (store.SaveRecognizedInvoice(id, record) != 0 || transaction.Commit() != 0)
@@ -286,7 +293,7 @@ bool CViewGetImageScanPro::VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceE
     int vid = 0;
     store.InsertInvoiceInfo(record.invoiceInfo, vid);
     record.vid = vid;
-    record.uploadState = NotPushed();
+    PushOrMarkNotPushed(record);
     if (store.InsertInvoiceBaseInfo(record) != 0) {
         row.errorText = QStringLiteral("保存失败");
         return false;

@@ -83,19 +83,29 @@ void CViewGetImageScanPro::ArmCheckTimer()
 // The list reloaded for a capture run, on the worker's own connection: false when it failed.
 bool CViewGetImageScanPro::ReloadForCapture(DatabaseManage_sqlite& store)
 {
+    return ReloadPageOnWorker(store, true);
+}
+
+bool CViewGetImageScanPro::ReloadPageOnWorker(DatabaseManage_sqlite& store, bool forCapture)
+{
     CaptureFilter filter;
-    OnUi([this, &filter] {
-        ResetFilters();
+    int page = 1;
+    OnUi([this, &filter, &page, forCapture] {
+        if (forCapture)
+            ResetFilters();
         LockedClearRecords();
         m_mapCheckedRecords.clear();
         m_vecCheckedRecords.clear();
         filter = m_filter;
-        filter.dateFrom.clear();
-        filter.dateTo.clear();
+        if (forCapture) {
+            filter.dateFrom.clear();
+            filter.dateTo.clear();
+        } else {
+            page = std::max(1, m_nCurPage);
+        }
     });
     QList<InvoiceRecord> records;
     int total = 0, pages = 0;
-    const int page = 1;
     const bool ok = QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, page) == 1;
     OnUi([&] {
         if (ok) {

@@ -36,16 +36,17 @@ const InvoiceCheckResult* FindCheck(const InvoiceRecord& record, const QString& 
     return it == record.linkInfo.end() ? nullptr : &*it;
 }
 
-QString FieldValue(const InvoiceRecord& record, int count, const QString& key)
+} // namespace
+
+QString LastFieldValue(const InvoiceRecord& record, const QString& key, int count)
 {
     QString value;
-    for (int i = 0; i < std::min<qsizetype>(count, record.fields.size()); ++i)
+    const qsizetype end = count < 0 ? record.fields.size() : std::min<qsizetype>(count, record.fields.size());
+    for (qsizetype i = 0; i < end; ++i)
         if (record.fields[i].CloudName == key)
             value = record.fields[i].value; // the last match wins
     return value;
 }
-
-} // namespace
 
 InvoiceRecord RecognitionFailureRecord(const QString& path, const QString& origName)
 {
@@ -85,12 +86,12 @@ DuplicateKeys DuplicateKeysOf(const InvoiceRecord& record, const QList<InvoiceTy
         return keys;
     const int count = static_cast<int>(type->vecFields.size());
     if (record.invoiceType == 20 || record.invoiceType == 39)
-        keys.ticket = FieldValue(record, count, QStringLiteral("number"));
+        keys.ticket = LastFieldValue(record, QStringLiteral("number"), count);
     else if (record.invoiceType == 27)
-        keys.ticket = FieldValue(record, count, QStringLiteral("printNumber"));
+        keys.ticket = LastFieldValue(record, QStringLiteral("printNumber"), count);
     else {
-        keys.code = FieldValue(record, count, QStringLiteral("invoiceCode"));
-        keys.number = FieldValue(record, count, QStringLiteral("invoiceNumber"));
+        keys.code = LastFieldValue(record, QStringLiteral("invoiceCode"), count);
+        keys.number = LastFieldValue(record, QStringLiteral("invoiceNumber"), count);
     }
     return keys;
 }

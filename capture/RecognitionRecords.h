@@ -17,6 +17,10 @@ inline constexpr const char* kFailureDetailJson =
 // "检测失败", the other nine "不检测", not pushed. vid stays for the caller.
 InvoiceRecord RecognitionFailureRecord(const QString& path, const QString& origName);
 
+// The value of the record's last field named key among its first count fields (all when count
+// is negative); empty when none.
+QString LastFieldValue(const InvoiceRecord& record, const QString& key, int count = -1);
+
 // The keys a duplicate search compares: the ticket number of types 20/39 ("number") and 27
 // ("printNumber"), else code and number; taken from the type's first fields only.
 struct DuplicateKeys {

@@ -184,9 +184,8 @@ std::string CHttpsCommonBase::GetPushAPIData(const QString& url, const QString& 
     const Exchange exchange = PostForm(url, body, headers, kMaxPushAnswerBytes);
     if (exchange.failure != CurlTransfer::Failure::None)
         return {};
-    const std::string utf8 = UniToUTF8(UTF8ToUni(exchange.answer));
-    CheckForcedLogout(utf8);
-    return utf8;
+    // The organisation's own system answers here: its codes say nothing about our session.
+    return UniToUTF8(UTF8ToUni(exchange.answer));
 }
 
 int CHttpsCommonBase::Http_file_upload(const std::string& url, CHttpsCommonBase& client,

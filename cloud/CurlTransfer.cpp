@@ -20,7 +20,19 @@ CURLcode AddExtraCa(CURL*, void* sslCtx, void* caFile)
     return CURLE_OK;
 }
 
+thread_local const std::atomic<bool>* t_abortFlag = nullptr;
+
+int AbortWhenFlagged(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 } // namespace
+
+void CurlTransfer::SetThreadAbortFlag(const std::atomic<bool>* flag)
+{
+    t_abortFlag = flag;
+}
 
 CurlTransfer::CurlTransfer(const char* agent, long stallSeconds) : m_curl(curl_easy_init())
 {
@@ -44,6 +56,11 @@ CurlTransfer::CurlTransfer(const char* agent, long stallSeconds) : m_curl(curl_e
         m_caFile = QFile::encodeName(endpoints.extraCaFile).toStdString();
         curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
         curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_DATA, &m_caFile);
+    }
+    if (t_abortFlag) {
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &AbortWhenFlagged);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, t_abortFlag);
     }
     // A large body must not wait for "100 Continue".
     AddHeader("Expect:");

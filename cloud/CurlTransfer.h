@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <curl/curl.h>
 #include <functional>
 #include <string>
@@ -18,6 +19,10 @@ public:
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
+
+    // Transfers made on the calling thread from now on end early once *flag is true (a worker
+    // of a closing window); nullptr: none.
+    static void SetThreadAbortFlag(const std::atomic<bool>* flag);
 
     bool IsValid() const { return m_curl != nullptr; }
     CURL* Handle() const { return m_curl; }

@@ -175,7 +175,9 @@ void StandinServer::Handle(const httplib::Request& req, httplib::Response& res,
         break;
     default:
         if (const std::optional<StandinScriptedAnswer> scripted = m_script.Take(request.path))
-            reply = StandinReply::Answer(scripted->code, scripted->msg, scripted->data);
+            reply = scripted->raw.empty()
+                        ? StandinReply::Answer(scripted->code, scripted->msg, scripted->data)
+                        : StandinReply::Raw(scripted->raw, "text/plain;charset=UTF-8");
         else
             reply = Dispatch(request);
         break;

@@ -257,6 +257,9 @@ Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::V
     elements["checks"]["autoVer"] = Json::Value(Json::arrayValue);
     elements["checks"]["autoVer"].append(kCheckPassed);
     elements["checks"]["autoVer"].append("查验成功");
+    elements["checks"]["checkCrossYear"] = Json::Value(Json::arrayValue);
+    elements["checks"]["checkCrossYear"].append(kCheckPassed);
+    elements["checks"]["checkCrossYear"].append("非跨年发票");
     return AnswerObject(state, user, elements, collectionType, "");
 }
 

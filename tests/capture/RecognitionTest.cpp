@@ -1,5 +1,4 @@
-#include "CaptureViewFixture.h"
-#include "StandinTest.h"
+#include "CaptureCloudFixture.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
@@ -18,85 +17,7 @@
 
 namespace {
 
-struct StandinStarter : StandinTest {
-    using StandinTest::kFinance;
-    using StandinTest::StartStandin;
-};
-
-// A capture view whose recognition talks to the stand-in, signed in as the finance user.
-class RecognitionTest : public CaptureViewTest {
-protected:
-    RecognitionTest()
-    {
-        InitHttpsCommonGlobals();
-        server = StandinStarter::StartStandin();
-        CloudEndpoints endpoints = GetCloudEndpoints();
-        endpoints.cloudBaseUrl = QString::fromStdString(server->HttpBaseUrl());
-        SetCloudEndpoints(endpoints);
-        SetCloudTransferLimits({15000, 15, 30});
-        QString msg;
-        EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
-        // Duplicates are found by the type's code and number fields.
-        for (const char* key : {"invoiceCode", "invoiceNumber"}) {
-            InvoiceFieldItem field;
-            field.CloudName = key;
-            g_SystemSetting.vecInvoiceType[0].vecFields.append(field);
-        }
-        PublishSystemSetting();
-        // The view's start-up selection reloads today's list on a worker: let it end first.
-        View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
-    }
-    ~RecognitionTest() override
-    {
-        view.reset();
-        server->Stop();
-    }
-    // A page in the library with its placeholder row, queued as kind.
-    QString Queue(int kind, const QString& sample = QString())
-    {
-        const QString folder = GetImageDataDir() + FormatServerTime(5);
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/%1.jpg").arg(++pages, 17, 10, QLatin1Char('0'));
-        if (sample.isEmpty()) {
-            QImage page(40 + pages, 30, QImage::Format_RGB888);
-            page.fill(Qt::white);
-            page.save(path);
-        } else {
-            QFile::copy(QV_SOURCE_DIR "/standin/seed/samples/" + sample, path);
-        }
-        InvoiceRecord placeholder;
-        placeholder.examineState = 4;
-        placeholder.invoiceType = 99;
-        placeholder.imgPath = path;
-        placeholder.origFileName = QFileInfo(path).fileName();
-        placeholder.createTime = FormatServerTime(8);
-        placeholder.collectionType = kind;
-        int id = 0;
-        Store().InsertPendingInvoice(id, placeholder);
-        View().LockedAddRecord(placeholder);
-        doc.m_queRecognition.AppendImage(path, placeholder.origFileName, kind);
-        return path;
-    }
-    void Recognise()
-    {
-        View().OnTimer();
-        View().WorkerState()->checkWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
-        View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
-    }
-    std::vector<std::string> UploadedKinds()
-    {
-        std::vector<std::string> kinds;
-        for (const StandinRequest& request : server->Recorder().All())
-            if (request.path == "/major/invoicePur")
-                for (const StandinPart& part : request.parts)
-                    if (part.name == "collectionType")
-                        kinds.push_back(
-                            QByteArray::fromBase64(QByteArray::fromStdString(part.content)).toStdString());
-        return kinds;
-    }
-    std::unique_ptr<StandinServer> server;
-    int pages = 0;
-};
+class RecognitionTest : public CaptureCloudTest {};
 
 } // namespace
 

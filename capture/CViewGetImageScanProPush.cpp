@@ -1,0 +1,244 @@
+// The upload button and its push worker, the re-check button and its worker, and the progress
+// dialog the workers show.
+#include "capture/CViewGetImageScanPro.h"
+
+#include "capture/CrossYearRule.h"
+#include "capture/InvoicePush.h"
+#include "capture/RecognitionRecords.h"
+#include "cloud/CHttpsCommon.h"
+#include "cloud/CurlTransfer.h"
+#include "cloud/UserInfo.h"
+#include "core/CodeTables.h"
+#include "core/JsonAccess.h"
+#include "core/config/SystemSettingInfo.h"
+#include "core/widgets/MessageBox.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/WindowMessages.h"
+#include "shell/account/SessionCheck.h"
+#include "shell/controls/CDlgProgress.h"
+#include "shell/controls/CDlgWaitingImg.h"
+#include "store/DatabaseManage_sqlite.h"
+
+#include <QCoreApplication>
+#include <set>
+
+namespace {
+
+// VAT invoices always carry an amount; for the others an empty one means "not pushed yet".
+const std::set<int> kVatTypes = {1, 2, 4, 8, 10, 14};
+const std::set<int> kMajorTypes = {1, 2, 3, 4, 8, 9, 10, 11, 14, 15, 61, 62, 83, 91, 92, 93, 94};
+const std::set<int> kTaxInclusiveTypes = {9, 15, 61, 62, 83, 92, 93};
+constexpr int kBlockchainType = 21;
+constexpr int kGeneralType = 36;
+constexpr int kFiscalType = 38;
+constexpr int kFiscalType2 = 34;
+
+// Runs at the end of a worker, whichever way it leaves.
+struct OnExit {
+    std::function<void()> work;
+    ~OnExit() { work(); }
+};
+
+QString JsonTopLevelText(const QString& json, const char* key)
+{
+    Json::Value root;
+    if (!JsonParseString(json.toStdString(), root) || !root.isObject())
+        return {};
+    return JsonGetCString(root, key);
+}
+
+} // namespace
+
+void CViewGetImageScanPro::OnShowProgress()
+{
+    if (!m_dlgProgress->isVisible())
+        m_dlgProgress->DoModal();
+}
+
+void CViewGetImageScanPro::OnBnClickedUpload()
+{
+    if (!m_doc)
+        return;
+    CHttpsCommon::CheckLogin();
+    if (ShowPendingForcedLogout(this) || m_state->workerBusy)
+        return;
+    if (RefuseWhileRecognising(false))
+        return;
+    if (m_vecCheckedRecords.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("请勾选[待上传]的数据！"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    m_doc->m_ctxRecognition.m_pView = this;
+    m_state->workerBusy = 1;
+    const QList<InvoiceRecord> checked = m_vecCheckedRecords;
+    if (!m_state->pushWorker.Start([this, checked] { ThreadPushData(checked); }))
+        m_state->workerBusy = 0; // the last push is just ending: press again
+}
+
+int CViewGetImageScanPro::ThreadPushData(QList<InvoiceRecord> checked)
+{
+    CDlgProgress& progress = *m_dlgProgress;
+    progress.m_nLower = 0;
+    progress.m_nUpper = static_cast<int>(checked.size());
+    progress.m_nPos = 0;
+    progress.m_bCanCancel = true;
+    progress.m_bRunning = true;
+    progress.SetText(QStringLiteral("数据推送"));
+    progress.ApplyRange();
+    progress.UpdateCancelButton();
+    QCoreApplication::postEvent(this, new AppMessageEvent(WM_SHOW_PROGRESS));
+    // The dialog closes itself once its position reaches the upper bound.
+    OnExit end{[this, &progress] {
+        progress.m_nPos = progress.m_nUpper.load();
+        m_state->workerBusy = 0;
+    }};
+    CurlTransfer::SetThreadAbortFlag(&m_state->stop);
+    DatabaseManage_sqlite store;
+    if (store.ConnDataBase() != 0)
+        return -1;
+    const bool pushOn = IsDataPushOn();
+    int processed = 0;
+    int failed = 0;
+    for (InvoiceRecord& record : checked) {
+        if (m_state->stop)
+            break;
+        const QString recordJson = BuildRecordJson(record);
+        if (pushOn) {
+            if (!kVatTypes.count(record.invoiceType) && record.amountTax.isEmpty())
+                record.uploadState = NotPushedState();
+            if (PushInvoiceRecord(record, recordJson, &m_doc->m_pdfEngine) != 0)
+                ++failed;
+            progress.m_nPos = ++processed;
+        }
+        store.UpdateInvoiceBaseInfo(record, record);
+        if (!progress.m_bRunning)
+            break; // cancelled: this record was the last
+    }
+    ReloadPageOnWorker(store, false);
+    const int total = static_cast<int>(checked.size());
+    const QString text = total <= processed - failed ? QStringLiteral("上传已完成!")
+                                                     : QStringLiteral("已经上传%1张发票,未上传%2张发票!")
+                                                           .arg(processed - failed)
+                                                           .arg(total - processed + failed);
+    OnUi([this, text] { ShowMessageBox(this, text); });
+    return 0;
+}
+
+void CViewGetImageScanPro::OnBnClickedRecheck()
+{
+    if (!m_doc)
+        return;
+    CHttpsCommon::CheckLogin();
+    if (ShowPendingForcedLogout(this) || RefuseWhileRecognising(false))
+        return;
+    if (m_vecCheckedRecords.isEmpty()) {
+        ShowMessageBox(this, QStringLiteral("请勾选[待审核]的数据！"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    m_doc->m_ctxRecognition.m_pView = this;
+    m_state->workerBusy = 1;
+    const QList<InvoiceRecord> checked = m_vecCheckedRecords;
+    m_dlgWaitRecheck->m_bGoOn = 1;
+    m_dlgWaitRecheck->m_bBusy = 1;
+    if (!m_state->recheckWorker.Start([this, checked] { ThreadRecheck(checked); })) {
+        ShowMessageBox(this, QStringLiteral("已存在重审操作，请等待···"), QMessageBox::Ok,
+                       QMessageBox::Warning);
+        return;
+    }
+    m_dlgWaitRecheck->DoModal();
+}
+
+int CViewGetImageScanPro::ThreadRecheck(QList<InvoiceRecord> checked)
+{
+    OnExit end{[this] {
+        m_state->workerBusy = 0;
+        m_dlgWaitRecheck->m_bBusy = 0;
+    }};
+    CurlTransfer::SetThreadAbortFlag(&m_state->stop);
+    DatabaseManage_sqlite store;
+    if (store.ConnDataBase() != 0)
+        return -1;
+    const std::shared_ptr<const SystemSettingInfo> settings = SystemSettingSnapshot();
+    const QString repeatCheck = QStringLiteral("重复录入检测");
+    for (const InvoiceRecord& record : checked) {
+        if (m_state->stop)
+            break;
+        InvoiceRecord answer;
+        if (!RecheckRecord(store, record, answer))
+            continue; // refused or failed: the row stays as it was
+        if (answer.amountTax.isEmpty())
+            answer.amountTax = record.amountTax;
+        for (InvoiceFieldItem& field : answer.fields)
+            if (field.CloudName == QStringLiteral("amountTax")) {
+                field.value = record.amountTax;
+                break;
+            }
+        const DuplicateKeys keys = DuplicateKeysOf(answer, settings->vecInvoiceType);
+        QString hit;
+        if (store.CheckRepeatEntry(answer, keys.ticket, keys.code, keys.number, true, &record, hit) >= 1) {
+            MarkCheckFailed(answer, repeatCheck, hit);
+            answer.examineState = kExamineDuplicate;
+        } else {
+            for (InvoiceCheckResult& check : answer.linkInfo)
+                if (check.name == repeatCheck) {
+                    check.code = InvoiceCheckResult::NotRun;
+                    break;
+                }
+        }
+        ApplyCrossYearRule(answer, settings->invoiceSetups.bCheckCrossYear != 0,
+                           settings->invoiceSetups.checkCrossYear,
+                           m_localClock ? m_localClock() : QDateTime::currentDateTime());
+        store.UpdateInvoiceInfoVal(BuildRecordJson(answer), record.vid);
+        answer.uploadState = record.uploadState;
+        store.UpdateInvoiceBaseInfo(answer, record);
+    }
+    ReloadPageOnWorker(store, false);
+    return 0;
+}
+
+// The verification request of the record's type; a type without one answers the record itself
+// for manual review. False when the request did not succeed.
+bool CViewGetImageScanPro::RecheckRecord(DatabaseManage_sqlite& store, const InvoiceRecord& checked,
+                                         InvoiceRecord& answer)
+{
+    const int type = checked.invoiceType;
+    InvoiceElementInfo el;
+    el.invoiceType = type;
+    el.invoiceCode = checked.invoiceCode;
+    el.invoiceNumber = checked.invoiceNumber;
+    el.checkCode = checked.checkCode;
+    el.imgPath = checked.imgPath; // names the voucher file; not sent
+    el.fileName = checked.imgPath.mid(checked.imgPath.lastIndexOf(u'/') + 1);
+    int blockchain = 0;
+    int general = 0;
+    int fiscal = 0;
+    if (kMajorTypes.count(type)) {
+        el.billingDate = checked.billingDate;
+        el.amount = kTaxInclusiveTypes.count(type) ? checked.amountTax : checked.totalAmount;
+    } else if (type == kBlockchainType || type == kGeneralType) {
+        QString stored;
+        store.GetInvoiceInfoVal(checked.vid, stored);
+        el.salesTaxNo = JsonTopLevelText(stored, "salesTaxNo");
+        blockchain = type == kBlockchainType ? 1 : 0;
+        general = type == kGeneralType ? 1 : 0;
+        if (general) {
+            el.billingDate = checked.billingDate;
+            el.amount = checked.amountTax;
+            el.orderNo = JsonTopLevelText(stored, "orderNo");
+        }
+    } else if (type == kFiscalType || type == kFiscalType2) {
+        fiscal = kFiscalType;
+        el.billingDate = checked.billingDate;
+        el.amount = checked.amountTax;
+        if (el.checkCode.isEmpty())
+            el.checkCode = LastFieldValue(checked, QStringLiteral("checkCode"));
+        el.val = checked.invoiceInfo;
+    } else {
+        answer = checked;
+        answer.examineState = kExamineManual;
+        return true;
+    }
+    QString message;
+    return CHttpsCommon::AddInvoiceElementPur_Pro(checked.collectionType, answer, blockchain, g_CurUser.uid,
+                                                  message, general, fiscal, el) == 0;
+}

@@ -1,0 +1,285 @@
+#include "CaptureCloudFixture.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/Sandbox.h"
+
+#include "capture/InvoicePush.h"
+#include "capture/RecognitionRecords.h"
+#include "core/Conversions.h"
+#include "core/JsonAccess.h"
+#include "core/config/SystemSettingInfo.h"
+#include "shell/controls/CDlgProgress.h"
+
+namespace {
+
+const char* const kInfoKeys[] = {
+    "pushFlag",      "pushState",     "annexid",     "cause",     "inputTime",      "reimbursementState",
+    "origFileName",  "vid",           "rejectInfo",  "annexType", "costType",       "voucherPath",
+    "trueAmount",    "invoiceNumber", "invoiceType", "angle",     "examineState",   "val",
+    "linkInfo",      "allopatry",     "invoiceCode", "checkCode", "collectionType", "totalAmount",
+    "billingDate",   "inputer",       "mobile",      "imgPath",   "depId",          "reimbId",
+    "rejectInfoOld", "amountTax"};
+
+InvoiceFieldItem Field(const char* key, const QString& value, QList<InvoiceFieldDetail> details = {})
+{
+    InvoiceFieldItem item;
+    item.CloudName = key;
+    item.value = value;
+    item.details = details;
+    return item;
+}
+
+InvoiceFieldDetail Detail(const char* key)
+{
+    InvoiceFieldDetail detail;
+    detail.CloudName = key;
+    return detail;
+}
+
+class DataPushTest : public CaptureCloudTest {
+protected:
+    void PushTo(int on, const QString& hasImg, const QString& base = QString())
+    {
+        QString address = base.isEmpty() ? QString::fromStdString(server->HttpBaseUrl()) : base;
+        address.chop(1);
+        g_SystemSetting.upLoadSetting = {on, address, hasImg};
+        PublishSystemSetting();
+    }
+    // The push body as the receiving system decodes it, and the request's image flag.
+    QString LastBody(std::string* hasImg = nullptr)
+    {
+        const auto request = server->Recorder().Last("/pushData");
+        if (!request)
+            return {};
+        const std::string& body = request->body;
+        const size_t start = body.find("data=") + 5;
+        const size_t end = body.find("&type=");
+        if (hasImg)
+            *hasImg = body.substr(body.find("hasImg=") + 7, 1);
+        return QString::fromStdString(Base64Decode(body.substr(start, end - start)));
+    }
+    static InvoiceRecord FixtureRecord()
+    {
+        InvoiceRecord record = RecognitionFailureRecord("/no/such/page.jpg", "page.jpg");
+        record.linkInfo[0].msg = QStringLiteral("含\"引号");
+        record.fields = {Field("invoiceCode", "3200191130"), Field("invoiceNumber", "00461218"),
+                         Field("salesName", "南京 凯泽 公司"),
+                         Field("invoiceLists",
+                               "commodityName:打印机&0_0&quantity:4&&commodityName:复印纸&0_0&quantity:10",
+                               {Detail("name"), Detail("count")})};
+        record.invoiceType = 1;
+        record.examineState = 2;
+        record.collectionType = 5;
+        record.createTime = "2025-08-08 12:00:00";
+        record.uploadState = "0&&&成功";
+        record.annexid = "12,13";
+        record.annexTypeDesc = "附件";
+        record.amountTax = "10000.00";
+        record.totalAmount = "8849.56";
+        record.billingDate = "2019-12-03";
+        record.vid = 7;
+        return record;
+    }
+    // Rows in the store, checked in the view.
+    QList<InvoiceRecord> CheckRows(int n)
+    {
+        QList<InvoiceRecord> records;
+        for (const int id : AddRows(n)) {
+            InvoiceRecord record;
+            record.id = id;
+            record.invoiceType = 1;
+            record.examineState = 2;
+            record.amountTax = record.totalAmount = "10.00";
+            record.imgPath = QStringLiteral("/lib/%1.jpg").arg(id);
+            record.uploadState = "2&&&未上传";
+            records.append(record);
+        }
+        View().SetCheckedRecords(records);
+        return records;
+    }
+    void Upload()
+    {
+        View().OnBnClickedUpload();
+        View().WorkerState()->pushWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+    }
+    QStringList UploadStates(const QString& where)
+    {
+        return storetest::RawDb().Column("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE " + where +
+                                         " ORDER BY ID");
+    }
+};
+
+} // namespace
+
+TEST_F(DataPushTest, TheBodyKeepsTheReceiversOrderAndParsesWhateverTheValuesHold)
+{
+    PushTo(1, "0");
+    InvoiceRecord record = FixtureRecord();
+    ASSERT_EQ(PushInvoiceRecord(record, nullptr), 0);
+    EXPECT_EQ(record.uploadState, "0&&&成功");
+    std::string hasImg;
+    const QString body = LastBody(&hasImg);
+    EXPECT_EQ(hasImg, "0");
+
+    Json::Value root;
+    ASSERT_TRUE(JsonParseString(body.toStdString(), root)) << body.toStdString();
+    const qsizetype info = body.indexOf("\"info\":{");
+    qsizetype at = info;
+    for (const char* key : kInfoKeys) {
+        const qsizetype next = body.indexOf(QStringLiteral("\"%1\":").arg(QLatin1String(key)), at);
+        EXPECT_GT(next, at) << key;
+        at = next;
+    }
+    EXPECT_TRUE(body.contains("\"inputTime\":\"2025-08-0812:00:00\"")) << body.toStdString();
+    const Json::Value& sent = root["data"]["invoices"][0]["info"];
+    EXPECT_EQ(sent["pushState"].asInt(), 1);
+    EXPECT_EQ(sent["annexType"]["value"].asInt(), 12);
+    EXPECT_EQ(sent["val"]["salesName"].asString(), "南京凯泽公司");
+    const Json::Value& goods = sent["val"]["invoiceLists"];
+    ASSERT_TRUE(goods.isArray());
+    ASSERT_EQ(goods.size(), 2u);
+    EXPECT_EQ(goods[1]["commodityName"].asString(), "复印纸");
+    EXPECT_EQ(goods[1]["quantity"].asString(), "10");
+    Json::Value checks;
+    ASSERT_TRUE(JsonParseString(sent["linkInfo"].asString(), checks));
+    EXPECT_EQ(checks["ocrRecog"]["msg"].asString(), "含\"引号");
+
+    record = FixtureRecord();
+    record.uploadState = "2&&&未上传";
+    PushInvoiceRecord(record, nullptr);
+    ASSERT_TRUE(JsonParseString(LastBody().toStdString(), root));
+    EXPECT_EQ(root["data"]["invoices"][0]["info"]["pushState"].asInt(), 0);
+}
+
+TEST_F(DataPushTest, TheImageGoesOnlyForAnExistingFileThatIsNoExcelRow)
+{
+    PushTo(1, "1");
+    const QString page = qvtest::MakeTempFolder() + "/page.png";
+    QImage image(30, 20, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(page));
+    struct Case {
+        QString path;
+        int collection;
+        std::string hasImg;
+    };
+    for (const Case& c : {Case{page, 5, "1"}, Case{page, 3, "0"}, Case{page + "x", 5, "0"}}) {
+        InvoiceRecord record = FixtureRecord();
+        record.imgPath = c.path;
+        record.collectionType = c.collection;
+        PushInvoiceRecord(record, nullptr);
+        std::string hasImg;
+        Json::Value root;
+        ASSERT_TRUE(JsonParseString(LastBody(&hasImg).toStdString(), root));
+        EXPECT_EQ(hasImg, c.hasImg) << c.path.toStdString() << c.collection;
+        const std::string jpeg = Base64Decode(root["data"]["invoices"][0]["img"].asString());
+        EXPECT_EQ(jpeg.substr(0, 2), c.hasImg == "1" ? std::string("\xFF\xD8") : std::string());
+    }
+}
+
+TEST(FlatGoodsLines, CellsFillTheDetailDefinitionsInOrder)
+{
+    struct Case {
+        QString value;
+        int lines;
+        QString firstLine; // key=value of each detail of the first line
+    };
+    const Case cases[] = {
+        {"a:1&0_0&b:2&&a:3&0_0&b:4", 2, "a=1,b=2"},
+        {"a:1&0_0&b:2&0_0&c:9", 1, "a=1,b=2"}, // a cell beyond the definitions is dropped
+        {"ohne&&a:1", 2, "=ohne,y="},          // no ":": empty key, the whole cell the value
+        {"a:1", 1, "a=1,y="},                  // the last line needs no closing "&&"
+        {"", 0, ""},
+    };
+    for (const Case& c : cases) {
+        QList<QList<InvoiceFieldDetail>> lines;
+        EXPECT_EQ(ParseFlatFields(Field("invoiceLists", c.value, {Detail("x"), Detail("y")}), lines), c.lines)
+            << c.value.toStdString();
+        QStringList first;
+        for (const InvoiceFieldDetail& cell : lines.value(0))
+            first.append(cell.CloudName + u'=' + cell.value);
+        EXPECT_EQ(first.join(u','), c.firstLine) << c.value.toStdString();
+    }
+}
+
+TEST_F(DataPushTest, TheUploadButtonCountsAcceptedRefusedCancelledAndSwitchedOffPushes)
+{
+    struct Case {
+        int pushOn;
+        bool cancelAfterFirst;
+        QString text;
+        QStringList states;
+    };
+    const QString notPushed = "2&&&未上传";
+    const Case cases[] = {
+        {1, false, "已经上传2张发票,未上传1张发票!", {"0&&&成功", "3&&&失败", "0&&&成功"}},
+        {1, true, "已经上传1张发票,未上传2张发票!", {"0&&&成功", notPushed, notPushed}},
+        {0, false, "已经上传0张发票,未上传3张发票!", {notPushed, notPushed, notPushed}},
+    };
+    for (const Case& c : cases) {
+        PushTo(c.pushOn, "0");
+        StandinScriptedAnswer accept, refuse;
+        accept.raw = R"({"code":0,"msg":"成功"})";
+        refuse.raw = R"({"code":3,"msg":"未成功"})";
+        CDlgProgress* progress = View().ProgressDialog();
+        if (!c.cancelAfterFirst) {
+            server->Script().Add("/pushData", accept);
+            server->Script().Add("/pushData", refuse);
+        } else {
+            server->Router().Add(
+                "/pushData", StandinAccess::Public, [progress](const StandinRequest&, StandinState&) {
+                    QMetaObject::invokeMethod(progress, &CDlgProgress::OnBnClickedCancel,
+                                              Qt::BlockingQueuedConnection);
+                    return StandinReply::Raw(R"({"code":0,"msg":"成功"})", "application/json");
+                });
+        }
+        qvtest::MessageBoxRecorder boxes;
+        QStringList ids;
+        for (InvoiceRecord& record : CheckRows(3)) {
+            Store().UpdateInvoiceBaseInfo(record, record);
+            ids.append(QString::number(record.id));
+        }
+        Upload();
+        EXPECT_EQ(boxes.Texts(), QStringList{c.text});
+        EXPECT_EQ(UploadStates("ID IN (" + ids.join(',') + ")"), c.states) << c.text.toStdString();
+        EXPECT_EQ(View().WorkerState()->workerBusy.load(), 0);
+        EXPECT_TRUE(View().CheckedRecords().isEmpty());
+    }
+}
+
+TEST_F(DataPushTest, TheUploadButtonRefusesWhileRecognisingOrWithNothingChecked)
+{
+    PushTo(1, "0");
+    qvtest::MessageBoxRecorder boxes;
+    Upload();
+    CheckRows(1);
+    Queue(5);
+    Upload();
+    EXPECT_EQ(boxes.Texts(), QStringList({"请勾选[待上传]的数据！", "正在识别,请稍等!"}));
+    EXPECT_EQ(server->Recorder().Count("/pushData"), 0u);
+}
+
+TEST_F(DataPushTest, AnHttpsEndpointIsTrustedOnlyThroughTheCaSetting)
+{
+    PushTo(1, "0", QString::fromStdString(server->HttpsBaseUrl()));
+    CloudEndpoints endpoints = GetCloudEndpoints();
+    for (const bool trusted : {false, true}) {
+        endpoints.extraCaFile = trusted ? QString::fromStdString(server->CaFile()) : QString();
+        SetCloudEndpoints(endpoints);
+        InvoiceRecord record = FixtureRecord();
+        PushInvoiceRecord(record, nullptr);
+        EXPECT_EQ(record.uploadState, trusted ? "0&&&成功" : "-1&&&失败");
+    }
+}
+
+TEST_F(DataPushTest, RecognisedPagesArePushedWhenPushIsOn)
+{
+    PushTo(1, "1");
+    const QString page = Queue(5, "vat-special.jpg");
+    Recognise();
+    std::string hasImg;
+    Json::Value root;
+    ASSERT_TRUE(JsonParseString(LastBody(&hasImg).toStdString(), root));
+    EXPECT_EQ(hasImg, "1");
+    EXPECT_EQ(root["data"]["invoices"][0]["info"]["invoiceNumber"].asString(), "00461218");
+    EXPECT_EQ(UploadStates("img_path = '" + page + "'"), QStringList{"0&&&成功"});
+}

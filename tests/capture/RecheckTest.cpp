@@ -1,0 +1,167 @@
+#include "CaptureCloudFixture.h"
+#include "support/MessageBoxRecorder.h"
+
+#include "capture/RecognitionRecords.h"
+#include "core/JsonAccess.h"
+#include "core/config/SystemSettingInfo.h"
+#include "shell/controls/CDlgWaitingImg.h"
+
+#include <QTimer>
+#include <future>
+
+namespace {
+
+class RecheckTest : public CaptureCloudTest {
+protected:
+    // A stored row of the type, its JSON detail holding salesTaxNo and orderNo, checked in the view.
+    InvoiceRecord StoredRow(int type, const QString& number, const QString& billingDate = "2025-06-01")
+    {
+        InvoiceRecord record;
+        record.invoiceType = type;
+        record.invoiceCode = "3200191130";
+        record.invoiceNumber = number;
+        record.billingDate = billingDate;
+        record.totalAmount = "88.50";
+        record.amountTax = "100.00";
+        record.examineState = 2;
+        record.collectionType = 5;
+        record.createTime = FormatServerTime(8);
+        record.imgPath = QStringLiteral("/lib/%1.jpg").arg(number);
+        record.uploadState = "2&&&未上传";
+        record.invoiceInfo = R"({"salesTaxNo":"91320104X","orderNo":"ORD-7","checkCode":"77"})";
+        InvoiceFieldItem checkCode;
+        checkCode.CloudName = "checkCode";
+        checkCode.value = "77";
+        record.fields = {checkCode};
+        int vid = 0;
+        Store().InsertInvoiceInfo(record.invoiceInfo, vid);
+        record.vid = vid;
+        int id = 0;
+        Store().InsertPendingInvoice(id, record);
+        record.id = id;
+        storetest::RawDb().Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET vid=%1, examine_state=2, "
+                                               "invoice_number='%2', billing_date='%3' WHERE ID=%4")
+                                    .arg(vid)
+                                    .arg(number, billingDate)
+                                    .arg(id));
+        return record;
+    }
+    void Recheck()
+    {
+        View().OnBnClickedRecheck();
+        View().WorkerState()->recheckWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+    }
+    const StandinRequest* RequestFor(const std::string& number)
+    {
+        requests = server->Recorder().All();
+        for (const StandinRequest& request : requests)
+            if (request.path != "/major/invoicePur" && request.Field("invoiceNumber") == number)
+                return &request;
+        return nullptr;
+    }
+    QString StateOf(int id)
+    {
+        return storetest::RawDb()
+            .Value(QStringLiteral("SELECT examine_state FROM T_InvoiceBaseInfo WHERE ID=%1").arg(id))
+            .toString();
+    }
+    std::vector<StandinRequest> requests;
+};
+
+} // namespace
+
+TEST_F(RecheckTest, EachTypeGoesToItsVerificationWithItsElements)
+{
+    g_SystemSetting.invoiceSetups.bCheckCrossYear = 0;
+    PublishSystemSetting();
+    struct Case {
+        int type;
+        const char* path;
+        const char* field;
+        const char* value;
+    };
+    const Case cases[] = {
+        {1, "/major/verInvoicePur", "totalAmount", "88.50"},
+        {15, "/major/verInvoicePur", "totalAmount", "100.00"},
+        {21, "/major/verBlockchainInvoicePur", "salesTaxNo", "91320104X"},
+        {36, "/major/generalInvoicePur", "orderNo", "ORD-7"},
+        {38, "/major/fiscalInvoicePur", "val",
+         R"({"salesTaxNo":"91320104X","orderNo":"ORD-7","checkCode":"77"})"},
+        {34, "/major/fiscalInvoicePur", "amountTax", "100.00"},
+    };
+    QList<InvoiceRecord> checked;
+    int n = 0;
+    for (const Case& c : cases)
+        checked.append(StoredRow(c.type, QStringLiteral("1000%1").arg(++n)));
+    checked.append(StoredRow(25, "99999"));
+    View().SetCheckedRecords(checked);
+    Recheck();
+    n = 0;
+    for (const Case& c : cases) {
+        const StandinRequest* request = RequestFor("1000" + std::to_string(++n));
+        ASSERT_TRUE(request) << c.type;
+        EXPECT_EQ(request->path, c.path) << c.type;
+        EXPECT_EQ(request->Field(c.field), c.value) << c.type;
+    }
+    EXPECT_EQ(RequestFor("99999"), nullptr);
+    // The organisation's cross-year rule is off: the service's verdict gives way to "不检测".
+    const QString links =
+        storetest::RawDb()
+            .Value(
+                QStringLiteral("SELECT link_info FROM T_InvoiceBaseInfo WHERE ID=%1").arg(checked.first().id))
+            .toString();
+    EXPECT_TRUE(links.contains(R"("checkCrossYear":{"code":0,"msg":"不检测"})")) << links.toStdString();
+    EXPECT_EQ(StateOf(checked.last().id), "3");
+    EXPECT_EQ(View().WorkerState()->workerBusy.load(), 0);
+    EXPECT_EQ(int(View().RecheckWaitDialog()->m_bBusy), 0);
+}
+
+TEST_F(RecheckTest, ARefusedRequestLeavesTheRowAndACrossYearInvoiceFails)
+{
+    g_SystemSetting.invoiceSetups.bCheckCrossYear = 1;
+    g_SystemSetting.invoiceSetups.checkCrossYear = "03-31";
+    PublishSystemSetting();
+    View().SetLocalClock([] { return QDateTime(QDate(2026, 3, 31), QTime(0, 0)); });
+    server->State().RefuseVerification("20000001");
+    const InvoiceRecord refused = StoredRow(1, "20000001");
+    const InvoiceRecord late = StoredRow(1, "20000002", "2025-12-20");
+    View().SetCheckedRecords({refused, late});
+    Recheck();
+    storetest::RawDb raw;
+    EXPECT_EQ(StateOf(refused.id), "2");
+    EXPECT_EQ(
+        raw.Value(QStringLiteral("SELECT val FROM T_InvoiceInfo WHERE ID=%1").arg(refused.vid)).toString(),
+        refused.invoiceInfo);
+    EXPECT_EQ(StateOf(late.id), "1");
+    const QString links =
+        raw.Value(QStringLiteral("SELECT link_info FROM T_InvoiceBaseInfo WHERE ID=%1").arg(late.id))
+            .toString();
+    EXPECT_TRUE(links.contains("跨年发票")) << links.toStdString();
+}
+
+TEST_F(RecheckTest, TheButtonRefusesWhileRecognisingAndASecondPressWaits)
+{
+    qvtest::MessageBoxRecorder boxes;
+    Recheck();
+    View().SetCheckedRecords({StoredRow(1, "30000001")});
+    const QString page = Queue(5);
+    Recheck();
+    EXPECT_EQ(boxes.Texts(), QStringList({"请勾选[待审核]的数据！", "正在识别,请稍等!"}));
+    Recognise();
+
+    // The stand-in holds the verification until the second press was refused.
+    std::promise<void> pressed;
+    std::shared_future<void> released = pressed.get_future().share();
+    server->Router().Add("/major/verInvoicePur", StandinAccess::Session,
+                         [released](const StandinRequest&, StandinState&) {
+                             released.wait();
+                             return StandinReply::Failure(1, "查无此票");
+                         });
+    QTimer::singleShot(0, &View(), [&] {
+        View().OnBnClickedRecheck();
+        pressed.set_value();
+    });
+    Recheck();
+    EXPECT_EQ(boxes.Last(), "已存在重审操作，请等待···");
+    EXPECT_EQ(View().WorkerState()->workerBusy.load(), 0);
+}
