@@ -6,6 +6,7 @@
 #include "capture/ImageLibrary.h"
 #include "entry/manual/CDlgBillInputManualInput.h"
 #include "entry/modify/CDlgBillInputModify.h"
+#include "entry/purchase/CViewBillInputPurchase.h"
 #include "expense/ExpenseSections.h"
 #include "expense/approval/ApprovalPanes.h"
 #include "expense/mine/ReimbListHooks.h"
@@ -102,6 +103,7 @@ void RegisterScreens()
         choices = {dialog.m_bInvoice, dialog.m_bAnnex, dialog.m_bVoucher};
         return true;
     });
+    CViewBillInputPurchase::Register();
     CViewBillManage::Register();
     RegisterExpenseSections();
     ApprovalHooks approval;

@@ -45,6 +45,8 @@ class CViewGetImageScanPro : public QWidget, public ICaptureSection, public ICap
 public:
     CViewGetImageScanPro(CQuorvaneDoc* doc, QWidget* parent = nullptr);
     ~CViewGetImageScanPro() override;
+    // Arms the recognition timer at periodMs unless it is armed already (any thread).
+    void ArmCheckTimerAt(int periodMs);
 
     static constexpr int ID_UnChecked = 3044;
     static constexpr int kCheckTimerMs = 3000;

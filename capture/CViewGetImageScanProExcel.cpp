@@ -2,6 +2,7 @@
 #include "capture/CViewGetImageScanPro.h"
 
 #include "capture/ExcelImportRows.h"
+#include "capture/FailedRowsTarget.h"
 #include "core/ServerClock.h"
 #include "core/widgets/FileDialogs.h"
 #include "core/widgets/MessageBox.h"
@@ -46,17 +47,9 @@ void CViewGetImageScanPro::OfferFailedRowsWorkbook(int successes, const QList<In
     if (ShowMessageBox(this, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) !=
         QMessageBox::Yes)
         return;
-    const QString chosen =
-        PickSaveFile(FormatServerTime(3).remove(u':'), QStringLiteral("Excel(*.xls);;Excel(*.xlsx)"));
-    if (chosen.isEmpty())
-        return;
-    // The dialog asked about the chosen name only; the book goes under its .xlsx name.
-    const QString target = XlsxNameFor(chosen);
-    if (target != chosen && QFile::exists(target) &&
-        ShowMessageBox(this, target + QStringLiteral(" 已存在。\n要替换它吗？"),
-                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning) != QMessageBox::Yes)
-        return;
-    WriteFailedRowsWorkbook(rows, chosen);
+    const QString target = PickFailedRowsTarget(this, QStringLiteral("Excel(*.xls);;Excel(*.xlsx)"));
+    if (!target.isEmpty())
+        WriteFailedRowsWorkbook(rows, target);
 }
 
 void CViewGetImageScanPro::StartImportReport()

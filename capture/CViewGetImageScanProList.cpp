@@ -83,15 +83,7 @@ void CViewGetImageScanPro::BuildListColumns()
 
 void CViewGetImageScanPro::AutoSizeColumns()
 {
-    m_listInvoice->setUpdatesEnabled(false);
-    for (int column = 1; column < m_listInvoice->GetColumnCount(); ++column) {
-        m_listInvoice->SetColumnWidth(column, LVSCW_AUTOSIZE);
-        const int content = m_listInvoice->GetColumnWidth(column);
-        m_listInvoice->SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
-        const int heading = m_listInvoice->GetColumnWidth(column);
-        m_listInvoice->SetColumnWidth(column, std::max(content, heading));
-    }
-    m_listInvoice->setUpdatesEnabled(true);
+    m_listInvoice->AutoSizeColumnsFrom(1);
 }
 
 void CViewGetImageScanPro::FillInvoiceListRow(int row, bool insert, InvoiceRecord record)

@@ -75,9 +75,14 @@ void CViewGetImageScanPro::WorkerMessage(const QString& text)
 
 void CViewGetImageScanPro::ArmCheckTimer()
 {
+    ArmCheckTimerAt(kCheckTimerMs);
+}
+
+void CViewGetImageScanPro::ArmCheckTimerAt(int periodMs)
+{
     int expected = 0;
     if (m_state->timerArmed.compare_exchange_strong(expected, 1))
-        QCoreApplication::postEvent(this, new AppMessageEvent(WM_START_CHECK_TIMER, kCheckTimerMs));
+        QCoreApplication::postEvent(this, new AppMessageEvent(WM_START_CHECK_TIMER, periodMs));
 }
 
 // The list reloaded for a capture run, on the worker's own connection: false when it failed.

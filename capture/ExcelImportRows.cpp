@@ -72,6 +72,8 @@ QString CellText(const WorkbookReader& book, int row, int column)
             return book.IsDate(row, column) ? DateText(book, value) : QString();
         return QString::number(std::trunc(value), 'f', 0);
     }
+    if (book.Kind(row, column) == CellKind::Empty)
+        return {}; // a date format on an empty cell is no date
     if (book.IsDate(row, column))
         return DateText(book, book.Number(row, column));
     return book.Text(row, column);
@@ -103,7 +105,7 @@ QString ExcelRowError(const InvoiceElementInfo& row)
     return {};
 }
 
-int ReadExcelImportRows(const QString& path, QList<InvoiceElementInfo>& rows)
+int ReadExcelCellRows(const QString& path, QList<InvoiceElementInfo>& rows)
 {
     const std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path);
     if (!book)
@@ -121,7 +123,24 @@ int ReadExcelImportRows(const QString& path, QList<InvoiceElementInfo>& rows)
         row.billingDate = texts[kDate];
         row.amount = texts[kAmount];
         row.checkCode = texts[kCheckCode];
-        if (std::all_of(std::begin(texts), std::end(texts), [](const QString& t) { return t.isEmpty(); }))
+        rows.append(row);
+    }
+    return 0;
+}
+
+bool IsBlankExcelRow(const InvoiceElementInfo& row)
+{
+    return row.invoiceCode.isEmpty() && row.invoiceNumber.isEmpty() && row.billingDate.isEmpty() &&
+           row.amount.isEmpty() && row.checkCode.isEmpty();
+}
+
+int ReadExcelImportRows(const QString& path, QList<InvoiceElementInfo>& rows)
+{
+    QList<InvoiceElementInfo> read;
+    if (ReadExcelCellRows(path, read) != 0)
+        return -1;
+    for (InvoiceElementInfo& row : read) {
+        if (IsBlankExcelRow(row))
             continue;
         row.errorText = ExcelRowError(row);
         rows.append(row);
@@ -145,9 +164,14 @@ QStringList ExcelImportHeadings()
 
 bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path)
 {
+    return WriteFailedRowsFile(rows, path, ExcelImportNote());
+}
+
+bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path, const QString& note)
+{
     WorkbookWriter book;
     const int sheet = book.AddSheet(QStringLiteral("错误数据"));
-    book.WriteText(sheet, 0, 0, ExcelImportNote());
+    book.WriteText(sheet, 0, 0, note);
     WriteRow(book, sheet, 1, ExcelImportHeadings() << QStringLiteral("错误原因"));
     for (int i = 0; i < rows.size(); ++i) {
         const InvoiceElementInfo& row = rows[i];

@@ -8,6 +8,14 @@
 
 // Reading an invoice list workbook and writing back the rows that failed.
 
+// The texts of columns A to E of every row of the first sheet after its two heading rows, blank
+// rows included, each with invoice type -1: number cells as whole numbers (the amount with two
+// decimals), date cells as yyyy-MM-dd, a number in the date column that is no date and an empty
+// cell as "". 0 when the workbook was read, -1 when it cannot be opened.
+int ReadExcelCellRows(const QString& path, QList<InvoiceElementInfo>& rows);
+// True when none of the five texts is set.
+bool IsBlankExcelRow(const InvoiceElementInfo& row);
+
 // The rows of the first sheet after its two heading rows: code, number, date, amount and check
 // code from columns A to E, each row with its rule failure in errorText (empty when it passed)
 // and invoice type -1; rows without any of the five texts are skipped. 0 when the workbook was
@@ -24,3 +32,5 @@ QStringList ExcelImportHeadings();
 // Writes rows (with their reasons) as a workbook that imports again. path is used as it stands;
 // false when the workbook could not be saved, which leaves no file.
 bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path);
+// The same with note in place of the import note in A1.
+bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path, const QString& note);

@@ -198,14 +198,7 @@ void CViewBillManage::UpdatePageInfo()
 
 void CViewBillManage::AutoSizeColumns()
 {
-    m_list->setUpdatesEnabled(false);
-    for (int column = 1; column < m_list->GetColumnCount(); ++column) {
-        m_list->SetColumnWidth(column, LVSCW_AUTOSIZE);
-        const int content = m_list->GetColumnWidth(column);
-        m_list->SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
-        m_list->SetColumnWidth(column, std::max(content, m_list->GetColumnWidth(column)));
-    }
-    m_list->setUpdatesEnabled(true);
+    m_list->AutoSizeColumnsFrom(1);
 }
 
 void CViewBillManage::ReloadTimeNodes()

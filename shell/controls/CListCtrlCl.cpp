@@ -63,6 +63,18 @@ CListCtrlCl::CListCtrlCl(QWidget* parent) : QTableWidget(parent), m_Header(*new 
     ApplyMetrics();
 }
 
+void CListCtrlCl::AutoSizeColumnsFrom(int firstColumn)
+{
+    setUpdatesEnabled(false);
+    for (int column = firstColumn; column < GetColumnCount(); ++column) {
+        SetColumnWidth(column, LVSCW_AUTOSIZE);
+        const int content = GetColumnWidth(column);
+        SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+        SetColumnWidth(column, std::max(content, GetColumnWidth(column)));
+    }
+    setUpdatesEnabled(true);
+}
+
 void CListCtrlCl::ApplyMetrics()
 {
     const int rowHeight = std::max(1, m_nRowHeight);

@@ -71,6 +71,9 @@ public:
 
     // Applies m_nRowHeight and the header height after owners changed them.
     void ApplyMetrics();
+    // With redrawing off, every column from firstColumn on gets the larger of its content width
+    // and its heading width.
+    void AutoSizeColumnsFrom(int firstColumn);
 
     // The colour a cell is filled with and the colour of its text, as drawn.
     QColor CellBackground(int row) const;

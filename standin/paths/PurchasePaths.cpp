@@ -14,6 +14,13 @@ constexpr int kNoFile = 1;
 constexpr int kBadPage = 2;
 constexpr int kUnknownInvoice = 3;
 constexpr int kRefusedRow = 10004;
+constexpr int kVerifyRefused = 1;
+
+// A listing filter: empty takes every value.
+bool Matches(const std::string& filter, int value)
+{
+    return filter.empty() || std::atoi(filter.c_str()) == value;
+}
 
 // The caller's rights as the store applies them.
 StandinInvoiceStore::Reach ReachOf(const StandinRequest& request)
@@ -27,8 +34,13 @@ StandinReply ListPurchaseInvoices(const StandinRequest& request, StandinState& s
     const int length = request.IntField("length");
     if (page < 1 || length < 1)
         return StandinReply::Failure(kBadPage, "分页参数错误");
-    const std::vector<Json::Value> all =
-        state.Extension<StandinInvoiceStore>().PurchaseInvoices(ReachOf(request));
+    StandinInvoiceStore& store = state.Extension<StandinInvoiceStore>();
+    store.CountListing(request.user->organisation);
+    std::vector<Json::Value> all;
+    for (const Json::Value& row : store.PurchaseInvoices(ReachOf(request)))
+        if (Matches(request.Field("examineState"), row["examineState"]["val"].asInt()) &&
+            Matches(request.Field("collectionType"), row["collectionType"]["value"].asInt()))
+            all.push_back(row);
     Json::Value data(Json::objectValue);
     data["total"] = static_cast<int>(all.size());
     data["totalPage"] = static_cast<int>((all.size() + length - 1) / length);
@@ -38,6 +50,8 @@ StandinReply ListPurchaseInvoices(const StandinRequest& request, StandinState& s
         Json::Value row = all[i];
         row.removeMember("invoiceInfo");
         row.removeMember("putIn");
+        row.removeMember("settlesTo");
+        row.removeMember("pendingListings");
         data["purs"].append(row);
     }
     return StandinReply::Success(data);
@@ -88,6 +102,22 @@ StandinReply ChangeAngle(const StandinRequest& request, StandinState& state)
     return StandinReply::Success();
 }
 
+// A purchase upload keeps its file (as sent, scrambled) under each invoice's imgPath, and its
+// invoices wait under audit for a few listings.
+void KeepPurchaseUpload(StandinState& state, const Json::Value& answers, const StandinPart& file)
+{
+    const std::string name = file.fileName;
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string(".jpg") : name.substr(dot);
+    StandinInvoiceStore& store = state.Extension<StandinInvoiceStore>();
+    for (const Json::Value& answer : answers) {
+        const std::string path =
+            StandinState::NewFileName("pur-" + std::to_string(answer["purId"].asInt()), extension);
+        state.PutFile(path, file.content);
+        store.MarkPending(answer["purId"].asInt(), path);
+    }
+}
+
 // The input uploads send the image scrambled.
 StandinReply InputImage(const StandinRequest& request, StandinState& state)
 {
@@ -98,7 +128,9 @@ StandinReply InputImage(const StandinRequest& request, StandinState& state)
     upload.bytes = Scramble(state, file->content);
     upload.origFileName = PartText(request, "origFileName");
     upload.collectionType = std::atoi(PartText(request, "collectionType").c_str());
-    RecognizeUpload(state, *request.user, upload);
+    const Json::Value answers = RecognizeUpload(state, *request.user, upload);
+    if (request.path == "/invoicepur/inputInvoicePur")
+        KeepPurchaseUpload(state, answers, *file);
     return StandinReply::Success();
 }
 
@@ -116,6 +148,28 @@ StandinReply VerifyInput(const StandinRequest& request, StandinState& state)
     return StandinReply::Success();
 }
 
+// A purchase invoice by its elements: a new one (invId 0) or the listed one verified again.
+// Numbers ending in "99" stand for invoices whose elements the tax office does not confirm.
+StandinReply VerifyPurchase(const StandinRequest& request, StandinState& state)
+{
+    const std::string number = request.Field("invoiceNumber");
+    if (number.size() >= 2 && number.compare(number.size() - 2, 2, "99") == 0)
+        return StandinReply::Failure(kVerifyRefused, "查验失败:发票信息不一致");
+    const int invId = request.IntField("invId");
+    if (invId == 0)
+        return VerifyInput(request, state);
+    const bool found =
+        state.Extension<StandinInvoiceStore>().Update(invId, ReachOf(request), [&](Json::Value& row) {
+            for (const char* key :
+                 {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "totalAmount"})
+                row[key] = request.Field(key);
+            row["invoiceType"]["value"] = request.IntField("invoiceType");
+            row["examineState"]["val"] = 2;
+            row["examineState"]["description"] = "审核成功";
+        });
+    return found ? StandinReply::Success() : StandinReply::Failure(kUnknownInvoice, "发票不存在");
+}
+
 } // namespace
 
 void RegisterPurchasePaths(StandinRouter& router)
@@ -126,5 +180,5 @@ void RegisterPurchasePaths(StandinRouter& router)
     router.Add("/common/changeAngle", StandinAccess::Session, ChangeAngle);
     router.Add("/invoicepur/inputInvoicePur", StandinAccess::Session, InputImage);
     router.Add("/invoicepur/otherInvoicePur", StandinAccess::Session, ManualInvoice);
-    router.Add("/invoicepur/verInvoicePur", StandinAccess::Session, VerifyInput);
+    router.Add("/invoicepur/verInvoicePur", StandinAccess::Session, VerifyPurchase);
 }

@@ -90,3 +90,50 @@ bool StandinInvoiceStore::SetAngle(int purId, int angle, const Reach& reaches)
         }
     return false;
 }
+
+void StandinInvoiceStore::SetSettleAfterListings(int listings)
+{
+    std::lock_guard lock(m_mutex);
+    m_settleAfter = listings;
+}
+
+void StandinInvoiceStore::MarkPending(int purId, const std::string& imgPath)
+{
+    std::lock_guard lock(m_mutex);
+    for (Json::Value& invoice : m_invoices)
+        if (invoice["purId"].asInt() == purId) {
+            invoice["imgPath"] = imgPath;
+            invoice["settlesTo"] = invoice["examineState"];
+            invoice["pendingListings"] = m_settleAfter;
+            invoice["examineState"]["val"] = 4;
+            invoice["examineState"]["description"] = "审核中...";
+        }
+}
+
+void StandinInvoiceStore::CountListing(int orgId)
+{
+    std::lock_guard lock(m_mutex);
+    for (Json::Value& invoice : m_invoices) {
+        if (invoice["orgId"].asInt() != orgId || !invoice.isMember("settlesTo"))
+            continue;
+        const int left = invoice["pendingListings"].asInt() - 1;
+        invoice["pendingListings"] = left;
+        if (left > 0)
+            continue;
+        invoice["examineState"] = invoice["settlesTo"];
+        invoice.removeMember("settlesTo");
+        invoice.removeMember("pendingListings");
+    }
+}
+
+bool StandinInvoiceStore::Update(int purId, const Reach& reaches,
+                                 const std::function<void(Json::Value&)>& change)
+{
+    std::lock_guard lock(m_mutex);
+    for (Json::Value& invoice : m_invoices)
+        if (invoice["purId"].asInt() == purId && reaches(invoice)) {
+            change(invoice);
+            return true;
+        }
+    return false;
+}

@@ -27,10 +27,21 @@ public:
     // False when no reached invoice has that id.
     bool SetAngle(int purId, int angle, const Reach& reaches);
 
+    // Purchase uploads wait in "审核中..." (state 4) for this many listings before they show
+    // the state their checks gave.
+    void SetSettleAfterListings(int listings);
+    // The invoice waits under audit, keeping its file under imgPath.
+    void MarkPending(int purId, const std::string& imgPath);
+    // One listing of the organisation's purchase input: waiting invoices come one step nearer.
+    void CountListing(int orgId);
+    // Applies change to the reached invoice with that id; false when there is none.
+    bool Update(int purId, const Reach& reaches, const std::function<void(Json::Value&)>& change);
+
 private:
     template <class F> int ForListed(const std::string& ids, const Reach& reaches, F action);
 
     mutable std::mutex m_mutex;
     std::vector<Json::Value> m_invoices;
     int m_nextId = 1000;
+    int m_settleAfter = 2;
 };

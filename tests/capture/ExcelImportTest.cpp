@@ -1,4 +1,5 @@
 #include "CaptureViewFixture.h"
+#include "support/ExcelSheets.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
@@ -15,27 +16,15 @@
 #include <QRegularExpression>
 #include <QTimer>
 
-namespace {
+using qvtest::Cell;
+using qvtest::RowCells;
+using qvtest::WriteXls;
+using qvtest::WriteXlsx;
 
-// One cell of the import fixture: text, a plain number, or a date (an Excel serial).
-struct Cell {
-    int row, column;
-    char kind; // 't', 'n', 'd'
-    QString text;
-    double number = 0;
-};
+namespace {
 
 const QString kType1 = QStringLiteral("1100251100"); // 8th digit 1: special VAT invoice of 2025
 const QString kType4 = QStringLiteral("1100251300"); // 8th digit 3: ordinary VAT invoice of 2025
-
-QList<Cell> RowCells(int row, const QStringList& texts)
-{
-    QList<Cell> cells;
-    for (int c = 0; c < texts.size(); ++c)
-        if (!texts[c].isEmpty())
-            cells.append({row, c, 't', texts[c]});
-    return cells;
-}
 
 // The rows that exercise every rule; expected (code, date, amount, reason) per kept row.
 QList<Cell> FixtureCells()
@@ -76,39 +65,6 @@ const QList<Expected> kExpected = {
     {"", "2025-10-03", "1.00", "发票代码、发票号码、开票日期 为必填项"},
     {kType1, "2025-10-03", "12.50", ""},
 };
-
-bool WriteXlsx(const QString& path, const QList<Cell>& cells)
-{
-    WorkbookWriter book;
-    const int sheet = book.AddSheet(QStringLiteral("Sheet1"));
-    const int date = book.AddNumberFormat(14);
-    for (const Cell& cell : cells) {
-        if (cell.kind == 't')
-            book.WriteText(sheet, cell.row, cell.column, cell.text);
-        else
-            book.WriteNumber(sheet, cell.row, cell.column, cell.number, cell.kind == 'd' ? date : -1);
-    }
-    return book.Save(path);
-}
-
-bool WriteXls(const QString& path, const QList<Cell>& cells)
-{
-    QString script = QStringLiteral("use utf8; use Spreadsheet::WriteExcel;"
-                                    "my $book = Spreadsheet::WriteExcel->new($ARGV[0]) or die;"
-                                    "my $sheet = $book->add_worksheet('Sheet1');"
-                                    "my $date = $book->add_format(num_format => 'yyyy-mm-dd');");
-    for (const Cell& cell : cells) {
-        const QString at = QStringLiteral("%1, %2, ").arg(cell.row).arg(cell.column);
-        if (cell.kind == 't')
-            script += QStringLiteral("$sheet->write_string(%1'%2');").arg(at, cell.text);
-        else if (cell.kind == 'n')
-            script += QStringLiteral("$sheet->write_number(%1%2);").arg(at).arg(cell.number, 0, 'f', 2);
-        else
-            script += QStringLiteral("$sheet->write_number(%1%2, $date);").arg(at).arg(cell.number);
-    }
-    script += QStringLiteral("$book->close();");
-    return QProcess::execute(QStringLiteral("perl"), {QStringLiteral("-e"), script, path}) == 0;
-}
 
 } // namespace
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <thread>
+
+// The worker threads of one view: any number run side by side; finished ones are joined when
+// the next starts, and JoinAll waits for the rest while serving the calls they make to the
+// user-interface thread through owner (which answer at once once stopping is set).
+class PurchaseWorkers {
+public:
+    PurchaseWorkers() = default;
+    ~PurchaseWorkers();
+    PurchaseWorkers(const PurchaseWorkers&) = delete;
+    PurchaseWorkers& operator=(const PurchaseWorkers&) = delete;
+
+    void Start(std::function<void()> work);
+    // Workers still running.
+    int Running() const { return m_nRunning.load(); }
+    void JoinAll(QObject* owner);
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void ReapFinished();
+
+    std::mutex m_mutex;
+    std::list<Worker> m_workers;
+    std::atomic<int> m_nRunning{0};
+};

@@ -1,0 +1,229 @@
+#include "PurchaseViewFixture.h"
+#include "support/Sandbox.h"
+#include "support/SaneTestConfig.h"
+
+#include "capture/ExcelImportRows.h"
+#include "core/Folders.h"
+#include "core/widgets/FileDialogs.h"
+#include "entry/purchase/CDlgBillInput_ExcelInput.h"
+#include "platform/scanner/IScannerKit.h"
+#include "platform/workbook/WorkbookReader.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "standin/StandinWire.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+std::string Part(const StandinRequest& request, const std::string& name)
+{
+    for (const StandinPart& part : request.parts)
+        if (part.name == name)
+            return DecodeWireText(part.content);
+    return {};
+}
+
+QStringList FilesUnder(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+InvoiceElementInfo Row(const char* number)
+{
+    InvoiceElementInfo row;
+    row.invoiceCode = QStringLiteral("1100251100");
+    row.invoiceNumber = QString::fromLatin1(number);
+    row.billingDate = QStringLiteral("2025-10-03");
+    row.amount = QStringLiteral("10.00");
+    return row;
+}
+
+// A scanner whose scan call fails.
+class FailingKit : public IScannerKit {
+public:
+    bool Start() override { return true; }
+    bool SelectSource(const QString&) override { return true; }
+    void SetParameters(const ScanParameters&) override {}
+    int ScanImage(const QString&) override { return kScanFailed; }
+    bool IsHavePaper() override { return false; }
+    void End() override {}
+    QString SerialNumber() override { return {}; }
+};
+
+class PurchaseJobsTest : public PurchaseViewTest {
+protected:
+    void ChooseFiles(const QStringList& paths)
+    {
+        SetFileDialogHook([paths](QFileDialog&) { return paths; });
+    }
+    // Runs the Excel button with the dialog's lists filled by rows.
+    void ImportRows(const QList<InvoiceElementInfo>& accepted, const QList<InvoiceElementInfo>& rejected = {})
+    {
+        CViewBillInputPurchase::SetDialogRunners(
+            [&](CDlgBillInput_ExcelInput& dialog) {
+                EXPECT_TRUE(dialog.m_bCollectRows);
+                EXPECT_EQ(dialog.m_pDoc, nullptr);
+                dialog.m_vecAcceptedRows = accepted;
+                dialog.m_vecRejectedRows = rejected;
+                return int(QDialog::Accepted);
+            },
+            {}, {});
+        view->OnBnClickedExcelInput();
+        Settle();
+    }
+};
+
+TEST_F(PurchaseJobsTest, TheBarcodeGunSendsOneElementJob)
+{
+    Open();
+    auto* edit = view->findChild<QLineEdit*>(QString::number(CViewBillInputPurchase::IDC_BARCODE_EDIT));
+    edit->setText("01,10,044031900111,12345678,100.00,20250101,12345678901234567890,ABCD");
+    QTest::keyClick(view->List(), Qt::Key_Return);
+    Settle();
+    const auto sent = Requests("/invoicepur/verInvoicePur");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Field("invoiceCode"), "044031900111");
+    EXPECT_EQ(sent[0].Field("invoiceNumber"), "12345678");
+    EXPECT_EQ(sent[0].Field("totalAmount"), "100.00");
+    EXPECT_EQ(sent[0].Field("billingDate"), "2025-01-01");
+    EXPECT_EQ(sent[0].Field("checkCode"), "567890");
+    EXPECT_EQ(sent[0].Field("invoiceType"), "10");
+    EXPECT_EQ(sent[0].Field("collectionType"), "2");
+    EXPECT_EQ(sent[0].Field("invId"), "0");
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(view->m_nRunningJobs, 0);
+    EXPECT_EQ(view->RefreshTimer1().interval(), 2000);
+
+    view->SubmitBarcode("01,10,044031900111,12345678,100.00,20250101");
+    Settle();
+    EXPECT_EQ(Requests("/invoicepur/verInvoicePur").size(), 1u);
+}
+
+TEST_F(PurchaseJobsTest, ImageFilesBecomeOneUploadJobAndOnlyUploadedCopiesGo)
+{
+    Open();
+    const QString folder = qvtest::MakeTempFolder("pick");
+    QImage(30, 20, QImage::Format_RGB32).save(folder + "/a.jpg");
+    QImage(20, 30, QImage::Format_RGB32).save(folder + "/b.jpg");
+    entrytest::MakePdf(folder + "/c.pdf", 1);
+
+    ChooseFiles({});
+    view->OnBnClickedImageInput();
+    Settle();
+    EXPECT_TRUE(Requests("/invoicepur/inputInvoicePur").empty());
+    EXPECT_EQ(view->m_nRunningJobs, 0);
+
+    StandinScriptedAnswer refused;
+    refused.code = 7;
+    refused.msg = "上传失败";
+    Standin().Script().Add("/invoicepur/inputInvoicePur", refused);
+    ChooseFiles({folder + "/a.jpg", folder + "/b.jpg", folder + "/c.pdf"});
+    view->OnBnClickedImageInput();
+    Settle();
+    const auto sent = Requests("/invoicepur/inputInvoicePur");
+    ASSERT_EQ(sent.size(), 3u);
+    const char* names[] = {"a.jpg", "b.jpg", "c.pdf"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Part(sent[i], "collectionType"), "5");
+        EXPECT_EQ(Part(sent[i], "origFileName"), names[i]);
+    }
+    const QStringList kept = FilesUnder(library);
+    ASSERT_EQ(kept.size(), 1); // the refused one
+    EXPECT_TRUE(kept[0].endsWith(".jpg"));
+    view.reset();
+    EXPECT_TRUE(QDir(GetTempWorkDir()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+}
+
+TEST_F(PurchaseJobsTest, TheScannerUploadsItsPagesOnceAndLeavesNoPageBehind)
+{
+    qvtest::UseSaneTestBackend(1);
+    Open();
+    view->OnBnClickedScannerInput();
+    view->OnBnClickedScannerInput(); // still scanning: nothing more
+    Settle();
+    const auto sent = Requests("/invoicepur/inputInvoicePur");
+    ASSERT_FALSE(sent.empty());
+    for (const StandinRequest& request : sent)
+        EXPECT_EQ(Part(request, "collectionType"), "1");
+    EXPECT_EQ(Requests("/common/saveScanInfo").size(), 1u);
+    EXPECT_EQ(view->m_bScanRunning, 0);
+    EXPECT_EQ(view->m_nRunningJobs, 0);
+    view.reset();
+    EXPECT_TRUE(QDir(GetTempWorkDir()).entryList(QDir::Files).isEmpty());
+
+    FailingKit failing;
+    SetScannerKit(&failing);
+    Open();
+    Recorder().Clear();
+    view->OnBnClickedScannerInput();
+    Settle();
+    EXPECT_TRUE(Requests("/invoicepur/inputInvoicePur").empty());
+    EXPECT_EQ(view->m_bScanRunning, 0);
+    EXPECT_EQ(view->m_nRunningJobs, 0);
+    SetScannerKit(nullptr);
+}
+
+TEST_F(PurchaseJobsTest, RefusedExcelRowsAreOfferedAsAWorkbookThatImportsAgain)
+{
+    Open();
+    const QString folder = qvtest::MakeTempFolder("save");
+    ChooseFiles({folder + "/e.xls"});
+    ImportRows({Row("10000001"), Row("10000002"), Row("10000003"), Row("10000099")});
+    EXPECT_EQ(boxes->Last(), QStringLiteral("本次导入:成功3条,失败1条,失败数据是否导出Excel?"));
+    const auto book = WorkbookReader::Open(folder + "/e.xlsx");
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->LastRow(), 3);
+    EXPECT_EQ(
+        book->Text(0, 0),
+        QStringLiteral("说明：1.增值税专用发票必填项为发票代码、发票号码、开票日期、金额（不含税）。"
+                       "\t\t\t\t\t\t\t  2.增值税普通发票必填项为发票代码、发票号码、开票日期、"
+                       "校验码后六位。\t\t\t\t\t\t\t  3.此模板只适用于增值税专用发票与增值税普通发票。"));
+    QStringList headings;
+    for (int c = 0; c < 6; ++c)
+        headings << book->Text(1, c);
+    EXPECT_EQ(headings, ExcelImportHeadings() << QStringLiteral("错误原因"));
+    EXPECT_EQ(book->Text(2, 1), "10000099");
+    EXPECT_EQ(book->Text(2, 5), QStringLiteral("查验失败:发票信息不一致"));
+    EXPECT_TRUE(view->RejectedExcelRows().isEmpty());
+    EXPECT_EQ(view->m_nAcceptedExcelRows, 0);
+
+    QList<InvoiceElementInfo> again, refused;
+    ASSERT_EQ(CDlgBillInput_ExcelInput::ReadExcelRows(folder + "/e.xlsx", again, refused), 0);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].invoiceNumber, "10000099");
+    EXPECT_EQ(again[0].amount, "10.00");
+}
+
+TEST_F(PurchaseJobsTest, ConcurrentExcelJobsAskOnceAndAFailedSaveKeepsTheRows)
+{
+    Open();
+    CaptureThreadContext first, second;
+    first.m_nInputWay = second.m_nInputWay = 3;
+    first.m_vecElements = {Row("10000001"), Row("10000199")};
+    second.m_vecElements = {Row("10000299")};
+    view->m_nRunningExcelJobs = 2;
+    ChooseFiles({QStringLiteral("/proc/no-such-folder/e.xls")});
+    view->InputJobThread(first, g_CurUser.uid);
+    EXPECT_TRUE(boxes->Texts().isEmpty());
+    view->InputJobThread(second, g_CurUser.uid);
+    ASSERT_EQ(boxes->Texts().size(), 2);
+    EXPECT_EQ(boxes->Texts()[0], QStringLiteral("本次导入:成功1条,失败2条,失败数据是否导出Excel?"));
+    EXPECT_FALSE(boxes->Texts()[1].isEmpty()); // the save failed
+    EXPECT_EQ(view->RejectedExcelRows().size(), 2);
+
+    boxes->QueueAnswer(QMessageBox::No); // the rows accumulate until a report empties them
+    ImportRows({}, {Row("1")});
+    EXPECT_EQ(boxes->Last(), QStringLiteral("本次导入:成功1条,失败3条,失败数据是否导出Excel?"));
+    EXPECT_TRUE(view->RejectedExcelRows().isEmpty());
+}
+
+} // namespace

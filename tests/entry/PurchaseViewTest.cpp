@@ -1,0 +1,186 @@
+#include "PurchaseViewFixture.h"
+#include "support/Sandbox.h"
+
+#include "shell/controls/CDlgWaitingImg.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "standin/paths/StandinInvoiceStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+QString Text(QWidget* parent, int id)
+{
+    if (auto* label = parent->findChild<QLabel*>(QString::number(id)))
+        return label->text();
+    return parent->findChild<QLineEdit*>(QString::number(id))->text();
+}
+
+TEST_F(PurchaseViewTest, TheFirstPageAsksForTheUsersPoolAndTheFiltersNarrowIt)
+{
+    Open();
+    EXPECT_EQ(Text(view.get(), CViewBillInputPurchase::IDC_PAGE_LABEL), QStringLiteral("共0页  0条"));
+    EXPECT_EQ(Text(view.get(), CViewBillInputPurchase::IDC_PAGE_EDIT), "1");
+    const auto first = Requests("/invoicepur/getPur").front();
+    EXPECT_EQ(first.Field("uid"), std::to_string(g_CurUser.uid));
+    EXPECT_EQ(first.Field("setId"), "11");
+    EXPECT_EQ(first.Field("examineState"), "");
+    EXPECT_EQ(first.Field("collectionType"), "");
+    EXPECT_EQ(first.Field("page"), "1");
+    EXPECT_EQ(first.Field("length"), std::to_string(view->m_nPerPage));
+    EXPECT_GT(view->m_nPerPage, 5);
+    const size_t asked = Requests("/invoicepur/getPur").size();
+    QTest::keyClick(view.get(), Qt::Key_PageDown); // no next page: nothing asked
+    EXPECT_EQ(Requests("/invoicepur/getPur").size(), asked);
+
+    AddInvoice("10000001");
+    AddInvoice("10000002", 5);
+    auto* state = view->findChild<QComboBox*>(QString::number(CViewBillInputPurchase::IDC_STATE_COMBO));
+    auto* way = view->findChild<QComboBox*>(QString::number(CViewBillInputPurchase::IDC_WAY_COMBO));
+    state->setCurrentIndex(2); // 查验失败
+    way->setCurrentIndex(4);   // 图片录入
+    emit way->activated(4);
+    Settle();
+    const auto filtered = Requests("/invoicepur/getPur").back();
+    EXPECT_EQ(filtered.Field("examineState"), "1");
+    EXPECT_EQ(filtered.Field("collectionType"), "5");
+    EXPECT_EQ(view->List()->GetItemCount(), 0);
+    state->setCurrentIndex(0);
+    emit state->activated(0);
+    Settle();
+    EXPECT_EQ(view->List()->GetItemCount(), 1); // the one image input
+    EXPECT_EQ(RowTexts(0).mid(0, 3), (QStringList{"1", "044031900111", "10000002"}));
+    EXPECT_EQ(Text(view.get(), CViewBillInputPurchase::IDC_PAGE_LABEL), QStringLiteral("共1页  1条"));
+}
+
+TEST_F(PurchaseViewTest, TheTypedPageIsClampedAndTheCurrentOneAsksNothing)
+{
+    AddInvoice("10000001");
+    FillPool(25);
+    Open();
+    view->m_nPerPage = 10;
+    view->ReloadFirstPage();
+    auto* edit = view->findChild<QLineEdit*>(QString::number(CViewBillInputPurchase::IDC_PAGE_EDIT));
+    const auto enter = [&](const char* text) {
+        edit->setText(QString::fromLatin1(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+        Settle();
+    };
+    enter("99");
+    EXPECT_EQ(view->m_nCurPage, 3);
+    EXPECT_EQ(Requests("/invoicepur/getPur").back().Field("page"), "3");
+    EXPECT_EQ(view->List()->GetItemCount(), 5);
+    EXPECT_EQ(view->RefreshTimer1().interval(), 3000);
+    const size_t asked = Requests("/invoicepur/getPur").size();
+    enter("3");
+    EXPECT_EQ(Requests("/invoicepur/getPur").size(), asked);
+    enter("0");
+    EXPECT_EQ(view->m_nCurPage, 1);
+    EXPECT_EQ(Requests("/invoicepur/getPur").back().Field("page"), "1");
+    QTest::keyClick(view->List(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(view->m_nCurPage, 3);
+}
+
+TEST_F(PurchaseViewTest, PollingRewritesOnlyTheSettledRowAndHandsOverToTheSlowTimer)
+{
+    AddInvoice("10000001");
+    Open();
+    const QString image = qvtest::MakeTempFolder("img") + "/a.jpg";
+    QImage(20, 20, QImage::Format_RGB32).save(image);
+    CaptureThreadContext job;
+    job.m_nInputWay = 5;
+    job.m_vecFilePaths = {image};
+    job.m_vecFileNames = {"a.jpg"};
+    view->InputJobThread(job, g_CurUser.uid);
+    State().Extension<StandinInvoiceStore>().SetSettleAfterListings(2);
+    view->ReloadFirstPage(); // listing 1: still being audited
+    ASSERT_EQ(view->List()->GetItemCount(), 2);
+    EXPECT_EQ(view->m_vecPageRecords[1].examineState, 4);
+    view->List()->SetItemText(0, 2, "untouched");
+    view->SetRefreshTimer(3000);
+    view->OnTimer1(); // listing 2: settled
+    EXPECT_EQ(view->m_vecPageRecords[1].examineState, 2);
+    EXPECT_EQ(RowTexts(1)[3], QStringLiteral("审核成功"));
+    EXPECT_EQ(view->List()->GetItemText(0, 2), "untouched");
+    EXPECT_FALSE(view->RefreshTimer1().isActive());
+    EXPECT_TRUE(view->RefreshTimer2().isActive());
+    EXPECT_EQ(view->RefreshTimer2().interval(), 5000);
+    view->OnTimer2();
+    EXPECT_FALSE(view->RefreshTimer2().isActive());
+}
+
+TEST_F(PurchaseViewTest, TicksSurvivePagingAndSelectAllGathersEveryPage)
+{
+    AddInvoice("10000001");
+    FillPool(250);
+    Open();
+    view->m_nPerPage = 100;
+    view->ReloadFirstPage();
+    view->List()->SetCheck(1, true);
+    view->UpdateCheckedButtons();
+    view->OnBnClickedNextPage();
+    view->OnBnClickedPrevPage();
+    EXPECT_TRUE(view->List()->GetCheck(1));
+    ASSERT_EQ(view->m_vecChecked.size(), 1);
+
+    Recorder().Clear();
+    auto* box = view->findChild<QCheckBox*>(QString::number(CViewBillInputPurchase::IDC_SELECT_ALL));
+    QTest::keyClick(view->List(), Qt::Key_A, Qt::ControlModifier);
+    const auto asked = Requests("/invoicepur/getPur");
+    ASSERT_EQ(asked.size(), 3u);
+    for (size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(asked[i].Field("page"), std::to_string(i + 1));
+        EXPECT_EQ(asked[i].Field("length"), "100");
+    }
+    EXPECT_EQ(view->m_vecChecked.size(), 250);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(boxes->Texts().isEmpty());
+
+    box->click(); // cleared: nothing ticked any more
+    EXPECT_TRUE(view->m_vecChecked.isEmpty());
+    EXPECT_FALSE(view->List()->GetCheck(0));
+
+    view->m_nTotalRows = 2001;
+    boxes->QueueAnswer(QMessageBox::Cancel);
+    Recorder().Clear();
+    box->click();
+    EXPECT_EQ(boxes->Last(), QStringLiteral("数据量偏大,全选操作耗时增加！"));
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(Requests("/invoicepur/getPur").empty());
+}
+
+TEST_F(PurchaseViewTest, EscStopsSelectAllAfterThePageInHand)
+{
+    AddInvoice("10000001");
+    FillPool(250);
+    Open();
+    Recorder().Clear();
+    // The first page answers only once Esc has reached the waiting dialog.
+    Standin().Router().Add(
+        "/invoicepur/getPur", StandinAccess::Session,
+        [this](const StandinRequest& request, StandinState& state) {
+            if (request.Field("length") == "100" && request.Field("page") == "1")
+                QMetaObject::invokeMethod(
+                    view.get(),
+                    [this] { QTest::keyClick(static_cast<QWidget*>(view->WaitingDialog()), Qt::Key_Escape); },
+                    Qt::BlockingQueuedConnection);
+            std::vector<Json::Value> rows = state.Extension<StandinInvoiceStore>().PurchaseInvoices(
+                [](const Json::Value&) { return true; });
+            Json::Value data(Json::objectValue);
+            data["total"] = 250;
+            data["totalPage"] = 3;
+            data["purs"] = Json::Value(Json::arrayValue);
+            for (int i = 0; i < 100; ++i)
+                data["purs"].append(rows[i]);
+            return StandinReply::Success(data);
+        });
+    view->findChild<QCheckBox*>(QString::number(CViewBillInputPurchase::IDC_SELECT_ALL))->click();
+    EXPECT_EQ(Requests("/invoicepur/getPur").size(), 1u);
+    EXPECT_EQ(view->m_vecChecked.size(), 100);
+}
+
+} // namespace
