@@ -53,6 +53,7 @@ CViewBillInputPurchase::~CViewBillInputPurchase()
     m_timer1.stop();
     m_timer2.stop();
     m_workers.JoinAll(this);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); // what the workers handed back last
     if (!m_strScratchShown.isEmpty())
         QFile::remove(m_strScratchShown);
 }

@@ -173,7 +173,15 @@ void CViewBillInputPurchase::OnRowSelected(int row)
     m_workers.Start([this, generation, name, path] {
         const int result =
             name.isEmpty() || path.isEmpty() ? -1 : CDownloadRequests::DownloadImg(path, name, true);
-        PostToUi([this, generation, result, path] { OnImageDownloaded(generation, result, path); });
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, result, path] {
+                if (m_bStop)
+                    QFile::remove(path); // the view is closing: only the scratch file is left to go
+                else
+                    OnImageDownloaded(generation, result, path);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -192,7 +200,8 @@ void CViewBillInputPurchase::OnImageDownloaded(int generation, int result, QStri
         shown = path.left(path.size() - 3) + QStringLiteral("jpg");
         PdfEngine local;
         PdfEngine& engine = m_doc ? m_doc->m_pdfEngine : local;
-        engine.RenderPdfPageToJpeg(path, shown, 1, nullptr);
+        int pages = 0;
+        engine.RenderPdfPageToJpeg(path, shown, 1, &pages);
         QFile::remove(path);
     }
     if (!m_bVirtualTab) {
