@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -104,6 +105,7 @@ void CViewBillInputPurchase::RebuildRows()
     m_list->DeleteAllItems();
     for (int i = 0; i < m_vecPageRecords.size(); ++i)
         FillListRow(m_vecPageRecords[i], true, i);
+    AutoSizeColumns();
     UpdatePageLabel();
     UpdateCheckedButtons();
     m_editPage->setText(QString::number(m_nCurPage));
@@ -369,15 +371,18 @@ void CViewBillInputPurchase::RefreshTick(bool firstTimer)
     if (RequestPage(m_nCurPage, m_nPerPage, records) != 0)
         records.clear();
     bool appended = false, pending = false;
+    // The new records are the page's before any row is written: a first row appended here is
+    // selected, and its preview reads them.
+    const QList<InvoiceRecord> old = std::exchange(m_vecPageRecords, records);
     for (int i = 0; i < records.size(); ++i) {
         const InvoiceRecord& now = records[i];
         pending = pending || now.examineState == kExaminePending;
-        if (i >= m_vecPageRecords.size() || i >= m_list->GetItemCount()) {
+        if (i >= old.size() || i >= m_list->GetItemCount()) {
             FillListRow(now, true, i);
             appended = true;
             continue;
         }
-        const InvoiceRecord& before = m_vecPageRecords[i];
+        const InvoiceRecord& before = old[i];
         const bool changed = now.id != before.id || now.examineState != before.examineState ||
                              (firstTimer && now.examineStateDesc != before.examineStateDesc);
         if (changed)
@@ -385,7 +390,8 @@ void CViewBillInputPurchase::RefreshTick(bool firstTimer)
     }
     while (m_list->GetItemCount() > records.size())
         m_list->DeleteItem(m_list->GetItemCount() - 1);
-    m_vecPageRecords = records;
+    if (appended)
+        AutoSizeColumns();
     UpdatePageLabel();
     if (pending || appended)
         return;
