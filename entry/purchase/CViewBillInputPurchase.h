@@ -4,9 +4,9 @@
 #include "cloud/InvoiceElementInfo.h"
 #include "core/config/TitleFieldInfo.h"
 #include "core/records/InvoiceRecord.h"
-#include "entry/manual/IManualEntryOwner.h"
 #include "entry/purchase/PurchaseWorkers.h"
 #include "shell/CaptureThreadContext.h"
+#include "shell/IManualEntryOwner.h"
 
 #include <QList>
 #include <QPointer>
