@@ -3,6 +3,7 @@
 
 #include "capture/CaptureDialogs.h"
 #include "capture/CrossYearRule.h"
+#include "capture/InvoicePush.h"
 #include "capture/RecognitionRecords.h"
 #include "core/CodeTables.h"
 #include "core/config/SystemSettingInfo.h"
@@ -139,4 +140,8 @@ void CViewGetImageScanPro::StoreReviewedRecord(InvoiceRecord& result)
     // With the rule off the dialog's results stand.
     if (setups.bCheckCrossYear)
         ApplyCrossYearRule(result, true, setups.checkCrossYear, QDateTime::currentDateTime());
+    const QString json = BuildRecordJson(result);
+    m_doc->m_dbManage.UpdateInvoiceInfoVal(json, result.vid);
+    if (IsDataPushOn())
+        PushInvoiceRecord(result, json, &m_doc->m_pdfEngine);
 }
