@@ -228,14 +228,14 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
     const std::string hash = Sha256Hex(upload.bytes);
     const bool ofd = EndsWithNoCase(upload.localPath, ".ofd") || EndsWithNoCase(upload.origFileName, ".ofd");
     const bool pdf = EndsWithNoCase(upload.localPath, ".pdf") || EndsWithNoCase(upload.origFileName, ".pdf");
-    Json::Value specs(Json::arrayValue);
+    Json::Value described(Json::arrayValue);
     if (const auto it = catalogue.invoicesByHash.find(hash); it != catalogue.invoicesByHash.end())
-        specs = it->second;
+        described = it->second;
     else
-        specs.append(GenericInvoice(hash, ofd || pdf));
+        described.append(GenericInvoice(hash, ofd || pdf));
 
     Json::Value data(Json::arrayValue);
-    for (const Json::Value& elements : specs) {
+    for (const Json::Value& elements : described) {
         Json::Value answer = AnswerObject(state, user, elements, upload.collectionType, upload.origFileName);
         if (ofd) {
             const std::string image =
