@@ -27,20 +27,7 @@ int NumberField(const StandinRequest& request, const std::string& name)
 // The caller's own form of the request's bid while it is not submitted.
 StandinForm* OpenForm(StandinReimbStore& store, const StandinRequest& request, std::string& refusal)
 {
-    const auto found = store.forms.find(NumberField(request, "bid"));
-    if (found == store.forms.end()) {
-        refusal = "报销单不存在";
-        return nullptr;
-    }
-    if (!found->second.IsOwner(*request.user)) {
-        refusal = "无权操作他人的报销单";
-        return nullptr;
-    }
-    if (found->second.State() != kFormNotSubmitted) {
-        refusal = "报销单当前状态不允许此操作";
-        return nullptr;
-    }
-    return &found->second;
+    return OwnedForm(store, *request.user, NumberField(request, "bid"), FormStates::NotSubmitted, refusal);
 }
 
 Json::Value InReview()

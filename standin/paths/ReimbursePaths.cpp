@@ -22,29 +22,9 @@ StandinReply Refused(const std::string& msg)
     return StandinReply::Failure(kRefused, msg);
 }
 
-bool IsEditable(const StandinForm& form)
+FormStates Editability(bool mustBeEditable)
 {
-    return form.State() == kFormNotSubmitted || form.State() == kFormRejected;
-}
-
-// The form of the request's bid when the caller owns it and its state allows the change.
-StandinForm* OwnedForm(StandinReimbStore& store, const StandinRequest& request, int bid, bool mustBeEditable,
-                       std::string& refusal)
-{
-    const auto found = store.forms.find(bid);
-    if (found == store.forms.end()) {
-        refusal = "报销单不存在";
-        return nullptr;
-    }
-    if (!found->second.IsOwner(*request.user)) {
-        refusal = "无权操作他人的报销单";
-        return nullptr;
-    }
-    if (mustBeEditable && !IsEditable(found->second)) {
-        refusal = "报销单当前状态不允许此操作";
-        return nullptr;
-    }
-    return &found->second;
+    return mustBeEditable ? FormStates::Editable : FormStates::Any;
 }
 
 // Runs a change on the request's form ("bid") under the store's lock when the caller owns it
@@ -56,7 +36,8 @@ StandinReply ChangeOwnedForm(const StandinRequest& request, StandinState& state,
     StandinReimbStore& store = ReimbStore(state);
     std::lock_guard lock(store.mutex);
     std::string refusal;
-    StandinForm* form = OwnedForm(store, request, request.IntField("bid"), mustBeEditable, refusal);
+    StandinForm* form =
+        OwnedForm(store, *request.user, request.IntField("bid"), Editability(mustBeEditable), refusal);
     if (!form)
         return Refused(refusal);
     return change(store, *form);
@@ -68,7 +49,7 @@ StandinForm* FormOfInvoice(StandinReimbStore& store, const StandinRequest& reque
 {
     for (auto& [bid, form] : store.forms)
         if (form.FindInvoice(reimbId))
-            return OwnedForm(store, request, bid, true, refusal);
+            return OwnedForm(store, *request.user, bid, FormStates::Editable, refusal);
     refusal = "发票不存在";
     return nullptr;
 }

@@ -132,6 +132,42 @@ StandinReimbStore& ReimbStore(StandinState& state)
     return store;
 }
 
+namespace {
+
+bool Accepts(FormStates states, int state)
+{
+    switch (states) {
+    case FormStates::Editable:
+        return state == kFormNotSubmitted || state == kFormRejected;
+    case FormStates::NotSubmitted:
+        return state == kFormNotSubmitted;
+    case FormStates::Any:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+StandinForm* OwnedForm(StandinReimbStore& store, const StandinUser& user, int bid, FormStates states,
+                       std::string& refusal)
+{
+    const auto found = store.forms.find(bid);
+    if (found == store.forms.end()) {
+        refusal = "报销单不存在";
+        return nullptr;
+    }
+    if (!found->second.IsOwner(user)) {
+        refusal = "无权操作他人的报销单";
+        return nullptr;
+    }
+    if (!Accepts(states, found->second.State())) {
+        refusal = "报销单当前状态不允许此操作";
+        return nullptr;
+    }
+    return &found->second;
+}
+
 bool IsApprover(const StandinRequest& request, int organisation)
 {
     if (!request.user || request.user->organisation != organisation)

@@ -69,6 +69,14 @@ struct StandinReimbStore {
 // The store of the server, seeded on first use.
 StandinReimbStore& ReimbStore(StandinState& state);
 
+// The form states a change on a form accepts.
+enum class FormStates { Any, Editable, NotSubmitted };
+
+// The form of bid when the user owns it and its state is accepted; otherwise null with the
+// refusal to answer.
+StandinForm* OwnedForm(StandinReimbStore& store, const StandinUser& user, int bid, FormStates states,
+                       std::string& refusal);
+
 // Approvers: the roles that may sign in to review forms, of the form's organisation.
 bool IsApprover(const StandinRequest& request, int organisation);
 
