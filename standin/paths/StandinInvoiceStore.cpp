@@ -22,12 +22,13 @@ int StandinInvoiceStore::NextId()
     return ++m_nextId;
 }
 
-bool StandinInvoiceStore::Contains(int orgId, const std::string& code, const std::string& number) const
+bool StandinInvoiceStore::Contains(int orgId, const std::string& code, const std::string& number,
+                                   const std::string& page) const
 {
     std::lock_guard lock(m_mutex);
     for (const Json::Value& invoice : m_invoices)
         if (invoice["orgId"].asInt() == orgId && invoice["invoiceCode"].asString() == code &&
-            invoice["invoiceNumber"].asString() == number)
+            invoice["invoiceNumber"].asString() == number && invoice["val"]["page"].asString() == page)
             return true;
     return false;
 }

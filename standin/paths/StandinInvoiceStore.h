@@ -15,8 +15,10 @@ public:
 
     // A new purchase id.
     int NextId();
-    // True when the organisation holds an invoice of that code and number.
-    bool Contains(int orgId, const std::string& code, const std::string& number) const;
+    // True when the organisation holds an invoice of that code and number; of an invoice in
+    // several pages, only the same page ("val"."page", e.g. "2/3") counts.
+    bool Contains(int orgId, const std::string& code, const std::string& number,
+                  const std::string& page = "") const;
     void Add(const Json::Value& invoice);
     // The reached invoices still in the purchase input, oldest first.
     std::vector<Json::Value> PurchaseInvoices(const Reach& reaches) const;

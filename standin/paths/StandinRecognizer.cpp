@@ -176,7 +176,9 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     const int type = elements["invoiceType"].asInt();
     const std::string code = elements["invoiceCode"].asString();
     const std::string number = elements["invoiceNumber"].asString();
-    const Json::Value links = CheckResults(elements, store.Contains(user.organisation, code, number));
+    const bool duplicate =
+        store.Contains(user.organisation, code, number, elements["val"]["page"].asString());
+    const Json::Value links = CheckResults(elements, duplicate);
     const int purId = store.NextId();
 
     Json::Value a(Json::objectValue);

@@ -17,7 +17,37 @@
 
 namespace {
 
-class RecognitionTest : public CaptureCloudTest {};
+class RecognitionTest : public CaptureCloudTest {
+protected:
+    // The page merger is process-wide.
+    RecognitionTest() { CViewGetImageScanPro::SetPageMerger({}); }
+    ~RecognitionTest() override { CViewGetImageScanPro::SetPageMerger({}); }
+
+    // Type 83 is matched by number and date, and names its page in "page".
+    void KnowPagedInvoices()
+    {
+        InvoiceTypeFields paged{"电子发票", 83, {}};
+        for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "page"}) {
+            InvoiceFieldItem field;
+            field.CloudName = key;
+            paged.vecFields.append(field);
+        }
+        g_SystemSetting.vecInvoiceType.append(paged);
+        PublishSystemSetting();
+    }
+    // The two pages of one invoice, queued as imports in page order.
+    QStringList QueueBothPages()
+    {
+        KnowPagedInvoices();
+        return {Queue(5, "two-page-invoice-page1.jpg"), Queue(5, "two-page-invoice-page2.jpg")};
+    }
+    static QStringList Rows()
+    {
+        return storetest::RawDb().Column(
+            "SELECT img_path || '|' || examine_state || '|' || IFNULL(mergepage, '') FROM T_InvoiceBaseInfo "
+            "ORDER BY ID");
+    }
+};
 
 } // namespace
 
@@ -161,4 +191,45 @@ TEST_F(RecognitionTest, AnExcelBatchReportsVerifiedRefusedDuplicateAndRejectedRo
         1);
     EXPECT_EQ(server->Recorder().Count("/major/verInvoicePur"), 3u);
     EXPECT_TRUE(doc.m_vecFailedRows.isEmpty());
+}
+
+TEST_F(RecognitionTest, TheSecondPageOfAnInvoiceMergesIntoTheRowOfTheFirst)
+{
+    QStringList merged;
+    CViewGetImageScanPro::SetPageMerger([&](InvoiceRecord&, PdfEngine&, const QStringList& pages) {
+        merged = pages;
+        const QString pdf = pages[0].left(pages[0].lastIndexOf('.')) + ".pdf";
+        QFile file(pdf);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n%%EOF\n");
+        return pdf;
+    });
+    const QStringList pages = QueueBothPages();
+    Recognise();
+    const QString pdf = pages[0].left(pages[0].lastIndexOf('.')) + ".pdf";
+    EXPECT_EQ(merged, QStringList({pages[0], pages[1], "-1", "2"}));
+    EXPECT_EQ(Rows(), QStringList({pdf + "|2|1/2&2/2"}));
+}
+
+TEST_F(RecognitionTest, WithoutAMergerEachPageKeepsItsOwnRow)
+{
+    const QStringList pages = QueueBothPages();
+    Recognise();
+    EXPECT_EQ(Rows(), QStringList({pages[0] + "|2|", pages[1] + "|2|1/2&2/2"}));
+}
+
+TEST_F(RecognitionTest, AFailedMergeUndoesTheDuplicateCheckAndQueuesThePageAgain)
+{
+    int merges = 0;
+    CViewGetImageScanPro::SetPageMerger([&](InvoiceRecord&, PdfEngine&, const QStringList&) {
+        ++merges;
+        return QString();
+    });
+    const QStringList pages = QueueBothPages();
+    Recognise();
+    // The second page's placeholder is back, untouched; no row lost its image.
+    EXPECT_EQ(Rows(), QStringList({pages[0] + "|2|", pages[1] + "|4|"}));
+    EXPECT_EQ(merges, 4);
+    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 5u);
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
 }
