@@ -290,6 +290,7 @@ private:
     // with the capture filters, or the current page with the current filters).
     bool ReloadPageOnWorker(DatabaseManage_sqlite& store, bool forCapture);
     void OnShowProgress();
+    CDlgProgress& ShowWorkerProgress(int upper, const QString& text, bool canCancel);
     bool RecheckRecord(DatabaseManage_sqlite& store, const InvoiceRecord& checked, InvoiceRecord& answer);
     void AddCapturedPage(DatabaseManage_sqlite& store, InvoiceRecord record, const QString& queuedPath,
                          int kind);

@@ -10,6 +10,7 @@
 #include "cloud/UserInfo.h"
 #include "core/CodeTables.h"
 #include "core/JsonAccess.h"
+#include "core/ScopeExit.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/CQuorvaneDoc.h"
@@ -33,12 +34,6 @@ constexpr int kGeneralType = 36;
 constexpr int kFiscalType = 38;
 constexpr int kFiscalType2 = 34;
 
-// Runs at the end of a worker, whichever way it leaves.
-struct OnExit {
-    std::function<void()> work;
-    ~OnExit() { work(); }
-};
-
 QString JsonTopLevelText(const QString& json, const char* key)
 {
     Json::Value root;
@@ -53,6 +48,24 @@ void CViewGetImageScanPro::OnShowProgress()
 {
     if (!m_dlgProgress->isVisible())
         m_dlgProgress->DoModal();
+}
+
+// Called by a worker: the dialog shows on the user-interface thread and closes itself once the
+// worker sets its position to the upper bound.
+CDlgProgress& CViewGetImageScanPro::ShowWorkerProgress(int upper, const QString& text, bool canCancel)
+{
+    CDlgProgress& progress = *m_dlgProgress;
+    progress.m_nLower = 0;
+    progress.m_nUpper = upper;
+    progress.m_nPos = 0;
+    progress.m_bCanCancel = canCancel;
+    progress.m_bRunning = true;
+    progress.SetText(text);
+    progress.m_strText2 = QString();
+    progress.ApplyRange();
+    progress.UpdateCancelButton();
+    QCoreApplication::postEvent(this, new AppMessageEvent(WM_SHOW_PROGRESS));
+    return progress;
 }
 
 void CViewGetImageScanPro::OnBnClickedUpload()
@@ -77,18 +90,9 @@ void CViewGetImageScanPro::OnBnClickedUpload()
 
 int CViewGetImageScanPro::ThreadPushData(QList<InvoiceRecord> checked)
 {
-    CDlgProgress& progress = *m_dlgProgress;
-    progress.m_nLower = 0;
-    progress.m_nUpper = static_cast<int>(checked.size());
-    progress.m_nPos = 0;
-    progress.m_bCanCancel = true;
-    progress.m_bRunning = true;
-    progress.SetText(QStringLiteral("数据推送"));
-    progress.ApplyRange();
-    progress.UpdateCancelButton();
-    QCoreApplication::postEvent(this, new AppMessageEvent(WM_SHOW_PROGRESS));
-    // The dialog closes itself once its position reaches the upper bound.
-    OnExit end{[this, &progress] {
+    CDlgProgress& progress =
+        ShowWorkerProgress(static_cast<int>(checked.size()), QStringLiteral("数据推送"), true);
+    ScopeExit end{[this, &progress] {
         progress.m_nPos = progress.m_nUpper.load();
         m_state->workerBusy = 0;
     }};
@@ -150,7 +154,7 @@ void CViewGetImageScanPro::OnBnClickedRecheck()
 
 int CViewGetImageScanPro::ThreadRecheck(QList<InvoiceRecord> checked)
 {
-    OnExit end{[this] {
+    ScopeExit end{[this] {
         m_state->workerBusy = 0;
         m_dlgWaitRecheck->m_bBusy = 0;
     }};

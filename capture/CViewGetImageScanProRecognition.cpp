@@ -10,8 +10,10 @@
 #include "cloud/requests/CRecognitionRequests.h"
 #include "cloud/requests/CVerificationRequests.h"
 #include "core/CodeTables.h"
+#include "core/ScopeExit.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreTransaction.h"
@@ -71,10 +73,7 @@ int CViewGetImageScanPro::ThreadCheckFuncPro()
         Log(QStringLiteral("线程运行中\n"));
         return 0;
     }
-    struct ClearRunning {
-        std::atomic<long>& flag;
-        ~ClearRunning() { flag = 0; }
-    } clearRunning{m_state->checkRunning};
+    ScopeExit clearRunning{[this] { m_state->checkRunning = 0; }};
     // Closing the view aborts an upload under way; its entry stays queued.
     CurlTransfer::SetThreadAbortFlag(&m_state->stop);
     DatabaseManage_sqlite store;
@@ -241,25 +240,32 @@ bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceReco
 void CViewGetImageScanPro::ProcessExcelEntry(DatabaseManage_sqlite& store)
 {
     RecognitionQueue& queue = m_doc->m_queRecognition;
+    const int total = static_cast<int>(queue.RowCount());
+    if (total == 0)
+        return;
     QList<InvoiceElementInfo> failed;
     int successes = 0;
-    bool any = false;
-    while (!m_state->stop) {
-        std::optional<InvoiceElementInfo> row = queue.TakeRow();
-        if (!row)
-            break;
-        any = true;
-        if (!row->errorText.isEmpty()) { // refused by the reader: never sent
-            failed.append(*row);
-            continue;
+    int done = 0;
+    {
+        CDlgProgress& progress = ShowWorkerProgress(total, QStringLiteral("Excel导入:"), false);
+        ScopeExit closeProgress{[&progress] { progress.m_nPos = progress.m_nUpper.load(); }};
+        while (!m_state->stop) {
+            std::optional<InvoiceElementInfo> row = queue.TakeRow();
+            if (!row)
+                break;
+            if (!row->errorText.isEmpty()) // refused by the reader: never sent
+                failed.append(*row);
+            else if (!VerifyExcelRow(store, *row))
+                failed.append(*row);
+            else
+                ++successes;
+            ++done;
+            progress.m_strText2 = QStringLiteral("正在查验第 %1 条,共 %2 条").arg(done).arg(total);
+            progress.m_nPos = done;
         }
-        if (!VerifyExcelRow(store, *row))
-            failed.append(*row);
-        else
-            ++successes;
     }
-    if (!any)
-        return;
+    if (done == 0)
+        return; // closing before the first row: the rows stay queued
     OnUi([this, failed, successes] {
         if (!failed.isEmpty()) {
             m_doc->m_vecFailedRows = failed;

@@ -7,9 +7,6 @@
 #include "core/widgets/FileDialogs.h"
 #include "standin/StandinState.h"
 
-#include <QApplication>
-#include <QTimer>
-
 void AdminTest::SetUp()
 {
     StandinTest::SetUp();
@@ -34,17 +31,4 @@ void AdminTest::TearDown()
 QString AdminTest::SettingsFilePath()
 {
     return GetConfigFilePath(QStringLiteral("LumdrakeSettingInfo.xml"));
-}
-
-void AdminTest::WhenModalShowsImpl(std::function<bool(QWidget*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && action(modal)) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
 }

@@ -2,11 +2,13 @@
 
 #include "../cloud/StandinTest.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalWatcher.h"
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // The settings dialog's pages against the in-process stand-in: signed in as the super
 // administrator, the settings object freshly loaded from the organisation, message boxes recorded.
@@ -24,17 +26,8 @@ protected:
     // Runs `action` on the next modal dialog of type T once it shows (with a timer).
     template <class T> static void WhenModalShows(std::function<void(T&)> action)
     {
-        WhenModalShowsImpl([action](QWidget* w) {
-            if (auto* dialog = qobject_cast<T*>(w)) {
-                action(*dialog);
-                return true;
-            }
-            return false;
-        });
+        qvtest::WhenModalShows<T>(std::move(action));
     }
 
     std::unique_ptr<qvtest::MessageBoxRecorder> m_boxes;
-
-private:
-    static void WhenModalShowsImpl(std::function<bool(QWidget*)> action);
 };

@@ -9,11 +9,13 @@
 #include "cloud/UserInfo.h"
 #include "core/Folders.h"
 #include "core/ServerClock.h"
+#include "shell/controls/CDlgProgress.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTimer>
 
 namespace {
 
@@ -184,7 +186,25 @@ TEST_F(RecognitionTest, AnExcelBatchReportsVerifiedRefusedDuplicateAndRejectedRo
         {row("00461218"), row("00000002"), row("00461218"), row("123", "[发票号码] 格式不正确！")});
     qvtest::MessageBoxRecorder boxes;
     boxes.QueueAnswer(QMessageBox::No);
+    // What the progress dialog shows while it is up (it closes itself after the last row).
+    QStringList shown;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const CDlgProgress& progress = *View().ProgressDialog();
+        const QString line = QStringLiteral("%1 %2/%3 %4")
+                                 .arg(progress.m_strText.Get())
+                                 .arg(progress.m_nPos.load())
+                                 .arg(progress.m_nUpper.load())
+                                 .arg(progress.m_strText2.Get());
+        if (progress.isVisible() && (shown.isEmpty() || shown.last() != line))
+            shown.append(line);
+    });
+    sampler.start(5);
     Recognise();
+    sampler.stop();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), "Excel导入: 4/4 正在查验第 4 条,共 4 条");
+    EXPECT_FALSE(View().ProgressDialog()->isVisible());
     EXPECT_EQ(boxes.Texts(), QStringList({"本次导入:成功1条,失败3条,失败数据是否导出Excel?"}));
     EXPECT_EQ(
         storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo WHERE collection_type = 3").toInt(),

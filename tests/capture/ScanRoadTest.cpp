@@ -1,10 +1,14 @@
 #include "CaptureViewFixture.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalWatcher.h"
+#include "support/SaneTestConfig.h"
 
 #include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "platform/scanner/IScannerKit.h"
+#include "platform/scanner/SaneSession.h"
+#include "shell/controls/CDlgScannerOptions.h"
 #include "shell/controls/CListCtrlCl.h"
 
 #include <QDir>
@@ -117,4 +121,26 @@ TEST_F(ScanRoadTest, ASecondScanWhileOneRunsIsRefused)
     EXPECT_EQ(boxes.Texts(), QStringList({"正在进行扫描或导入操作，请稍后！"}));
     EXPECT_EQ(kit.starts, 1);
     EXPECT_EQ(doc.m_queRecognition.ImageCount(), 3u);
+}
+
+TEST_F(ScanRoadTest, TheScannersOwnSettingsShowBeforeTheFirstPageOnlyWhenAsked)
+{
+    qvtest::UseSaneTestBackend(1);
+    ASSERT_TRUE(SaneSession::Instance().Start());
+    ASSERT_TRUE(SaneSession::Instance().OpenSource(QStringLiteral("frontend-tester")));
+    QList<int> sheetsLeftWhenShown;
+    qvtest::WhenModalShows<CDlgScannerOptions>([&](CDlgScannerOptions& options) {
+        sheetsLeftWhenShown.append(kit.sheets);
+        options.reject();
+    });
+    for (const int showUi : {0, 1}) {
+        SCOPED_TRACE(showUi);
+        g_SystemSetting.scanSetting.ShowScanUI = showUi;
+        PublishSystemSetting();
+        kit.sheets = 3;
+        Scan();
+        EXPECT_EQ(sheetsLeftWhenShown, showUi ? QList<int>{3} : QList<int>{});
+        EXPECT_EQ(kit.sheets, 0); // the run goes on after the dialog
+    }
+    SaneSession::Instance().End();
 }
