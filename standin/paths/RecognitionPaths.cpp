@@ -54,7 +54,7 @@ StandinHandler Verify(const char* amountKey)
         if (state.IsVerificationRefused(request.Field("invoiceNumber")))
             return StandinReply::Failure(kNoSuchInvoice, "查无此票");
         return StandinReply::Success(VerifyElements(state, *request.user, ElementSpec(request, amountKey),
-                                                    request.IntField("collectionType")));
+                                                    request.IntField("collectionType"), Verification::Again));
     };
 }
 

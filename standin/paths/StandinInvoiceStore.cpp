@@ -14,6 +14,12 @@ std::set<int> ParseIds(const std::string& ids)
             result.insert(std::atoi(piece.c_str()));
     return result;
 }
+
+bool SameInvoice(const Json::Value& invoice, int orgId, const std::string& code, const std::string& number)
+{
+    return invoice["orgId"].asInt() == orgId && invoice["invoiceCode"].asString() == code &&
+           invoice["invoiceNumber"].asString() == number;
+}
 } // namespace
 
 int StandinInvoiceStore::NextId()
@@ -27,10 +33,18 @@ bool StandinInvoiceStore::Contains(int orgId, const std::string& code, const std
 {
     std::lock_guard lock(m_mutex);
     for (const Json::Value& invoice : m_invoices)
-        if (invoice["orgId"].asInt() == orgId && invoice["invoiceCode"].asString() == code &&
-            invoice["invoiceNumber"].asString() == number && invoice["val"]["page"].asString() == page)
+        if (SameInvoice(invoice, orgId, code, number) && invoice["val"]["page"].asString() == page)
             return true;
     return false;
+}
+
+Json::Value StandinInvoiceStore::Find(int orgId, const std::string& code, const std::string& number) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const Json::Value& invoice : m_invoices)
+        if (SameInvoice(invoice, orgId, code, number))
+            return invoice;
+    return Json::Value();
 }
 
 void StandinInvoiceStore::Add(const Json::Value& invoice)

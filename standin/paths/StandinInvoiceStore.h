@@ -19,6 +19,8 @@ public:
     // several pages, only the same page ("val"."page", e.g. "2/3") counts.
     bool Contains(int orgId, const std::string& code, const std::string& number,
                   const std::string& page = "") const;
+    // The organisation's first invoice of that code and number, or null.
+    Json::Value Find(int orgId, const std::string& code, const std::string& number) const;
     void Add(const Json::Value& invoice);
     // The reached invoices still in the purchase input, oldest first.
     std::vector<Json::Value> PurchaseInvoices(const Reach& reaches) const;

@@ -1,5 +1,6 @@
 #include "standin/paths/StandinRecognizer.h"
 
+#include "core/JsonAccess.h"
 #include "standin/StandinState.h"
 #include "standin/StandinWire.h"
 #include "standin/paths/PathSupport.h"
@@ -167,9 +168,34 @@ std::string RenderedOfdImage(const std::string& number)
     return png.toStdString();
 }
 
-// The answer object of one invoice; the invoice is kept in the store.
+// A held invoice (its answer object) described as the catalogue describes one: its values and
+// its checks, but for the duplicate test, which every answer makes anew.
+Json::Value HeldElements(const Json::Value& held)
+{
+    Json::Value elements(Json::objectValue);
+    elements["invoiceType"] = held["invoiceType"]["value"];
+    for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "totalAmount", "amountTax",
+                            "checkCode", "salesName", "purchaserName", "commodityName", "val"})
+        elements[key] = held[key];
+    Json::Value links;
+    elements["checks"] = Json::Value(Json::objectValue);
+    if (!JsonParseString(held["linkInfo"].asString(), links) || !links.isObject())
+        return elements;
+    for (const std::string& key : links.getMemberNames()) {
+        if (key == "repeatEntry")
+            continue;
+        Json::Value check(Json::arrayValue);
+        check.append(links[key]["code"]);
+        check.append(links[key]["msg"]);
+        elements["checks"][key] = check;
+    }
+    return elements;
+}
+
+// The answer object of one invoice; the invoice is kept in the store. A re-verified invoice
+// (heldPurId not 0) answers under its own id and is neither a repeat of itself nor kept again.
 Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Json::Value& elements,
-                         int collectionType, const std::string& origFileName)
+                         int collectionType, const std::string& origFileName, int heldPurId = 0)
 {
     Catalogue& catalogue = LoadedCatalogue(state);
     StandinInvoiceStore& store = state.Extension<StandinInvoiceStore>();
@@ -177,9 +203,9 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     const std::string code = elements["invoiceCode"].asString();
     const std::string number = elements["invoiceNumber"].asString();
     const bool duplicate =
-        store.Contains(user.organisation, code, number, elements["val"]["page"].asString());
+        heldPurId == 0 && store.Contains(user.organisation, code, number, elements["val"]["page"].asString());
     const Json::Value links = CheckResults(elements, duplicate);
-    const int purId = store.NextId();
+    const int purId = heldPurId != 0 ? heldPurId : store.NextId();
 
     Json::Value a(Json::objectValue);
     a["annexid"] = "";
@@ -216,6 +242,8 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     state.PutFile(voucher, Scramble(state, VoucherPdf(number)));
     a["voucherPath"] = voucher;
 
+    if (heldPurId != 0)
+        return a;
     Json::Value stored = a;
     stored["val"] = elements["val"];
     store.Add(stored);
@@ -251,8 +279,12 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
 }
 
 Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value elements,
-                           int collectionType)
+                           int collectionType, Verification kind)
 {
+    const Json::Value held = state.Extension<StandinInvoiceStore>().Find(
+        user.organisation, elements["invoiceCode"].asString(), elements["invoiceNumber"].asString());
+    if (!held.isNull())
+        elements = HeldElements(held);
     elements["checks"]["ocrRecog"] = Json::Value(Json::arrayValue);
     elements["checks"]["ocrRecog"].append(0);
     elements["checks"]["ocrRecog"].append("不检测");
@@ -262,7 +294,8 @@ Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::V
     elements["checks"]["checkCrossYear"] = Json::Value(Json::arrayValue);
     elements["checks"]["checkCrossYear"].append(kCheckPassed);
     elements["checks"]["checkCrossYear"].append("非跨年发票");
-    return AnswerObject(state, user, elements, collectionType, "");
+    const bool again = kind == Verification::Again && !held.isNull();
+    return AnswerObject(state, user, elements, collectionType, "", again ? held["purId"].asInt() : 0);
 }
 
 Json::Value VerifyRequestElements(const StandinRequest& request)

@@ -22,10 +22,16 @@ struct StandinUpload {
 // invoice is kept in the stand-in's invoice store.
 Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const StandinUpload& upload);
 
+// How a verification treats an invoice the organisation holds already: as a further entry of it
+// (a repeat, kept again) or as that invoice checked again (the capture view's verifications, which
+// find repeats themselves).
+enum class Verification { Entry, Again };
+
 // One verified invoice from its elements (a catalogue-like description: "invoiceType",
 // "invoiceCode", "invoiceNumber", "billingDate", "totalAmount", "amountTax", "checkCode", "val").
+// An invoice of a code and number the organisation holds answers with the held invoice's values.
 Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value elements,
-                           int collectionType);
+                           int collectionType, Verification kind = Verification::Entry);
 
 // The elements of a verification request (code, number, date, check code, amount) and of a
 // hand-typed invoice (type, date, amount; number given), as VerifyElements takes them.

@@ -165,3 +165,31 @@ TEST_F(RecheckTest, TheButtonRefusesWhileRecognisingAndASecondPressWaits)
     EXPECT_EQ(boxes.Last(), "已存在重审操作，请等待···");
     EXPECT_EQ(View().WorkerState()->workerBusy.load(), 0);
 }
+
+TEST_F(RecheckTest, ARecognisedInvoiceKeepsItsAmountAndSellerAfterARecheck)
+{
+    g_SystemSetting.invoiceSetups.bCheckCrossYear = 0;
+    // The answer's fields give the row its values, as the VAT field definitions list them.
+    for (const char* key : {"totalAmount", "amountTax", "salesName"}) {
+        InvoiceFieldItem field;
+        field.CloudName = key;
+        g_SystemSetting.vecInvoiceType[0].vecFields.append(field);
+    }
+    PublishSystemSetting();
+    Queue(5, "vat-special.jpg");
+    Recognise();
+    const auto row = [] {
+        return storetest::RawDb()
+            .Column("SELECT amount_tax || '|' || total_amount || '|' || sales_name || '|' || examine_state "
+                    "FROM T_InvoiceBaseInfo")
+            .join(',')
+            .toStdString();
+    };
+    ASSERT_EQ(row(), "10000.00|8849.56|南京凯泽办公设备有限公司|2");
+    InvoiceRecord recognised;
+    ASSERT_TRUE(View().LockedGetRecord(0, recognised));
+    View().SetCheckedRecords({recognised});
+    Recheck();
+    ASSERT_NE(RequestFor("00461218"), nullptr);
+    EXPECT_EQ(row(), "10000.00|8849.56|南京凯泽办公设备有限公司|2");
+}
