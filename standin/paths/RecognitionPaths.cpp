@@ -24,11 +24,25 @@ StandinReply RecognizeInvoices(const StandinRequest& request, StandinState& stat
     return StandinReply::Success(RecognizeUpload(state, *request.user, upload));
 }
 
+constexpr int kVatSpecial = 1;
+constexpr int kVatOrdinary = 4;
+
+// The type a verification answers: the one asked for, else the VAT kind the invoice code shows
+// (an Excel row knows no type; the eighth digit of a ten-digit code is 1 or 5 on special invoices).
+int AnsweredType(const StandinRequest& request)
+{
+    const int asked = request.IntField("invoiceType");
+    if (asked > 0)
+        return asked;
+    const std::string code = request.Field("invoiceCode");
+    return code.size() == 10 && (code[7] == '1' || code[7] == '5') ? kVatSpecial : kVatOrdinary;
+}
+
 // The elements of a verification request as an invoice description.
 Json::Value ElementSpec(const StandinRequest& request, const char* amountKey)
 {
     Json::Value elements(Json::objectValue);
-    elements["invoiceType"] = request.IntField("invoiceType");
+    elements["invoiceType"] = AnsweredType(request);
     for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "salesTaxNo"})
         elements[key] = request.Field(key);
     elements["amountTax"] = request.Field(amountKey);

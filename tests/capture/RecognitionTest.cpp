@@ -206,9 +206,10 @@ TEST_F(RecognitionTest, AnExcelBatchReportsVerifiedRefusedDuplicateAndRejectedRo
     EXPECT_EQ(shown.last(), "Excel导入: 4/4 正在查验第 4 条,共 4 条");
     EXPECT_FALSE(View().ProgressDialog()->isVisible());
     EXPECT_EQ(boxes.Texts(), QStringList({"本次导入:成功1条,失败3条,失败数据是否导出Excel?"}));
+    // One row stored, with the type the service found (the workbook gives none).
     EXPECT_EQ(
-        storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo WHERE collection_type = 3").toInt(),
-        1);
+        storetest::RawDb().Column("SELECT invoice_type FROM T_InvoiceBaseInfo WHERE collection_type = 3"),
+        QStringList({"1"}));
     EXPECT_EQ(server->Recorder().Count("/major/verInvoicePur"), 3u);
     EXPECT_TRUE(doc.m_vecFailedRows.isEmpty());
 }
