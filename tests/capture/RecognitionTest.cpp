@@ -10,8 +10,10 @@
 #include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "shell/controls/CDlgProgress.h"
+#include "standin/paths/StandinInvoiceStore.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -253,4 +255,24 @@ TEST_F(RecognitionTest, AFailedMergeUndoesTheDuplicateCheckAndQueuesThePageAgain
     EXPECT_EQ(merges, 4);
     EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 5u);
     EXPECT_FALSE(doc.m_queRecognition.HasWork());
+}
+
+TEST_F(RecognitionTest, ClosingTheViewAbortsTheUploadUnderWayAndKeepsItsEntry)
+{
+    StandinFault slow;
+    slow.delayMs = 20000;
+    server->Faults().Set("/major/invoicePur", slow);
+    const QString page = Queue(5);
+    View().OnTimer();
+    const QDeadlineTimer bound(60000);
+    while (server->Recorder().Count("/major/invoicePur") == 0 && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(server->Recorder().Count("/major/invoicePur"), 1u);
+
+    view.reset(); // joins the worker
+    // The view did not wait for the answer: the stand-in is still holding it back.
+    const auto all = [](const Json::Value&) { return true; };
+    EXPECT_TRUE(server->State().Extension<StandinInvoiceStore>().PurchaseInvoices(all).empty());
+    ASSERT_TRUE(doc.m_queRecognition.HasWork());
+    EXPECT_EQ(doc.m_queRecognition.ReadFronts().path.value_or(QString()), page);
 }
