@@ -4,6 +4,7 @@
 #include "cloud/HttpsCommonGlobals.h"
 #include "core/Folders.h"
 #include "core/widgets/MessageBox.h"
+#include "core/widgets/QtTranslations.h"
 #include "shell/CQuorvaneApp.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     std::setlocale(LC_NUMERIC, "C"); // printf-style numbers keep their "."
+    InstallQtChineseTranslations();
     // The service's addresses: the per-user file beside UpdateLauncher.ini, then the environment.
     SetCloudEndpoints(ReadConfiguredEndpoints(GetAppDataDir() + QStringLiteral("/CloudEndpoints.ini")));
 #ifdef QV_TEST_HOOKS

@@ -29,4 +29,13 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Layouts give the picker a fixed share of the window: on a narrow one the font shrinks (down
+    // to a floor) so that the whole date stays readable.
+    void FitFontToWidth();
+    bool m_fitting = false;
+    bool m_shrunk = false;
 };

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using shelltest::Grab;
@@ -229,4 +230,25 @@ TEST(CDateTimeCtrlEX, ShowsTheFixedFormatAgainAfterAChange)
     picker.SetTime(QDate(2024, 3, 6));
     EXPECT_EQ(picker.displayFormat(), QStringLiteral("yyyy-MM-dd"));
     EXPECT_EQ(picker.text(), QStringLiteral("2024-03-06"));
+}
+
+TEST(CDateTimeCtrlEX, ANarrowPickerShrinksItsFontToShowTheWholeDateAndAWideOneGetsItBack)
+{
+    QWidget window;
+    auto* picker = new CDateTimeCtrlEX(&window);
+    picker->SetTime(QDate(2026, 12, 14));
+    window.resize(400, 100);
+    window.show();
+    const qreal normal = window.font().pointSizeF();
+    const auto fits = [picker] {
+        const auto* edit = picker->findChild<QLineEdit*>();
+        return edit->fontMetrics().horizontalAdvance(picker->text()) <= edit->width();
+    };
+    picker->resize(picker->fontMetrics().horizontalAdvance(picker->text()) + 10, picker->height());
+    EXPECT_LT(picker->font().pointSizeF(), normal);
+    EXPECT_TRUE(fits());
+    picker->resize(300, picker->height());
+    EXPECT_EQ(picker->font().pointSizeF(), normal);
+    EXPECT_TRUE(fits());
+    EXPECT_FALSE(picker->testAttribute(Qt::WA_SetFont)); // follows its window's font again
 }
