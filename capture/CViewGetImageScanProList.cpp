@@ -172,8 +172,8 @@ void CViewGetImageScanPro::RefreshPageAfterCheck(bool remove, InvoiceRecord reco
                 merged = i;
         }
     }
-    // A page merged into a listed row adds no invoice.
-    if (!removedMerged)
+    // A page merged into a listed row, or a merged page set, adds no invoice.
+    if (!removedMerged && !remove)
         ++m_nTotalRows;
     m_labelPage->setText(QStringLiteral("共%1页  共%2条").arg(PageCountOf(m_nTotalRows)).arg(m_nTotalRows));
     m_editPage->setText(QString::number(m_nCurPage));

@@ -34,6 +34,23 @@ QString PageOf(const InvoiceRecord& record)
     return record.pageText;
 }
 
+// The listed row a further page was merged into shows the merged file: the merger removed the
+// pages it was made of.
+void ShowMergedFile(CViewGetImageScanPro& view, const InvoiceRecord& merged)
+{
+    const int rowId = merged.pageText.toInt(); // the stored row, as the duplicate check named it
+    for (int i = 0; i < view.LockedGetRecordCount(); ++i) {
+        InvoiceRecord listed;
+        if (view.LockedGetRecord(i, listed) && listed.id == rowId) {
+            listed.imgPath = merged.imgPath;
+            listed.pdfHasText = merged.pdfHasText;
+            listed.mergePage = merged.mergePage;
+            view.LockedSetRecord(i, listed);
+            return;
+        }
+    }
+}
+
 // Why a verified row failed: the first failed check, else its examine state.
 QString FailureReason(const InvoiceRecord& record, const QString& message)
 {
@@ -232,6 +249,8 @@ bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceReco
     if (store.SaveRecognizedInvoice(id, record) != 0 || transaction.Commit() != 0)
         return false;
     record.id = id;
+    if (record.pageMerged && mergeMarker && repeats < 1)
+        ShowMergedFile(*this, record);
     ReplacePageRecord(record, record.imgPath, record.pageMerged);
     OnUi([this, record] { RefreshPageAfterCheck(record.pageMerged, record); });
     return true;

@@ -23,6 +23,7 @@ constexpr int kCheckFailed = 2;
 struct Catalogue {
     std::once_flag loaded;
     std::map<std::string, Json::Value> invoicesByHash; // SHA-256 -> array of invoice descriptions
+    std::map<std::string, Json::Value> invoicesByName; // the sample's file name -> the same
     std::map<int, std::string> typeNames;
 };
 
@@ -32,9 +33,11 @@ Catalogue& LoadedCatalogue(StandinState& state)
     std::call_once(catalogue.loaded, [&] {
         const Json::Value root = LoadSeedJson(state, "recognition-catalogue.json");
         for (const Json::Value& sample : root["samples"]) {
-            const std::string bytes = ReadSeedFile(state, sample["file"].asString());
+            const std::string file = sample["file"].asString();
+            const std::string bytes = ReadSeedFile(state, file);
             if (!bytes.empty())
                 catalogue.invoicesByHash[Sha256Hex(bytes)] = sample["invoices"];
+            catalogue.invoicesByName[file.substr(file.rfind('/') + 1)] = sample["invoices"];
         }
         const Json::Value fields = LoadSeedJson(state, "invoice-fields.json");
         for (const Json::Value& type : fields["invoices"])
@@ -258,9 +261,13 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
     const std::string hash = Sha256Hex(upload.bytes);
     const bool ofd = EndsWithNoCase(upload.localPath, ".ofd") || EndsWithNoCase(upload.origFileName, ".ofd");
     const bool pdf = EndsWithNoCase(upload.localPath, ".pdf") || EndsWithNoCase(upload.origFileName, ".pdf");
+    // The program re-encodes an imported image: a sample imported by its own name is known too.
+    const std::string name = upload.origFileName.substr(upload.origFileName.find_last_of("/\\") + 1);
     Json::Value described(Json::arrayValue);
     if (const auto it = catalogue.invoicesByHash.find(hash); it != catalogue.invoicesByHash.end())
         described = it->second;
+    else if (const auto named = catalogue.invoicesByName.find(name); named != catalogue.invoicesByName.end())
+        described = named->second;
     else
         described.append(GenericInvoice(hash, ofd || pdf));
 

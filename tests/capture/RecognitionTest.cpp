@@ -221,7 +221,8 @@ TEST_F(RecognitionTest, TheSecondPageOfAnInvoiceMergesIntoTheRowOfTheFirst)
     QStringList merged;
     CViewGetImageScanPro::SetPageMerger([&](InvoiceRecord&, PdfEngine&, const QStringList& pages) {
         merged = pages;
-        const QString pdf = pages[0].left(pages[0].lastIndexOf('.')) + ".pdf";
+        // Named after the further page, as the export engine names it.
+        const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
         QFile file(pdf);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("%PDF-1.4\n%%EOF\n");
@@ -229,9 +230,14 @@ TEST_F(RecognitionTest, TheSecondPageOfAnInvoiceMergesIntoTheRowOfTheFirst)
     });
     const QStringList pages = QueueBothPages();
     Recognise();
-    const QString pdf = pages[0].left(pages[0].lastIndexOf('.')) + ".pdf";
+    const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
     EXPECT_EQ(merged, QStringList({pages[0], pages[1], "-1", "2"}));
     EXPECT_EQ(Rows(), QStringList({pdf + "|2|1/2&2/2"}));
+    // The list counts one invoice, and the first page's record shows the merged file.
+    EXPECT_EQ(PageLabel(), "共1页  共1条");
+    InvoiceRecord first;
+    ASSERT_TRUE(View().LockedGetRecord(0, first));
+    EXPECT_EQ(first.imgPath, pdf);
 }
 
 TEST_F(RecognitionTest, WithoutAMergerEachPageKeepsItsOwnRow)

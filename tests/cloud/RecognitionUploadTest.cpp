@@ -176,6 +176,15 @@ TEST_F(RecognitionUploadTest, TheSamePageUploadedTwiceFailsTheDuplicateCheck)
     EXPECT_EQ(second[0].examineState, 1);
 }
 
+TEST_F(RecognitionUploadTest, AReEncodedSampleIsKnownByItsName)
+{
+    QList<InvoiceRecord> records;
+    ASSERT_EQ(Upload(WriteCapture(QStringLiteral("taxi.jpg"), "the taxi receipt, saved again"), records), 0);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].invoiceType, 25);
+    EXPECT_EQ(records[0].invoiceNumber, "10452210");
+}
+
 TEST_F(RecognitionUploadTest, FailuresReturnTheirCodeOrMinusOne)
 {
     QList<InvoiceRecord> records;
