@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+// A benchmark whose work runs in child processes reports their CPU seconds in this counter, per
+// iteration (benchmark::Counter::kAvgIterations); the ratios add it to the benchmark's CPU time.
+inline constexpr const char* kChildCpuSeconds = "child_cpu_s";
+
 // The console output plus one closing line per ratio of two benchmarks: of their real times and of
 // their CPU times (the steadier figure on a loaded machine).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -22,7 +26,7 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.function_name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+                m_times[run.run_name.function_name] = {run.GetAdjustedRealTime(), CpuTime(run)};
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
@@ -39,6 +43,15 @@ public:
     }
 
 private:
+    static double CpuTime(const Run& run)
+    {
+        const auto child = run.counters.find(kChildCpuSeconds);
+        const double childTime = child == run.counters.end()
+                                     ? 0
+                                     : child->second.value * benchmark::GetTimeUnitMultiplier(run.time_unit);
+        return run.GetAdjustedCPUTime() + childTime;
+    }
+
     std::vector<Ratio> m_ratios;
     std::map<std::string, std::pair<double, double>> m_times; // real, CPU
 };

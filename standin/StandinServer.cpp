@@ -99,6 +99,9 @@ std::string StandinServer::HttpsBaseUrl() const
 
 void StandinServer::Install(httplib::Server& server)
 {
+    // An answer leaves in several writes; without this, a client that keeps its connection open
+    // between requests waits for a delayed acknowledgement (tens of ms) on every answer.
+    server.set_tcp_nodelay(true);
     server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& reader) { Handle(req, res, &reader); });
     server.Get(".*",

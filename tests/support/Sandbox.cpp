@@ -2,11 +2,15 @@
 
 #include "core/ProgramDir.h"
 
+#include "QvTreePaths.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
-#include "QvTreePaths.h"
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qvtest {
 
@@ -15,9 +19,35 @@ QString g_root;
 std::atomic<int> g_counter{0};
 } // namespace
 
-void SetSandboxRoot(const QString& root) { g_root = root; }
+QString EnterSandbox()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string root = std::string(base && *base ? base : "/tmp") + "/qvtest-XXXXXX";
+    if (!mkdtemp(root.data()))
+        std::abort();
+    for (const char* sub : {"/home", "/data", "/config", "/cache", "/runtime", "/tmp", "/work"})
+        QDir().mkpath(QString::fromStdString(root + sub));
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+    chmod((root + "/runtime").c_str(), 0700);
+    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    // Nothing listens on port 1: a run that forgets to start its own stand-in never reaches a
+    // server another run left on the default port.
+    setenv("QV_CLOUD_URL", "http://127.0.0.1:1/", 1);
+    setenv("QV_UPDATE_URL", "http://127.0.0.1:1/update/", 1);
+    unsetenv("QV_CA_FILE");
+    unsetenv("QV_SCRAMBLER_BYTE");
+    g_root = QString::fromStdString(root);
+    return g_root;
+}
 
-QString SandboxRoot() { return g_root; }
+QString SandboxRoot()
+{
+    return g_root;
+}
 
 QString MakeTempFolder(const QString& hint)
 {
@@ -26,10 +56,19 @@ QString MakeTempFolder(const QString& hint)
     return path;
 }
 
-ProgramDirGuard::ProgramDirGuard(const QString& folder) { SetProgramDirOverride(folder); }
-ProgramDirGuard::~ProgramDirGuard() { SetProgramDirOverride(QString()); }
+ProgramDirGuard::ProgramDirGuard(const QString& folder)
+{
+    SetProgramDirOverride(folder);
+}
+ProgramDirGuard::~ProgramDirGuard()
+{
+    SetProgramDirOverride(QString());
+}
 
-QString FixturesDir() { return QString::fromUtf8(QV_FIXTURES_DIR) + u'/'; }
+QString FixturesDir()
+{
+    return QString::fromUtf8(QV_FIXTURES_DIR) + u'/';
+}
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {

@@ -4,6 +4,10 @@
 
 namespace qvtest {
 
+// Makes the process's private folder and points the environment into it (see SandboxRoot), with
+// the cloud addresses at a closed port; call first thing in main. Returns the folder.
+QString EnterSandbox();
+
 // The process's private folder: HOME, XDG_*_HOME, XDG_RUNTIME_DIR and TMPDIR all point inside it,
 // so the per-user folder, the image library and the scratch folder never touch the real ones.
 QString SandboxRoot();

@@ -1,0 +1,153 @@
+// Scans the ten feeder pages of the SANE test device through the scan road of the toolbar's scan
+// button (a capture view on a real store: library files, placeholder rows, list rows and queue
+// entries, closed by its waiting dialog) next to `scanimage --batch` on the same device with the
+// same settings: 150 dpi, the device's default mode (Gray), the feeder, JPEG. Every run starts
+// the scanner library afresh, as scanimage does. The ratio's CPU time counts scanimage's own.
+#include "BenchClock.h"
+#include "CaptureBenchSupport.h"
+#include "CaptureViewFixture.h"
+#include "RatioReporter.h"
+#include "support/Sandbox.h"
+#include "support/SaneTestConfig.h"
+
+#include "core/Folders.h"
+#include "core/ServerClock.h"
+#include "platform/scanner/IScannerKit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kFeederPages = 10;
+const QString kDevice = QStringLiteral("test:0");
+const QString kModel = QStringLiteral("frontend-tester");
+
+// One capture view on the store, as the scan road's tests make it, set to scan from the test device.
+class ScanRun : public CaptureViewTest {
+public:
+    ScanRun()
+    {
+        doc.m_ctxCapture.m_strScannerName = kModel;
+        View().WorkerState()->reloadWorker.Join(); // the start-up reload
+        View().SetInputMode(ICaptureSection::kInputScanner);
+    }
+    void TestBody() override {}
+    void Scan() { View().AddInvoiceInfo(); }
+    size_t Queued() const { return doc.m_queRecognition.ImageCount(); }
+};
+
+// A scan from a fresh view (the kit started afresh, as scanimage starts the scanner library). On
+// the day's first scan the month tree gains today's node, whose selection reloads the list under
+// the view's other waiting dialog; later scans find it selected.
+void ScanRoad(benchmark::State& state, bool firstOfDay)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<ScanRun>();
+        state.ResumeTiming();
+        run->Scan();
+        state.PauseTiming();
+        const size_t queued = run->Queued();
+        run.reset();
+        ScannerKit().End();
+        if (firstOfDay)
+            RemoveStoreAndLibrary();
+        else // recognised meanwhile: the next view's start-up reload queues nothing
+            storetest::RawDb().Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET examine_state = 2"));
+        if (queued != kFeederPages) {
+            state.SkipWithError(QStringLiteral("the road queued %1 pages").arg(queued).toStdString().c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_ScanRoadFirstOfDay(benchmark::State& state)
+{
+    ScanRoad(state, true);
+}
+
+void BM_ScanRoadLaterInDay(benchmark::State& state)
+{
+    ScanRoad(state, false);
+}
+
+void BM_Scanimage(benchmark::State& state)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("scanimage"));
+    if (program.isEmpty()) {
+        state.SkipWithError("scanimage not installed (sane-utils)");
+        return;
+    }
+    const QString out = qvtest::MakeTempFolder(QStringLiteral("scanimage"));
+    const QStringList args{QStringLiteral("--device-name=") + kDevice,
+                           QStringLiteral("--source=Automatic Document Feeder"),
+                           QStringLiteral("--mode=Gray"),
+                           QStringLiteral("--resolution=150"),
+                           QStringLiteral("--format=jpeg"),
+                           QStringLiteral("--batch=") + out + QStringLiteral("/page%d.jpg")};
+    double childCpuMs = 0;
+    for (auto _ : state) {
+        const double before = benchclock::ChildrenCpuMs();
+        QProcess scan;
+        scan.setStandardOutputFile(QProcess::nullDevice());
+        scan.setStandardErrorFile(QProcess::nullDevice());
+        scan.start(program, args);
+        // scanimage ends a batch on an empty feeder with status 0 or 7 depending on the version.
+        const bool ended = scan.waitForFinished(-1) && scan.exitStatus() == QProcess::NormalExit;
+        childCpuMs += benchclock::ChildrenCpuMs() - before;
+        state.PauseTiming();
+        QDir folder(out);
+        const QStringList pages = folder.entryList(QDir::Files);
+        for (const QString& file : pages)
+            folder.remove(file);
+        if (!ended || pages.size() != kFeederPages) {
+            state.SkipWithError(
+                QStringLiteral("scanimage wrote %1 pages").arg(pages.size()).toStdString().c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters[kChildCpuSeconds] =
+        benchmark::Counter(childCpuMs / 1e3, benchmark::Counter::kAvgIterations);
+}
+
+// Real time: the road's work runs on its worker and in the scanner library, scanimage's in a child.
+BENCHMARK(BM_ScanRoadFirstOfDay)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(3);
+BENCHMARK(BM_ScanRoadLaterInDay)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(3);
+BENCHMARK(BM_Scanimage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString sandbox = qvtest::EnterSandbox();
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qvtest::UseSaneTestBackend(1);
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(
+        {{"scan road, day's first scan / scanimage", "BM_ScanRoadFirstOfDay", "BM_Scanimage"},
+         {"scan road, later scan / scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    QDir(sandbox).removeRecursively();
+    return 0;
+}
