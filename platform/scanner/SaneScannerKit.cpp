@@ -79,6 +79,11 @@ bool ReadFrame(SANE_Handle handle, SANE_Parameters& parameters, QByteArray& data
 {
     if (sane_get_parameters(handle, &parameters) != SANE_STATUS_GOOD)
         return false;
+    // A device that knows the page's height: one allocation for the whole frame (up to a bound a
+    // wrong answer cannot exceed; a larger frame grows as it comes).
+    constexpr qsizetype kMaxReserve = qsizetype(1) << 29;
+    if (parameters.lines > 0 && parameters.bytes_per_line > 0)
+        data.reserve(std::min(qsizetype(parameters.bytes_per_line) * parameters.lines, kMaxReserve));
     SANE_Byte buffer[65536];
     SANE_Int length = 0;
     SANE_Status status;
@@ -87,10 +92,9 @@ bool ReadFrame(SANE_Handle handle, SANE_Parameters& parameters, QByteArray& data
     return status == SANE_STATUS_EOF;
 }
 
-// A sample of a frame as 8 bits.
-uint8_t Sample(const QByteArray& data, const SANE_Parameters& p, int line, int index)
+// A sample of a frame's row as 8 bits.
+uint8_t Sample(const uint8_t* row, const SANE_Parameters& p, int index)
 {
-    const auto* row = reinterpret_cast<const uint8_t*>(data.constData()) + qsizetype(line) * p.bytes_per_line;
     if (p.depth == 16) {
         uint16_t word;
         std::memcpy(&word, row + index * 2, 2);
@@ -99,6 +103,37 @@ uint8_t Sample(const QByteArray& data, const SANE_Parameters& p, int line, int i
     if (p.depth == 1)
         return (row[index / 8] & (0x80 >> (index % 8))) ? 0 : 255; // SANE: a set bit is black
     return row[index];
+}
+
+// Copies a frame into the page: 8-bit grey and RGB rows whole, anything else sample by sample.
+// Only the lines the frame holds in full are read.
+void CopyFrame(const QByteArray& data, const SANE_Parameters& p, QImage& page)
+{
+    // A grey frame only fits a grey page, and a colour frame a colour one.
+    if ((p.format == SANE_FRAME_GRAY) != (page.format() == QImage::Format_Grayscale8))
+        return;
+    const int held = static_cast<int>(data.size() / p.bytes_per_line);
+    const int lines = std::min({p.lines > 0 ? p.lines : held, held, page.height()});
+    const int width = std::min(p.pixels_per_line, page.width());
+    const bool whole = p.depth == 8 && (p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB);
+    const int channels = p.format == SANE_FRAME_RGB ? 3 : 1;
+    for (int y = 0; y < lines; ++y) {
+        const auto* in = reinterpret_cast<const uint8_t*>(data.constData()) + qsizetype(y) * p.bytes_per_line;
+        uint8_t* out = page.scanLine(y);
+        if (whole) {
+            std::memcpy(out, in, size_t(width) * channels);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            if (p.format == SANE_FRAME_GRAY)
+                out[x] = Sample(in, p, x);
+            else if (p.format == SANE_FRAME_RGB)
+                for (int c = 0; c < 3; ++c)
+                    out[x * 3 + c] = Sample(in, p, x * 3 + c);
+            else
+                out[x * 3 + (p.format - SANE_FRAME_RED)] = Sample(in, p, x);
+        }
+    }
 }
 
 } // namespace
@@ -203,22 +238,10 @@ std::optional<QImage> SaneScannerKit::ReadPage()
         if (!ReadFrame(handle, p, data) || p.bytes_per_line <= 0)
             return std::nullopt;
         const int lines = p.lines > 0 ? p.lines : static_cast<int>(data.size() / p.bytes_per_line);
-        const int width = p.pixels_per_line;
         if (page.isNull())
-            page = QImage(width, lines,
+            page = QImage(p.pixels_per_line, lines,
                           p.format == SANE_FRAME_GRAY ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-        for (int y = 0; y < std::min(lines, page.height()); ++y) {
-            uint8_t* out = page.scanLine(y);
-            for (int x = 0; x < std::min(width, page.width()); ++x) {
-                if (p.format == SANE_FRAME_GRAY)
-                    out[x] = Sample(data, p, y, x);
-                else if (p.format == SANE_FRAME_RGB)
-                    for (int c = 0; c < 3; ++c)
-                        out[x * 3 + c] = Sample(data, p, y, x * 3 + c);
-                else
-                    out[x * 3 + (p.format - SANE_FRAME_RED)] = Sample(data, p, y, x);
-            }
-        }
+        CopyFrame(data, p, page);
         if (p.last_frame)
             break;
     }
@@ -281,13 +304,15 @@ void SaneScannerKit::End()
 bool SaneScannerKit::IsBlankPage(const QImage& page)
 {
     const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    const int width = grey.width();
+    const int height = grey.height();
     qint64 dark = 0;
-    for (int y = 0; y < grey.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
+        for (int x = 0; x < width; ++x)
             dark += row[x] < 128;
     }
-    const qint64 all = qint64(grey.width()) * grey.height();
+    const qint64 all = qint64(width) * height;
     return all == 0 || dark < kBlankCoverage * all;
 }
 

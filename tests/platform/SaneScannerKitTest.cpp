@@ -1,8 +1,11 @@
 #include "platform/scanner/SaneScannerKit.h"
+#include "platform/scanner/SaneSession.h"
+#include "platform/scanner/ScannerSource.h"
 #include "support/Sandbox.h"
 #include "support/SaneTestConfig.h"
 
 #include <QImageReader>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +76,32 @@ TEST(SaneScannerKit, PagesDecodeAsTheirExtensionSays)
         ASSERT_EQ(pages.size(), 1);
         EXPECT_EQ(QImageReader(pages[0]).format(), format);
     }
+    kit.End();
+}
+
+TEST(SaneScannerKit, AThreePassScanGivesThePictureOfAOnePassScan)
+{
+    qvtest::UseSaneTestBackend(1);
+    SaneScannerKit kit;
+    ASSERT_TRUE(kit.Start());
+    ASSERT_TRUE(kit.SelectSource("frontend-tester"));
+    ScannerSource* source = SaneSession::Instance().Source();
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(source->SetOption("test-picture", "Color pattern"));
+    ASSERT_TRUE(source->SetOption("mode", "Color"));
+    const auto scan = [&](bool threePass) {
+        source->SetOption("three-pass", threePass);
+        const QStringList pages = ScanRun(kit, ".bmp", 1); // lossless
+        return pages.isEmpty() ? QImage() : QImage(pages[0]);
+    };
+    const QImage onePass = scan(false);
+    ASSERT_FALSE(onePass.isNull());
+    QSet<QRgb> colours;
+    for (int y = 0; y < onePass.height(); y += 4)
+        for (int x = 0; x < onePass.width(); x += 4)
+            colours.insert(onePass.pixel(x, y));
+    EXPECT_GT(colours.size(), 4); // the pattern, not a blank page
+    EXPECT_EQ(scan(true), onePass);
     kit.End();
 }
 
