@@ -249,9 +249,11 @@ bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceReco
     if (store.SaveRecognizedInvoice(id, record) != 0 || transaction.Commit() != 0)
         return false;
     record.id = id;
+    // A further page folds into the listed row of its invoice; its own row goes with the refresh.
     if (record.pageMerged && mergeMarker && repeats < 1)
         ShowMergedFile(*this, record);
-    ReplacePageRecord(record, record.imgPath, record.pageMerged);
+    else
+        ReplacePageRecord(record, record.imgPath, record.pageMerged);
     OnUi([this, record] { RefreshPageAfterCheck(record.pageMerged, record); });
     return true;
 }

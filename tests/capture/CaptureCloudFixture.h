@@ -17,7 +17,8 @@
 #include <QImage>
 
 // A capture view whose cloud requests go to an in-process stand-in, signed in as the finance user;
-// pages are queued with their placeholder rows and recognised by one timer tick.
+// pages are queued with their placeholder rows, listed as an import lists them, and recognised by
+// one timer tick.
 
 struct StandinStarter : StandinTest {
     using StandinTest::kFinance;
@@ -74,6 +75,7 @@ protected:
         placeholder.collectionType = kind;
         int id = 0;
         Store().InsertPendingInvoice(id, placeholder);
+        View().RefreshListRow(placeholder);
         View().LockedAddRecord(placeholder);
         doc.m_queRecognition.AppendImage(path, placeholder.origFileName, kind);
         return path;

@@ -10,6 +10,7 @@
 #include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "shell/controls/CDlgProgress.h"
+#include "shell/controls/CListCtrlCl.h"
 #include "standin/paths/StandinInvoiceStore.h"
 
 #include <QCoreApplication>
@@ -233,11 +234,14 @@ TEST_F(RecognitionTest, TheSecondPageOfAnInvoiceMergesIntoTheRowOfTheFirst)
     const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
     EXPECT_EQ(merged, QStringList({pages[0], pages[1], "-1", "2"}));
     EXPECT_EQ(Rows(), QStringList({pdf + "|2|1/2&2/2"}));
-    // The list counts one invoice, and the first page's record shows the merged file.
+    // The list keeps the first page's row, now showing the merged file, and counts one invoice.
     EXPECT_EQ(PageLabel(), "共1页  共1条");
+    EXPECT_EQ(View().List()->GetItemCount(), 1);
+    ASSERT_EQ(View().LockedGetRecordCount(), 1);
     InvoiceRecord first;
     ASSERT_TRUE(View().LockedGetRecord(0, first));
     EXPECT_EQ(first.imgPath, pdf);
+    EXPECT_EQ(first.invoiceType, 83);
 }
 
 TEST_F(RecognitionTest, WithoutAMergerEachPageKeepsItsOwnRow)
