@@ -3,7 +3,8 @@
 // to one curl process posting the same 500 files to the same path one after the other with the
 // multipart fields, token header and agent the client sends. The worker also fetches each
 // invoice's voucher, checks for a duplicate and stores the record; curl only posts. Items per
-// second of each and their ratio; every run has a fresh stand-in and store.
+// second of each and their ratio; every run has a fresh stand-in and store. The worker's cloud
+// call is also timed alone.
 #include "BenchClock.h"
 #include "CaptureBenchSupport.h"
 #include "CaptureCloudFixture.h"
@@ -11,6 +12,7 @@
 #include "support/Sandbox.h"
 
 #include "cloud/CHttpsCommonBase.h"
+#include "cloud/requests/CRecognitionRequests.h"
 #include "core/Conversions.h"
 
 #include <QApplication>
@@ -63,14 +65,17 @@ class RecognitionRun : public CaptureCloudTest {
 public:
     void TestBody() override {}
 
-    // The generated pages queued as scanned pages, each with its placeholder row.
-    void QueuePages()
+    // The generated pages queued as scanned pages, each with its placeholder row; their library paths.
+    QStringList QueuePages()
     {
+        QStringList queued;
         for (const QString& page : g_pages) {
             const QString path = Queue(RecognitionQueue::kScannedPage);
             QFile::remove(path);
             QFile::copy(page, path);
+            queued << path;
         }
+        return queued;
     }
     // One timer tick starts the worker; the program's event loop serves its calls until it ends.
     void RunWorker()
@@ -146,6 +151,35 @@ void BM_RecognitionWorker(benchmark::State& state)
     state.counters["items_per_s"] = benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The worker's cloud call alone (private copy, upload, answer read, voucher fetched), on the
+// bench's thread without store, list or queue: what the worker spends beyond it is its own.
+void BM_UploadCallOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<RecognitionRun>();
+        const QStringList pages = run->QueuePages(); // the vouchers land beside them
+        state.ResumeTiming();
+        int answered = 0;
+        for (const QString& page : pages) {
+            QString message;
+            QList<InvoiceRecord> answers;
+            answered += CRecognitionRequests::AddInvoiceImagePur_Pro(
+                            message, g_CurUser.uid, page, QFileInfo(page).fileName(),
+                            RecognitionQueue::kScannedPage, answers) == 0;
+        }
+        state.PauseTiming();
+        run.reset();
+        RemoveStoreAndLibrary();
+        if (answered != kItems) {
+            state.SkipWithError("the stand-in did not recognise every page");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["items_per_s"] = benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_CurlPost(benchmark::State& state)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("curl"));
@@ -192,6 +226,11 @@ BENCHMARK(BM_RecognitionWorker)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
     ->Iterations(5);
+BENCHMARK(BM_UploadCallOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(5);
 BENCHMARK(BM_CurlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(5);
 
 } // namespace
@@ -205,7 +244,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     WritePages(qvtest::MakeTempFolder(QStringLiteral("pages")));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"time of 500: worker / curl", "BM_RecognitionWorker", "BM_CurlPost"}});
+    RatioReporter reporter({{"time of 500: worker / curl", "BM_RecognitionWorker", "BM_CurlPost"},
+                            {"time of 500: upload call alone / curl", "BM_UploadCallOnly", "BM_CurlPost"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     QDir(sandbox).removeRecursively();
