@@ -71,6 +71,15 @@ TEST_F(RecognitionTest, QueuedPagesGoUpInOrderAndTheTickStopsTheTimer)
         0);
 }
 
+TEST_F(RecognitionTest, AnEntryOfAnotherKindGoesUpOnceAsAnImport)
+{
+    Queue(6); // a mobile capture, as the reload queues stored rows by their input way
+    Recognise();
+    EXPECT_EQ(UploadedKinds(), std::vector<std::string>{"5"});
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_EQ(storetest::RawDb().Value("SELECT examine_state FROM T_InvoiceBaseInfo").toInt(), 2);
+}
+
 TEST_F(RecognitionTest, FailedAndEmptyAnswersStoreTheFailureRecord)
 {
     server->Script().Add("/major/invoicePur", {1, "识别失败", Json::Value(), 1});
