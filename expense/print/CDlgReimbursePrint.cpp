@@ -107,7 +107,11 @@ void CDlgReimbursePrint::FillRows()
     AutoSizeReimbColumns(*m_list);
     if (m_list->GetItemCount() > 0) {
         m_list->SelectItem(0);
+        // Not scrolled to: the list opens at its check-box column.
+        const bool autoScroll = m_list->hasAutoScroll();
+        m_list->setAutoScroll(false);
         m_list->setCurrentCell(0, 1);
+        m_list->setAutoScroll(autoScroll);
         OnRowSelected(0);
     }
     UpdateReimbHeaderCheck(*m_list);

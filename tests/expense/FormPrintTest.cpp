@@ -14,8 +14,10 @@
 #include "support/Sandbox.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPrinter>
+#include <QScrollBar>
 
 namespace {
 
@@ -164,6 +166,18 @@ TEST_F(FormPrintTest, TheSelectionDialogNeedsAChoiceAndSwitchesLists)
     PublishSystemSetting();
     CDlgReimbursePrint noVouchers;
     EXPECT_TRUE(noVouchers.CheckBox(CDlgReimbursePrint::IDC_VOUCHER)->isHidden());
+}
+
+TEST_F(FormPrintTest, TheSelectionListOpensAtItsCheckColumn)
+{
+    CDlgReimbursePrint dialog;
+    dialog.SetPrintLists({}, {qvtest::CloudRecord(1, 4, 1, "vat.jpg")});
+    dialog.show();
+    QCoreApplication::processEvents();
+    // The list is wider than its pane: selecting the first row must not scroll the check boxes away.
+    EXPECT_GT(dialog.List()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(dialog.List()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(dialog.List()->currentRow(), 0);
 }
 
 } // namespace
