@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -531,12 +532,18 @@ TEST_F(BillManageExportTest, ExportsTheTicksThroughTheChosenWriterAndKeepsThem)
     EXPECT_EQ(Result(view), "共导出 2 条数据！");
     EXPECT_TRUE(QFile::exists(m_folder + "/book.pdf"));
 
+    qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypeJpg, m_folder);
+    view.OnBnClickedExport();
+    EXPECT_EQ(view.contentTitles.last(), "图片选择项界面");
+    EXPECT_EQ(Result(view), "共导出 2 条数据！");
+    EXPECT_EQ(QDir(m_folder).entryList({"book*.jpg"}, QDir::Files).size(), 2);
+
     // A cancelled content choice leaves the result as it was.
     view.exportContent = false;
     view.m_vecChecked = {view.m_vecPageRecords.first()};
     qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypePdf, m_folder);
     view.OnBnClickedExport();
-    EXPECT_EQ(view.contentTitles.size(), 2);
+    EXPECT_EQ(view.contentTitles.size(), 3);
     EXPECT_EQ(Result(view), "共导出 2 条数据！");
 }
 

@@ -103,6 +103,8 @@ void AnswerExportDialog(int type, const QString& folder, bool accept)
         emit combo->activated(type - 1);
         emit combo->textActivated(combo->currentText());
         dialog->setDirectory(folder);
+        // Clears a row the folder view may still hold selected, which would win over the typed name.
+        dialog->selectFile(QStringLiteral("book"));
         dialog->m_pFileNameEdit->setText(QStringLiteral("book"));
         if (accept)
             dialog->accept();
