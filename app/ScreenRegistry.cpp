@@ -26,6 +26,18 @@
 
 namespace {
 
+// The cloud invoice viewer over a form's rows (the approver's panes and the employee's list).
+bool ShowFormInvoiceDetails(QWidget* parent, const InvoiceRecord& invoice, const QList<InvoiceRecord>& rows,
+                            const QList<InvoiceRecord>& invoices)
+{
+    CCDlgBillManageModify viewer(parent);
+    viewer.m_nSource = 2;
+    viewer.m_record = invoice;
+    viewer.m_vecAnnexRecords = rows;
+    viewer.m_vecRecords = invoices;
+    return viewer.DoModal() == QDialog::Accepted;
+}
+
 // The dialogs the employee's form list opens from the entry, management and capture screens.
 void RegisterReimbListHooks()
 {
@@ -45,15 +57,7 @@ void RegisterReimbListHooks()
         dialog.m_nAllowTravelLegs = form.reimbursementType == ReimbTravelForm ? 1 : 2;
         dialog.DoModal();
     };
-    hooks.details = [](QWidget* parent, const InvoiceRecord& row, const QList<InvoiceRecord>& all,
-                       const QList<InvoiceRecord>& shown) {
-        CCDlgBillManageModify dialog(parent);
-        dialog.m_nSource = 2;
-        dialog.m_record = row;
-        dialog.m_vecAnnexRecords = all;
-        dialog.m_vecRecords = shown;
-        return dialog.DoModal() == QDialog::Accepted;
-    };
+    hooks.details = &ShowFormInvoiceDetails;
     hooks.manual = [](QWidget* parent, IManualEntryOwner& owner) {
         CDlgBillInputManualInput dialog(parent);
         dialog.SetOpenMode(2);
@@ -109,12 +113,7 @@ void RegisterScreens()
     ApprovalHooks approval;
     approval.showDetails = [](QWidget* parent, const InvoiceRecord& invoice, const QList<InvoiceRecord>& rows,
                               const QList<InvoiceRecord>& invoices) {
-        CCDlgBillManageModify viewer(parent);
-        viewer.m_nSource = 2;
-        viewer.m_record = invoice;
-        viewer.m_vecAnnexRecords = rows;
-        viewer.m_vecRecords = invoices;
-        viewer.DoModal();
+        ShowFormInvoiceDetails(parent, invoice, rows, invoices);
     };
     SetApprovalHooks(std::move(approval));
     RegisterReimbListHooks();

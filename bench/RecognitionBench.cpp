@@ -15,7 +15,6 @@
 #include "cloud/requests/CRecognitionRequests.h"
 #include "core/Conversions.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -24,8 +23,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <benchmark/benchmark.h>
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -237,17 +234,8 @@ BENCHMARK(BM_CurlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasurePro
 
 int main(int argc, char** argv)
 {
-    const QString sandbox = qvtest::EnterSandbox();
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    WritePages(qvtest::MakeTempFolder(QStringLiteral("pages")));
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"time of 500: worker / curl", "BM_RecognitionWorker", "BM_CurlPost"},
-                            {"time of 500: upload call alone / curl", "BM_UploadCallOnly", "BM_CurlPost"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    QDir(sandbox).removeRecursively();
-    return 0;
+    return RunCaptureBenches(argc, argv,
+                             {{"time of 500: worker / curl", "BM_RecognitionWorker", "BM_CurlPost"},
+                              {"time of 500: upload call alone / curl", "BM_UploadCallOnly", "BM_CurlPost"}},
+                             [] { WritePages(qvtest::MakeTempFolder(QStringLiteral("pages"))); });
 }

@@ -14,13 +14,10 @@
 #include "core/ServerClock.h"
 #include "platform/scanner/IScannerKit.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -136,18 +133,9 @@ BENCHMARK(BM_Scanimage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasurePr
 
 int main(int argc, char** argv)
 {
-    const QString sandbox = qvtest::EnterSandbox();
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    qvtest::UseSaneTestBackend(1);
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(
+    return RunCaptureBenches(
+        argc, argv,
         {{"scan road, day's first scan / scanimage", "BM_ScanRoadFirstOfDay", "BM_Scanimage"},
-         {"scan road, later scan / scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    QDir(sandbox).removeRecursively();
-    return 0;
+         {"scan road, later scan / scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage"}},
+        [] { qvtest::UseSaneTestBackend(1); });
 }
