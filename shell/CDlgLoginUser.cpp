@@ -13,6 +13,7 @@
 #include "shell/account/CDlgLoginForgetPWD.h"
 #include "shell/account/CDlgLoginRegisterUser.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/DialogControls.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -41,13 +42,6 @@ bool SecretStoreAnswers()
     return true;
 }
 
-QLabel* MakeLabel(QWidget* parent, int id, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::number(id));
-    return label;
-}
-
 } // namespace
 
 CDlgLoginUser::CDlgLoginUser(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
@@ -60,9 +54,9 @@ CDlgLoginUser::CDlgLoginUser(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt:
 
 void CDlgLoginUser::CreateControls()
 {
-    m_labelAccount = MakeLabel(this, IDC_ACCOUNT_LABEL, QStringLiteral("账号名:"));
-    m_labelPassword = MakeLabel(this, IDC_PASSWORD_LABEL, QStringLiteral("密  码:"));
-    m_tip = MakeLabel(this, IDC_TIP, QString());
+    m_labelAccount = MakeIdLabel(this, IDC_ACCOUNT_LABEL, QStringLiteral("账号名:"));
+    m_labelPassword = MakeIdLabel(this, IDC_PASSWORD_LABEL, QStringLiteral("密  码:"));
+    m_tip = MakeIdLabel(this, IDC_TIP, QString());
     m_tip->setAlignment(Qt::AlignCenter);
     QPalette tipPalette = m_tip->palette();
     tipPalette.setColor(QPalette::WindowText, QColor(255, 0, 0));

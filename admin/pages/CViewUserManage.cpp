@@ -11,6 +11,7 @@
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/DialogControls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,13 +23,6 @@ namespace {
 
 constexpr int kMaxUsers = 500;
 const QString kAllRoles = QStringLiteral("全部");
-
-QLabel* MakeLabel(QWidget* parent, int id, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::number(id));
-    return label;
-}
 
 QGroupBox* MakeFrame(QWidget* parent, int id, const QString& title)
 {
@@ -52,8 +46,8 @@ CViewUserManage::CViewUserManage(QWidget* parent)
       m_frameUsers(MakeFrame(this, IDC_USER_FRAME, QStringLiteral("企业员工信息"))),
       m_listCompanies(MakeList(this, IDC_COMPANY_LIST)), m_listUsers(MakeList(this, IDC_USER_LIST)),
       m_comboRole(new QComboBox(this)), m_editName(new QLineEdit(this)),
-      m_labelRole(MakeLabel(this, IDC_ROLE_LABEL, QStringLiteral("权限:"))),
-      m_labelName(MakeLabel(this, IDC_NAME_LABEL, QStringLiteral("姓名:")))
+      m_labelRole(MakeIdLabel(this, IDC_ROLE_LABEL, QStringLiteral("权限:"))),
+      m_labelName(MakeIdLabel(this, IDC_NAME_LABEL, QStringLiteral("姓名:")))
 {
     m_comboRole->setObjectName(Id(IDC_ROLE_FILTER));
     m_editName->setObjectName(Id(IDC_NAME_SEARCH));
