@@ -197,7 +197,8 @@ void CViewBillInputPurchase::OnImageDownloaded(int generation, int result, QStri
         QFile::remove(path);
         shown = GetExeDirectory(QStringLiteral("Quorvane.exe")) + QStringLiteral("DownLoadFailed.jpg");
     } else if (EndsWithPdf(path)) {
-        shown = path.left(path.size() - 3) + QStringLiteral("jpg");
+        // A scratch file of its own: the name beside the PDF may be another download's scratch file.
+        shown = NewScratchFile(QStringLiteral(".jpg"));
         PdfEngine local;
         PdfEngine& engine = m_doc ? m_doc->m_pdfEngine : local;
         int pages = 0;
