@@ -31,9 +31,18 @@ public:
     bool Delay(int delayMs);
     void Interrupt();
 
+    // Answers on path wait from now on until Release (tests of waits hold an answer this way).
+    void Hold(const std::string& path);
+    // Waits up to timeoutMs for a request to be held on path, then lets every held answer go and
+    // stops holding; true when a request was held at that moment.
+    bool Release(const std::string& path, int timeoutMs = 30000);
+    // Server side: waits while path is held; false when interrupted.
+    bool WaitWhileHeld(const std::string& path);
+
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_interrupted = false;
     std::map<std::string, StandinFault> m_faults;
+    std::map<std::string, int> m_held; // held path -> requests waiting on it
 };

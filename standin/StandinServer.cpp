@@ -161,6 +161,8 @@ void StandinServer::Handle(const httplib::Request& req, httplib::Response& res,
     const StandinRequest request = Decode(req, reader);
     m_recorder.Record(request);
 
+    if (!m_faults.WaitWhileHeld(request.path))
+        return;
     const std::optional<StandinFault> fault = m_faults.For(request.path);
     if (fault && fault->delayMs > 0 && !m_faults.Delay(fault->delayMs))
         return;
