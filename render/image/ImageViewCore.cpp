@@ -4,6 +4,7 @@
 #include "core/image/ImageProcessors.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -101,13 +102,17 @@ bool ImageViewCore::Wheel(int delta, const QPoint& cursor)
         return false;
     if (delta == -120 && m_dZoom <= 0.5)
         return false;
+    if (delta == 120 && m_dZoom >= kMaxWheelZoom)
+        return false;
+    // The last step up stops at the bound.
+    const double step = delta < 0 ? 0.05 : std::min(0.05, kMaxWheelZoom - m_dZoom);
     const double fx = double(cursor.x() - m_rcImage.left()) / m_rcImage.width();
     const double fy = double(cursor.y() - m_rcImage.top()) / m_rcImage.height();
-    const double shiftX = fx * m_sizeImage.width() * m_dFitScale * 0.05;
-    const double shiftY = fy * m_sizeImage.height() * m_dFitScale * 0.05;
+    const double shiftX = fx * m_sizeImage.width() * m_dFitScale * step;
+    const double shiftY = fy * m_sizeImage.height() * m_dFitScale * step;
     const int sign = delta < 0 ? 1 : -1;
     m_ptOffset = QPoint(TruncInt(m_ptOffset.x() + sign * shiftX), TruncInt(m_ptOffset.y() + sign * shiftY));
-    m_dZoom += delta < 0 ? -0.05 : 0.05;
+    m_dZoom += delta < 0 ? -step : step;
     return true;
 }
 
@@ -154,12 +159,31 @@ void ImageViewCore::ClampOffset(const QSize& client, const QSize& drawn)
                         ClampAxis(m_ptOffset.y(), drawn.height(), client.height()));
 }
 
-const QImage& ImageViewCore::Scaled(const QSize& drawn)
+const QImage& ImageViewCore::Scaled(const QSize& drawn, const QRect& part)
 {
-    if (m_scaledGeneration != m_generation || m_scaled.size() != drawn) {
-        m_scaled = DibToQImageView(m_image).scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_scaledGeneration = m_generation;
+    if (m_scaledGeneration == m_generation && m_scaledDrawn == drawn && m_scaledPart == part)
+        return m_scaled;
+    const QImage source = DibToQImageView(m_image);
+    if (part == QRect(QPoint(0, 0), drawn)) {
+        m_scaled = source.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaledAt = {};
+    } else {
+        // The whole source pixels under the part, scaled as they lie in the drawn image, so the
+        // picture does not shift as the part moves.
+        const double kx = double(source.width()) / drawn.width();
+        const double ky = double(source.height()) / drawn.height();
+        const QRect from = QRect(QPoint(int(std::floor(part.left() * kx)), int(std::floor(part.top() * ky))),
+                                 QPoint(int(std::ceil((part.right() + 1) * kx)) - 1,
+                                        int(std::ceil((part.bottom() + 1) * ky)) - 1))
+                               .intersected(source.rect());
+        m_scaledAt = QPoint(TruncInt(from.left() / kx), TruncInt(from.top() / ky));
+        const QPoint end(TruncInt((from.right() + 1) / kx), TruncInt((from.bottom() + 1) / ky));
+        m_scaled = source.copy(from).scaled(QSize(end.x() - m_scaledAt.x(), end.y() - m_scaledAt.y()),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    m_scaledGeneration = m_generation;
+    m_scaledDrawn = drawn;
+    m_scaledPart = part;
     return m_scaled;
 }
 
@@ -168,9 +192,16 @@ QRect ImageViewCore::Paint(QPainter& painter, const QSize& client)
     const QSize drawn = HasImage() ? DrawnSize() : QSize();
     if (m_options.clampOffset)
         ClampOffset(client, drawn);
-    if (HasImage() && drawn.width() > 0 && drawn.height() > 0)
-        painter.drawImage(m_ptOffset, Scaled(drawn));
     m_rcImage = QRect(m_ptOffset, drawn);
+    const QRect area(QPoint(0, 0), client);
+    const QRect shown = area.contains(m_rcImage) ? m_rcImage : m_rcImage.intersected(area);
+    if (HasImage() && !shown.isEmpty()) {
+        const QImage& pixels = Scaled(drawn, shown.translated(-m_ptOffset));
+        painter.save();
+        painter.setClipRect(shown, Qt::IntersectClip);
+        painter.drawImage(m_ptOffset + m_scaledAt, pixels);
+        painter.restore();
+    }
     DrawBevel(painter);
     return m_rcImage;
 }

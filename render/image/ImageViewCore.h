@@ -38,9 +38,11 @@ public:
     // +-0.1 with the bound tested before the step; false when nothing changed.
     bool ZoomIn();
     bool ZoomOut();
-    // Exactly +-120 zooms by 0.05 about the cursor (down only above 0.5); anything else, or no
-    // drawn image yet, does nothing.
+    // Exactly +-120 zooms by 0.05 about the cursor (down only above 0.5, up to kMaxWheelZoom);
+    // anything else, or no drawn image yet, does nothing.
     bool Wheel(int delta, const QPoint& cursor);
+    // The wheel zooms in no further than 8 times the fitted scale.
+    static constexpr double kMaxWheelZoom = 8.0;
     // Zoom 1, no drag, offset 0.
     void ResetView();
     // Turns the image in memory (RotateDib modes: 1 right, 2 half, 3 left).
@@ -54,6 +56,9 @@ public:
     // Draws the image and its bevel into painter over a client area; returns the image rectangle.
     QRect Paint(QPainter& painter, const QSize& client);
     const QRect& ImageRect() const { return m_rcImage; }
+    // The scaled pixels held for painting: the whole drawn image while it lies inside the client
+    // area, else only its visible part.
+    const QImage& ScaledPixels() const { return m_scaled; }
 
     double m_dFitScale = 1.0;
     double m_dZoom = 1.0;
@@ -65,14 +70,20 @@ public:
 
 private:
     void ClampOffset(const QSize& client, const QSize& drawn);
-    const QImage& Scaled(const QSize& drawn);
+    // The pixels of part (in drawn-image coordinates) of the image drawn in drawn, scaled; they
+    // start at m_scaledAt in the drawn image.
+    const QImage& Scaled(const QSize& drawn, const QRect& part);
     void DrawBevel(QPainter& painter) const;
 
     ImageViewOptions m_options;
     CRawImage m_image;
     QRect m_rcImage;
-    // The scan scaled to the drawn size, so a drag step does not rescale it.
+    // The scan scaled to the drawn size, so a drag step does not rescale it; zoomed past the
+    // client, only the part shown is scaled, so memory stays at the client's size.
     QImage m_scaled;
+    QSize m_scaledDrawn;
+    QRect m_scaledPart; // in drawn-image coordinates
+    QPoint m_scaledAt;
     int m_generation = 0;
     int m_scaledGeneration = -1;
 };

@@ -106,6 +106,43 @@ TEST_F(ImagePagesTest, WheelZoomsAboutTheCursorByWholeNotches)
     EXPECT_GT(page.View().m_dZoom, 3.4);
 }
 
+TEST_F(ImagePagesTest, WheelZoomStopsAtEightTimesTheFitAndHoldsOnlyWhatIsShown)
+{
+    CPageBillInputShowImage input;
+    CPageBillManageShowImage manage;
+    input.resize(400, 300);
+    manage.resize(400, 300);
+    const QString path = Picture(2000, 1500); // fits at 0.2: 3200 x 2400 at the bound
+    input.LoadImage(path);
+    manage.LoadImage(path);
+    manage.FitToClient();
+    const std::pair<QWidget*, ImageViewCore*> pages[] = {{&input, &input.View()}, {&manage, &manage.View()}};
+    for (const auto& [page, view] : pages) {
+        SCOPED_TRACE(page->metaObject()->className());
+        Grab(*page);
+        for (int i = 0; i < 300; ++i) {
+            Wheel(*page, 120, {200, 150});
+            Grab(*page);
+            ASSERT_LE(view->ScaledPixels().width(), 410) << i;
+            ASSERT_LE(view->ScaledPixels().height(), 310) << i;
+        }
+        EXPECT_EQ(view->m_dZoom, ImageViewCore::kMaxWheelZoom);
+        EXPECT_EQ(view->DrawnSize(), QSize(3200, 2400));
+        // The part shown is the right part: black left of the image's middle, white right of it.
+        const QImage shown = Grab(*page);
+        const int middle = view->ImageRect().left() + 1600;
+        for (int x = 5; x < 400; x += 10) {
+            if (std::abs(x - middle) < 4)
+                continue;
+            const QRgb pixel = shown.pixel(x, 150);
+            const bool white = qAlpha(pixel) == 0 || (pixel & 0xffffff) == 0xffffff;
+            EXPECT_EQ(white, x > middle) << x << " middle " << middle;
+        }
+        Wheel(*page, -120, {200, 150});
+        EXPECT_NEAR(view->m_dZoom, 7.95, 1e-9);
+    }
+}
+
 TEST_F(ImagePagesTest, FitCentresOnTheAxisWithRoom)
 {
     struct Case {
