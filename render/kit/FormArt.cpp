@@ -3,8 +3,13 @@
 #include "core/ProgramDir.h"
 
 #include <QHash>
+#include <mutex>
 
 namespace {
+
+// The export worker draws forms while the UI thread shows them: every use of the cache holds
+// this lock. Copies of a QImage share its pixels safely across threads.
+std::mutex g_cacheLock;
 
 QHash<QString, QImage>& Cache()
 {
@@ -38,16 +43,21 @@ QString FormArtPath(const QString& fileName)
 QImage LoadFormArt(const QString& fileName)
 {
     const QString path = FormArtPath(fileName);
-    const auto it = Cache().constFind(path);
-    if (it != Cache().constEnd())
-        return *it;
+    {
+        const std::lock_guard lock(g_cacheLock);
+        const auto it = Cache().constFind(path);
+        if (it != Cache().constEnd())
+            return *it;
+    }
+    // Decoded outside the lock; two threads loading the same file at once store equal images.
     QImage loaded(path);
     const QImage image = loaded.isNull() ? QImage() : Premultiplied(loaded);
-    Cache().insert(path, image);
-    return image;
+    const std::lock_guard lock(g_cacheLock);
+    return *Cache().insert(path, image);
 }
 
 void ClearFormArtCache()
 {
+    const std::lock_guard lock(g_cacheLock);
     Cache().clear();
 }
