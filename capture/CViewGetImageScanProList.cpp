@@ -11,6 +11,7 @@
 #include "shell/controls/CCheckCombox.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/ColumnMenu.h"
+#include "store/DatabaseManage_sqlite.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,10 +113,13 @@ void CViewGetImageScanPro::ShowPageTotals()
     m_labelPage->setText(QStringLiteral("共%1页  共%2条").arg(m_nPageCount).arg(m_nTotalRows));
 }
 
+// Runs on the export worker: a store connection of its own, not the document's.
 QStringList CViewGetImageScanPro::AttachmentPaths(const QString& annexIds)
 {
     QStringList names, paths;
-    m_doc->m_dbManage.GetImagePathsByIDs(annexIds, names, paths);
+    DatabaseManage_sqlite store;
+    if (store.ConnDataBase() == 0)
+        store.GetImagePathsByIDs(annexIds, names, paths);
     return paths;
 }
 

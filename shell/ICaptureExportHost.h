@@ -25,7 +25,8 @@ public:
     virtual void ShowPageTotals() = 0;
     // The reset button: filters back to their defaults, page 1 reloaded.
     virtual void OnBnClickedReset() = 0;
-    // The stored image paths of the attachment rows named by a comma list of row ids.
+    // The stored image paths of the attachment rows named by a comma list of row ids. Called by
+    // the export worker, off the user-interface thread: it touches no widget.
     virtual QStringList AttachmentPaths(const QString& annexIds)
     {
         Q_UNUSED(annexIds);

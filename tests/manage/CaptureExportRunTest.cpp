@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QLineEdit>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -82,12 +84,19 @@ public:
     void SetPageLabelText(const QString& text) override { label = text; }
     void ShowPageTotals() override { label = QStringLiteral("共1页  共2条"); }
     void OnBnClickedReset() override { ++resets; }
+    QStringList AttachmentPaths(const QString& annexIds) override
+    {
+        attachmentReaders.append(QThread::currentThread());
+        return attachments.value(annexIds);
+    }
 
     QWidget window;
     bool busy = false;
     QList<InvoiceRecord> checked;
     QString label;
     int resets = 0;
+    QHash<QString, QStringList> attachments;
+    QList<QThread*> attachmentReaders;
 };
 
 class CaptureExportRunTest : public ::testing::Test {
@@ -173,6 +182,31 @@ TEST_F(CaptureExportRunTest, FileOutputsRunToTheirEndOrStopAtAnAbandonedConflict
     EXPECT_EQ(host.checked.size(), 2);
     EXPECT_EQ(host.resets, 1);
     EXPECT_TRUE(host.label.isEmpty());
+}
+
+TEST_F(CaptureExportRunTest, AttachmentsAreReadByTheExportWorkerOncePerList)
+{
+    const QString folder = MakeTempFolder();
+    const QString library = MakeTempFolder();
+    QList<InvoiceRecord> records;
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        InvoiceRecord scanned = Invoice(20, {});
+        scanned.collectionType = 1;
+        scanned.imgPath = library + u'/' + QLatin1String(name);
+        scanned.annexid = QStringLiteral("7,8");
+        ASSERT_TRUE(WriteFile(scanned.imgPath, PictureBytes({300, 200}, 300)));
+        records.append(scanned);
+    }
+    host.attachments[QStringLiteral("7,8")] = {library + QStringLiteral("/s.jpg")};
+    ASSERT_TRUE(WriteFile(library + QStringLiteral("/s.jpg"), PictureBytes({60, 40}, 300)));
+    host.checked = records;
+    AnswerExportDialog(CCDlgBillManageExportDoc::kTypeJpg, folder, true, {true, true, false});
+    CaptureExportRun::ExportSelected(host);
+    EXPECT_EQ(host.label, QStringLiteral("共1页  共2条"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/book0001_附件1.jpg")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/book0002_附件1.jpg")));
+    ASSERT_EQ(host.attachmentReaders.size(), 1);
+    EXPECT_NE(host.attachmentReaders[0], QThread::currentThread()); // not the window's thread
 }
 
 } // namespace

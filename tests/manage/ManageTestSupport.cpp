@@ -7,6 +7,7 @@
 #include "manage/export/CCDlgBillManageExportDoc.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -88,7 +89,7 @@ ExportTemplateInfo NamingTemplate(const QList<std::pair<int, QList<InvoiceFieldI
     return t;
 }
 
-void AnswerExportDialog(int type, const QString& folder, bool accept)
+void AnswerExportDialog(int type, const QString& folder, bool accept, QList<bool> contents)
 {
     // Waits for the dialog: a progress dialog may run first.
     auto* timer = new QTimer;
@@ -106,6 +107,10 @@ void AnswerExportDialog(int type, const QString& folder, bool accept)
         // Clears a row the folder view may still hold selected, which would win over the typed name.
         dialog->selectFile(QStringLiteral("book"));
         dialog->m_pFileNameEdit->setText(QStringLiteral("book"));
+        const int boxes[] = {CCDlgBillManageExportDoc::kIdInvoice, CCDlgBillManageExportDoc::kIdAnnex,
+                             CCDlgBillManageExportDoc::kIdVoucher};
+        for (int i = 0; i < contents.size() && i < 3; ++i)
+            dialog->findChild<QCheckBox*>(QString::number(boxes[i]))->setChecked(contents[i]);
         if (accept)
             dialog->accept();
         else

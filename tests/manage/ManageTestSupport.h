@@ -27,7 +27,7 @@ ExportTemplateInfo ColumnTemplate(const QString& name, const QList<InvoiceFieldI
 ExportTemplateInfo NamingTemplate(const QList<std::pair<int, QList<InvoiceFieldItem>>>& items);
 
 // Answers the export dialog once it is up: the file type, then OK with the name "book" in the
-// folder, or cancel.
-void AnswerExportDialog(int type, const QString& folder, bool accept = true);
+// folder, or cancel; the content boxes "发票", "附件", "凭证" ticked as contents says, when given.
+void AnswerExportDialog(int type, const QString& folder, bool accept = true, QList<bool> contents = {});
 
 } // namespace qvtest

@@ -11,6 +11,7 @@
 #include "shell/controls/CDlgProgress.h"
 
 #include <QHash>
+#include <memory>
 
 namespace {
 
@@ -39,8 +40,9 @@ void ExportWorkbook(ICaptureExportHost& host, const CCDlgBillManageExportDoc& di
     ExportToExcel(job, dialog.GetPathName() + dialog.m_strFileExt, host.HostWindow());
 }
 
-// Image and PDF outputs run on a worker while the progress dialog is up; the attachment paths are
-// read from the store here, on the user-interface thread, before the worker starts.
+// Image and PDF outputs run on a worker while the progress dialog is up; the worker reads the
+// attachment paths from the store as it reaches each invoice, once per list of attachments, so
+// the window never waits for them before the progress shows.
 Outcome ExportFiles(ICaptureExportHost& host, const CCDlgBillManageExportDoc& dialog,
                     const QList<InvoiceRecord>& records)
 {
@@ -51,12 +53,14 @@ Outcome ExportFiles(ICaptureExportHost& host, const CCDlgBillManageExportDoc& di
     const ExportDialogJob::Worker worker = ExportDialogJob::Prepare(dialog, workers, records, job);
     if (!worker)
         return Outcome::Finished;
-    QHash<QString, QStringList> attachments;
-    if (job.withAttachments)
-        for (const InvoiceRecord& record : records)
-            if (!record.annexid.isEmpty() && !attachments.contains(record.annexid))
-                attachments.insert(record.annexid, host.AttachmentPaths(record.annexid));
-    job.attachmentPaths = [attachments](const QString& ids) { return attachments.value(ids); };
+    // The run waits for its worker, so the host outlives every call.
+    auto read = std::make_shared<QHash<QString, QStringList>>();
+    job.attachmentPaths = [&host, read](const QString& ids) {
+        auto it = read->constFind(ids);
+        if (it == read->constEnd())
+            it = read->insert(ids, host.AttachmentPaths(ids));
+        return *it;
+    };
     return ExportDialogJob::Run(worker, job, host.HostWindow()) == FileExportOutcome::Finished
                ? Outcome::Finished
                : Outcome::Stopped;
