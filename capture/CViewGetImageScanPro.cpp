@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -87,7 +88,7 @@ void CViewGetImageScanPro::Register()
 }
 
 CViewGetImageScanPro::CViewGetImageScanPro(CQuorvaneDoc* doc, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_state(std::make_shared<CaptureWorkerState>())
+    : QWidget(parent), m_doc(doc), m_state(CaptureWorkerState::Create())
 {
     InitCaptureResources();
     setObjectName(QStringLiteral("CViewGetImageScanPro"));
@@ -109,13 +110,15 @@ CViewGetImageScanPro::~CViewGetImageScanPro()
     m_state->stop = true;
     // Workers may be waiting for a queued answer of this thread: keep serving those until they end.
     const auto serve = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
-    const bool ended = m_state->checkWorker.JoinFor(6000, serve);
+    const bool ended = m_state->checkWorker.JoinFor(kRecognitionCloseWaitMs, serve);
     Log(ended ? QStringLiteral("线程已退出\n") : QStringLiteral("线程未能及时退出\n"));
-    for (WorkerSlot* slot :
-         {&m_state->checkWorker, &m_state->scanWorker, &m_state->importWorker, &m_state->recheckWorker,
-          &m_state->pushWorker, &m_state->selectAllWorker, &m_state->reportWorker, &m_state->reloadWorker})
-        while (!slot->JoinFor(1000, serve)) {
-        }
+    // The others share one bounded wait. One still blocked (a scan inside the scanner library)
+    // is left to end on its own: it holds the shared state and looks at the stop flag before it
+    // touches the view again.
+    const QDeadlineTimer others(m_nWorkerCloseWaitMs);
+    for (WorkerSlot* slot : m_state->Slots())
+        if (!slot->JoinFor(static_cast<int>(others.remainingTime()), serve))
+            slot->Detach();
     Log(QStringLiteral(" Leave ~CViewGetImageScanPro\n"));
 }
 
@@ -377,12 +380,18 @@ void CViewGetImageScanPro::OnTimer()
     const RecognitionQueue& queue = m_doc->m_queRecognition;
     if (queue.HasWork()) {
         m_doc->m_ctxRecognition.m_pView = this;
-        int& way = m_doc->m_ctxRecognition.m_nInputWay;
-        if (way != kInputScanner && way != kInputFileImport)
-            way = kInputFileImport;
+        // Only a way other than scan or import becomes import: a worker may set either meanwhile.
+        CopyableAtomic<int>& way = m_doc->m_ctxRecognition.m_nInputWay;
+        for (int seen = way.load(); seen != kInputScanner && seen != kInputFileImport;)
+            if (way.compare_exchange_strong(seen, kInputFileImport))
+                break;
         Log(QStringLiteral("OnTimer ID_UnChecked\n"));
-        if (!IsCheckThreadRunning())
-            StartCheckWorker();
+        // A worker that is ending may not take the work just queued: keep ticking until one
+        // starts (it re-arms the timer itself when work is left at its end).
+        if (IsCheckThreadRunning() || !StartCheckWorker()) {
+            Log(QStringLiteral("Leave OnTimer \n"));
+            return;
+        }
     } else if (!m_state->checkWorker.Running()) {
         StartImportReport();
     }
@@ -390,6 +399,10 @@ void CViewGetImageScanPro::OnTimer()
         AutoSizeColumns();
         m_timerUnChecked.stop();
         m_state->timerArmed = 0;
+        // A page queued while the flag was still set armed nothing; a running worker looks again
+        // at its end.
+        if (queue.HasWork() && !IsCheckThreadRunning())
+            ArmCheckTimer();
     }
     Log(QStringLiteral("Leave OnTimer \n"));
 }

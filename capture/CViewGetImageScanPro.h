@@ -49,6 +49,10 @@ public:
     void ArmCheckTimerAt(int periodMs);
 
     static constexpr int ID_UnChecked = 3044;
+    // How long closing waits for the recognition worker, and for all the others together.
+    static constexpr int kRecognitionCloseWaitMs = 6000;
+    static constexpr int kWorkerCloseWaitMs = 3000;
+    void SetWorkerCloseWaitMs(int ms) { m_nWorkerCloseWaitMs = ms; }
     static constexpr int kCheckTimerMs = 3000;
     static constexpr int kListSlot = 2; // the list number of the column settings
     static constexpr int kClickGuardMs = 200;
@@ -161,6 +165,9 @@ public:
     int ThreadImportReport();
     // Page 1 of the chosen tree date again, its pages waiting for recognition queued again.
     int ThreadReloadAfterImport();
+    // Reloads page 1 for the tree date key as it is now (UI thread). A reload under way loads
+    // again for the newest request before it shows anything: the list follows the last choice.
+    void RequestReload();
     static void SetFirstImportReport(bool first);
 
     // ---- recognition ----
@@ -170,7 +177,8 @@ public:
     using PageMerger =
         std::function<QString(InvoiceRecord& record, PdfEngine& engine, const QStringList& pages)>;
     static void SetPageMerger(PageMerger merger);
-    void StartCheckWorker();
+    // False while an earlier recognition worker is still ending.
+    bool StartCheckWorker();
     int ThreadCheckFuncPro();
 
     // ---- data push and re-check of the checked invoices ----
@@ -336,4 +344,7 @@ private:
     QTimer m_timerUnChecked;
     std::function<qint64()> m_tickSource;
     bool m_bInitialUpdateDone = false;
+    int m_nWorkerCloseWaitMs = kWorkerCloseWaitMs;
+    int m_nReloadRequest = 0;      // counts reload requests (UI thread)
+    bool m_bReloadRunning = false; // a reload worker has not yet shown the newest request
 };

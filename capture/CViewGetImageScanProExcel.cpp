@@ -68,8 +68,19 @@ int CViewGetImageScanPro::ThreadImportReport()
     });
     if (g_bFirstImportReport.exchange(false) || m_state->stop)
         return 0;
-    m_state->reloadWorker.Start([this] { ThreadReloadAfterImport(); });
+    OnUi([this] { RequestReload(); });
     return 0;
+}
+
+void CViewGetImageScanPro::RequestReload()
+{
+    ++m_nReloadRequest;
+    if (m_bReloadRunning)
+        return; // the reload under way goes again for this request
+    m_bReloadRunning = true;
+    // A worker past its last answer has nothing left to do but end.
+    m_state->reloadWorker.Join();
+    m_state->reloadWorker.Start([this] { ThreadReloadAfterImport(); });
 }
 
 int CViewGetImageScanPro::ThreadReloadAfterImport()
@@ -79,42 +90,60 @@ int CViewGetImageScanPro::ThreadReloadAfterImport()
         CDlgWaitingImg* dialog;
         ~CloseWait() { dialog->m_bBusy = 0; }
     } closeWait{m_dlgWaitImport};
+    if (!m_doc)
+        OnUi([this] { m_bReloadRunning = false; });
     if (m_state->stop || !m_doc)
         return 0;
-    bool chosen = false;
-    CaptureFilter filter;
-    OnUi([&] {
-        chosen = m_hSelectedNode != nullptr;
+    int result = 0;
+    bool again = true;
+    while (again && !m_state->stop) {
+        again = false;
+        int request = 0;
+        bool chosen = false;
+        CaptureFilter filter;
+        OnUi([&] {
+            request = m_nReloadRequest;
+            chosen = m_hSelectedNode != nullptr;
+            if (!chosen) {
+                m_bReloadRunning = false;
+                return;
+            }
+            m_nCurPage = 1;
+            LockedClearRecords();
+            filter = m_filter;
+        });
         if (!chosen)
-            return;
-        m_nCurPage = 1;
-        LockedClearRecords();
-        filter = m_filter;
-    });
-    if (!chosen)
-        return 0;
-    DatabaseManage_sqlite store;
-    QList<InvoiceRecord> records;
-    int total = 0, pages = 0;
-    if (store.ConnDataBase() != 0 ||
-        QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, 1) != 1) {
-        OnUi([this] { UpdatePageLabel(); });
-        return -1;
+            return 0;
+        DatabaseManage_sqlite store;
+        QList<InvoiceRecord> records;
+        int total = 0, pages = 0;
+        const bool loaded = store.ConnDataBase() == 0 &&
+                            QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, 1) == 1;
+        if (loaded) {
+            QList<InvoiceRecord> waiting;
+            store.GetInvoicesByDateAndState(filter.year + u'-' + filter.month + u'-' + filter.day, waiting);
+            QList<RecognitionQueue::StoredImage> images;
+            for (const InvoiceRecord& record : waiting)
+                images.append({record.imgPath, record.origFileName, record.collectionType});
+            m_doc->m_queRecognition.AppendMissingImages(images);
+        }
+        result = loaded ? 0 : -1;
+        OnUi([&] {
+            // A newer request came meanwhile: load for it instead of showing these rows.
+            again = request != m_nReloadRequest;
+            m_bReloadRunning = again;
+            if (again)
+                return;
+            if (!loaded)
+                return UpdatePageLabel();
+            LockedAssignRecords(records);
+            m_nTotalRows = total;
+            m_nPageCount = pages;
+            m_listInvoice->SetHeaderCheckState(false);
+            UpdatePageLabel();
+            if (m_doc->m_queRecognition.ImageCount() > 0)
+                OnStartCheckTimer(kCheckTimerMs);
+        });
     }
-    QList<InvoiceRecord> waiting;
-    store.GetInvoicesByDateAndState(filter.year + u'-' + filter.month + u'-' + filter.day, waiting);
-    QList<RecognitionQueue::StoredImage> images;
-    for (const InvoiceRecord& record : waiting)
-        images.append({record.imgPath, record.origFileName, record.collectionType});
-    m_doc->m_queRecognition.AppendMissingImages(images);
-    OnUi([&] {
-        LockedAssignRecords(records);
-        m_nTotalRows = total;
-        m_nPageCount = pages;
-        m_listInvoice->SetHeaderCheckState(false);
-        UpdatePageLabel();
-        if (m_doc->m_queRecognition.ImageCount() > 0)
-            OnStartCheckTimer(kCheckTimerMs);
-    });
-    return 0;
+    return result;
 }

@@ -76,21 +76,33 @@ void CViewGetImageScanPro::SetPageMerger(PageMerger merger)
     g_pageMerger = std::move(merger);
 }
 
-void CViewGetImageScanPro::StartCheckWorker()
+// The running flag is taken here, before the thread starts, so the timer never sees a worker
+// just started as none.
+bool CViewGetImageScanPro::StartCheckWorker()
 {
-    if (m_state->checkWorker.Start([this] { ThreadCheckFuncPro(); }))
-        Log(QStringLiteral("OnTimer ThreadCheckFuncPro\n"));
-}
-
-int CViewGetImageScanPro::ThreadCheckFuncPro()
-{
-    Log(QStringLiteral(" Enter ThreadCheckFuncPro\n"));
     long idle = 0;
     if (!m_state->checkRunning.compare_exchange_strong(idle, 1)) {
         Log(QStringLiteral("线程运行中\n"));
-        return 0;
+        return false;
     }
-    ScopeExit clearRunning{[this] { m_state->checkRunning = 0; }};
+    if (!m_state->checkWorker.Start([this] { ThreadCheckFuncPro(); })) {
+        m_state->checkRunning = 0; // the last worker's thread is still ending
+        return false;
+    }
+    Log(QStringLiteral("OnTimer ThreadCheckFuncPro\n"));
+    return true;
+}
+
+// Runs with the running flag taken by StartCheckWorker.
+int CViewGetImageScanPro::ThreadCheckFuncPro()
+{
+    Log(QStringLiteral(" Enter ThreadCheckFuncPro\n"));
+    ScopeExit clearRunning{[this, state = m_state] {
+        state->checkRunning = 0;
+        // A page queued after the last look at the queue found the timer armed: arm it again.
+        if (!state->stop && m_doc->m_queRecognition.HasWork())
+            ArmCheckTimer();
+    }};
     // Closing the view aborts an upload under way; its entry stays queued.
     CurlTransfer::SetThreadAbortFlag(&m_state->stop);
     DatabaseManage_sqlite store;
@@ -295,7 +307,7 @@ void CViewGetImageScanPro::ProcessExcelEntry(DatabaseManage_sqlite& store)
             m_doc->m_vecFailedRows.clear();
         }
     });
-    m_state->reloadWorker.Start([this] { ThreadReloadAfterImport(); });
+    OnUi([this] { RequestReload(); });
 }
 
 // True when the row was verified, is no duplicate and was stored; else row.errorText says why.

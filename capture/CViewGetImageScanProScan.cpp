@@ -156,8 +156,17 @@ void CViewGetImageScanPro::EndScan()
     m_dlgWaitScan->m_bBusy = 0;
 }
 
+// The scanner library may block for as long as it likes: after each of its calls the worker
+// looks at the stop flag of the state it holds before it touches the view, which may be gone.
 void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
 {
+    const std::shared_ptr<CaptureWorkerState> state = m_state;
+    const auto closed = [&state] {
+        if (!state->stop)
+            return false;
+        state->scanning = 0;
+        return true;
+    };
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0)
         return EndScan();
@@ -165,9 +174,13 @@ void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
     IScannerKit& kit = ScannerKit();
     if (!m_bTwainOpen) {
         kit.Start();
+        if (closed())
+            return;
         m_bTwainOpen = true;
     }
     kit.SelectSource(context.m_strScannerName);
+    if (closed())
+        return;
     ApplyScanSettings();
     if (ScanParametersFromSettings().showUi)
         OnUi([this] { ShowScannerOptions(); });
@@ -182,10 +195,14 @@ void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
     }
     OnUi([this] { BuildMonthTree(); });
     do {
-        if (m_state->stop)
-            break;
+        if (closed())
+            return;
         const QString path = CreateLibraryFile(folder, extension);
         const int result = path.isEmpty() ? IScannerKit::kScanFailed : kit.ScanImage(path);
+        if (closed()) {
+            QFile::remove(path); // no row names it
+            return;
+        }
         if (result == IScannerKit::kScanNoPage || (!path.isEmpty() && QFileInfo(path).size() == 0)) {
             QFile::remove(path);
             EndScan();
@@ -201,5 +218,6 @@ void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
                         RecognitionQueue::kScannedPage);
         ArmCheckTimer();
     } while (kit.IsHavePaper());
-    EndScan();
+    if (!closed())
+        EndScan();
 }

@@ -126,10 +126,11 @@ void CViewGetImageScanPro::OnTvnSelchangedMonthTree()
     m_hSelectedNode = node;
     SetTreeKeyFrom(node);
     m_dlgWaitImport->m_bBusy = 1;
-    if (m_state->reloadWorker.Start([this] { ThreadReloadAfterImport(); }))
+    RequestReload();
+    // A choice made while the wait shows (a worker selected today's node) is loaded by the
+    // reload under way, which closes the wait.
+    if (!m_dlgWaitImport->isVisible())
         m_dlgWaitImport->DoModal();
-    else
-        m_dlgWaitImport->m_bBusy = 0;
 }
 
 void CViewGetImageScanPro::BuildMonthTree()

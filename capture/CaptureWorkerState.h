@@ -3,7 +3,9 @@
 #include "capture/PageRecords.h"
 #include "capture/WorkerSlot.h"
 
+#include <array>
 #include <atomic>
+#include <memory>
 
 // What the capture view shares with its workers; the view and every worker hold it by shared
 // pointer, so it outlives whichever ends last. Workers reach widgets only through queued calls.
@@ -24,4 +26,19 @@ struct CaptureWorkerState {
     WorkerSlot selectAllWorker;
     WorkerSlot reportWorker;
     WorkerSlot reloadWorker;
+
+    // Every worker slot; the recognition worker's first.
+    std::array<WorkerSlot*, 8> Slots()
+    {
+        return {&checkWorker, &scanWorker,      &importWorker, &recheckWorker,
+                &pushWorker,  &selectAllWorker, &reportWorker, &reloadWorker};
+    }
+    // Each worker thread keeps the state alive until it ends, even past the view's close.
+    static std::shared_ptr<CaptureWorkerState> Create()
+    {
+        auto state = std::make_shared<CaptureWorkerState>();
+        for (WorkerSlot* slot : state->Slots())
+            slot->KeepOwnerAlive(state);
+        return state;
+    }
 };

@@ -4,6 +4,9 @@
 
 WorkerSlot::~WorkerSlot()
 {
+    // The last owner may be the thread itself, when its slot was detached.
+    if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
     Join();
 }
 
@@ -13,7 +16,7 @@ bool WorkerSlot::Start(std::function<void()> work)
         return false;
     Join();
     m_running = true;
-    m_thread = std::thread([this, work = std::move(work)] {
+    m_thread = std::thread([this, owner = m_owner.lock(), work = std::move(work)] {
         work();
         m_running = false;
     });
@@ -38,4 +41,10 @@ bool WorkerSlot::JoinFor(int timeoutMs, const std::function<void()>& idle)
     }
     Join();
     return true;
+}
+
+void WorkerSlot::Detach()
+{
+    if (m_thread.joinable())
+        m_thread.detach();
 }

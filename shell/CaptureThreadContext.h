@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/InvoiceElementInfo.h"
+#include "core/CopyableAtomic.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +11,8 @@
 // contexts when it starts, so later changes reach only the next worker.
 struct CaptureThreadContext {
     int m_nReserved1 = 0;
-    int m_nInputWay = 0;        // 1 scan, 5 import
+    // 1 scan, 5 import; the import worker writes it while the recognition timer reads it.
+    CopyableAtomic<int> m_nInputWay = 0;
     QWidget* m_pView = nullptr; // the view that owns the capture; not owned
     QList<QString> m_vecFilePaths;
     QList<QString> m_vecFileNames;

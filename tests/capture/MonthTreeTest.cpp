@@ -2,6 +2,8 @@
 
 #include "core/ServerClock.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QTreeWidget>
 #include <functional>
@@ -89,4 +91,28 @@ TEST_F(CaptureViewTest, ExportingADayNodeNumbersItsRecords)
     EXPECT_EQ(exported[0].rowIndex, 1);
     EXPECT_EQ(exported[2].rowIndex, 3);
     CViewGetImageScanPro::SetExportHooks({}, {});
+}
+
+TEST_F(CaptureViewTest, AChoiceMadeWhileAReloadRunsIsTheOneTheListShows)
+{
+    AddRows(1, "2025-04-01 09:00:00");
+    AddRows(2, "2025-03-07 10:00:00");
+    CViewGetImageScanPro& view = View();
+    auto* tree = static_cast<QTreeWidget*>(view.Control(CaptureIds::Tree));
+    ASSERT_EQ(view.LockedGetRecordCount(), 1); // 04.01
+    // A worker asks for March again; its reload takes the key and empties the page...
+    view.m_filter.day.clear();
+    view.m_filter.month = "03";
+    view.RequestReload();
+    const QDeadlineTimer bound(20000);
+    while (view.LockedGetRecordCount() != 0 && !bound.hasExpired())
+        QCoreApplication::sendPostedEvents(); // one round: the reload's first call, not its answer
+    ASSERT_EQ(view.LockedGetRecordCount(), 0);
+    // ...and before March's rows are shown the user picks April.
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    view.WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(view.m_filter.month, "04");
+    EXPECT_EQ(view.m_nTotalRows, 1);
+    EXPECT_EQ(view.LockedGetRecordCount(), 1);
+    EXPECT_EQ(tree->currentItem()->text(0), "2025年04月");
 }

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTimer>
+#include <future>
 
 namespace {
 
@@ -294,4 +295,23 @@ TEST_F(RecognitionTest, ClosingTheViewAbortsTheUploadUnderWayAndKeepsItsEntry)
     EXPECT_TRUE(server->State().Extension<StandinInvoiceStore>().PurchaseInvoices(all).empty());
     ASSERT_TRUE(doc.m_queRecognition.HasWork());
     EXPECT_EQ(doc.m_queRecognition.ReadFronts().path.value_or(QString()), page);
+}
+
+TEST_F(RecognitionTest, ATickWhileTheWorkerIsEndingKeepsTheTimerForThePageJustQueued)
+{
+    // The last worker has left its loop but its thread has not ended yet.
+    std::promise<void> ending;
+    std::shared_future<void> ended = ending.get_future().share();
+    ASSERT_TRUE(View().WorkerState()->checkWorker.Start([ended] { ended.wait(); }));
+    Queue(5);
+    View().OnTimer();
+    EXPECT_TRUE(View().IsTimerActive());
+    EXPECT_EQ(View().WorkerState()->timerArmed.load(), 1);
+
+    ending.set_value();
+    View().WorkerState()->checkWorker.Join();
+    Recognise(); // the next tick
+    EXPECT_EQ(UploadedKinds(), std::vector<std::string>{"5"});
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_FALSE(View().IsTimerActive());
 }

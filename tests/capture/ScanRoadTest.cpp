@@ -9,12 +9,18 @@
 #include "platform/scanner/IScannerKit.h"
 #include "platform/scanner/SaneSession.h"
 #include "shell/controls/CDlgScannerOptions.h"
+#include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CListCtrlCl.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QRegularExpression>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <utility>
 
 namespace {
@@ -143,4 +149,40 @@ TEST_F(ScanRoadTest, TheScannersOwnSettingsShowBeforeTheFirstPageOnlyWhenAsked)
         EXPECT_EQ(kit.sheets, 0); // the run goes on after the dialog
     }
     SaneSession::Instance().End();
+}
+
+TEST_F(ScanRoadTest, ClosingTheViewLeavesAScanBlockedInTheScannerLibraryBehind)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> inLibrary{false};
+    kit.onScan = [&inLibrary, released] {
+        inLibrary = true;
+        released.wait();
+    };
+    // The user gives up waiting once the page is under way.
+    qvtest::WhenModalShowsImpl([&inLibrary](QWidget* widget) {
+        auto* wait = qobject_cast<CDlgWaitingImg*>(widget);
+        if (!wait || !inLibrary)
+            return false;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(wait, &escape);
+        return true;
+    });
+    Scan();
+    const std::shared_ptr<CaptureWorkerState> state = View().WorkerState();
+    View().SetWorkerCloseWaitMs(0);
+    view.reset(); // returns although the scan is still inside the library
+    EXPECT_TRUE(state->scanWorker.Running());
+
+    release.set_value();
+    const QDeadlineTimer bound(20000);
+    while (state->scanWorker.Running() && !bound.hasExpired())
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(state->scanWorker.Running());
+    // The page that came back after the close went nowhere: no row, no entry, no file.
+    EXPECT_EQ(storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo").toInt(), 0);
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_TRUE(DayFiles().isEmpty());
+    EXPECT_EQ(state->scanning.load(), 0);
 }
