@@ -20,6 +20,24 @@ namespace {
 // Set for the run of the program until the first report ran: that one leaves the list as it is.
 std::atomic<bool> g_bFirstImportReport{true};
 
+// Page 1 of the tree date key on the worker's own connection; the date's rows still waiting for
+// recognition are queued again. False when the store could not be read.
+bool LoadTreePage(const CaptureFilter& filter, RecognitionQueue& queue, QList<InvoiceRecord>& records,
+                  int& total, int& pages)
+{
+    DatabaseManage_sqlite store;
+    if (store.ConnDataBase() != 0 ||
+        QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, 1) != 1)
+        return false;
+    QList<InvoiceRecord> waiting;
+    store.GetInvoicesByDateAndState(filter.year + u'-' + filter.month + u'-' + filter.day, waiting);
+    QList<RecognitionQueue::StoredImage> images;
+    for (const InvoiceRecord& record : waiting)
+        images.append({record.imgPath, record.origFileName, record.collectionType});
+    queue.AppendMissingImages(images);
+    return true;
+}
+
 } // namespace
 
 void CViewGetImageScanPro::SetFirstImportReport(bool first)
@@ -114,19 +132,9 @@ int CViewGetImageScanPro::ThreadReloadAfterImport()
         });
         if (!chosen)
             return 0;
-        DatabaseManage_sqlite store;
         QList<InvoiceRecord> records;
         int total = 0, pages = 0;
-        const bool loaded = store.ConnDataBase() == 0 &&
-                            QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, 1) == 1;
-        if (loaded) {
-            QList<InvoiceRecord> waiting;
-            store.GetInvoicesByDateAndState(filter.year + u'-' + filter.month + u'-' + filter.day, waiting);
-            QList<RecognitionQueue::StoredImage> images;
-            for (const InvoiceRecord& record : waiting)
-                images.append({record.imgPath, record.origFileName, record.collectionType});
-            m_doc->m_queRecognition.AppendMissingImages(images);
-        }
+        const bool loaded = LoadTreePage(filter, m_doc->m_queRecognition, records, total, pages);
         result = loaded ? 0 : -1;
         OnUi([&] {
             // A newer request came meanwhile: load for it instead of showing these rows.
