@@ -7,8 +7,8 @@
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "entry/ElementTextWriter.h"
-#include "shell/IManualEntryOwner.h"
 #include "entry/manual/ManualEntryChecks.h"
+#include "shell/IManualEntryOwner.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CDateTimeCtrlEX.h"
@@ -238,8 +238,9 @@ bool CDlgBillInputManualInput::SubmitElements(const InvoiceTypeFields& type)
             elements.invoiceNumber = text;
         else if (key == QLatin1String("billingDate"))
             elements.billingDate = text;
-        else if (key == QLatin1String("totalAmount") || key == QLatin1String("amountTax"))
-            elements.amount = text;
+        else if ((key == QLatin1String("totalAmount") || key == QLatin1String("amountTax")) &&
+                 !text.isEmpty())
+            elements.amount = text; // an empty second amount box must not wipe the typed one
         else if (key == QLatin1String("checkCode"))
             elements.checkCode = text;
     }

@@ -1,4 +1,5 @@
 #include "core/JsonAccess.h"
+#include "standin/StandinPdf.h"
 #include "standin/StandinRouter.h"
 #include "standin/StandinState.h"
 #include "standin/StandinWire.h"
@@ -6,6 +7,10 @@
 #include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinOrgSettings.h"
 #include "standin/paths/StandinReimbStore.h"
+
+#include <QFont>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -187,27 +192,71 @@ StandinReply DeApprove(const StandinRequest& request, StandinState& state)
     return Transition(request, state, kFormApproved, [](StandinForm& form) { form.SetState(kFormWaiting); });
 }
 
+QString Text(const Json::Value& value)
+{
+    return QString::fromStdString(value.isObject() ? value["description"].asString() : value.asString());
+}
+
+// Rows of label and value in two columns, from top; answers the y below the last row.
+int DrawRows(QPainter& painter, const std::vector<std::pair<QString, QString>>& rows, int left, int top,
+             int width, int rowHeight)
+{
+    int y = top;
+    for (const auto& [label, value] : rows) {
+        painter.drawRect(left, y, width, rowHeight);
+        painter.drawLine(left + width / 4, y, left + width / 4, y + rowHeight);
+        painter.drawText(QRect(left + 10, y, width / 4 - 20, rowHeight), Qt::AlignVCenter, label);
+        painter.drawText(QRect(left + width / 4 + 10, y, width * 3 / 4 - 20, rowHeight), Qt::AlignVCenter,
+                         value);
+        y += rowHeight;
+    }
+    return y;
+}
+
 // The form's PDF: page 1 the form table, then one detail page per 10 invoices.
 std::string FormPdf(const StandinForm& form)
 {
-    const int details = static_cast<int>((form.invoices.size() + 9) / 10);
-    const int pages = 1 + details;
-    std::string body = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[";
-    for (int i = 0; i < pages; ++i)
-        body += std::to_string(3 + 2 * i) + " 0 R ";
-    body += "]/Count " + std::to_string(pages) + ">>endobj\n";
-    for (int i = 0; i < pages; ++i) {
-        const std::string text =
-            (i == 0 ? "Form " : "Detail " + std::to_string(i) + " of form ") + std::to_string(form.Bid());
-        const std::string stream = "BT /F1 24 Tf 72 760 Td (" + text + ") Tj ET";
-        body += std::to_string(3 + 2 * i) +
-                " 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents " +
-                std::to_string(4 + 2 * i) +
-                " 0 R/Resources<</Font<</F1<</Type/Font/Subtype/Type1/BaseFont/Helvetica>>>>>>>>endobj\n" +
-                std::to_string(4 + 2 * i) + " 0 obj<</Length " + std::to_string(stream.size()) +
-                ">>stream\n" + stream + "\nendstream endobj\n";
-    }
-    return body + "trailer<</Root 1 0 R>>\n%%EOF\n";
+    constexpr int kPerPage = 10;
+    const int details = static_cast<int>((form.invoices.size() + kPerPage - 1) / kPerPage);
+    const Json::Value& head = form.head;
+    return PaintedPdf(1 + details, [&](QPainter& painter, int page, int width, int height) {
+        const int left = width / 12;
+        const int inner = width - 2 * left;
+        const int row = height / 30;
+        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+        font.setPixelSize(row * 2 / 3);
+        painter.setFont(font);
+        painter.drawText(QRect(left, row, inner, 2 * row), Qt::AlignCenter,
+                         Text(head["billName"]) + QStringLiteral(" ") + Text(head["reimbursementType"]));
+        font.setPixelSize(row * 2 / 5);
+        painter.setFont(font);
+        if (page == 0) {
+            DrawRows(painter,
+                     {{QStringLiteral("报销人"), Text(head["subName"])},
+                      {QStringLiteral("部门"), Text(head["department"])},
+                      {QStringLiteral("创建时间"), Text(head["createTime"])},
+                      {QStringLiteral("报销事由"), Text(head["subsidy"])},
+                      {QStringLiteral("发票张数"), Text(head["invSum"])},
+                      {QStringLiteral("合计金额"), Text(head["totalAcount"])},
+                      {QStringLiteral("合计(大写)"), Text(head["totalAcountCn"])},
+                      {QStringLiteral("收款人"), Text(head["payee"])},
+                      {QStringLiteral("开户行"), Text(head["openingBank"])},
+                      {QStringLiteral("状态"), Text(head["reimbursementState"])}},
+                     left, 4 * row, inner, row);
+            return;
+        }
+        std::vector<std::pair<QString, QString>> rows;
+        const size_t first = static_cast<size_t>(page - 1) * kPerPage;
+        for (size_t i = first; i < std::min(first + kPerPage, form.invoices.size()); ++i) {
+            const Json::Value& invoice = form.invoices[i];
+            rows.emplace_back(Text(invoice["invoiceType"]),
+                              Text(invoice["invoiceCode"]) + QStringLiteral(" ") +
+                                  Text(invoice["invoiceNumber"]) + QStringLiteral("  ") +
+                                  Text(invoice["billingDate"]) + QStringLiteral("  ") +
+                                  Text(invoice["amountTax"]));
+        }
+        DrawRows(painter, rows, left, 4 * row, inner, 2 * row);
+    });
 }
 
 StandinReply CreatePdf(const StandinRequest& request, StandinState& state)

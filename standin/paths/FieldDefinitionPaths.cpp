@@ -18,6 +18,19 @@ Json::Value FieldElement(const Json::Value& pair, const std::string& parent, int
     return f;
 }
 
+// The sort key of a field, above 0 for a required one: its rank in the type's "required" list
+// when it has one (the other fields 0), else its place in the list.
+int RequiredRank(const Json::Value& type, const std::string& key, int place)
+{
+    if (!type.isMember("required"))
+        return place;
+    const Json::Value& required = type["required"];
+    for (Json::ArrayIndex i = 0; i < required.size(); ++i)
+        if (required[i].asString() == key)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
 // The seed's compact type list ("fields" a list of [key, label] or the name of a shared list;
 // list fields followed by their sub-fields) in the answer's form.
 Json::Value TypeList(const Json::Value& seed, const char* listKey, const char* fieldsKey)
@@ -32,7 +45,7 @@ Json::Value TypeList(const Json::Value& seed, const char* listKey, const char* f
         Json::Value list(Json::arrayValue);
         int sort = 0;
         for (const Json::Value& pair : fields) {
-            list.append(FieldElement(pair, "", ++sort));
+            list.append(FieldElement(pair, "", RequiredRank(type, pair[0].asString(), ++sort)));
             const std::string key = pair[0].asString();
             for (const Json::Value& sub : seed["lists"][key])
                 list.append(FieldElement(sub, key, 0));

@@ -1,6 +1,8 @@
 #include "standin/paths/StandinRecognizer.h"
 
+#include "core/AmountText.h"
 #include "core/JsonAccess.h"
+#include "standin/StandinPdf.h"
 #include "standin/StandinState.h"
 #include "standin/StandinWire.h"
 #include "standin/paths/PathSupport.h"
@@ -10,9 +12,10 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <cstdio>
+#include <cctype>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 namespace {
@@ -25,6 +28,7 @@ struct Catalogue {
     std::map<std::string, Json::Value> invoicesByHash; // SHA-256 -> array of invoice descriptions
     std::map<std::string, Json::Value> invoicesByName; // the sample's file name -> the same
     std::map<int, std::string> typeNames;
+    std::set<int> typesInWords; // types whose fields hold the amount in words
 };
 
 Catalogue& LoadedCatalogue(StandinState& state)
@@ -40,8 +44,15 @@ Catalogue& LoadedCatalogue(StandinState& state)
             catalogue.invoicesByName[file.substr(file.rfind('/') + 1)] = sample["invoices"];
         }
         const Json::Value fields = LoadSeedJson(state, "invoice-fields.json");
-        for (const Json::Value& type : fields["invoices"])
-            catalogue.typeNames[type["invoiceType"].asInt()] = type["invoiceTypeCn"].asString();
+        for (const Json::Value& type : fields["invoices"]) {
+            const int code = type["invoiceType"].asInt();
+            catalogue.typeNames[code] = type["invoiceTypeCn"].asString();
+            const Json::Value& list =
+                type["fields"].isString() ? fields[type["fields"].asString()] : type["fields"];
+            for (const Json::Value& pair : list)
+                if (pair[0].asString() == "amountTaxCN")
+                    catalogue.typesInWords.insert(code);
+        }
     });
     return catalogue;
 }
@@ -126,34 +137,19 @@ bool AnyCheckFailed(const Json::Value& links)
     return false;
 }
 
-// A one-page voucher (A4): a framed form with ruled lines, written by hand so that the server
-// needs no fonts; the invoice number is in a comment.
+// A one-page voucher (A4): a framed form with ruled lines and the invoice number, in PDF
+// operators, so that the server needs no fonts of its own.
 std::string VoucherPdf(const std::string& number)
 {
-    const std::string content = "2 w 40 40 515 760 re S 1 w 80 700 m 515 700 l S 80 650 m 515 650 l S "
-                                "80 600 m 515 600 l S 0.2 0.4 0.8 rg 80 720 200 40 re f\n";
-    const std::vector<std::string> objects = {
-        "<</Type/Catalog/Pages 2 0 R>>",
-        "<</Type/Pages/Kids[3 0 R]/Count 1>>",
-        "<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R/Resources<<>>>>",
-        "<</Length " + std::to_string(content.size()) + ">>stream\n" + content + "endstream",
-    };
-    std::string pdf = "%PDF-1.4\n% voucher of invoice " + number + "\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj" + objects[i] + "endobj\n";
-    }
-    const size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const size_t offset : offsets) {
-        char line[24];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    pdf += "trailer<</Size " + std::to_string(objects.size() + 1) + "/Root 1 0 R>>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    std::string shown;
+    for (const char c : number)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            shown += c;
+    return MinimalPdf({"2 w 40 40 515 760 re S 1 w 80 700 m 515 700 l S 80 650 m 515 650 l S "
+                       "80 600 m 515 600 l S 0.2 0.4 0.8 rg 80 720 200 40 re f 0 g BT /F1 14 Tf 300 "
+                       "735 Td (" +
+                       shown + ") Tj ET"},
+                      true);
 }
 
 std::string RenderedOfdImage(const std::string& number)
@@ -236,7 +232,12 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     a["commodityName"] = elements["commodityName"];
     a["angle"] = 0;
     a["linkInfo"] = CompactJson(links);
-    a["invoiceInfo"] = CompactJson(elements["val"]);
+    Json::Value val = elements["val"];
+    if (catalogue.typesInWords.count(type) && !val.isMember("amountTaxCN") && val.isMember("amountTax"))
+        val["amountTaxCN"] =
+            AmountToChineseCapital(QString::fromStdString(val["amountTax"].asString()).toDouble())
+                .toStdString();
+    a["invoiceInfo"] = CompactJson(val);
     if (elements.isMember("region"))
         a["region"] = elements["region"];
 
@@ -248,7 +249,7 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     if (heldPurId != 0)
         return a;
     Json::Value stored = a;
-    stored["val"] = elements["val"];
+    stored["val"] = val;
     store.Add(stored);
     return a;
 }

@@ -1,12 +1,15 @@
 #include "standin/paths/StandinReimbStore.h"
 
 #include "core/RolePolicy.h"
+#include "standin/StandinPdf.h"
 #include "standin/StandinState.h"
 #include "standin/paths/PathSupport.h"
 
 #include <sstream>
 
 namespace {
+
+constexpr int kAttachmentType = 101;
 
 const char* FormStateName(int state)
 {
@@ -43,13 +46,7 @@ void SeedPicture(StandinState& state, const Json::Value& row)
 // A one-page PDF with a coloured band, the file of a seeded PDF invoice.
 std::string SeedPdf()
 {
-    const std::string stream = "0.8 0.2 0.2 rg 40 300 515 240 re f";
-    return "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count "
-           "1>>endobj\n"
-           "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 595 842]/Contents 4 0 R>>endobj\n4 0 "
-           "obj<</Length " +
-           std::to_string(stream.size()) + ">>stream\n" + stream +
-           "\nendstream endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+    return MinimalPdf({"0.8 0.2 0.2 rg 40 300 515 240 re f"});
 }
 
 // The served files of a seeded row (kept scrambled, as uploads are), made once per state folder:
@@ -71,6 +68,22 @@ void SeedFiles(StandinState& state, const Json::Value& invoice)
     }
 }
 
+// A seeded form row answers its recognised values as a recognised invoice does.
+Json::Value WithRecognisedValues(Json::Value invoice)
+{
+    if (invoice.isMember("val") || invoice["invoiceType"]["value"].asInt() == kAttachmentType)
+        return invoice;
+    Json::Value val(Json::objectValue);
+    val["invoiceType"] = invoice["invoiceType"]["value"];
+    for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "totalAmount",
+                            "amountTax", "salesName", "purchaserName"})
+        if (invoice.isMember(key))
+            val[key] = invoice[key];
+    val["state"] = 1;
+    invoice["val"] = val;
+    return invoice;
+}
+
 void Seed(StandinState& state, StandinReimbStore& store)
 {
     const Json::Value seed = LoadSeedJson(state, "reimbursements.json");
@@ -82,14 +95,16 @@ void Seed(StandinState& state, StandinReimbStore& store)
         form.year = item["year"].asString();
         form.month = item["month"].asString();
         for (const Json::Value& invoice : item["invoices"]) {
-            form.invoices.push_back(invoice);
+            form.invoices.push_back(WithRecognisedValues(invoice));
             SeedFiles(state, invoice);
         }
         store.forms[form.Bid()] = form;
         store.nextBid = std::max(store.nextBid, form.Bid() + 1);
     }
-    for (const Json::Value& invoice : seed["archive"])
+    for (const Json::Value& invoice : seed["archive"]) {
         store.archive.push_back(invoice);
+        SeedFiles(state, invoice);
+    }
 }
 
 } // namespace

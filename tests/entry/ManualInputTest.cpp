@@ -64,7 +64,9 @@ void UseManualTypes()
     UseTypes({Type("增值税专用发票", 1,
                    {Def("发票类型", "invoiceType"), Def("发票代码", "invoiceCode", 1),
                     Def("发票号码", "invoiceNumber", 2), Def("开票日期", "billingDate", 3),
-                    Def("合计金额", "totalAmount", 4)}),
+                    Def("合计金额", "totalAmount", 4),
+                    // Shown but not required: left empty, it must not wipe the typed amount.
+                    Def("价税合计", "amountTax")}),
               Type("增值税电子普通发票", 10,
                    {Def("发票代码", "invoiceCode", 1), Def("发票号码", "invoiceNumber", 2),
                     Def("开票时间", "billingDate", 3), Def("校验码", "checkCode", 4)}),
