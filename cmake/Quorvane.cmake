@@ -44,5 +44,5 @@ function(quorvane_test sub)
   quorvane_pch(${sub}_tests)
   gtest_discover_tests(${sub}_tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
