@@ -196,6 +196,9 @@ public:
     void OnTimer();
     void OnBnClickedDelete();
     void OnBnClickedAutoBind();
+    // Asks the cloud service whether the session still holds, off the UI thread; false when the
+    // view went meanwhile or the session ended (its notice shown).
+    bool SessionStillValid();
     void OnBnClickedPrint();
     // Deletes the image-library files of one invoice's group; true when none failed.
     bool DeleteImageFiles(const QString& folder, const QString& stem);
@@ -273,12 +276,14 @@ private:
 
     // Actions on checked invoices
     void ReloadAfterDelete(const QString& lastFolder);
-    void FinishReview(InvoiceRecord& result, const InvoiceRecord& listed);
+    // False when the view went while the push waited.
+    bool FinishReview(InvoiceRecord& result, const InvoiceRecord& listed);
     void ReloadAfterReview(const InvoiceRecord& shown);
     // The sixteen filter values the review dialog pages with, in the store query's order.
     QStringList ReviewFilterTexts() const;
     // Stores the reviewed invoice's JSON (after the cross-year rule) and pushes it when push is on.
-    void StoreReviewedRecord(InvoiceRecord& result);
+    // False when the view went while the push waited.
+    bool StoreReviewedRecord(InvoiceRecord& result);
 
     // Month tree
     QTreeWidgetItem* AddTreeNode(QTreeWidgetItem* parent, const QString& text, bool first);

@@ -10,6 +10,7 @@
 #include "shell/CQuorvaneDoc.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/print/PrinterSeam.h"
 #include "store/DatabaseManage_sqlite.h"
 
@@ -109,12 +110,18 @@ void CViewGetImageScanPro::ReloadAfterDelete(const QString& lastFolder)
     m_checkSelectAll->setChecked(false);
 }
 
+bool CViewGetImageScanPro::SessionStillValid()
+{
+    if (!WaitOffUi(this, [] { CHttpsCommon::CheckLogin(); }))
+        return false;
+    return !ShowPendingForcedLogout(this);
+}
+
 void CViewGetImageScanPro::OnBnClickedAutoBind()
 {
     if (!m_doc)
         return;
-    CHttpsCommon::CheckLogin();
-    if (ShowPendingForcedLogout(this) || IsWorkerBusy() || RefuseWhileRecognising(false))
+    if (!SessionStillValid() || IsWorkerBusy() || RefuseWhileRecognising(false))
         return;
     QList<InvoiceRecord> page;
     for (int i = 0; i < LockedGetRecordCount(); ++i) {

@@ -72,8 +72,7 @@ void CViewGetImageScanPro::OnBnClickedUpload()
 {
     if (!m_doc)
         return;
-    CHttpsCommon::CheckLogin();
-    if (ShowPendingForcedLogout(this) || m_state->workerBusy)
+    if (!SessionStillValid() || m_state->workerBusy)
         return;
     if (RefuseWhileRecognising(false))
         return;
@@ -132,8 +131,7 @@ void CViewGetImageScanPro::OnBnClickedRecheck()
 {
     if (!m_doc)
         return;
-    CHttpsCommon::CheckLogin();
-    if (ShowPendingForcedLogout(this) || RefuseWhileRecognising(false))
+    if (!SessionStillValid() || RefuseWhileRecognising(false))
         return;
     if (m_vecCheckedRecords.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("请勾选[待审核]的数据！"), QMessageBox::Ok, QMessageBox::Warning);

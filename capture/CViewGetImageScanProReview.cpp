@@ -9,6 +9,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
 
 #include <QScrollBar>
@@ -81,13 +82,13 @@ bool CViewGetImageScanPro::OnNMDblclkList(int row)
     request.filter = ReviewFilterTexts();
     request.page = m_nCurPage;
     ReviewOutcome outcome = run(*m_doc, this, request);
-    if (outcome.accepted)
-        FinishReview(outcome.result, outcome.current);
+    if (outcome.accepted && !FinishReview(outcome.result, outcome.current))
+        return true; // the view went while the push waited
     ReloadAfterReview(outcome.current);
     return true;
 }
 
-void CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceRecord& saved)
+bool CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceRecord& saved)
 {
     DatabaseManage_sqlite& store = m_doc->m_dbManage;
     if (HasLocalChecks(result.invoiceType)) {
@@ -100,8 +101,10 @@ void CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceReco
         SetLocalCheckResults(result, repeated ? hitText : QString());
         result.examineState = repeated ? kExamineDuplicate : kExamineManual;
     }
-    StoreReviewedRecord(result);
+    const bool viewStays = StoreReviewedRecord(result);
+    // The reviewed values are stored even when the view went during the push.
     store.UpdateInvoiceBaseInfo(result, saved);
+    return viewStays;
 }
 
 void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
@@ -134,7 +137,7 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
     m_vecCheckedRecords.clear();
 }
 
-void CViewGetImageScanPro::StoreReviewedRecord(InvoiceRecord& result)
+bool CViewGetImageScanPro::StoreReviewedRecord(InvoiceRecord& result)
 {
     const OrgInvoiceSetups& setups = g_SystemSetting.invoiceSetups;
     // With the rule off the dialog's results stand.
@@ -142,6 +145,9 @@ void CViewGetImageScanPro::StoreReviewedRecord(InvoiceRecord& result)
         ApplyCrossYearRule(result, true, setups.checkCrossYear, QDateTime::currentDateTime());
     const QString json = BuildRecordJson(result);
     m_doc->m_dbManage.UpdateInvoiceInfoVal(json, result.vid);
-    if (IsDataPushOn())
-        PushInvoiceRecord(result, json, &m_doc->m_pdfEngine);
+    if (!IsDataPushOn())
+        return true;
+    // The receiving system may be slow: the window keeps running while it answers.
+    PdfEngine* engine = &m_doc->m_pdfEngine;
+    return WaitOffUi(this, [&result, &json, engine] { PushInvoiceRecord(result, json, engine); });
 }

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -284,6 +285,35 @@ TEST_F(AutoBindTest, AnEndedSessionShowsItsNoticeAndRestarts)
     EXPECT_EQ(boxes.Last(), ForcedLogoutText(-90017));
     EXPECT_TRUE(frame.restarted);
     View().setParent(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AutoBindTest, TheSessionCheckOfEachCheckedActionLeavesTheWindowRunning)
+{
+    Ready();
+    const struct {
+        void (CViewGetImageScanPro::*action)();
+        const char* message;
+    } cases[] = {
+        {&CViewGetImageScanPro::OnBnClickedAutoBind, "当前没有需要自动绑定的附件！"},
+        {&CViewGetImageScanPro::OnBnClickedUpload, "请勾选[待上传]的数据！"},
+        {&CViewGetImageScanPro::OnBnClickedRecheck, "请勾选[待审核]的数据！"},
+    };
+    for (const auto& c : cases) {
+        server->Faults().Hold("/major/checkLogin");
+        bool ranMeanwhile = false;
+        // Runs only if the window keeps its event loop while the check waits for the service.
+        QTimer::singleShot(0, [&] {
+            ranMeanwhile = true;
+            EXPECT_TRUE(server->Faults().Release("/major/checkLogin"));
+        });
+        (View().*c.action)();
+        EXPECT_TRUE(ranMeanwhile) << c.message;
+        EXPECT_EQ(boxes.Last(), QString::fromUtf8(c.message));
+    }
 }
 
 } // namespace

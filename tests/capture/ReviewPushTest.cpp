@@ -5,6 +5,8 @@
 #include "core/config/SystemSettingInfo.h"
 #include "store/DatabaseManage_sqlite.h"
 
+#include <QTimer>
+
 namespace {
 
 using storetest::RawDb;
@@ -43,8 +45,16 @@ TEST_F(ReviewPushTest, TheSavedReviewIsStoredAndPushedWithItsEditedValues)
         outcome.result.invoiceNumber = "00461299";
         return outcome;
     });
+    // The push waits for the receiving system with the window still running.
+    server->Faults().Hold("/pushData");
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        ranMeanwhile = true;
+        EXPECT_TRUE(server->Faults().Release("/pushData"));
+    });
     EXPECT_TRUE(View().OnNMDblclkList(0));
     SetReviewDialogRunner({});
+    EXPECT_TRUE(ranMeanwhile);
 
     ASSERT_EQ(server->Recorder().Count("/pushData"), 1u);
     const auto request = server->Recorder().Last("/pushData");
