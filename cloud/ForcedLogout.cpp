@@ -39,6 +39,13 @@ bool RaiseForcedLogout(int code)
     return true;
 }
 
+void ResetForcedLogoutForTest()
+{
+    std::lock_guard lock(g_noticeMutex);
+    g_bForcedLogout.store(false);
+    g_strForcedLogoutMsg.clear();
+}
+
 void CheckForcedLogout(const std::string& utf8Answer)
 {
     Json::Value root;

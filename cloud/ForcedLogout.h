@@ -17,3 +17,6 @@ QString ForcedLogoutText(int code);
 void CheckForcedLogout(const std::string& utf8Answer);
 // True when this call raised the notice.
 bool RaiseForcedLogout(int code);
+
+// Test seam: clears the notice, as a new process starts.
+void ResetForcedLogoutForTest();

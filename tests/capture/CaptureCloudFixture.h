@@ -5,6 +5,7 @@
 
 #include "QvTreePaths.h"
 #include "cloud/CloudEndpoints.h"
+#include "cloud/ForcedLogout.h"
 #include "cloud/HttpsCommonGlobals.h"
 #include "cloud/UserInfo.h"
 #include "core/Folders.h"
@@ -31,6 +32,7 @@ protected:
     CaptureCloudTest()
     {
         InitHttpsCommonGlobals();
+        ResetForcedLogoutForTest();
         server = StandinStarter::StartStandin();
         CloudEndpoints endpoints = GetCloudEndpoints();
         endpoints.cloudBaseUrl = QString::fromStdString(server->HttpBaseUrl());
@@ -52,6 +54,7 @@ protected:
     {
         view.reset();
         server->Stop();
+        ResetForcedLogoutForTest();
     }
     // A page in the library with its placeholder row, queued as kind.
     QString Queue(int kind, const QString& sample = QString())

@@ -150,7 +150,15 @@ TEST(RequestFrame, JoinsPathsWithOneSlash)
     EXPECT_EQ(JoinCloudUrl("https://h:1/api/", "/x"), "https://h:1/api/x");
 }
 
-TEST(ForcedLogout, TheParsedCodeRaisesTheFirstNoticeOnly)
+namespace {
+// The notice is process-wide: each test starts without one and leaves none behind.
+struct ForcedLogout : ::testing::Test {
+    ForcedLogout() { ResetForcedLogoutForTest(); }
+    ~ForcedLogout() override { ResetForcedLogoutForTest(); }
+};
+} // namespace
+
+TEST_F(ForcedLogout, TheParsedCodeRaisesTheFirstNoticeOnly)
 {
     CheckForcedLogout(R"({"code":0,"msg":"成功","data":{"note":"\"code\":-90016"}})");
     EXPECT_FALSE(g_bForcedLogout);
@@ -161,7 +169,7 @@ TEST(ForcedLogout, TheParsedCodeRaisesTheFirstNoticeOnly)
     EXPECT_EQ(g_strForcedLogoutMsg, QStringLiteral("账号已登录过期，请重新登录"));
 }
 
-TEST(ForcedLogout, RacingThreadsSetExactlyOneNotice)
+TEST_F(ForcedLogout, RacingThreadsSetExactlyOneNotice)
 {
     const int codes[] = {-90016, -90017, -90020};
     std::atomic<int> raised{0};

@@ -25,7 +25,7 @@ std::unique_ptr<StandinServer> StandinTest::StartStandin(StandinOptions options)
 void StandinTest::SetUp()
 {
     InitHttpsCommonGlobals();
-    g_bForcedLogout = false; // process-wide: a notice of an earlier test must not leak in
+    ResetForcedLogoutForTest(); // process-wide: a notice of an earlier test must not leak in
     m_server = StartStandin();
     ASSERT_TRUE(m_server);
     CloudEndpoints endpoints = GetCloudEndpoints();
@@ -40,6 +40,7 @@ void StandinTest::TearDown()
 {
     if (m_server)
         m_server->Stop();
+    ResetForcedLogoutForTest();
 }
 
 void StandinTest::UseHttps()

@@ -37,6 +37,9 @@ TEST(FileDialogs, BrowseForFolderAddsOneTrailingSeparator)
         QString title;
         WhenDialogShows([&](QFileDialog& dialog) {
             title = dialog.windowTitle();
+            // A focused name field keeps its text through selectFile, and whether it has the focus
+            // depends on the windows earlier tests left active.
+            dialog.findChild<QLineEdit*>()->clearFocus();
             dialog.setDirectory(c.chosen);
             dialog.selectFile(c.chosen);
             static_cast<QDialog&>(dialog).accept(); // runs QFileDialog::accept

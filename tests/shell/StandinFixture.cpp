@@ -1,13 +1,15 @@
 #include "StandinFixture.h"
 
 #include "cloud/CloudEndpoints.h"
+#include "cloud/ForcedLogout.h"
 #include "support/Sandbox.h"
 
-#include <gtest/gtest.h>
 #include "QvTreePaths.h"
+#include <gtest/gtest.h>
 
 StandinFixture::StandinFixture() : update(StandinUpdateState())
 {
+    ResetForcedLogoutForTest();
     StandinOptions options;
     options.stateDir = qvtest::MakeTempFolder(QStringLiteral("standin")).toStdString();
     options.seedDir = QV_SOURCE_DIR "/standin/seed";
@@ -24,6 +26,7 @@ StandinFixture::StandinFixture() : update(StandinUpdateState())
 StandinFixture::~StandinFixture()
 {
     m_server->Stop();
+    ResetForcedLogoutForTest();
 }
 
 void StandinFixture::BreakDownloads()

@@ -22,6 +22,9 @@ MessageBoxRecorder::MessageBoxRecorder()
     });
 }
 
-MessageBoxRecorder::~MessageBoxRecorder() { SetMessageBoxHook({}); }
+MessageBoxRecorder::~MessageBoxRecorder()
+{
+    SetMessageBoxHook({});
+}
 
 } // namespace qvtest

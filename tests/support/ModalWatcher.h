@@ -6,6 +6,8 @@
 namespace qvtest {
 
 // Polls (with a timer) for the next modal dialog the action accepts; true from the action ends it.
+// A watcher lives at most until the test that set it ends (see CancelModalWatchers): its action
+// usually refers to that test's locals.
 void WhenModalShowsImpl(std::function<bool(QWidget*)> action);
 
 // Runs `action` on the next modal dialog of type T once it shows.
@@ -19,5 +21,8 @@ template <class T> void WhenModalShows(std::function<void(T&)> action)
         return false;
     });
 }
+
+// Stops every watcher still waiting for its dialog; TestMain calls it after each test.
+void CancelModalWatchers();
 
 } // namespace qvtest

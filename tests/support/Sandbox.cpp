@@ -17,15 +17,11 @@ namespace qvtest {
 namespace {
 QString g_root;
 std::atomic<int> g_counter{0};
-} // namespace
 
-QString EnterSandbox()
+// Makes the per-user folders under root and points the environment at them.
+void PointUserFoldersAt(const std::string& root)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string root = std::string(base && *base ? base : "/tmp") + "/qvtest-XXXXXX";
-    if (!mkdtemp(root.data()))
-        std::abort();
-    for (const char* sub : {"/home", "/data", "/config", "/cache", "/runtime", "/tmp", "/work"})
+    for (const char* sub : {"/home", "/data", "/config", "/cache", "/runtime", "/tmp"})
         QDir().mkpath(QString::fromStdString(root + sub));
     setenv("HOME", (root + "/home").c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
@@ -34,6 +30,18 @@ QString EnterSandbox()
     setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
     chmod((root + "/runtime").c_str(), 0700);
     setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+}
+
+} // namespace
+
+QString EnterSandbox()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string root = std::string(base && *base ? base : "/tmp") + "/qvtest-XXXXXX";
+    if (!mkdtemp(root.data()))
+        std::abort();
+    QDir().mkpath(QString::fromStdString(root + "/work"));
+    PointUserFoldersAt(root);
     // Nothing listens on port 1: a run that forgets to start its own stand-in never reaches a
     // server another run left on the default port.
     setenv("QV_CLOUD_URL", "http://127.0.0.1:1/", 1);
@@ -42,6 +50,13 @@ QString EnterSandbox()
     unsetenv("QV_SCRAMBLER_BYTE");
     g_root = QString::fromStdString(root);
     return g_root;
+}
+
+QString EnterTestFolders()
+{
+    const QString folder = MakeTempFolder(QStringLiteral("test"));
+    PointUserFoldersAt(folder.toStdString());
+    return folder;
 }
 
 QString SandboxRoot()

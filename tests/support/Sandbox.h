@@ -12,6 +12,11 @@ QString EnterSandbox();
 // so the per-user folder, the image library and the scratch folder never touch the real ones.
 QString SandboxRoot();
 
+// Gives the test about to run fresh per-user, configuration, cache, runtime and scratch folders
+// (HOME and the XDG_* and TMPDIR variables point into them), so no test sees the store, settings
+// or files an earlier test of the same process left. TestMain calls it before every test.
+QString EnterTestFolders();
+
 // A fresh empty folder under the sandbox (no trailing "/"), unique per call.
 QString MakeTempFolder(const QString& hint = QStringLiteral("t"));
 
