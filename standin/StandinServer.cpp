@@ -1,14 +1,25 @@
 #include "standin/StandinServer.h"
 
 #include "standin/StandinWire.h"
+#include "standin/StandinWorkerPool.h"
 #include "standin/paths/PathFamilies.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <httplib.h>
+#include <sys/socket.h>
 
 namespace {
 
 const char* const kLoopback = "127.0.0.1";
+
+// Each open connection holds a worker until it closes or idles past the keep-alive time-out, and
+// one client upload leads to several requests (recognition, then its vouchers): the pool is sized
+// for a busy office of clients at once rather than for the machine's cores. Connections beyond it
+// wait for a worker, never refused.
+constexpr size_t kWorkers = 64;
+constexpr size_t kKeepAliveRequests = 100;
+constexpr time_t kKeepAliveSeconds = 2;
 
 bool IsMultipart(const httplib::Request& req)
 {
@@ -52,15 +63,10 @@ bool StandinServer::Start(std::string* error)
             *error = "cannot set up TLS";
         return false;
     }
-    Install(*m_http);
-    Install(*m_https);
-    const auto bind = [](httplib::Server& server, int port) {
-        if (port == 0)
-            return server.bind_to_any_port(kLoopback);
-        return server.bind_to_port(kLoopback, port) ? port : -1;
-    };
-    m_httpPort = bind(*m_http, m_options.httpPort);
-    m_httpsPort = bind(*m_https, m_options.httpsPort);
+    Install(*m_http, "http");
+    Install(*m_https, "https");
+    m_httpPort = Bind(*m_http, m_options.httpPort);
+    m_httpsPort = Bind(*m_https, m_options.httpsPort);
     if (m_httpPort <= 0 || m_httpsPort <= 0) {
         if (error)
             *error = "cannot listen on the requested ports";
@@ -97,8 +103,40 @@ std::string StandinServer::HttpsBaseUrl() const
     return "https://" + m_options.certHost + ":" + std::to_string(m_httpsPort) + "/";
 }
 
-void StandinServer::Install(httplib::Server& server)
+int StandinServer::Bind(httplib::Server& server, int port)
 {
+    int listening = -1;
+    server.set_socket_options([&listening](int socket) {
+        httplib::default_socket_options(socket);
+        listening = socket;
+    });
+    const int bound =
+        port == 0 ? server.bind_to_any_port(kLoopback) : (server.bind_to_port(kLoopback, port) ? port : -1);
+    // The library listens with a backlog of five: connections that arrive together would wait
+    // for the kernel to retry them, or time out, before the accept loop took them.
+    if (bound > 0 && listening >= 0)
+        ::listen(listening, SOMAXCONN);
+    return bound;
+}
+
+void StandinServer::Install(httplib::Server& server, const char* name)
+{
+    server.new_task_queue = [name] { return new StandinWorkerPool(kWorkers, name); };
+    server.set_keep_alive_max_count(kKeepAliveRequests);
+    server.set_keep_alive_timeout(kKeepAliveSeconds);
+    server.set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
+            std::string what = "unknown error";
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            std::fprintf(stderr, "quorvane-standin: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(),
+                         what.c_str());
+            res.status = 500;
+        });
     // An answer leaves in several writes; without this, a client that keeps its connection open
     // between requests waits for a delayed acknowledgement (tens of ms) on every answer.
     server.set_tcp_nodelay(true);

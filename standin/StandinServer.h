@@ -53,7 +53,9 @@ public:
     StandinScript& Script() { return m_script; }
 
 private:
-    void Install(httplib::Server& server);
+    // Binds to 127.0.0.1:port (0: any free port); returns the port, or -1.
+    static int Bind(httplib::Server& server, int port);
+    void Install(httplib::Server& server, const char* name);
     void Handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
     StandinRequest Decode(const httplib::Request& req, const httplib::ContentReader* reader);
     StandinReply Dispatch(const StandinRequest& request);
