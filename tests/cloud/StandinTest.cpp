@@ -6,6 +6,16 @@
 #include "cloud/ForcedLogout.h"
 #include "cloud/HttpsCommonGlobals.h"
 #include "support/Sandbox.h"
+#include "support/TestResets.h"
+
+namespace {
+// Every binary that talks to the stand-in keeps a signed-in user and may raise the sign-out
+// notice: each test starts signed out and without a notice.
+const bool g_cloudStateResets = qvtest::ResetBeforeEachTest([] {
+    g_CurUser = UserInfo();
+    ResetForcedLogoutForTest();
+});
+} // namespace
 
 std::unique_ptr<StandinServer> StandinTest::StartStandin(StandinOptions options)
 {

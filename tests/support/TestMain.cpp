@@ -4,6 +4,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "support/ModalWatcher.h"
 #include "support/Sandbox.h"
+#include "support/TestResets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +25,7 @@ class TestIsolation : public ::testing::EmptyTestEventListener {
         ResetServerClockForTest();
         g_SystemSetting = SystemSettingInfo();
         PublishSystemSetting();
+        qvtest::RunTestResets();
     }
     void OnTestEnd(const ::testing::TestInfo&) override { qvtest::CancelModalWatchers(); }
 };
