@@ -16,9 +16,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <functional>
 
-#include <gtest/gtest.h>
 #include "QvTreePaths.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,6 +48,22 @@ struct StartupFixture : ::testing::Test {
         CQuorvaneApp::SetSignInRunner({});
         CQuorvaneApp::SetRestartLauncher({});
     }
+
+    // Runs action on the main frame once the start-up has made it: dialogs of the start-up (the
+    // old database's migration) run the event loop before the frame exists.
+    void WhenFrameIsUp(std::function<void(CMainFrame&)> action)
+    {
+        framePoll.setInterval(0);
+        QObject::connect(&framePoll, &QTimer::timeout, [this, action] {
+            if (CMainFrame* frame =
+                    CQuorvaneApp::Instance() ? CQuorvaneApp::Instance()->MainFrame() : nullptr) {
+                framePoll.stop();
+                action(*frame);
+            }
+        });
+        framePoll.start();
+    }
+    QTimer framePoll;
 };
 
 } // namespace
@@ -78,9 +95,9 @@ TEST_F(StartupFixture, RestartStartsTheNewInstanceOnlyAfterTheShutDown)
                       << QString::number(columns.exists() && columns.lastModified() >= started);
         return true;
     });
-    QTimer::singleShot(0, [] {
+    WhenFrameIsUp([](CMainFrame& frame) {
         AppMessageEvent restart(WM_RESTART_APP);
-        QApplication::sendEvent(CQuorvaneApp::Instance()->MainFrame(), &restart);
+        QApplication::sendEvent(&frame, &restart);
     });
     CQuorvaneApp app;
     EXPECT_EQ(app.Run(), 0);
@@ -121,9 +138,9 @@ TEST_F(StartupFixture, NewerOptionalUpdateLetsTheStartUpGoOn)
     standin.update.announcedVersion = "2.1.0";
     qvtest::MessageBoxRecorder boxes;
     QSize frameSize;
-    QTimer::singleShot(0, [&frameSize] {
-        frameSize = CQuorvaneApp::Instance()->MainFrame()->normalGeometry().size();
-        CQuorvaneApp::Instance()->MainFrame()->OnCloseApp();
+    WhenFrameIsUp([&frameSize](CMainFrame& frame) {
+        frameSize = frame.normalGeometry().size();
+        frame.OnCloseApp();
     });
     CQuorvaneApp app;
     app.Run();
