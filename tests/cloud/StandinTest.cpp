@@ -5,15 +5,27 @@
 #include "cloud/CloudEndpoints.h"
 #include "cloud/ForcedLogout.h"
 #include "cloud/HttpsCommonGlobals.h"
+#include "standin/paths/UpdatePaths.h"
 #include "support/Sandbox.h"
 #include "support/TestResets.h"
 
 namespace {
-// Every binary that talks to the stand-in keeps a signed-in user and may raise the sign-out
-// notice: each test starts signed out and without a notice.
+// Every binary that talks to the stand-in keeps a signed-in user, may raise the sign-out notice
+// and may change what the update servlets announce (one state per process): each test starts
+// signed out, without a notice, and with the servlets' defaults.
 const bool g_cloudStateResets = qvtest::ResetBeforeEachTest([] {
     g_CurUser = UserInfo();
     ResetForcedLogoutForTest();
+    UpdateServletState& update = StandinUpdateState();
+    const UpdateServletState defaults;
+    std::lock_guard guard(update.lock);
+    update.announcedVersion = defaults.announcedVersion;
+    update.forced = defaults.forced;
+    update.releaseNotes = defaults.releaseNotes;
+    update.installer = defaults.installer;
+    update.installerStatus = defaults.installerStatus;
+    update.announcedExtraMb = defaults.announcedExtraMb;
+    update.downloads = defaults.downloads;
 });
 } // namespace
 
