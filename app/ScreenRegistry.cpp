@@ -83,7 +83,10 @@ void RegisterScreens()
     CViewGetImageScanPro::Register();
     CViewGetImageScanPro::SetExportHooks(&CaptureExportRun::ExportSelected,
                                          &CaptureExportRun::ExportTimeNode);
-    CViewGetImageScanPro::SetPageMerger(&SplitPdfPages);
+    CViewGetImageScanPro::SetPageMerger(
+        [](InvoiceRecord& record, PdfEngine& engine, const QStringList& pages, QStringList& consumed) {
+            return SplitPdfPages(record, engine, pages, &consumed);
+        });
     SetReviewDialogRunner([](CQuorvaneDoc& doc, QWidget* parent, const ReviewRequest& request) {
         CDlgBillInputModify dialog(doc, parent);
         dialog.m_vecRecords = request.records;

@@ -37,6 +37,7 @@ class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Restrict_Edit;
+struct StoredAnswer;
 
 // The capture work area of sections 8 and 9: the list of captured invoices with its filters,
 // paging and month tree, the buttons of the capture actions, and the state its workers share.
@@ -99,6 +100,7 @@ public:
     void GetVisibleColumns();
     void AutoSizeColumns();
     void FillInvoiceListRow(int row, bool insert, InvoiceRecord record);
+    // Appends the row of a new stored record (while the page has room) and counts it.
     void RefreshListRow(InvoiceRecord record);
     void RefreshPageAfterCheck(bool remove, InvoiceRecord record);
     void FillStateCombos();
@@ -174,9 +176,14 @@ public:
     // Builds one PDF of an invoice's pages and returns its path (empty on failure); sets the
     // record's full-PDF flag once every page is in. The export engine fills it; while empty,
     // every page of a page set is stored as its own row.
-    using PageMerger =
-        std::function<QString(InvoiceRecord& record, PdfEngine& engine, const QStringList& pages)>;
+    // consumed receives the files the merged PDF replaces; the caller deletes them once the merge
+    // is stored.
+    using PageMerger = std::function<QString(InvoiceRecord& record, PdfEngine& engine,
+                                             const QStringList& pages, QStringList& consumed)>;
     static void SetPageMerger(PageMerger merger);
+    // Called at each step of storing a recognised page (tests stop there as a kill would).
+    using StoreStepHook = std::function<void(const char* step)>;
+    static void SetStoreStepHook(StoreStepHook hook);
     // False while an earlier recognition worker is still ending.
     bool StartCheckWorker();
     int ThreadCheckFuncPro();
@@ -229,6 +236,10 @@ public:
     std::map<int, qint64> m_mapClickTicks;
     int m_nEditRow = -1;
     int m_nEditCol = -1;
+    // The record the open editor writes to, by ID, and its custom fields when the editor opened:
+    // a reload while the editor is open may move the record to another row or off the page.
+    int m_nEditId = -1;
+    QMap<QString, QString> m_editMomeInfo;
 
     QString m_strLogPath;
 
@@ -263,6 +274,8 @@ private:
     void ReadFilterTexts();
     void ApplyAmountFilterText(QLineEdit* edit);
     void LoadPage(int page, bool refreshChecks);
+    // The pager's label from the running total, with the page count it gives.
+    void ShowRunningTotals();
     int LoadCurrentPage();
     QString FullTypeList() const;
 
@@ -311,14 +324,17 @@ private:
     bool ProcessImageEntry(DatabaseManage_sqlite& store, const QString& path, const QString& name, int kind,
                            std::map<QString, int>& retries);
     void StoreFailure(DatabaseManage_sqlite& store, const QString& path, const QString& name);
+    // Stores every invoice of a page in one transaction, then lists and pushes them; false when
+    // the store refused one (nothing of the page stays then).
+    bool StorePage(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& answers, const QString& path);
     void SplitPlaceholder(DatabaseManage_sqlite& store, const InvoiceRecord& answer, const QString& path,
                           int index);
-    bool StoreAnswer(DatabaseManage_sqlite& store, InvoiceRecord record, const QString& path, int count,
-                     int index);
+    bool StoreAnswer(DatabaseManage_sqlite& store, StoredAnswer& answer);
+    void ListStoredAnswer(const StoredAnswer& stored, const QString& path, int count);
+    void PushStoredAnswer(DatabaseManage_sqlite& store, StoredAnswer& stored);
     void ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem);
     void ProcessExcelEntry(DatabaseManage_sqlite& store);
     bool VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElementInfo& row);
-    void PushOrMarkNotPushed(InvoiceRecord& record);
     void ShowScannerOptions();
     void ThreadScan(CaptureThreadContext context);
     void StartImport();

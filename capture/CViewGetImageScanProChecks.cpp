@@ -90,6 +90,11 @@ void CViewGetImageScanPro::OpenCellEditor(int row, int column)
         int width = cell.width();
         if (cell.right() > list.width())
             width = list.width() - cell.left();
+        InvoiceRecord record;
+        if (!LockedGetRecord(row, record))
+            return;
+        m_nEditId = record.id;
+        m_editMomeInfo = record.momeInfo;
         m_editCell->setGeometry(list.left() + cell.left(), list.top() + cell.top(), width, cell.height());
         m_editCell->setText(m_listInvoice->GetItemText(row, column));
         m_editCell->show();
@@ -198,34 +203,35 @@ void CViewGetImageScanPro::RefreshCheckStates()
 
 void CViewGetImageScanPro::OnEnKillfocusCellEdit()
 {
-    const int row = m_nEditRow;
-    InvoiceRecord record;
-    if (row < 0 || !LockedGetRecord(row, record)) {
-        m_editCell->hide();
-        return;
-    }
+    const int id = m_nEditId;
     const QString caption = ColumnCaption(m_nEditCol);
     const QString text = m_editCell->text();
+    const bool pending = m_nEditRow >= 0 && id >= 0;
+    m_nEditRow = -1;
+    m_nEditId = -1;
+    m_editCell->hide();
+    if (!pending || !m_doc)
+        return;
     const QList<TitleFieldInfo>& customs = g_SystemSetting.vecCustomTitleField;
     for (const TitleFieldInfo& custom : customs) {
         if (custom.FieldNameCN != caption)
             continue;
-        const auto stored = record.momeInfo.constFind(custom.FieldNameEN);
-        if ((stored != record.momeInfo.constEnd() && stored.value() == text) ||
-            (stored == record.momeInfo.constEnd() && text.isEmpty())) {
-            m_editCell->hide();
-            m_nEditRow = -1;
+        const auto shown = m_editMomeInfo.constFind(custom.FieldNameEN);
+        if ((shown != m_editMomeInfo.constEnd() && shown.value() == text) ||
+            (shown == m_editMomeInfo.constEnd() && text.isEmpty()))
             return;
-        }
     }
+    // The other custom fields as the row holds them now.
+    InvoiceRecord stored;
+    DatabaseManage_sqlite& store = m_doc->m_dbManage;
+    if (store.GetInvoiceById(id, stored) != 0)
+        return;
     QStringList keys, values;
     for (const TitleFieldInfo& custom : customs) {
         keys.append(custom.FieldNameEN);
-        values.append(custom.FieldNameCN == caption ? text : record.momeInfo.value(custom.FieldNameEN));
+        values.append(custom.FieldNameCN == caption ? text : stored.momeInfo.value(custom.FieldNameEN));
     }
-    m_nEditRow = -1;
-    m_editCell->hide();
-    if (!m_doc || m_doc->m_dbManage.UpdateMomeInfo(BuildJsonObject(values, keys), record.id) != 0)
+    if (store.UpdateMomeInfo(BuildJsonObject(values, keys), id) != 0)
         return;
     CaptureFilter filter = m_filter;
     filter.dateFrom.clear();
@@ -234,16 +240,23 @@ void CViewGetImageScanPro::OnEnKillfocusCellEdit()
     if (GetPutInInvoices(kQueryAllFilters, filter, reloaded, m_nTotalRows, m_nPageCount, m_nCurPage) != 0)
         return;
     for (const InvoiceRecord& fresh : reloaded) {
-        if (fresh.id != record.id)
+        if (fresh.id != id)
             continue;
-        LockedSetRecord(row, fresh);
         if (m_mapCheckedRecords.count(fresh.id)) {
             m_mapCheckedRecords[fresh.id] = fresh;
             RebuildCheckedVector();
         }
-        const bool checked = m_listInvoice->GetCheck(row) == 1;
-        FillInvoiceListRow(row, false, fresh);
-        m_listInvoice->SetCheck(row, checked);
+        // The row the record stands on now, wherever a refresh moved it.
+        for (int row = 0; row < LockedGetRecordCount(); ++row) {
+            InvoiceRecord listed;
+            if (!LockedGetRecord(row, listed) || listed.id != id)
+                continue;
+            LockedSetRecord(row, fresh);
+            const bool checked = m_listInvoice->GetCheck(row) == 1;
+            FillInvoiceListRow(row, false, fresh);
+            m_listInvoice->SetCheck(row, checked);
+            break;
+        }
         break;
     }
 }

@@ -146,6 +146,14 @@ void CViewGetImageScanPro::RefreshListRow(InvoiceRecord record)
     const int rows = m_listInvoice->GetItemCount();
     if (rows < kPageRows)
         FillInvoiceListRow(rows, true, record);
+    // The appended row is stored: the pager counts it at once, as a reload would.
+    ++m_nTotalRows;
+    ShowRunningTotals();
+}
+
+void CViewGetImageScanPro::ShowRunningTotals()
+{
+    m_labelPage->setText(QStringLiteral("共%1页  共%2条").arg(PageCountOf(m_nTotalRows)).arg(m_nTotalRows));
 }
 
 void CViewGetImageScanPro::RefreshPageAfterCheck(bool remove, InvoiceRecord record)
@@ -176,10 +184,11 @@ void CViewGetImageScanPro::RefreshPageAfterCheck(bool remove, InvoiceRecord reco
                 merged = i;
         }
     }
-    // A page merged into a listed row, or a merged page set, adds no invoice.
-    if (!removedMerged && !remove)
-        ++m_nTotalRows;
-    m_labelPage->setText(QStringLiteral("共%1页  共%2条").arg(PageCountOf(m_nTotalRows)).arg(m_nTotalRows));
+    // The recognised row was counted when its page was appended; a page merged into a listed row,
+    // or a merged page set, takes a row away.
+    if (removedMerged || remove)
+        m_nTotalRows = std::max(0, m_nTotalRows - 1);
+    ShowRunningTotals();
     m_editPage->setText(QString::number(m_nCurPage));
     AutoSizeColumns();
 }

@@ -19,6 +19,7 @@
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
 #include <set>
@@ -102,18 +103,19 @@ int CViewGetImageScanPro::ThreadPushData(QList<InvoiceRecord> checked)
     const bool pushOn = IsDataPushOn();
     int processed = 0;
     int failed = 0;
-    for (InvoiceRecord& record : checked) {
+    for (const InvoiceRecord& ticked : checked) {
         if (m_state->stop)
             break;
-        const QString recordJson = BuildRecordJson(record);
-        if (pushOn) {
+        // The row as it is now: recognition or an edit may have changed it since the tick.
+        InvoiceRecord record;
+        if (pushOn && store.GetInvoiceById(ticked.id, record) == 0) {
             if (!kVatTypes.count(record.invoiceType) && record.amountTax.isEmpty())
                 record.uploadState = NotPushedState();
-            if (PushInvoiceRecord(record, recordJson, &m_doc->m_pdfEngine) != 0)
+            if (PushInvoiceRecord(record, BuildRecordJson(record), &m_doc->m_pdfEngine) != 0)
                 ++failed;
             progress.m_nPos = ++processed;
+            store.UpdateUploadState(record.uploadState, record.id);
         }
-        store.UpdateInvoiceBaseInfo(record, record);
         if (!progress.m_bRunning)
             break; // cancelled: this record was the last
     }
@@ -162,9 +164,13 @@ int CViewGetImageScanPro::ThreadRecheck(QList<InvoiceRecord> checked)
         return -1;
     const std::shared_ptr<const SystemSettingInfo> settings = SystemSettingSnapshot();
     const QString repeatCheck = QStringLiteral("重复录入检测");
-    for (const InvoiceRecord& record : checked) {
+    for (const InvoiceRecord& ticked : checked) {
         if (m_state->stop)
             break;
+        // The row as it is now, not the copy taken at the tick: recognition may have filled it since.
+        InvoiceRecord record;
+        if (store.GetInvoiceById(ticked.id, record) != 0)
+            continue; // deleted meanwhile
         InvoiceRecord answer;
         if (!RecheckRecord(store, record, answer))
             continue; // refused or failed: the row stays as it was
@@ -190,9 +196,11 @@ int CViewGetImageScanPro::ThreadRecheck(QList<InvoiceRecord> checked)
         ApplyCrossYearRule(answer, settings->invoiceSetups.bCheckCrossYear != 0,
                            settings->invoiceSetups.checkCrossYear,
                            m_localClock ? m_localClock() : QDateTime::currentDateTime());
-        store.UpdateInvoiceInfoVal(BuildRecordJson(answer), record.vid);
-        answer.uploadState = record.uploadState;
-        store.UpdateInvoiceBaseInfo(answer, record);
+        // The upload state and the custom fields stay as the row holds them.
+        StoreTransaction transaction(store);
+        if (store.UpdateInvoiceInfoVal(BuildRecordJson(answer), record.vid) == 0 &&
+            store.UpdateRecheckedInvoice(answer, record.id) == 0)
+            transaction.Commit();
     }
     ReloadPageOnWorker(store, false);
     return 0;

@@ -5,6 +5,7 @@
 #include "capture/InvoicePush.h"
 #include "capture/RecognitionRecords.h"
 #include "capture/ScanRoad.h"
+#include "capture/StoredAnswer.h"
 #include "cloud/CurlTransfer.h"
 #include "cloud/UserInfo.h"
 #include "cloud/requests/CRecognitionRequests.h"
@@ -18,12 +19,21 @@
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreTransaction.h"
 
+#include <QFile>
+
 namespace {
 
 constexpr int kMaxStoreRetries = 3;
 const QString kRepeatCheck = QStringLiteral("重复录入检测");
 
 CViewGetImageScanPro::PageMerger g_pageMerger;
+CViewGetImageScanPro::StoreStepHook g_storeStepHook;
+
+void StoreStep(const char* step)
+{
+    if (g_storeStepHook)
+        g_storeStepHook(step);
+}
 
 // The page number of a page set: the text after the first "/" of the field "page".
 QString PageOf(const InvoiceRecord& record)
@@ -63,17 +73,14 @@ QString FailureReason(const InvoiceRecord& record, const QString& message)
 
 } // namespace
 
-void CViewGetImageScanPro::PushOrMarkNotPushed(InvoiceRecord& record)
-{
-    if (IsDataPushOn())
-        PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
-    else
-        record.uploadState = NotPushedState();
-}
-
 void CViewGetImageScanPro::SetPageMerger(PageMerger merger)
 {
     g_pageMerger = std::move(merger);
+}
+
+void CViewGetImageScanPro::SetStoreStepHook(StoreStepHook hook)
+{
+    g_storeStepHook = std::move(hook);
 }
 
 // The running flag is taken here, before the thread starts, so the timer never sees a worker
@@ -146,14 +153,13 @@ bool CViewGetImageScanPro::ProcessImageEntry(DatabaseManage_sqlite& store, const
         queue.PopImage();
         return true;
     }
-    for (int i = 0; i < answers.size(); ++i) {
-        if (StoreAnswer(store, answers[i], path, static_cast<int>(answers.size()), i))
-            continue;
-        const QString& again = answers[i].imgPath;
-        if (++retries[again] <= kMaxStoreRetries)
-            queue.AppendImage(again, answers[i].origFileName, uploadKind);
+    StoreStep("recognised");
+    // Nothing of a refused page stayed: its placeholder waits, and the page goes up again.
+    if (!StorePage(store, answers, path)) {
+        if (++retries[path] <= kMaxStoreRetries)
+            queue.AppendImage(path, name, uploadKind);
         else
-            Log(QStringLiteral("识别结果保存失败，不再重试: ") + again);
+            Log(QStringLiteral("识别结果保存失败，不再重试: ") + path);
     }
     queue.PopImage();
     return true;
@@ -182,14 +188,19 @@ void CViewGetImageScanPro::StoreFailure(DatabaseManage_sqlite& store, const QStr
                                         const QString& name)
 {
     InvoiceRecord record = RecognitionFailureRecord(path, name);
-    int vid = 0;
-    store.InsertInvoiceInfo(QString::fromUtf8(kFailureDetailJson), vid);
-    record.vid = vid;
     int id = 0;
-    // An OFD page is listed by its rendered image.
-    if (store.SaveRecognizedInvoice(id, record) != 0 && path.endsWith(QStringLiteral(".ofd"))) {
-        record.imgPath = path.left(path.lastIndexOf(u'.')) + QStringLiteral(".png");
-        store.SaveRecognizedInvoice(id, record);
+    {
+        StoreTransaction transaction(store);
+        int vid = 0;
+        store.InsertInvoiceInfo(QString::fromUtf8(kFailureDetailJson), vid);
+        record.vid = vid;
+        // An OFD page is listed by its rendered image.
+        if (store.SaveRecognizedInvoice(id, record) != 0 && path.endsWith(QStringLiteral(".ofd"))) {
+            record.imgPath = path.left(path.lastIndexOf(u'.')) + QStringLiteral(".png");
+            store.SaveRecognizedInvoice(id, record);
+        }
+        if (transaction.Commit() != 0)
+            return; // the placeholder still waits for the next start
     }
     record.id = id;
     ReplacePageRecord(record, path, false);
@@ -202,33 +213,57 @@ void CViewGetImageScanPro::SplitPlaceholder(DatabaseManage_sqlite& store, const 
 {
     if (index == 0) {
         store.UpdateImagePathByImagePath(path, answer.imgPath, answer.origFileName);
-        for (int i = 0; i < LockedGetRecordCount(); ++i) {
-            InvoiceRecord listed;
-            if (LockedGetRecord(i, listed) && listed.imgPath == path) {
-                listed.imgPath = answer.imgPath;
-                listed.origFileName = answer.origFileName;
-                LockedSetRecord(i, listed);
-            }
-        }
         return;
     }
     InvoiceRecord placeholder = PlaceholderRecord(answer.imgPath, answer.origFileName, answer.collectionType);
     placeholder.createTime = answer.createTime;
     int newId = 0;
     store.InsertPendingInvoice(newId, placeholder);
-    placeholder.id = 0;
-    OnUi([this, placeholder] { RefreshListRow(placeholder); });
-    LockedAddRecord(placeholder);
 }
 
-// False when the store refused the record; nothing of it stays then.
-bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceRecord record,
-                                       const QString& path, int count, int index)
+// One transaction for the whole page: a kill leaves either its placeholder waiting (the page
+// goes up again at the next start) or every invoice of it stored. Nothing in it waits on the
+// network or on the user-interface thread.
+bool CViewGetImageScanPro::StorePage(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& answers,
+                                     const QString& path)
 {
-    if (count > 1)
-        SplitPlaceholder(store, record, path, index);
+    const int count = static_cast<int>(answers.size());
+    QList<StoredAnswer> stored;
+    {
+        StoreTransaction transaction(store);
+        if (transaction.BeginResult() != 0)
+            return false;
+        for (int i = 0; i < count; ++i) {
+            StoredAnswer answer;
+            answer.record = answers[i];
+            answer.index = i;
+            if (count > 1)
+                SplitPlaceholder(store, answer.record, path, i);
+            if (!StoreAnswer(store, answer))
+                return false; // the transaction rolls every invoice of the page back
+            stored.append(answer);
+            StoreStep("invoice written");
+        }
+        if (transaction.Commit() != 0)
+            return false;
+    }
+    StoreStep("page committed");
+    for (const StoredAnswer& answer : stored)
+        for (const QString& file : answer.consumed)
+            QFile::remove(file);
+    for (StoredAnswer& answer : stored)
+        PushStoredAnswer(store, answer);
+    for (const StoredAnswer& answer : stored)
+        ListStoredAnswer(answer, path, count);
+    StoreStep("page listed");
+    return true;
+}
+
+// False when the store refused the record.
+bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, StoredAnswer& answer)
+{
+    InvoiceRecord& record = answer.record;
     const DuplicateKeys keys = DuplicateKeysOf(record, SystemSettingSnapshot()->vecInvoiceType);
-    StoreTransaction transaction(store);
     QStringList pages;
     bool mergeMarker = false;
     QString hit;
@@ -238,9 +273,9 @@ bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceReco
                                mayMerge ? &pages : nullptr, mayMerge ? &mergeMarker : nullptr);
     if (!pages.isEmpty()) {
         pages.append(PageOf(record));
-        const QString merged = g_pageMerger(record, m_doc->m_pdfEngine, pages);
+        const QString merged = g_pageMerger(record, m_doc->m_pdfEngine, pages, answer.consumed);
         if (merged.isEmpty())
-            return false; // the transaction rolls the duplicate check's changes back
+            return false;
         record.imgPath = merged;
         record.pageMerged = true;
     }
@@ -251,23 +286,59 @@ bool CViewGetImageScanPro::StoreAnswer(DatabaseManage_sqlite& store, InvoiceReco
     // A merge has set the full-PDF flag itself.
     if (!record.pageMerged && record.imgPath.contains(QStringLiteral(".pdf")))
         record.pdfHasText = m_doc->m_pdfEngine.PdfHasText(record.imgPath) == 1;
-    if (!(record.pageMerged && mergeMarker && repeats < 1)) {
+    answer.foldedIntoRow = record.pageMerged && mergeMarker && repeats < 1;
+    if (!answer.foldedIntoRow) {
         int vid = 0;
-        store.InsertInvoiceInfo(record.invoiceInfo, vid);
+        if (store.InsertInvoiceInfo(record.invoiceInfo, vid) != 0)
+            return false;
         record.vid = vid;
-        PushOrMarkNotPushed(record);
+        // Pushed once the page is committed.
+        record.uploadState = NotPushedState();
     }
     int id = 0;
-    if (store.SaveRecognizedInvoice(id, record) != 0 || transaction.Commit() != 0)
+    if (store.SaveRecognizedInvoice(id, record) != 0)
         return false;
     record.id = id;
+    return true;
+}
+
+void CViewGetImageScanPro::ListStoredAnswer(const StoredAnswer& stored, const QString& path, int count)
+{
+    const InvoiceRecord& record = stored.record;
+    if (count > 1 && stored.index == 0) {
+        for (int i = 0; i < LockedGetRecordCount(); ++i) {
+            InvoiceRecord listed;
+            if (LockedGetRecord(i, listed) && listed.imgPath == path) {
+                listed.imgPath = record.imgPath;
+                listed.origFileName = record.origFileName;
+                LockedSetRecord(i, listed);
+            }
+        }
+    } else if (stored.index > 0) {
+        InvoiceRecord placeholder =
+            PlaceholderRecord(record.imgPath, record.origFileName, record.collectionType);
+        placeholder.createTime = record.createTime;
+        OnUi([this, placeholder] { RefreshListRow(placeholder); });
+        LockedAddRecord(placeholder);
+    }
     // A further page folds into the listed row of its invoice; its own row goes with the refresh.
-    if (record.pageMerged && mergeMarker && repeats < 1)
+    if (stored.foldedIntoRow)
         ShowMergedFile(*this, record);
     else
         ReplacePageRecord(record, record.imgPath, record.pageMerged);
     OnUi([this, record] { RefreshPageAfterCheck(record.pageMerged, record); });
-    return true;
+}
+
+// After the commit: a kill before the push leaves the row "not pushed", as the upload button
+// can send it again.
+void CViewGetImageScanPro::PushStoredAnswer(DatabaseManage_sqlite& store, StoredAnswer& stored)
+{
+    InvoiceRecord& record = stored.record;
+    if (stored.foldedIntoRow || !IsDataPushOn())
+        return;
+    PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
+    StoreStep("pushed");
+    store.UpdateUploadState(record.uploadState, record.id);
 }
 
 void CViewGetImageScanPro::ProcessExcelEntry(DatabaseManage_sqlite& store)
@@ -329,15 +400,26 @@ bool CViewGetImageScanPro::VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceE
         row.errorText = hit;
         return false;
     }
-    int vid = 0;
-    store.InsertInvoiceInfo(record.invoiceInfo, vid);
-    record.vid = vid;
-    PushOrMarkNotPushed(record);
-    if (store.InsertInvoiceBaseInfo(record) != 0) {
-        row.errorText = QStringLiteral("保存失败");
-        return false;
+    // Both rows in one transaction; the push follows the commit, never inside it.
+    record.uploadState = NotPushedState();
+    {
+        StoreTransaction transaction(store);
+        int vid = 0;
+        bool stored = store.InsertInvoiceInfo(record.invoiceInfo, vid) == 0;
+        record.vid = vid;
+        int id = 0;
+        stored = stored && store.InsertInvoiceBaseInfo(record, &id) == 0 && transaction.Commit() == 0;
+        if (!stored) {
+            row.errorText = QStringLiteral("保存失败");
+            return false;
+        }
+        record.id = id;
+    }
+    if (IsDataPushOn()) {
+        PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
+        store.UpdateUploadState(record.uploadState, record.id);
     }
     LockedAddRecord(record);
-    OnUi([this, record] { FillInvoiceListRow(m_listInvoice->GetItemCount(), true, record); });
+    OnUi([this, record] { RefreshListRow(record); });
     return true;
 }

@@ -2,6 +2,9 @@
 
 #include "core/CodeTables.h"
 #include "core/TextUtils.h"
+#include "store/StoredRecordReader.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -47,6 +50,11 @@ bool RecordColumnText(const InvoiceRecord& r, const QString& key, QString& text)
     if (it == members.constEnd())
         return false;
     text = r.*(it.value());
+    // The list reads the tax-inclusive amount with two decimals; the pre-tax one shows alike
+    // (an attachment row stores "0.0").
+    static const QRegularExpression plainNumber(QStringLiteral("^-?[0-9]{1,15}(\\.[0-9]{0,15})?$"));
+    if (key == u"totalAmount" && plainNumber.match(text).hasMatch())
+        text = StoredRecordReader::TwoDecimals(text);
     return true;
 }
 

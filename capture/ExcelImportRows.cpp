@@ -34,12 +34,6 @@ const std::regex& DatePattern()
     return pattern;
 }
 
-const std::regex& AmountPattern()
-{
-    static const std::regex pattern(R"(^(([1-9]{1}\d*)|([0]{1}))(\.(\d){0,2})?$)");
-    return pattern;
-}
-
 const std::regex& CheckCodePattern()
 {
     static const std::regex pattern("^[0-9]{6}$");
@@ -49,6 +43,26 @@ const std::regex& CheckCodePattern()
 bool Matches(const QString& text, const std::regex& pattern)
 {
     return std::regex_match(text.toStdString(), pattern);
+}
+
+bool IsDigits(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Longer whole parts are no amount a clerk can mean, and no double keeps them exactly.
+constexpr qsizetype kMaxAmountDigits = 15;
+
+// "0" or a whole number without leading zeros, then at most two decimals after an optional ".".
+// Checked by hand: a pattern engine recurses per character and a cell holds 32,767 of them.
+bool IsAmountText(const QString& text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    const QStringView whole = QStringView(text).left(dot < 0 ? text.size() : dot);
+    const QStringView decimals = dot < 0 ? QStringView() : QStringView(text).mid(dot + 1);
+    const bool wholeOk = whole == u"0" || (!whole.isEmpty() && whole.size() <= kMaxAmountDigits &&
+                                           whole[0] != u'0' && IsDigits(whole));
+    return wholeOk && decimals.size() <= 2 && IsDigits(decimals);
 }
 
 QString DateText(const WorkbookReader& book, double serial)
@@ -98,33 +112,60 @@ QString ExcelRowError(const InvoiceElementInfo& row)
     if (!Matches(row.billingDate, DatePattern()))
         return QStringLiteral("[开票日期] 格式不正确！");
     const int type = InvoiceTypeFromCode(row.invoiceCode);
-    if ((type == 1 || type == 2 || type == 8) && !Matches(row.amount, AmountPattern()))
+    if ((type == 1 || type == 2 || type == 8) && !IsAmountText(row.amount))
         return QStringLiteral("[金额] 格式不正确！");
     if ((type == 4 || type == 10 || type == 14) && !Matches(row.checkCode, CheckCodePattern()))
         return QStringLiteral("[校验码] 应由6位数字组成！");
     return {};
 }
 
+namespace {
+
+// The columns read: A to E, within the sheet's used range.
+struct ColumnSpan {
+    int first = 0;
+    int last = 0;
+};
+
+ColumnSpan ReadColumns(const WorkbookReader& book)
+{
+    return {std::max(book.FirstCol(), 0), std::min(book.LastCol(), int(kColumns))};
+}
+
+InvoiceElementInfo RowAt(const WorkbookReader& book, int r, ColumnSpan columns)
+{
+    QString texts[kColumns];
+    for (int c = columns.first; c < columns.last; ++c)
+        texts[c] = CellText(book, r, c);
+    InvoiceElementInfo row;
+    row.invoiceType = -1;
+    row.invoiceCode = texts[kCode];
+    row.invoiceNumber = texts[kNumber];
+    row.billingDate = texts[kDate];
+    row.amount = texts[kAmount];
+    row.checkCode = texts[kCheckCode];
+    return row;
+}
+
+// The rows after the headings that hold a value in the columns read: a stray cell far down
+// or far right makes no rows.
+std::vector<int> ValueRows(const WorkbookReader& book, ColumnSpan columns)
+{
+    return book.RowsWithValues(book.FirstRow() + 2, columns.first, columns.last);
+}
+
+} // namespace
+
 int ReadExcelCellRows(const QString& path, QList<InvoiceElementInfo>& rows)
 {
     const std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path);
     if (!book)
         return -1;
-    const int firstColumn = std::max(book->FirstCol(), 0);
-    const int lastColumn = std::min(book->LastCol(), int(kColumns));
-    for (int r = book->FirstRow() + 2; r < book->LastRow(); ++r) {
-        QString texts[kColumns];
-        for (int c = firstColumn; c < lastColumn; ++c)
-            texts[c] = CellText(*book, r, c);
-        InvoiceElementInfo row;
-        row.invoiceType = -1;
-        row.invoiceCode = texts[kCode];
-        row.invoiceNumber = texts[kNumber];
-        row.billingDate = texts[kDate];
-        row.amount = texts[kAmount];
-        row.checkCode = texts[kCheckCode];
-        rows.append(row);
-    }
+    const ColumnSpan columns = ReadColumns(*book);
+    const std::vector<int> valued = ValueRows(*book, columns);
+    const int end = valued.empty() ? 0 : valued.back() + 1;
+    for (int r = book->FirstRow() + 2; r < end; ++r)
+        rows.append(RowAt(*book, r, columns));
     return 0;
 }
 
@@ -136,10 +177,13 @@ bool IsBlankExcelRow(const InvoiceElementInfo& row)
 
 int ReadExcelImportRows(const QString& path, QList<InvoiceElementInfo>& rows)
 {
-    QList<InvoiceElementInfo> read;
-    if (ReadExcelCellRows(path, read) != 0)
+    const std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path);
+    if (!book)
         return -1;
-    for (InvoiceElementInfo& row : read) {
+    // Blank rows are skipped, without building one per blank line.
+    const ColumnSpan columns = ReadColumns(*book);
+    for (const int r : ValueRows(*book, columns)) {
+        InvoiceElementInfo row = RowAt(*book, r, columns);
         if (IsBlankExcelRow(row))
             continue;
         row.errorText = ExcelRowError(row);

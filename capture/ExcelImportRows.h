@@ -8,10 +8,10 @@
 
 // Reading an invoice list workbook and writing back the rows that failed.
 
-// The texts of columns A to E of every row of the first sheet after its two heading rows, blank
-// rows included, each with invoice type -1: number cells as whole numbers (the amount with two
-// decimals), date cells as yyyy-MM-dd, a number in the date column that is no date and an empty
-// cell as "". 0 when the workbook was read, -1 when it cannot be opened.
+// The texts of columns A to E of every row of the first sheet after its two heading rows up to the
+// last row with a value in those columns, blank rows between included, each with invoice type -1: number
+// cells as whole numbers (the amount with two decimals), date cells as yyyy-MM-dd, a number in the date
+// column that is no date and an empty cell as "". 0 when the workbook was read, -1 when it cannot be opened.
 int ReadExcelCellRows(const QString& path, QList<InvoiceElementInfo>& rows);
 // True when none of the five texts is set.
 bool IsBlankExcelRow(const InvoiceElementInfo& row);

@@ -3,6 +3,7 @@
 #include "capture/ImageLibrary.h"
 #include "capture/RecognitionRecords.h"
 #include "cloud/InvoiceFlatten.h"
+#include "cloud/ScratchFile.h"
 #include "cloud/UserInfo.h"
 #include "cloud/requests/CDataPushRequests.h"
 #include "core/CodeTables.h"
@@ -79,28 +80,33 @@ QString InvoiceTypeDescription(int type)
     return {};
 }
 
-// A PDF travels as the JPEG of its first page, fitted like an imported page.
-QString PdfPageJpeg(const QString& pdfPath, PdfEngine* pdf)
+// The picture a PDF travels as; scratch names a file of the push's own, deleted after reading.
+struct PushPicture {
+    QString path;
+    bool scratch = false;
+};
+
+// A PDF travels as the JPEG of its first page, fitted like an imported page into a file of its
+// own: the stored JPEG beside the PDF is never rewritten, or every push would degrade it.
+PushPicture PdfPageJpeg(const QString& pdfPath, PdfEngine* pdf)
 {
-    const QString stem = pdfPath.left(pdfPath.lastIndexOf(u'.'));
-    QString jpeg = stem + QStringLiteral(".jpg");
+    QString jpeg = PathWithoutExtension(pdfPath) + QStringLiteral(".jpg");
+    QString rendered;
     if (!QFileInfo::exists(jpeg)) {
-        jpeg = stem + QStringLiteral("_temp.jpg");
-        if (!pdf || pdf->SavePdfPageAsJpeg(pdfPath, jpeg, 0) != 1)
+        rendered = CreateScratchFile(QStringLiteral("push"), QStringLiteral(".jpg"));
+        if (rendered.isEmpty() || !pdf || pdf->SavePdfPageAsJpeg(pdfPath, rendered, 0) != 1) {
+            QFile::remove(rendered);
             return {};
+        }
+        jpeg = rendered;
     }
     QString fitted;
     int status = 0;
     ImportFileToImageLibrary(jpeg, fitted, status);
-    if (!fitted.isEmpty()) {
-        QFile::remove(jpeg + QStringLiteral(".old"));
-        if (QFile::rename(jpeg, jpeg + QStringLiteral(".old")) && QFile::copy(fitted, jpeg))
-            QFile::remove(jpeg + QStringLiteral(".old"));
-        else if (!QFileInfo::exists(jpeg))
-            QFile::rename(jpeg + QStringLiteral(".old"), jpeg);
-        QFile::remove(fitted);
-    }
-    return jpeg;
+    if (fitted.isEmpty())
+        return {jpeg, !rendered.isEmpty()};
+    QFile::remove(rendered);
+    return {fitted, true};
 }
 
 } // namespace
@@ -188,11 +194,14 @@ QString BuildPushJson(QString recordJson, QString imageText, QString checkText, 
 
 std::string GetImageFileBase64(QString path, PdfEngine* pdf)
 {
+    PushPicture picture{path};
     if (path.mid(path.lastIndexOf(u'.')).toLower() == QStringLiteral(".pdf"))
-        path = PdfPageJpeg(path, pdf);
-    if (path.isEmpty())
+        picture = PdfPageJpeg(path, pdf);
+    if (picture.path.isEmpty())
         return {};
-    const cv::Mat image = cv::imread(QFile::encodeName(path).toStdString(), cv::IMREAD_COLOR);
+    const cv::Mat image = cv::imread(QFile::encodeName(picture.path).toStdString(), cv::IMREAD_COLOR);
+    if (picture.scratch)
+        QFile::remove(picture.path);
     if (image.empty())
         return {};
     std::vector<uchar> bytes; // one buffer per call: several workers encode at once

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -52,9 +53,10 @@ struct Exchange {
 };
 
 Exchange PostForm(const QString& url, const QString& body, const std::vector<std::string>& headers,
-                  size_t maxAnswer = 0)
+                  size_t maxAnswer = 0, long overallSeconds = 0)
 {
     CurlTransfer transfer(kAgent, GetCloudTransferLimits().stallSeconds);
+    transfer.SetOverallLimit(overallSeconds);
     Exchange result;
     if (!transfer.IsValid()) {
         result.code = CURLE_FAILED_INIT;
@@ -181,7 +183,9 @@ std::string CHttpsCommonBase::GetPushAPIData(const QString& url, const QString& 
     const std::vector<std::string> headers = {"Accept: *,*/*", "Accept-Language: zh-cn",
                                               "Content-Type:application/x-www-form-urlencoded",
                                               "Accept-Encoding:*,*"};
-    const Exchange exchange = PostForm(url, body, headers, kMaxPushAnswerBytes);
+    // A receiver that trickles its answer must not hold the push worker for long either.
+    const long overall = 3 * std::max(1L, GetCloudTransferLimits().stallSeconds);
+    const Exchange exchange = PostForm(url, body, headers, kMaxPushAnswerBytes, overall);
     if (exchange.failure != CurlTransfer::Failure::None)
         return {};
     // The organisation's own system answers here: its codes say nothing about our session.

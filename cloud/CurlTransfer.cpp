@@ -66,6 +66,12 @@ CurlTransfer::CurlTransfer(const char* agent, long stallSeconds) : m_curl(curl_e
     AddHeader("Expect:");
 }
 
+void CurlTransfer::SetOverallLimit(long seconds)
+{
+    if (m_curl)
+        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, seconds > 0 ? seconds : 0L);
+}
+
 CurlTransfer::~CurlTransfer()
 {
     if (m_curl)

@@ -32,6 +32,8 @@ public:
     void AddHeader(const std::string& line);
     void SetPostBody(const std::string& body);
     void SetMimePost(curl_mime* mime);
+    // Ends the whole transfer after seconds, however steadily data flows (0: no overall limit).
+    void SetOverallLimit(long seconds);
     // Called with each received block; returning false aborts the transfer.
     void SetReceiver(Receiver receiver);
 

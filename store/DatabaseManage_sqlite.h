@@ -94,8 +94,15 @@ public:
     int InsertPendingInvoice(int& newId, InvoiceRecord record);
     int InsertInvoiceInfo(const QString& json, int& newId);
     int SaveRecognizedInvoice(int& id, InvoiceRecord record);
-    int InsertInvoiceBaseInfo(InvoiceRecord record);
+    // newId, when given, receives the new row's ID.
+    int InsertInvoiceBaseInfo(InvoiceRecord record, int* newId = nullptr);
+    // The record's values over the listed row; an amount or text without a field item of its
+    // own keeps the record's value.
     int UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed);
+    // A verification answer over row id: the recognised values, states and voucher, leaving the
+    // upload state and the custom fields as they are stored.
+    int UpdateRecheckedInvoice(InvoiceRecord answer, int id);
+    int UpdateUploadState(const QString& uploadState, int id);
     int UpdateInvoiceInfoVal(const QString& json, int id);
     // Every row with the old path gets the new path and file name.
     int UpdateImagePathByImagePath(const QString& oldPath, const QString& newPath,
@@ -131,6 +138,8 @@ public:
     int GetMaxInvoiceInfoID(int& maxId);
     int GetAngleByVid(int& angle, int vid);
     int GetInvoiceInfoVal(int id, QString& val);
+    // The row with its detail as the list reads it: 0, 1 when no row has the ID, else a failure code.
+    int GetInvoiceById(int id, InvoiceRecord& record);
     int GetImagePathByID(const QString& id, QString& path);
     // One entry per row in both lists, in row order: the original file names first, then the paths.
     int GetImagePathsByIDs(const QString& idList, QStringList& fileNames, QStringList& paths);

@@ -229,6 +229,23 @@ bool DatabaseManage_sqlite::ReadListRows(PreparedStatement& rows, QList<InvoiceR
     return true;
 }
 
+int DatabaseManage_sqlite::GetInvoiceById(int id, InvoiceRecord& record)
+{
+    if (const int rc = EnsureConnected())
+        return rc;
+    PreparedStatement row(db, QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE ID = ?"));
+    if (!row.IsValid())
+        return row.PrepareResult();
+    row.BindInt(1, id);
+    QList<InvoiceRecord> read;
+    if (!ReadListRows(row, read))
+        return -1;
+    if (read.isEmpty())
+        return 1;
+    record = read.first();
+    return 0;
+}
+
 int DatabaseManage_sqlite::CountListedRows(int& total)
 {
     PreparedStatement count = Reused(QStringLiteral("SELECT IFNULL(sum(listed), 0) FROM T_ListBlock"));

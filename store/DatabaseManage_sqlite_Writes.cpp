@@ -56,8 +56,10 @@ constexpr std::initializer_list<const char*> kEditedColumns = {
     "invoice_type", "sales_name",   "total_amount", "examine_state",  "veragain_state", "purchaser_name",
     "link_info",    "uploadstate",  "MomeInfo",     "voucher_path"};
 
-// The recognised values of an edited record come from its field items; the last item of a key wins.
-void TakeEditedFieldValues(InvoiceRecord& record)
+// The recognised values of an edited record come from its field items; the last item of a key
+// wins. A missing item blanks a text unless keepMissing; an amount without an item is no edit and
+// keeps the record's value (a pre-tax amount reads "0.00" when it has none).
+void TakeEditedFieldValues(InvoiceRecord& record, bool keepMissing)
 {
     const std::pair<const char*, QString*> members[] = {
         {"amountTax", &record.amountTax},        {"billingDate", &record.billingDate},
@@ -73,10 +75,19 @@ void TakeEditedFieldValues(InvoiceRecord& record)
                 found = true;
             }
         }
-        if (!found)
-            *member = member == &record.totalAmount ? QStringLiteral("0.00") : QString();
+        const bool amount = member == &record.amountTax || member == &record.totalAmount;
+        if (!found && !keepMissing && !amount)
+            member->clear();
+        if (!found && member == &record.totalAmount && member->isEmpty())
+            *member = QStringLiteral("0.00");
     }
 }
+
+// What a verification answer changes; the upload state and the custom fields stay the row's.
+constexpr std::initializer_list<const char*> kRecheckedColumns = {
+    "amount_tax",     "billing_date",   "check_code", "commodity_name", "invoice_code",
+    "invoice_number", "invoice_type",   "sales_name", "total_amount",   "examine_state",
+    "veragain_state", "purchaser_name", "link_info",  "voucher_path"};
 
 } // namespace
 
@@ -90,18 +101,36 @@ int DatabaseManage_sqlite::InsertPendingInvoice(int& newId, InvoiceRecord record
     return rc;
 }
 
-int DatabaseManage_sqlite::InsertInvoiceBaseInfo(InvoiceRecord record)
+int DatabaseManage_sqlite::InsertInvoiceBaseInfo(InvoiceRecord record, int* newId)
 {
-    return RunWrite(RecordColumns::InsertSql(RecordColumns::kFullRow),
-                    RecordColumns::Values(record, RecordColumns::kFullRow));
+    std::lock_guard<std::recursive_mutex> lock(g_StoreWriteLock);
+    const int rc = RunWrite(RecordColumns::InsertSql(RecordColumns::kFullRow),
+                            RecordColumns::Values(record, RecordColumns::kFullRow));
+    if (rc == 0 && newId)
+        *newId = int(sqlite3_last_insert_rowid(db));
+    return rc;
 }
 
 int DatabaseManage_sqlite::UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed)
 {
-    TakeEditedFieldValues(edited);
+    TakeEditedFieldValues(edited, false);
     std::vector<SqlValue> values = RecordColumns::Values(edited, kEditedColumns);
     values.emplace_back(std::int64_t(listed.id));
     return RunWrite(RecordColumns::UpdateSql(kEditedColumns, "ID = ?"), values, {-1, -2, -2});
+}
+
+int DatabaseManage_sqlite::UpdateRecheckedInvoice(InvoiceRecord answer, int id)
+{
+    TakeEditedFieldValues(answer, true);
+    std::vector<SqlValue> values = RecordColumns::Values(answer, kRecheckedColumns);
+    values.emplace_back(std::int64_t(id));
+    return RunWrite(RecordColumns::UpdateSql(kRecheckedColumns, "ID = ?"), values, {-1, -2, -2});
+}
+
+int DatabaseManage_sqlite::UpdateUploadState(const QString& uploadState, int id)
+{
+    return RunWrite(QStringLiteral("UPDATE T_InvoiceBaseInfo SET uploadstate = ? WHERE ID = ?"),
+                    {uploadState, std::int64_t(id)});
 }
 
 int DatabaseManage_sqlite::SaveRecognizedInvoice(int& id, InvoiceRecord record)

@@ -17,6 +17,10 @@ public:
     int LastRow() const { return m_sheet.LastRow(); }
     int FirstCol() const { return m_sheet.FirstCol(); }
     int LastCol() const { return m_sheet.LastCol(); }
+    std::vector<int> RowsWithValues(int fromRow, int firstColumn, int lastColumn) const
+    {
+        return m_sheet.RowsWithValues(fromRow, firstColumn, lastColumn);
+    }
 
     CellKind Kind(int row, int column) const { return m_sheet.At(row, column).kind; }
     bool IsDate(int row, int column) const { return m_sheet.At(row, column).isDate; }

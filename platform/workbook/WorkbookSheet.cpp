@@ -23,3 +23,14 @@ const WorkbookCell& WorkbookSheet::At(int row, int column) const
     const auto c = r->second.find(column);
     return c == r->second.end() ? kEmpty : c->second;
 }
+
+std::vector<int> WorkbookSheet::RowsWithValues(int fromRow, int firstColumn, int lastColumn) const
+{
+    std::vector<int> rows;
+    for (auto row = m_rows.lower_bound(fromRow); row != m_rows.end(); ++row) {
+        const auto cell = row->second.lower_bound(firstColumn);
+        if (cell != row->second.end() && cell->first < lastColumn)
+            rows.push_back(row->first);
+    }
+    return rows;
+}

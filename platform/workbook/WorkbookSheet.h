@@ -3,6 +3,7 @@
 #include "platform/workbook/WorkbookCell.h"
 
 #include <map>
+#include <vector>
 
 // The cells of one sheet as the readers fill them (rows and columns from 0), and the used range
 // over the cells that hold a value.
@@ -21,6 +22,9 @@ public:
     int LastRow() const { return m_lastRow; }
     int FirstCol() const { return m_firstCol; }
     int LastCol() const { return m_lastCol; }
+    // The rows from fromRow on that hold a value in columns firstColumn up to (not including)
+    // lastColumn, in order; found without visiting the empty rows between.
+    std::vector<int> RowsWithValues(int fromRow, int firstColumn, int lastColumn) const;
 
 private:
     std::map<int, std::map<int, WorkbookCell>> m_rows;

@@ -78,6 +78,8 @@ protected:
         placeholder.collectionType = kind;
         int id = 0;
         Store().InsertPendingInvoice(id, placeholder);
+        // Scanned pages are listed without their row ID, as the scan road lists them.
+        placeholder.id = kind == RecognitionQueue::kScannedPage ? 0 : id;
         View().RefreshListRow(placeholder);
         View().LockedAddRecord(placeholder);
         doc.m_queRecognition.AppendImage(path, placeholder.origFileName, kind);

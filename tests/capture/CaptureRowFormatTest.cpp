@@ -105,3 +105,21 @@ TEST(CaptureRowFormat, GoodsSummary)
     r.fields = {Field("invoiceLists", shortText)};
     EXPECT_EQ(FormatCaptureRow(r, kColumns, 1, {}).cells.value(kLists), SummarizeGoods(shortText));
 }
+
+TEST(CaptureRowFormat, ThePreTaxAmountShowsTwoDecimalsWhenItIsANumber)
+{
+    SystemSettingInfo settings;
+    const QList<TitleFieldInfo> columns{Column("totalAmount")};
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"0.0", "0.00"}, {"8849.56", "8849.56"}, {"12", "12.00"}, {"", ""}, {"免税", "免税"}};
+    for (const auto& c : cases) {
+        InvoiceRecord attachment = Record(2);
+        attachment.invoiceType = 101;
+        attachment.totalAmount = QString::fromUtf8(c.stored);
+        EXPECT_EQ(FormatCaptureRow(attachment, columns, 1, settings).cells.value(2),
+                  QString::fromUtf8(c.shown))
+            << c.stored;
+    }
+}

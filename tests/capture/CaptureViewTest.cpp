@@ -243,7 +243,7 @@ TEST_F(CaptureViewTest, ColumnDragAndTheHeaderMenu)
     EXPECT_GT(ColumnOf("发票代码"), 0);
 }
 
-TEST_F(CaptureViewTest, RefreshAfterAMergedPageAddsNoRow)
+TEST_F(CaptureViewTest, TheRunningTotalCountsAppendedRowsAndDropsMergedOnes)
 {
     const QList<int> ids = AddRows(2);
     CViewGetImageScanPro& view = View();
@@ -254,11 +254,14 @@ TEST_F(CaptureViewTest, RefreshAfterAMergedPageAddsNoRow)
     view.RefreshPageAfterCheck(false, page);
     EXPECT_EQ(view.List()->GetItemCount(), 1);
     EXPECT_EQ(view.LockedGetRecordCount(), 1);
-    EXPECT_EQ(PageLabel(), "共1页  共2条");
+    EXPECT_EQ(PageLabel(), "共1页  共1条");
+    // A recognised row was counted when its page was appended.
     InvoiceRecord other;
     other.id = 999;
     view.RefreshPageAfterCheck(false, other);
-    EXPECT_EQ(PageLabel(), "共1页  共3条");
+    EXPECT_EQ(PageLabel(), "共1页  共1条");
+    view.RefreshListRow(other);
+    EXPECT_EQ(PageLabel(), "共1页  共2条");
 }
 
 TEST_F(CaptureViewTest, UploadControlsFollowTheDataPushSwitch)
@@ -271,4 +274,32 @@ TEST_F(CaptureViewTest, UploadControlsFollowTheDataPushSwitch)
         EXPECT_FALSE(view.Control(id)->isHidden()) << id;
     EXPECT_EQ(static_cast<QComboBox*>(view.Control(ComboUpload))->currentText(), "全部");
     EXPECT_TRUE(view.IsTimerActive());
+}
+
+TEST_F(CaptureViewTest, ACellEditLandsOnItsRecordAfterAReloadMovedTheRows)
+{
+    const QList<int> ids = AddRows(3);
+    CViewGetImageScanPro& view = View();
+    view.OnBnClickedQuery();
+    CListCtrlCl* list = view.List();
+    const int memo1 = ColumnOf("备注一");
+    view.OnNMClickList(CellPoint(list, 1, memo1)); // the second record
+    auto* editor = static_cast<QLineEdit*>(view.Control(CellEdit));
+    ASSERT_FALSE(editor->isHidden());
+    editor->setText("for the second");
+    // A refresh while the editor is open: the first record went, the second moved up.
+    storetest::RawDb raw;
+    raw.Exec(QStringLiteral("DELETE FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[0]));
+    view.OnBnClickedQuery();
+    view.OnEnKillfocusCellEdit();
+    const auto memo = [&](int id) {
+        return ParseJsonObject(
+                   raw.Value(QStringLiteral("SELECT MomeInfo FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
+                       .toString())
+            .value("memo1");
+    };
+    EXPECT_EQ(memo(ids[1]), "for the second");
+    EXPECT_EQ(memo(ids[2]), "");
+    EXPECT_EQ(list->GetItemText(0, memo1), "for the second");
+    EXPECT_EQ(list->GetItemText(1, memo1), "");
 }

@@ -9,6 +9,9 @@
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CDlgProgress.h"
 
+#include <QDir>
+#include <future>
+
 namespace {
 
 const char* const kInfoKeys[] = {
@@ -282,4 +285,75 @@ TEST_F(DataPushTest, RecognisedPagesArePushedWhenPushIsOn)
     EXPECT_EQ(hasImg, "1");
     EXPECT_EQ(root["data"]["invoices"][0]["info"]["invoiceNumber"].asString(), "00461218");
     EXPECT_EQ(UploadStates("img_path = '" + page + "'"), QStringList{"0&&&成功"});
+}
+
+TEST_F(DataPushTest, UploadSendsTheRowAsStoredNotTheCopyTakenAtTheTick)
+{
+    PushTo(0, "0");
+    Queue(5, "vat-special.jpg");
+    InvoiceRecord pending; // "审核中..." when it was ticked
+    ASSERT_TRUE(View().LockedGetRecord(0, pending));
+    Recognise();
+    View().SetCheckedRecords({pending});
+    PushTo(1, "0");
+    qvtest::MessageBoxRecorder boxes;
+    Upload();
+    Json::Value root;
+    ASSERT_TRUE(JsonParseString(LastBody().toStdString(), root));
+    const Json::Value& info = root["data"]["invoices"][0]["info"];
+    EXPECT_EQ(info["invoiceNumber"].asString(), "00461218");
+    EXPECT_EQ(info["amountTax"].asString(), "10000.00");
+    EXPECT_EQ(info["invoiceType"]["value"].asInt(), 1);
+    EXPECT_EQ(storetest::RawDb()
+                  .Value(QStringLiteral("SELECT invoice_type || '|' || uploadstate || '|' || invoice_number "
+                                        "FROM T_InvoiceBaseInfo WHERE ID = %1")
+                             .arg(pending.id))
+                  .toString(),
+              "1|0&&&成功|00461218");
+}
+
+TEST_F(DataPushTest, PushingAPdfLeavesTheJpegBesideItByteForByte)
+{
+    PushTo(1, "1");
+    const QString folder = qvtest::MakeTempFolder();
+    QImage page(320, 200, QImage::Format_RGB888);
+    page.fill(Qt::white);
+    page.setPixelColor(10, 10, Qt::black);
+    ASSERT_TRUE(page.save(folder + "/inv.jpg", "JPG", 97));
+    ASSERT_TRUE(qvtest::WriteFile(folder + "/inv.pdf", "%PDF-1.4\n%%EOF\n"));
+    const QByteArray before = qvtest::ReadFile(folder + "/inv.jpg");
+    for (int push = 0; push < 2; ++push) {
+        InvoiceRecord record = FixtureRecord();
+        record.imgPath = folder + "/inv.pdf";
+        PushInvoiceRecord(record, nullptr);
+        Json::Value root;
+        ASSERT_TRUE(JsonParseString(LastBody().toStdString(), root));
+        EXPECT_EQ(Base64Decode(root["data"]["invoices"][0]["img"].asString()).substr(0, 2), "\xFF\xD8");
+    }
+    EXPECT_EQ(qvtest::ReadFile(folder + "/inv.jpg"), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"inv.jpg", "inv.pdf"}));
+}
+
+TEST_F(DataPushTest, AReceiverHoldingItsAnswerDoesNotHoldTheListsWrites)
+{
+    PushTo(1, "0");
+    const QList<int> ids = AddRows(1);
+    std::promise<int> written;
+    std::future<int> done = written.get_future();
+    bool writtenWhileHeld = false;
+    CQuorvaneDoc* document = &doc;
+    QObject* ui = &View();
+    server->Router().Add("/pushData", StandinAccess::Public, [&](const StandinRequest&, StandinState&) {
+        // A memo edit on the user-interface thread while the receiver has not answered.
+        QMetaObject::invokeMethod(
+            ui, [&] { written.set_value(document->m_dbManage.UpdateMomeInfo(R"({"memo1":"x"})", ids[0])); },
+            Qt::QueuedConnection);
+        writtenWhileHeld = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        return StandinReply::Raw(R"({"code":0,"msg":"成功"})", "application/json");
+    });
+    Queue(5, "vat-special.jpg");
+    Recognise();
+    EXPECT_TRUE(writtenWhileHeld);
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(done.get(), 0);
 }

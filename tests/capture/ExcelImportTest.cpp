@@ -101,6 +101,29 @@ TEST(ExcelImport, TheTemplateAndUnreadableFilesGiveNoRows)
     EXPECT_EQ(CViewGetImageScanPro::ReadExcelImport(png, rows), -1);
 }
 
+TEST(ExcelImport, AnOverlongAmountIsARejectedRowAndAStrayLastCellAddsOneRowAtMost)
+{
+    const QString folder = qvtest::MakeTempFolder();
+    const QString longAmount = u'1' + QString(30000, u'0');
+    for (const int strayColumn : {0, 7}) {
+        QList<Cell> cells = RowCells(0, {ExcelImportNote()}) + RowCells(1, ExcelImportHeadings());
+        cells += RowCells(2, {kType1, "12345678", "2025-10-03", longAmount});
+        cells += RowCells(3, {kType1, "12345678", "2025-10-03", "10.00"});
+        cells += Cell{1048575, strayColumn, 't', "x"}; // the sheet's last row
+        const QString path = folder + QStringLiteral("/list%1.xlsx").arg(strayColumn);
+        ASSERT_TRUE(WriteXlsx(path, cells));
+        QList<InvoiceElementInfo> rows;
+        ASSERT_EQ(CViewGetImageScanPro::ReadExcelImport(path, rows), 0);
+        // Column A is read: the stray cell is a row of its own; column H is not read.
+        ASSERT_EQ(rows.size(), strayColumn == 0 ? 3 : 2) << strayColumn;
+        EXPECT_EQ(rows[0].errorText, "[金额] 格式不正确！");
+        EXPECT_EQ(rows[1].errorText, "");
+        if (strayColumn == 0) {
+            EXPECT_EQ(rows[2].errorText, "发票代码、发票号码、开票日期 为必填项");
+        }
+    }
+}
+
 namespace {
 
 class ExcelReportTest : public CaptureViewTest {

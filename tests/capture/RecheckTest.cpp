@@ -193,3 +193,37 @@ TEST_F(RecheckTest, ARecognisedInvoiceKeepsItsAmountAndSellerAfterARecheck)
     ASSERT_NE(RequestFor("00461218"), nullptr);
     EXPECT_EQ(row(), "10000.00|8849.56|南京凯泽办公设备有限公司|2");
 }
+
+TEST_F(RecheckTest, TickedRowsAreReadAgainAndKeepTheirValuesAndCustomFields)
+{
+    g_SystemSetting.invoiceSetups.bCheckCrossYear = 0;
+    PublishSystemSetting();
+    const QString vat = Queue(5, "vat-special.jpg");
+    // Ticked while it still shows "审核中...", with a custom field typed into the list.
+    InvoiceRecord pending;
+    ASSERT_TRUE(View().LockedGetRecord(0, pending));
+    ASSERT_EQ(pending.examineState, 4);
+    ASSERT_EQ(Store().UpdateMomeInfo(R"({"memo1":"typed"})", pending.id), 0);
+    const QString quota = Queue(5, "quota.jpg");
+    Recognise();
+    InvoiceRecord quotaRow;
+    for (int i = 0; i < View().LockedGetRecordCount(); ++i)
+        if (View().LockedGetRecord(i, quotaRow) && quotaRow.imgPath == quota)
+            break;
+    ASSERT_EQ(quotaRow.invoiceType, 23);
+    View().SetCheckedRecords({pending, quotaRow});
+    Recheck();
+    const auto row = [](const QString& path) {
+        return storetest::RawDb()
+            .Value(
+                "SELECT invoice_type || '|' || invoice_number || '|' || amount_tax || '|' || total_amount || "
+                "'|' || examine_state || '|' || IFNULL(MomeInfo, '') FROM T_InvoiceBaseInfo WHERE img_path = "
+                "'" +
+                path + "'")
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(row(vat), R"(1|00461218|10000.00|8849.56|2|{"memo1":"typed"})");
+    // A type without verification goes to manual review with its amounts.
+    EXPECT_EQ(row(quota), "23|08874215|20.00|20.00|3|");
+}

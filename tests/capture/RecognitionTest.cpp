@@ -5,6 +5,7 @@
 #include "QvTreePaths.h"
 #include "capture/RecognitionRecords.h"
 #include "cloud/CloudEndpoints.h"
+#include "cloud/CurlTransfer.h"
 #include "cloud/HttpsCommonGlobals.h"
 #include "cloud/UserInfo.h"
 #include "core/Folders.h"
@@ -61,8 +62,11 @@ TEST_F(RecognitionTest, QueuedPagesGoUpInOrderAndTheTickStopsTheTimer)
 {
     for (const int kind : {1, 1, 1, 5, 5})
         Queue(kind);
+    // The pager counts the rows as they are appended, and recognition adds none.
+    EXPECT_EQ(PageLabel(), "共1页  共5条");
     ASSERT_TRUE(View().IsTimerActive());
     Recognise();
+    EXPECT_EQ(PageLabel(), "共1页  共5条");
     EXPECT_FALSE(View().IsTimerActive());
     EXPECT_EQ(View().WorkerState()->timerArmed.load(), 0);
     EXPECT_EQ(UploadedKinds(), (std::vector<std::string>{"1", "1", "1", "5", "5"}));
@@ -230,15 +234,16 @@ TEST_F(RecognitionTest, AnExcelBatchReportsVerifiedRefusedDuplicateAndRejectedRo
 TEST_F(RecognitionTest, TheSecondPageOfAnInvoiceMergesIntoTheRowOfTheFirst)
 {
     QStringList merged;
-    CViewGetImageScanPro::SetPageMerger([&](InvoiceRecord&, PdfEngine&, const QStringList& pages) {
-        merged = pages;
-        // Named after the further page, as the export engine names it.
-        const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
-        QFile file(pdf);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4\n%%EOF\n");
-        return pdf;
-    });
+    CViewGetImageScanPro::SetPageMerger(
+        [&](InvoiceRecord&, PdfEngine&, const QStringList& pages, QStringList&) {
+            merged = pages;
+            // Named after the further page, as the export engine names it.
+            const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
+            QFile file(pdf);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4\n%%EOF\n");
+            return pdf;
+        });
     const QStringList pages = QueueBothPages();
     Recognise();
     const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
@@ -264,7 +269,7 @@ TEST_F(RecognitionTest, WithoutAMergerEachPageKeepsItsOwnRow)
 TEST_F(RecognitionTest, AFailedMergeUndoesTheDuplicateCheckAndQueuesThePageAgain)
 {
     int merges = 0;
-    CViewGetImageScanPro::SetPageMerger([&](InvoiceRecord&, PdfEngine&, const QStringList&) {
+    CViewGetImageScanPro::SetPageMerger([&](InvoiceRecord&, PdfEngine&, const QStringList&, QStringList&) {
         ++merges;
         return QString();
     });
@@ -314,4 +319,122 @@ TEST_F(RecognitionTest, ATickWhileTheWorkerIsEndingKeepsTheTimerForThePageJustQu
     EXPECT_EQ(UploadedKinds(), std::vector<std::string>{"5"});
     EXPECT_FALSE(doc.m_queRecognition.HasWork());
     EXPECT_FALSE(View().IsTimerActive());
+}
+
+namespace {
+
+struct Killed {};
+
+// Recognition killed at one step of storing a page, then the program started again.
+class RecognitionKillTest : public RecognitionTest {
+protected:
+    ~RecognitionKillTest() override
+    {
+        CViewGetImageScanPro::SetStoreStepHook({});
+        CurlTransfer::SetThreadAbortFlag(nullptr);
+    }
+    // A stand-in that has seen none of the pages, receiving the pushes too: it takes a page sent
+    // again for a repeat, which would keep a further page from merging.
+    void FreshStandin()
+    {
+        server->Stop();
+        server = StandinStarter::StartStandin();
+        CloudEndpoints endpoints = GetCloudEndpoints();
+        endpoints.cloudBaseUrl = QString::fromStdString(server->HttpBaseUrl());
+        SetCloudEndpoints(endpoints);
+        QString msg;
+        ASSERT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        QString address = QString::fromStdString(server->HttpBaseUrl());
+        address.chop(1);
+        g_SystemSetting.upLoadSetting = {1, address, "0"};
+        PublishSystemSetting();
+    }
+    // The pages queued on an empty store and recognised on this thread; the kill throws at step
+    // number kill (from 0), or never when kill is negative. Returns the number of steps passed.
+    int RunKilledAt(const QStringList& samples, int kill)
+    {
+        FreshStandin();
+        ForgetEverything();
+        storetest::RawDb raw;
+        raw.Exec("DELETE FROM T_InvoiceBaseInfo");
+        raw.Exec("DELETE FROM T_InvoiceInfo");
+        for (const QString& sample : samples)
+            Queue(5, sample);
+        int steps = 0;
+        CViewGetImageScanPro::SetStoreStepHook([&steps, kill](const char*) {
+            if (steps++ == kill)
+                throw Killed{};
+        });
+        View().WorkerState()->checkWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+        try {
+            View().ThreadCheckFuncPro();
+        } catch (const Killed&) {
+        }
+        CViewGetImageScanPro::SetStoreStepHook({});
+        CurlTransfer::SetThreadAbortFlag(nullptr);
+        return steps;
+    }
+    // What a kill loses: the view and the queue. The new view queues the waiting pages again.
+    void ForgetEverything()
+    {
+        view.reset();
+        while (doc.m_queRecognition.ImageCount() > 0)
+            doc.m_queRecognition.PopImage();
+        View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+    }
+    void Restart()
+    {
+        FreshStandin();
+        ForgetEverything();
+        Recognise();
+    }
+    // Every stored row: its invoice number, whether it still waits or was taken for a repeat,
+    // and whether its picture is on disk.
+    static std::string StoredInvoices()
+    {
+        QStringList invoices;
+        storetest::RawDb raw;
+        for (const QString& row :
+             raw.Column("SELECT invoice_number || '|' || examine_state || '|' || img_path "
+                        "FROM T_InvoiceBaseInfo ORDER BY invoice_number")) {
+            const QStringList parts = row.split('|');
+            const QString state = parts[1] == "4" ? "waiting" : parts[1] == "7" ? "repeat" : "stored";
+            invoices << parts[0] + '|' + state + (QFile::exists(parts[2]) ? "|on disk" : "|missing");
+        }
+        return invoices.join(", ").toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(RecognitionKillTest, AKillAtAnyStepThenARestartStoresEveryInvoiceOnceWithItsPicture)
+{
+    KnowPagedInvoices();
+    CViewGetImageScanPro::SetPageMerger(
+        [](InvoiceRecord&, PdfEngine&, const QStringList& pages, QStringList& consumed) {
+            const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
+            QFile file(pdf);
+            if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4\n%%EOF\n") <= 0)
+                return QString();
+            consumed << pages[0] << pages[1];
+            return pdf;
+        });
+    const struct {
+        QStringList samples;
+        std::string stored; // one row per invoice, pushed after it was stored
+    } scenarios[] = {
+        {{"two-invoices.jpg"}, "07815601|stored|on disk, 10452377|stored|on disk"},
+        {{"two-page-invoice-page1.jpg", "two-page-invoice-page2.jpg"}, "24322000000012345678|stored|on disk"},
+    };
+    for (const auto& scenario : scenarios) {
+        const int steps = RunKilledAt(scenario.samples, -1);
+        ASSERT_EQ(StoredInvoices(), scenario.stored);
+        ASSERT_GE(steps, 5);
+        for (int kill = 0; kill < steps; ++kill) {
+            SCOPED_TRACE(scenario.samples.first().toStdString() + " killed at step " + std::to_string(kill));
+            EXPECT_EQ(RunKilledAt(scenario.samples, kill), kill + 1);
+            Restart();
+            EXPECT_EQ(StoredInvoices(), scenario.stored);
+        }
+    }
 }

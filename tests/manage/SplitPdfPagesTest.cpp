@@ -97,6 +97,26 @@ TEST_F(SplitPdfPagesTest, ANewPageGoesInAtItsNumber)
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(SplitPdfPagesTest, APageCapturedTwiceCountsOnceAndTheInputsCanWaitForTheCaller)
+{
+    // Page 1 came twice: three pages placed, but only two of the three numbers.
+    const QString pdf = PdfOf(folder, QStringLiteral("P.pdf"), {1, 1});
+    const QString page = Page(folder, QStringLiteral("C.jpg"), 2);
+    record.mergePage = QStringLiteral("1/3&1/3&2/3");
+    QStringList consumed;
+    const QString merged = SplitPdfPages(record, engine, {pdf, page, "2", "3"}, &consumed);
+    EXPECT_EQ(PageWidths(merged), QList<int>({1, 2, 1}));
+    EXPECT_FALSE(record.pdfHasText);
+    EXPECT_EQ(consumed, QStringList({pdf, page}));
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(QFile::exists(page));
+
+    record.mergePage = QStringLiteral("1/3&1/3&2/3&3/3");
+    EXPECT_FALSE(SplitPdfPages(record, engine, {merged, Page(folder, "D.jpg", 3), "3", "3"}).isEmpty());
+    EXPECT_TRUE(record.pdfHasText);
+    EXPECT_EQ(DistinctMergedPages("?&1/2&01/2&?"), 3);
+}
+
 TEST_F(SplitPdfPagesTest, AFailureKeepsEveryInput)
 {
     const QString pdf = PdfOf(folder, QStringLiteral("P.pdf"), {1});

@@ -135,13 +135,15 @@ TEST_F(StoreTest, EditedRecordTakesItsFieldValuesAndCustomFields)
     InvoiceFieldItem seller{"old", "", "", "salesName", 0, 0, {}};
     InvoiceFieldItem seller2{"新 \"卖方\"", "", "", "salesName", 0, 0, {}};
     edited.fields = {seller, seller2};
-    edited.amountTax = "99.00"; // no "amountTax" item: stored empty
+    edited.amountTax = "99.00";        // no "amountTax" item: the record's own amount stands
+    edited.invoiceCode = "3200191130"; // no "invoiceCode" item: an edit that blanks it
     ASSERT_EQ(store.UpdateInvoiceBaseInfo(edited, listed), 0);
     RawDb raw;
     const QString where = QStringLiteral(" FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id);
     EXPECT_EQ(raw.Value("SELECT sales_name" + where).toString(), "新 \"卖方\"");
-    EXPECT_EQ(raw.Value("SELECT amount_tax" + where).toString(), "");
+    EXPECT_EQ(raw.Value("SELECT amount_tax" + where).toString(), "99.00");
     EXPECT_EQ(raw.Value("SELECT total_amount" + where).toString(), "0.00");
+    EXPECT_EQ(raw.Value("SELECT invoice_code" + where).toString(), "");
     EXPECT_EQ(raw.Value("SELECT MomeInfo" + where).toString(), "");
 
     edited.momeInfo = {{"a", "1"}, {"b", "2"}};

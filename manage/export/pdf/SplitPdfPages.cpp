@@ -44,7 +44,23 @@ void InsertAtPage(QStringList& pages, const QString& page, int number)
 
 } // namespace
 
-QString SplitPdfPages(InvoiceRecord& record, PdfEngine& engine, QStringList mergeList)
+int DistinctMergedPages(const QString& mergePage)
+{
+    QStringList numbers;
+    int unknown = 0;
+    for (const QString& marker : mergePage.split(u'&', Qt::SkipEmptyParts)) {
+        const QString number = marker.section(u'/', 0, 0).trimmed();
+        bool isNumber = false;
+        const int value = number.toInt(&isNumber);
+        if (!isNumber)
+            ++unknown;
+        else if (!numbers.contains(QString::number(value)))
+            numbers.append(QString::number(value));
+    }
+    return static_cast<int>(numbers.size()) + unknown;
+}
+
+QString SplitPdfPages(InvoiceRecord& record, PdfEngine& engine, QStringList mergeList, QStringList* consumed)
 {
     if (mergeList.size() < 2)
         return {};
@@ -75,11 +91,19 @@ QString SplitPdfPages(InvoiceRecord& record, PdfEngine& engine, QStringList merg
     const QString merged = MergedPath(page);
     if (!document.SaveToFile(merged))
         return {};
-    for (const QString& input : {partner, page})
-        if (QFileInfo(input) != QFileInfo(merged))
+    for (const QString& input : {partner, page}) {
+        if (QFileInfo(input) == QFileInfo(merged))
+            continue;
+        if (consumed)
+            consumed->append(input);
+        else
             QFile::remove(input);
+    }
+    // A page captured twice must not make the invoice look whole before its last page came.
+    const int placed =
+        record.mergePage.isEmpty() ? static_cast<int>(pages.size()) : DistinctMergedPages(record.mergePage);
     const int count = _wtoi(mergeList.value(3));
-    if (count == 0 || (count > 0 && pages.size() >= count))
+    if (count == 0 || (count > 0 && placed >= count))
         record.pdfHasText = true;
     return merged;
 }

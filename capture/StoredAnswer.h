@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/records/InvoiceRecord.h"
+
+#include <QString>
+#include <QStringList>
+
+// One recognised invoice of a page on its way into the store, with what follows once the page's
+// transaction is committed: the list shows it, the files a merge replaced go, the push runs.
+struct StoredAnswer {
+    InvoiceRecord record;
+    int index = 0;              // its place among the page's invoices
+    bool foldedIntoRow = false; // a further page merged into the stored row of its invoice
+    QStringList consumed;       // files the merge replaced, deleted after the commit
+};
