@@ -1,6 +1,7 @@
 #include "platform/pdf/PdfWriter.h"
 
 #include "core/Conversions.h"
+#include "core/FileReplacement.h"
 #include "core/image/CRawImage.h"
 #include "core/image/DibQImage.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QImage>
 #include <algorithm>
-#include <cstdio>
 #include <hpdf.h>
 
 namespace {
@@ -183,17 +183,13 @@ bool PdfWriter::SaveToFile(const QString& path)
 {
     if (!m_doc)
         return false;
-    const QString temporary = path + QStringLiteral(".part");
-    QFile::remove(temporary);
-    if (HPDF_SaveToFile(Doc(m_doc), QFile::encodeName(temporary).constData()) != HPDF_OK) {
+    FileReplacement file(path);
+    if (!file.Open())
+        return false;
+    file.File().close(); // libharu writes it by name
+    if (HPDF_SaveToFile(Doc(m_doc), QFile::encodeName(file.TemporaryPath()).constData()) != HPDF_OK) {
         HPDF_ResetError(Doc(m_doc));
-        QFile::remove(temporary);
         return false;
     }
-    // rename replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    return file.Commit();
 }

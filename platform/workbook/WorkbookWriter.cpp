@@ -1,12 +1,12 @@
 #include "platform/workbook/WorkbookWriter.h"
 
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryFile>
-#include <cstdio>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -194,27 +194,15 @@ void WorkbookWriter::MergeCells(int sheet, int firstRow, int firstColumn, int la
 
 bool WorkbookWriter::Save(const QString& path)
 {
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                             QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
-        Log(QStringLiteral("cannot write into %1").arg(target.absolutePath()));
+    FileReplacement file(path);
+    if (!file.Open()) {
+        Log(QStringLiteral("cannot write into %1").arg(QFileInfo(path).absolutePath()));
         return false;
     }
-    if (!m_book->Close() || !CopyInto(m_book->Scratch(), temporary)) {
+    if (!m_book->Close() || !CopyInto(m_book->Scratch(), file.File()) || !file.Commit()) {
         Log(QStringLiteral("writing %1 failed").arg(path));
         return false;
     }
-    temporary.close();
-    // The temporary file is private; the book itself is an ordinary file of the user's.
-    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(),
-                    QFile::encodeName(path).constData()) != 0) {
-        Log(QStringLiteral("cannot replace %1").arg(path));
-        return false;
-    }
-    temporary.setAutoRemove(false);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ExcelTestSupport.h"
+#include "IndependentReaders.h"
 #include "ManageTestSupport.h"
+#include "ViewerTestSupport.h"
 
 #include "cloud/StandinTest.h"
 #include "manage/export/excel/ExcelExport.h"
@@ -9,6 +11,7 @@
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +43,25 @@ void ExpectPercent(const WorkbookReader& book, int row, int column, double value
 const QString kPenAndPaper =
     FlatLines({{"commodityName:笔", "specificationModel:A", "taxRate:0.13", "tax:13"},
                {"commodityName:纸", "specificationModel:B", "taxRate:0.13", "tax:3"}});
+
+TEST(CaptureExcelExport, AFullLengthNameIsWrittenWholeOverTheOldBook)
+{
+    QV_NEED_READER(HasOpenpyxl(), "python3-openpyxl");
+    // 83 three-byte characters, "a" and ".xlsx": the longest name a file system takes.
+    const QString path = MakeTempFolder() + u'/' + QString(83, QChar(u'票')) + QStringLiteral("a.xlsx");
+    ASSERT_EQ(QFileInfo(path).fileName().toUtf8().size(), 255);
+    ASSERT_TRUE(WriteFile(path, "old"));
+    const InvoiceRecord record =
+        Invoice(1, {Field("invoiceCode", "", "=3100"), Field("totalAmount", "", "113.5")});
+    ASSERT_TRUE(
+        ExportToExcel(MakeJob({record}, Columns({{"invoiceCode", "发票代码"}, {"totalAmount", "价税合计"}}),
+                              QStringLiteral("1")),
+                      path, nullptr));
+    const auto rows = OpenpyxlRows(path);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(*rows, QList<QStringList>({{"发票代码", "价税合计"}, {"=3100", "113.5"}}));
+    EXPECT_EQ(FilesIn(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
+}
 
 TEST(CaptureExcelExport, InvoiceSheetFollowsTheTemplate)
 {

@@ -114,7 +114,7 @@ QList<QSizeF> PdfPageSizes(const QString& path)
 
 QStringList FilesIn(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); // a left-over temporary too
 }
 
 QString PdfPageText(const QString& path, int page)

@@ -33,7 +33,7 @@ QList<QImage> RenderPdf(const QString& path, int dpi);
 QRect InkBox(const QImage& page);
 // The media boxes of a PDF's pages, in page order.
 QList<QSizeF> PdfPageSizes(const QString& path);
-// The names of the files in a folder, sorted.
+// The names of the files in a folder, hidden ones too, sorted.
 QStringList FilesIn(const QString& folder);
 // The text Poppler reads on a page (from 0) of a PDF.
 QString PdfPageText(const QString& path, int page);

@@ -40,6 +40,11 @@ QSizeF PageSize(const QString& pdf, int page)
     return document->page(page)->pageSizeF();
 }
 
+QStringList HiddenFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 TEST(PdfWriter, PagesTakeThePictureSizeAtItsOwnResolution)
@@ -53,7 +58,7 @@ TEST(PdfWriter, PagesTakeThePictureSizeAtItsOwnResolution)
     EXPECT_TRUE(writer.AddImagePage(MakePicture(folder, "page.bmp", 200, 100, 100, 100, "BMP")));
     const QString pdf = folder + "/out.pdf";
     ASSERT_TRUE(writer.SaveToFile(pdf));
-    EXPECT_FALSE(QFile::exists(pdf + ".part"));
+    EXPECT_TRUE(HiddenFiles(folder).isEmpty()); // no temporary left behind
 
     EXPECT_NEAR(PageSize(pdf, 0).width(), 595.2, 0.01);
     EXPECT_NEAR(PageSize(pdf, 0).height(), 841.92, 0.01);
@@ -97,5 +102,5 @@ TEST(PdfWriter, AFailedSaveLeavesNoPartialFile)
     QDir().mkpath(folder + "/taken.pdf/inside");
     EXPECT_FALSE(writer.SaveToFile(folder + "/taken.pdf"));
     EXPECT_TRUE(QFileInfo(folder + "/taken.pdf/inside").isDir());
-    EXPECT_FALSE(QFile::exists(folder + "/taken.pdf.part"));
+    EXPECT_TRUE(HiddenFiles(folder).isEmpty());
 }
