@@ -152,10 +152,10 @@ private:
     void OnTreeContextMenu(const QPoint& pos);
     void ConnectColumnChooser();
     bool RunContentDialog(const QString& title, const QString& okText, ItemChoice& choice);
-    // The records the Excel branch writes; their number.
-    int ExportWorkbook(const CCDlgBillManageExportDoc& dialog);
-    // False when the content choice was cancelled; stopped tells a cancelled or failed run.
-    bool ExportFiles(const CCDlgBillManageExportDoc& dialog, bool& stopped);
+    // The Excel branch; the result line: the number of records written, or the failure.
+    QString ExportWorkbook(const CCDlgBillManageExportDoc& dialog);
+    // False when the content choice was cancelled; else resultLine tells how the run ended.
+    bool ExportFiles(const CCDlgBillManageExportDoc& dialog, QString& resultLine);
     // Every record of the chosen tree node into m_vecNodeRecords; false when stopped or refused.
     bool GatherNodeRecords();
 

@@ -24,6 +24,11 @@ void ShowError(QWidget* parent, const QString& text)
     ShowMessageBox(parent, text, QMessageBox::Ok, QMessageBox::Critical);
 }
 
+QString ExportedLine(qsizetype count)
+{
+    return QStringLiteral("共导出 %1 条数据！").arg(count);
+}
+
 // A page count of 0 reads as done.
 void ShowNodeProgress(CDlgProgress& progress, int page, int pages)
 {
@@ -64,17 +69,15 @@ void CViewBillManage::OnBnClickedExport()
     CCDlgBillManageExportDoc dialog(this);
     if (RunExportDialog(dialog) != QDialog::Accepted)
         return;
-    int count = m_vecChecked.size();
-    bool stopped = false;
+    QString resultLine;
     if (dialog.GetFilterIndex() == CCDlgBillManageExportDoc::kTypeExcel)
-        count = ExportWorkbook(dialog);
-    else if (!ExportFiles(dialog, stopped))
+        resultLine = ExportWorkbook(dialog);
+    else if (!ExportFiles(dialog, resultLine))
         return;
-    m_lblExportResult->setText(stopped ? QStringLiteral("已终止导出")
-                                       : QStringLiteral("共导出 %1 条数据！").arg(count));
+    m_lblExportResult->setText(resultLine);
 }
 
-int CViewBillManage::ExportWorkbook(const CCDlgBillManageExportDoc& dialog)
+QString CViewBillManage::ExportWorkbook(const CCDlgBillManageExportDoc& dialog)
 {
     const CaptureExportFilter filter(dialog.m_ExportTemplate, CaptureExportFilter::ManageGoodsTypes(), {},
                                      false);
@@ -82,11 +85,12 @@ int CViewBillManage::ExportWorkbook(const CCDlgBillManageExportDoc& dialog)
     CDlgProgress progress(this);
     ExcelExportJob job = ExcelExportJob::FromSettings(kept, dialog.m_ExportTemplate, &progress);
     job.openAfterExport = dialog.m_bOpenFile != 0;
-    ExportExcel(job, dialog.GetPathName() + dialog.m_strFileExt, this);
-    return kept.size();
+    if (!ExportExcel(job, dialog.GetPathName() + dialog.m_strFileExt, this))
+        return ExportDialogJob::FailureLine(FileExportOutcome::Failed);
+    return ExportedLine(kept.size());
 }
 
-bool CViewBillManage::ExportFiles(const CCDlgBillManageExportDoc& dialog, bool& stopped)
+bool CViewBillManage::ExportFiles(const CCDlgBillManageExportDoc& dialog, QString& resultLine)
 {
     const bool images = dialog.GetFilterIndex() == CCDlgBillManageExportDoc::kTypeJpg;
     ItemChoice choice;
@@ -100,8 +104,13 @@ bool CViewBillManage::ExportFiles(const CCDlgBillManageExportDoc& dialog, bool& 
     job.withInvoices = choice.invoice;
     job.withAttachments = choice.annexes;
     job.withVouchers = choice.voucher;
-    if (worker)
-        stopped = ExportDialogJob::Run(worker, job, this) != FileExportOutcome::Finished;
+    const FileExportResult result = worker ? ExportDialogJob::Run(worker, job, this) : FileExportResult();
+    if (result.outcome == FileExportOutcome::Failed)
+        resultLine = ExportDialogJob::FailureLine(result);
+    else if (result.outcome == FileExportOutcome::Stopped)
+        resultLine = QStringLiteral("已终止导出");
+    else
+        resultLine = ExportedLine(m_vecChecked.size());
     return true;
 }
 

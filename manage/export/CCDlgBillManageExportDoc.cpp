@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -228,14 +227,10 @@ bool CCDlgBillManageExportDoc::ConfirmReplace(const QString& path)
     const QFileInfo target(path);
     if (!target.exists() || target.isDir())
         return true;
-    if (ShowMessageBox(this, QStringLiteral("该文件已存在,是否替换?"), QMessageBox::Yes | QMessageBox::No,
-                       QMessageBox::NoIcon) != QMessageBox::Yes)
-        return false;
-    if (QFile::remove(path))
-        return true;
-    ShowMessageBox(this, QStringLiteral("文件已打开,请先关闭当前文件!"), QMessageBox::Ok,
-                   QMessageBox::NoIcon);
-    return false;
+    // Nothing is deleted here: the writers replace the file only once the new one is written whole,
+    // so a failed export keeps the old file.
+    return ShowMessageBox(this, QStringLiteral("该文件已存在,是否替换?"), QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::NoIcon) == QMessageBox::Yes;
 }
 
 int CCDlgBillManageExportDoc::OnFileNameOK()

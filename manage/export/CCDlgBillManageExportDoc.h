@@ -71,7 +71,7 @@ private:
     void EnableImageKinds(bool enable);
     // False when no image kind is ticked.
     bool ReadImageKinds();
-    // False when the user keeps an existing target or it cannot be removed.
+    // False when the user keeps an existing target.
     bool ConfirmReplace(const QString& path);
     void BuildExportColumns();
 

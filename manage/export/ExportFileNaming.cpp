@@ -83,9 +83,18 @@ QList<InvoiceFieldItem> CustomNamingFields(const QList<ExportTemplateInfo>& nami
 
 } // namespace
 
+QString CleanFileName(QString text)
+{
+    SanitizeFileName(text);
+    qsizetype dots = 0;
+    while (dots < text.size() && text[dots] == u'.')
+        ++dots;
+    return text.mid(dots);
+}
+
 QString TemplateFileName(const QString& templateName)
 {
-    return templateName + u'_' + DateStamp();
+    return CleanFileName(templateName) + u'_' + DateStamp();
 }
 
 QString NoTemplateFileName()
@@ -119,8 +128,7 @@ QString BuildFileNameFromFields(const InvoiceRecord& record, const QList<Invoice
         if (j < fields.size() - 1)
             name += u'_';
     }
-    SanitizeFileName(name);
-    return FitFileName(name);
+    return FitFileName(CleanFileName(name));
 }
 
 QString BuildSingleFileNames(const QList<InvoiceRecord>& records)

@@ -547,6 +547,21 @@ TEST_F(BillManageExportTest, ExportsTheTicksThroughTheChosenWriterAndKeepsThem)
     EXPECT_EQ(Result(view), "共导出 2 条数据！");
 }
 
+TEST_F(BillManageExportTest, AFailedSaveShowsTheFailureInsteadOfTheCount)
+{
+    AddRow(1, 20);
+    ScriptedView view;
+    Open(view);
+    view.m_vecChecked = view.m_vecPageRecords;
+    // A folder where the book should go: the save cannot put the book there.
+    ASSERT_TRUE(QDir(m_folder).mkdir(QStringLiteral("book.xlsx")));
+    qvtest::MessageBoxRecorder boxes;
+    qvtest::AnswerExportDialog(CCDlgBillManageExportDoc::kTypeExcel, m_folder);
+    view.OnBnClickedExport();
+    EXPECT_EQ(boxes.Texts(), QStringList{"导出文件保存失败,请确认文件未被占用且目录可以写入!"});
+    EXPECT_EQ(Result(view), "导出文件保存失败");
+}
+
 TEST_F(BillManageExportTest, ANodeExportGathersEveryPageAndRestoresTheSelection)
 {
     for (int id = 1; id <= 650; ++id)

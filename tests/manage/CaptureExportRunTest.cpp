@@ -209,4 +209,21 @@ TEST_F(CaptureExportRunTest, AttachmentsAreReadByTheExportWorkerOncePerList)
     EXPECT_NE(host.attachmentReaders[0], QThread::currentThread()); // not the window's thread
 }
 
+TEST_F(CaptureExportRunTest, ARunThatMissedFilesEndsWithTheirCount)
+{
+    const QString folder = MakeTempFolder();
+    const QString library = MakeTempFolder();
+    InvoiceRecord broken = Invoice(1, {});
+    broken.collectionType = 5;
+    broken.imgPath = library + QStringLiteral("/b.pdf"); // no page can be rendered from it
+    ASSERT_TRUE(WriteFile(broken.imgPath, "not a pdf"));
+    host.checked = {broken, broken};
+    MessageBoxRecorder boxes;
+    AnswerExportDialog(CCDlgBillManageExportDoc::kTypeJpg, folder);
+    CaptureExportRun::ExportSelected(host);
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("有 2 个文件未能导出")});
+    EXPECT_EQ(host.label, QStringLiteral("已终止导出"));
+    EXPECT_TRUE(FilesIn(folder).isEmpty());
+}
+
 } // namespace

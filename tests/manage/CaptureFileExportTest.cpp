@@ -1,9 +1,13 @@
 #include "ExcelTestSupport.h"
+#include "IndependentReaders.h"
 #include "ManageTestSupport.h"
 #include "ViewerTestSupport.h"
 
 #include "cloud/StandinTest.h"
 #include "core/Folders.h"
+#include "core/image/CRawImage.h"
+#include "core/image/DibQImage.h"
+#include "core/image/TiffCodec.h"
 #include "manage/export/ExportFileNaming.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/CaptureFileNamer.h"
@@ -34,6 +38,16 @@ QString Put(const QString& folder, const QString& name, const QByteArray& bytes)
 QByteArray Jpeg(int width = 600, int height = 400)
 {
     return PictureBytes({width, height}, 300);
+}
+
+// A picture that Qt cannot read here: TIFF.
+QByteArray TiffBytes()
+{
+    CRawImage picture;
+    QImage white(QSize(64, 48), QImage::Format_RGB888);
+    white.fill(Qt::white);
+    EXPECT_TRUE(DibFromQImage(white, picture));
+    return EncodeTiff(picture, TiffCompression::Lzw);
 }
 
 QString Seller(int length)
@@ -138,6 +152,13 @@ TEST_F(CaptureFileExportTest, NamesFollowTheTypedNameOrTheNamingFields)
     const QString target = namer.TargetFor(named, 0);
     EXPECT_TRUE(target.startsWith(out + "/x.d/")) << target.toStdString();
     EXPECT_LE(target.section(u'/', -1).toUtf8().size(), 255);
+    // Values never make a hidden file or a way out of the folder.
+    job.naming = NamingTemplate({{1, {Field("salesName", "")}}});
+    for (const auto& [value, name] :
+         {std::pair{"../../x", "x.jpg"}, {".a.b", "a.b.jpg"}, {"..", "未识别发票影像_1_0000.jpg"}}) {
+        named.fields = {Field("salesName", "", value)};
+        EXPECT_EQ(CaptureFileNamer(job, F::Images).TargetFor(named, 0), out + "/x.d/" + name) << value;
+    }
 }
 
 TEST_F(CaptureFileExportTest, ImageExportWritesPicturesAttachmentsAndVouchers)
@@ -151,11 +172,12 @@ TEST_F(CaptureFileExportTest, ImageExportWritesPicturesAttachmentsAndVouchers)
     fromPdf.voucherPath = "invoiceimg-v2.pdf"; // lies on the cloud service
     PutCloudFile(State(), fromPdf.voucherPath, PdfBytes());
     InvoiceRecord png = Local("c.jpg", PictureBytes({80, 60}, 300, "PNG"));
+    InvoiceRecord tiff = Local("d.tif", TiffBytes());
     InvoiceRecord missing = Invoice(1, {});
     missing.imgPath = library + "/gone.jpg";
     // An earlier voucher PDF in the folder is neither converted nor removed.
     Put(out, "X0001_查验凭证.pdf", "old");
-    job.records = {first, fromPdf, png, missing};
+    job.records = {first, fromPdf, png, tiff, missing};
     job.chosenPath = Out("X");
     job.extension = ".jpg";
     job.withAttachments = job.withVouchers = true;
@@ -165,12 +187,18 @@ TEST_F(CaptureFileExportTest, ImageExportWritesPicturesAttachmentsAndVouchers)
     EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportOutcome::Finished);
     EXPECT_EQ(FilesIn(out),
               QStringList({"X0001.jpg", "X0001_查验凭证.jpg", "X0001_查验凭证.pdf", "X0001_附件1.jpg",
-                           "X0001_附件2.png", "X0002.jpg", "X0002_查验凭证.jpg", "X0003.jpg"}));
+                           "X0001_附件2.png", "X0002.jpg", "X0002_查验凭证.jpg", "X0003.jpg", "X0004.jpg"}));
+    // Pictures that are no PDF keep their bytes, whatever their format.
     EXPECT_EQ(ReadFile(Out("X0001.jpg")), ReadFile(first.imgPath));
+    EXPECT_EQ(ReadFile(Out("X0003.jpg")), ReadFile(png.imgPath));
+    EXPECT_EQ(ReadFile(Out("X0004.jpg")), ReadFile(tiff.imgPath));
     EXPECT_EQ(ReadFile(Out("X0001_查验凭证.pdf")), "old");
-    for (const char* jpeg : {"X0002.jpg", "X0003.jpg", "X0001_查验凭证.jpg"})
+    // PDF pages become JPEG pictures of the page (a black A4 page at 300 dpi).
+    for (const char* jpeg : {"X0002.jpg", "X0002_查验凭证.jpg", "X0001_查验凭证.jpg"}) {
         EXPECT_TRUE(ReadFile(Out(jpeg)).startsWith("\xFF\xD8\xFF")) << jpeg;
-    EXPECT_EQ(progress.m_nPos, 4);
+        EXPECT_NEAR(QImage(Out(jpeg)).width(), 2480, 2) << jpeg;
+    }
+    EXPECT_EQ(progress.m_nPos, 5);
     EXPECT_EQ(FilesIn(library), libraryBefore);
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, QStringList{Out("X0001.jpg")});
@@ -303,6 +331,77 @@ TEST_F(CaptureFileExportTest, PdfFilesCopyOrConvertEachFile)
     EXPECT_EQ(QFileInfo(Out("X0001_附件3_png不能转PDF文件.pdf")).size(), 0);
     EXPECT_EQ(ReadFile(Out("X0001_查验凭证.pdf")), voucher); // fetched and descrambled
     EXPECT_TRUE(QFile::exists(jpeg.imgPath));
+}
+
+TEST_F(CaptureFileExportTest, LongNamesLeaveRoomForEverySuffixTheRunAdds)
+{
+    QV_NEED_READER(HasQpdf(), "qpdf");
+    // Four naming fields of 40 characters, and two invoices that get the same name.
+    job.naming = NamingTemplate({{1, {Field("a", ""), Field("b", ""), Field("c", ""), Field("d", "")}}});
+    const QByteArray pdf = PdfBytes();
+    for (const char* name : {"1.jpg", "2.jpg"}) {
+        InvoiceRecord r = Local(name, Jpeg());
+        for (const char* key : {"a", "b", "c", "d"})
+            r.fields.append(Field(key, "", Seller(40)));
+        r.annexid = "1";
+        r.voucherPath = Put(library, "v.pdf", pdf);
+        job.records.append(r);
+    }
+    attachments["1"] = {Put(library, "s.png", PictureBytes({40, 40}, 300, "PNG")),
+                        Put(library, "t.pdf", pdf)};
+    job.withAttachments = job.withVouchers = true;
+    job.chosenPath = Out("X");
+    for (const QString extension : {".jpg", ".pdf"}) {
+        job.extension = extension;
+        const auto run =
+            extension == ".jpg" ? &CaptureFileExports::ExportImages : &CaptureFileExports::ExportPdfFiles;
+        EXPECT_EQ(run(job), FileExportResult()) << extension.toStdString();
+        // Per invoice its file, two attachments and the voucher; the second one's names carry "(副)".
+        const QStringList files = FilesIn(out);
+        EXPECT_EQ(files.size(), 8) << files.join(u'\n').toStdString();
+        EXPECT_EQ(files.filter(QStringLiteral("(副)")).size(), 4) << extension.toStdString();
+        for (const QString& file : files) {
+            EXPECT_LE(file.toUtf8().size(), 255) << file.toStdString();
+            if (file.endsWith(QStringLiteral(".pdf")) && QFileInfo(Out(file)).size() > 0) {
+                EXPECT_TRUE(QpdfAccepts(Out(file))) << file.toStdString();
+            }
+            QFile::remove(Out(file));
+        }
+    }
+}
+
+TEST_F(CaptureFileExportTest, FilesThatCannotBeWrittenFailTheRunWithTheirCount)
+{
+    InvoiceRecord broken = Local("b.pdf", "not a pdf");
+    InvoiceRecord fine = Local("a.jpg", Jpeg());
+    fine.annexid = "1";
+    attachments["1"] = {library + "/gone.png", Put(library, "s.jpg", Jpeg())};
+    job.records = {broken, fine};
+    job.chosenPath = Out("X");
+    job.extension = ".jpg";
+    job.withAttachments = true;
+    EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportResult(FileExportOutcome::Failed, 2));
+    EXPECT_EQ(FilesIn(out), QStringList({"X0002.jpg", "X0002_附件2.jpg"}));
+
+    // A picture that cannot become a PDF.
+    job.records = {Local("c.jpg", "not a picture")};
+    job.chosenPath = Out("Y");
+    job.extension = ".pdf";
+    EXPECT_EQ(CaptureFileExports::ExportPdfFiles(job), FileExportResult(FileExportOutcome::Failed, 1));
+    EXPECT_EQ(FilesIn(out).filter(QStringLiteral("Y")), QStringList());
+}
+
+TEST_F(CaptureFileExportTest, PdfListWritesAFullLengthNameOverTheOldFile)
+{
+    QV_NEED_READER(HasPdfinfo() && HasQpdf(), "poppler-utils and qpdf");
+    job.records = {Local("a.jpg", Jpeg()), Local("p.pdf", PdfOfWidths(library, {1, 2}))};
+    const QString name = QString(83, QChar(u'票')) + QStringLiteral("ab.pdf");
+    ASSERT_EQ(name.toUtf8().size(), 255);
+    job.chosenPath = Put(out, name, "old");
+    EXPECT_EQ(CaptureFileExports::ExportPdfList(job), FileExportResult());
+    EXPECT_EQ(PdfinfoPages(job.chosenPath), 3);
+    EXPECT_TRUE(QpdfAccepts(job.chosenPath));
+    EXPECT_EQ(FilesIn(out), QStringList{name});
 }
 
 } // namespace

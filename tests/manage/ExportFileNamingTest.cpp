@@ -31,6 +31,9 @@ protected:
 TEST_F(ExportFileNamingTest, FixedNamesCarryTheServerDate)
 {
     EXPECT_EQ(TemplateFileName(QStringLiteral("A")), QStringLiteral("A_20250808"));
+    // Template names come from the cloud service: no sub-folder, no hidden file.
+    EXPECT_EQ(TemplateFileName(QStringLiteral("a/b")), QStringLiteral("ab_20250808"));
+    EXPECT_EQ(TemplateFileName(QStringLiteral("../.x")), QStringLiteral("x_20250808"));
     EXPECT_EQ(NoTemplateFileName(), QStringLiteral("未选择模板_20250808"));
     EXPECT_EQ(GoodsDetailFileName(), QStringLiteral("货物明细_20250808"));
     EXPECT_EQ(InvoiceDetailFileName(), QStringLiteral("发票明细_20250808"));
@@ -90,7 +93,7 @@ TEST_F(ExportFileNamingTest, NameFromFields)
         {{"inputer"}, "导出人"},
         {{"commodityName"}, "螺丝"},
         {{"long"}, QString(30, u'长')},
-        {{"bad"}, "..ab"},
+        {{"bad"}, "ab"},
         {{"missing"}, ""},
     };
     for (const Case& c : cases) {
@@ -119,10 +122,12 @@ TEST_F(ExportFileNamingTest, NameFromFieldsFitsAFileSystemName)
     EXPECT_GE(name.toUtf8().size(), 252);
     EXPECT_TRUE(name.startsWith(QString(30, QChar(0x7968)) + u'_'));
 
-    // A name that would lead out of the folder falls back to the default name.
+    // A name that would lead out of the folder falls back to the default name; leading dots go.
     UseNaming(qvtest::NamingTemplate({{1, {Field("dots", "点")}}}));
     r.fields = {Field("dots", "点", "..")};
     EXPECT_EQ(BuildSingleFileNames({r}), QStringLiteral("发票影像_202508080001"));
+    r.fields = {Field("dots", "点", "../../x")};
+    EXPECT_EQ(BuildSingleFileNames({r}), QStringLiteral("x"));
 }
 
 } // namespace

@@ -107,7 +107,7 @@ TEST_F(ExportOptionsDialogTest, ExcelNeedsATemplate)
     EXPECT_TRUE(dialog.isVisible());
 }
 
-TEST_F(ExportOptionsDialogTest, AnExistingWorkbookIsReplacedOnlyOnYes)
+TEST_F(ExportOptionsDialogTest, AnExistingWorkbookIsReplacedOnlyOnYesAndNeverDeletedEarly)
 {
     UseTemplates({"A"});
     const QString folder = qvtest::MakeTempFolder();
@@ -129,7 +129,8 @@ TEST_F(ExportOptionsDialogTest, AnExistingWorkbookIsReplacedOnlyOnYes)
     boxes.QueueAnswer(QMessageBox::Yes);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_FALSE(QFile::exists(existing));
+    // The writer replaces it once the new book is whole; a failed export keeps it.
+    EXPECT_EQ(qvtest::ReadFile(existing), "old");
     EXPECT_EQ(dialog.GetPathName() + dialog.m_strFileExt, existing);
     EXPECT_EQ(dialog.m_nSheetKind, 1);
 }

@@ -7,10 +7,10 @@
 namespace CaptureFileExports {
 
 // One image per invoice named by the naming rule, with its attachments and its voucher as JPEG.
-FileExportOutcome ExportImages(const FileExportJob& job);
+FileExportResult ExportImages(const FileExportJob& job);
 // One PDF document at job.chosenPath holding every invoice's pages, attachments and voucher.
-FileExportOutcome ExportPdfList(const FileExportJob& job);
+FileExportResult ExportPdfList(const FileExportJob& job);
 // One PDF per invoice named by the naming rule, with its attachments and its voucher beside it.
-FileExportOutcome ExportPdfFiles(const FileExportJob& job);
+FileExportResult ExportPdfFiles(const FileExportJob& job);
 
 } // namespace CaptureFileExports

@@ -4,6 +4,7 @@
 #include "core/TextUtils.h"
 #include "manage/export/ExportFieldText.h"
 #include "manage/export/ExportFileNaming.h"
+#include "manage/export/files/ExportFileOps.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ QString CaptureFileNamer::DefaultName()
 {
     ++m_nRunning;
     return m_strFolder +
-           FitFileName(m_strStem + QStringLiteral("%1").arg(m_nRunning, 4, 10, QLatin1Char('0')),
-                       m_job.extension) +
+           FitExportName(m_strStem + QStringLiteral("%1").arg(m_nRunning, 4, 10, QLatin1Char('0')),
+                         m_job.extension) +
            m_job.extension;
 }
 
@@ -80,7 +81,7 @@ QString CaptureFileNamer::CustomName(const InvoiceRecord& record) const
             name.truncate(kMaxNameChars);
         SanitizeFileName(name);
     }
-    return FitFileName(name, m_job.extension);
+    return FitExportName(CleanFileName(name), m_job.extension);
 }
 
 QString CaptureFileNamer::TargetFor(const InvoiceRecord& record, int index)

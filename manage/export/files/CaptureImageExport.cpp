@@ -14,47 +14,53 @@ public:
     {
     }
 
-    FileExportOutcome Export();
+    FileExportResult Export();
 
 private:
     void WriteInvoice(const InvoiceRecord& record, int index, const QString& target) override;
-    void WritePicture(const InvoiceRecord& record, const QString& target);
+    bool WritePicture(const InvoiceRecord& record, const QString& target);
     void WriteAttachments(const InvoiceRecord& record, const QString& base);
     void WriteVoucher(const InvoiceRecord& record, const QString& base);
+    // The first page of a PDF copied into scratch, as a JPEG in scratch; empty when none came.
+    QString FirstPageOf(const QString& pdf, bool (*fetch)(const QString&, const QString&));
 
     PdfEngine m_engine;
     QString m_strOpenPath;
 };
 
-FileExportOutcome ImageExportRun::Export()
+FileExportResult ImageExportRun::Export()
 {
-    const FileExportOutcome outcome = Run(QStringLiteral("图片导出:"));
-    if (outcome == FileExportOutcome::Finished && m_job.openAfterExport && !m_strOpenPath.isEmpty() &&
+    const FileExportResult result = Run(QStringLiteral("图片导出:"));
+    if (result.outcome != FileExportOutcome::Stopped && m_job.openAfterExport && !m_strOpenPath.isEmpty() &&
         QFile::exists(m_strOpenPath))
         OpenAfterExport(m_strOpenPath);
-    return outcome;
+    return result;
 }
 
 void ImageExportRun::WriteInvoice(const InvoiceRecord& record, int index, const QString& target)
 {
     if (WantsInvoiceFile(record) && HasCapturedPicture(record.collectionType))
-        WritePicture(record, target);
+        Wrote(WritePicture(record, target));
     WriteAttachments(record, target);
     WriteVoucher(record, target);
     if (index == 0)
         m_strOpenPath = target;
 }
 
-void ImageExportRun::WritePicture(const InvoiceRecord& record, const QString& target)
+QString ImageExportRun::FirstPageOf(const QString& pdf, bool (*fetch)(const QString&, const QString&))
 {
-    if (!IsPdfName(record.imgPath)) {
-        CopyAsJpeg(record.imgPath, target);
-        return;
-    }
+    // Rendered from a private copy: the source and any PDF in the target folder stay untouched.
     const QString copy = m_scratch.Next(QStringLiteral(".pdf"));
-    const QString page = m_scratch.Next(QStringLiteral(".jpg"));
-    if (CopyReplacing(record.imgPath, copy) && RenderFirstPage(m_engine, copy, page))
-        CopyReplacing(page, target);
+    return fetch(pdf, copy) ? PdfPageAsJpeg(m_engine, copy, 0, m_scratch) : QString();
+}
+
+bool ImageExportRun::WritePicture(const InvoiceRecord& record, const QString& target)
+{
+    // Any other picture keeps its bytes, whatever its format, under the ".jpg" name.
+    if (!IsPdfName(record.imgPath))
+        return CopyReplacing(record.imgPath, target);
+    const QString page = FirstPageOf(record.imgPath, &CopyReplacing);
+    return !page.isEmpty() && CopyReplacing(page, target);
 }
 
 void ImageExportRun::WriteAttachments(const InvoiceRecord& record, const QString& base)
@@ -63,26 +69,24 @@ void ImageExportRun::WriteAttachments(const InvoiceRecord& record, const QString
         return;
     const QStringList paths = m_job.attachmentPaths(record.annexid);
     for (int k = 0; k < paths.size(); ++k)
-        CopyReplacing(paths[k],
-                      StemOf(base) + QStringLiteral("_附件%1").arg(k + 1) + LowerExtension(paths[k]));
+        Wrote(CopyReplacing(paths[k], SuffixedName(StemOf(base), QStringLiteral("_附件%1").arg(k + 1) +
+                                                                     LowerExtension(paths[k]))));
 }
 
 void ImageExportRun::WriteVoucher(const InvoiceRecord& record, const QString& base)
 {
     if (!m_job.withVouchers || record.voucherPath.isEmpty() || !IsPdfName(record.voucherPath))
         return;
-    // Converted from a private copy: a voucher PDF already in the target folder stays untouched.
-    const QString copy = m_scratch.Next(QStringLiteral(".pdf"));
-    const QString page = m_scratch.Next(QStringLiteral(".jpg"));
-    if (FetchVoucher(record.voucherPath, copy) && RenderFirstPage(m_engine, copy, page))
-        CopyReplacing(page, StemOf(base) + QStringLiteral("_查验凭证.jpg"));
+    const QString page = FirstPageOf(record.voucherPath, &FetchVoucher);
+    Wrote(!page.isEmpty() &&
+          CopyReplacing(page, SuffixedName(StemOf(base), QStringLiteral("_查验凭证.jpg"))));
 }
 
 } // namespace
 
 namespace CaptureFileExports {
 
-FileExportOutcome ExportImages(const FileExportJob& job)
+FileExportResult ExportImages(const FileExportJob& job)
 {
     return ImageExportRun(job).Export();
 }

@@ -143,7 +143,7 @@ void PdfListRun::PlaceVoucher(const InvoiceRecord& record)
 
 namespace CaptureFileExports {
 
-FileExportOutcome ExportPdfList(const FileExportJob& job)
+FileExportResult ExportPdfList(const FileExportJob& job)
 {
     return PdfListRun(job).Run();
 }

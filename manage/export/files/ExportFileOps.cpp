@@ -1,6 +1,8 @@
 #include "manage/export/files/ExportFileOps.h"
 
+#include "capture/ImageLibrary.h"
 #include "cloud/requests/DownloadRequests.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/TextUtils.h"
 #include "core/image/ImageFiles.h"
@@ -9,22 +11,16 @@
 #include "shell/FileOpener.h"
 #include "shell/controls/CDlgProgress.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
-#include <QImage>
 #include <QRegularExpression>
 #include <QThread>
 
 namespace {
 
-constexpr int kJpegQuality = 90;
-
-bool IsJpegData(const QByteArray& bytes)
-{
-    return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
-}
+// What the runs add to a namer's name before its extension: a "(副N)" for a name clash, then the
+// longest attachment suffix ("_附件N_<extension of up to 10 characters>不能转PDF文件").
+const QString kSuffixRoom = QStringLiteral("(副9999)_附件9999_0123456789不能转PDF文件");
 
 } // namespace
 
@@ -61,7 +57,7 @@ bool HasCapturedPicture(int collectionType)
 bool CopyReplacing(const QString& source, const QString& target)
 {
     const QByteArray bytes = ReadWholeFile(source);
-    return !bytes.isNull() && WriteWholeFile(target, bytes);
+    return !bytes.isNull() && FileReplacement::Write(target, bytes);
 }
 
 bool FetchVoucher(const QString& voucherPath, const QString& target)
@@ -71,20 +67,29 @@ bool FetchVoucher(const QString& voucherPath, const QString& target)
     return CopyReplacing(voucherPath, target);
 }
 
-bool CopyAsJpeg(const QString& source, const QString& target)
+bool DownloadReplacing(const QString& cloudName, const QString& target, ExportScratch& scratch)
 {
-    const QByteArray bytes = ReadWholeFile(source);
-    if (bytes.isEmpty())
-        return false;
-    if (IsJpegData(bytes))
-        return WriteWholeFile(target, bytes);
-    QImage picture;
-    if (!picture.loadFromData(bytes))
-        return false;
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    return picture.save(&buffer, "JPEG", kJpegQuality) && WriteWholeFile(target, jpeg);
+    const QString copy = scratch.Next(QStringLiteral(".part"));
+    const bool written =
+        CDownloadRequests::DownloadImg(copy, cloudName, true) == 0 && CopyReplacing(copy, target);
+    QFile::remove(copy);
+    return written;
+}
+
+bool WriteEmptyFile(const QString& target)
+{
+    return FileReplacement::Write(target, QByteArray());
+}
+
+QString FitExportName(const QString& name, const QString& extension)
+{
+    return FitFileName(name, kSuffixRoom + extension);
+}
+
+QString SuffixedName(const QString& stem, const QString& suffix)
+{
+    const qsizetype slash = stem.lastIndexOf(u'/');
+    return stem.left(slash + 1) + FitFileName(stem.mid(slash + 1), suffix) + suffix;
 }
 
 QString LowerExtension(const QString& path)
@@ -137,13 +142,31 @@ QString ExportScratch::Next(const QString& suffix)
     return m_dir.path() + QStringLiteral("/%1").arg(++m_nCounter) + suffix;
 }
 
+QString PdfPageAsJpeg(PdfEngine& engine, const QString& pdf, int index, ExportScratch& scratch,
+                      int* pageCount)
+{
+    const QString png = scratch.Next(QStringLiteral(".png"));
+    const QString jpg = png.chopped(4) + QStringLiteral(".jpg");
+    int count = 0;
+    const bool rendered = ConvertPdfToPng(engine, pdf, png, index, &count) == 1 && index < count;
+    if (pageCount)
+        *pageCount = count;
+    if (!rendered) {
+        QFile::remove(png);
+        return {};
+    }
+    return ConvertImageFile(jpg, png) ? jpg : QString(); // the PNG is gone either way
+}
+
 QStringList RenderPdfPages(PdfEngine& engine, const QString& pdf, ExportScratch& scratch)
 {
     QStringList pages;
-    for (int k = 0;; ++k) {
-        const QString page = scratch.Next(QStringLiteral(".jpg"));
-        if (engine.SavePdfPageAsJpeg(pdf, page, k) != 1 || !QFile::exists(page))
+    int count = 1;
+    for (int k = 0; k < count; ++k) {
+        const QString page = PdfPageAsJpeg(engine, pdf, k, scratch, &count);
+        if (page.isEmpty())
             return pages;
         pages.append(page);
     }
+    return pages;
 }

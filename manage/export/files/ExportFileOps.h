@@ -25,11 +25,20 @@ bool HasCapturedPicture(int collectionType);
 // downloaded, any other is a local file.
 bool FetchVoucher(const QString& voucherPath, const QString& target);
 
+class ExportScratch;
+
 // Copies source over target through a temporary file, so a failure keeps a good target.
 bool CopyReplacing(const QString& source, const QString& target);
-// Writes the picture at source to target as JPEG: JPEG bytes unchanged, another decodable
-// picture encoded again. False when nothing was written.
-bool CopyAsJpeg(const QString& source, const QString& target);
+// A cloud file (descrambled) over target, through a download into scratch.
+bool DownloadReplacing(const QString& cloudName, const QString& target, ExportScratch& scratch);
+// An empty file at target (an existing one is replaced).
+bool WriteEmptyFile(const QString& target);
+
+// name cut so that it fits 255 bytes together with extension and whatever a run adds to it (a
+// "(副N)" on a clash, an attachment's or voucher's suffix); a character is never cut in half.
+QString FitExportName(const QString& name, const QString& extension);
+// stem (a path) with suffix appended, its file name cut so that the result fits 255 bytes.
+QString SuffixedName(const QString& stem, const QString& suffix);
 // The real extension of a file name in lower case with its dot (".jpeg"), when it is 1 to 10
 // letters or digits; else the empty text.
 QString LowerExtension(const QString& path);
@@ -61,5 +70,9 @@ private:
     int m_nCounter = 0;
 };
 
+// Page index (from 0) of a PDF as a JPEG file in scratch, rendered to PNG and converted; the
+// empty text when it cannot be made. pageCount receives the document's page count (0 unreadable).
+QString PdfPageAsJpeg(PdfEngine& engine, const QString& pdf, int index, ExportScratch& scratch,
+                      int* pageCount = nullptr);
 // The pages of a PDF as JPEG files in scratch, in order; none when it cannot be rendered.
 QStringList RenderPdfPages(PdfEngine& engine, const QString& pdf, ExportScratch& scratch);

@@ -39,3 +39,16 @@ struct FileExportJob {
 // How a run ended: Stopped when the user cancelled or abandoned it at a file conflict, Failed
 // when the output could not be written.
 enum class FileExportOutcome { Finished, Stopped, Failed };
+
+// A run's end with the number of files it meant to write but could not. A run that missed a file
+// never ends as Finished.
+struct FileExportResult {
+    FileExportResult(FileExportOutcome end = FileExportOutcome::Finished, int notWritten = 0)
+        : outcome(end), unwritten(notWritten)
+    {
+    }
+    bool operator==(const FileExportResult&) const = default;
+
+    FileExportOutcome outcome;
+    int unwritten;
+};

@@ -10,11 +10,11 @@ class PdfEngine;
 namespace ManageFileExports {
 
 // One PDF document at job.chosenPath: per record its picture, voucher and attachments.
-FileExportOutcome ExportPdf(const FileExportJob& job);
+FileExportResult ExportPdf(const FileExportJob& job);
 // Per record "<typed name><nnnn>.jpg" with its voucher and attachments beside it.
-FileExportOutcome ExportImages(const FileExportJob& job);
+FileExportResult ExportImages(const FileExportJob& job);
 // Per record "<typed name><nnnn>.pdf" with its voucher and attachments beside it.
-FileExportOutcome ExportPdfFiles(const FileExportJob& job);
+FileExportResult ExportPdfFiles(const FileExportJob& job);
 
 // The server file names of a record's attachments (purchase or reimbursement list by its business
 // type); a refusal shows the server's message and keeps what came back.

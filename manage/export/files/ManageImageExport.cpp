@@ -1,4 +1,3 @@
-#include "cloud/requests/DownloadRequests.h"
 #include "manage/export/files/ManageFileExports.h"
 #include "manage/export/files/ManageInvoiceFileRun.h"
 #include "render/pages/VirtualInvoiceImage.h"
@@ -12,30 +11,31 @@ class ManageImageRun : public ManageInvoiceFileRun {
 public:
     using ManageInvoiceFileRun::ManageInvoiceFileRun;
 
-    FileExportOutcome Export();
+    FileExportResult Export();
 
 private:
     void WriteInvoice(const InvoiceRecord& record, int index, const QString& target) override;
-    void WritePicture(const InvoiceRecord& record, const QString& target);
+    bool WritePicture(const InvoiceRecord& record, const QString& target);
     // The voucher's first page beside the target; its path, or the empty text.
     QString WriteVoucher(const InvoiceRecord& record, const QString& stem);
     void WriteAttachments(const InvoiceRecord& record, const QString& stem);
+    bool WriteAttachment(const QString& name, const QString& base);
 
     QString m_strOpenPath;
 };
 
-FileExportOutcome ManageImageRun::Export()
+FileExportResult ManageImageRun::Export()
 {
-    const FileExportOutcome outcome = Run(QStringLiteral("图片导出:"));
-    if (outcome == FileExportOutcome::Finished && m_job.openAfterExport && !m_strOpenPath.isEmpty())
+    const FileExportResult result = Run(QStringLiteral("图片导出:"));
+    if (result.outcome != FileExportOutcome::Stopped && m_job.openAfterExport && !m_strOpenPath.isEmpty())
         OpenAfterExport(m_strOpenPath);
-    return outcome;
+    return result;
 }
 
 void ManageImageRun::WriteInvoice(const InvoiceRecord& record, int, const QString& target)
 {
     if (m_job.withInvoices)
-        WritePicture(record, target);
+        Wrote(WritePicture(record, target));
     QString shown = target;
     if (const QString voucher = WriteVoucher(record, StemOf(target)); !voucher.isEmpty())
         shown = voucher;
@@ -45,16 +45,14 @@ void ManageImageRun::WriteInvoice(const InvoiceRecord& record, int, const QStrin
         m_strOpenPath = shown;
 }
 
-void ManageImageRun::WritePicture(const InvoiceRecord& record, const QString& target)
+bool ManageImageRun::WritePicture(const InvoiceRecord& record, const QString& target)
 {
     if (HasCapturedPicture(record.collectionType)) {
         ScratchFileGuard picture(FetchCloudPicture(m_engine, record.imgPath));
-        if (!picture.Path().isEmpty())
-            CopyReplacing(picture.Path(), target);
-        if (QFile::exists(target))
-            return;
+        if (!picture.Path().isEmpty() && CopyReplacing(picture.Path(), target))
+            return true;
     }
-    ExportVirtualImage(target, record);
+    return !ExportVirtualImage(target, record).isEmpty();
 }
 
 QString ManageImageRun::WriteVoucher(const InvoiceRecord& record, const QString& stem)
@@ -62,8 +60,8 @@ QString ManageImageRun::WriteVoucher(const InvoiceRecord& record, const QString&
     if (!m_job.withVouchers || record.voucherPath.isEmpty() || !IsPdfName(record.voucherPath))
         return {};
     ScratchFileGuard page(FetchCloudPicture(m_engine, record.voucherPath));
-    const QString target = stem + QStringLiteral("_查验凭证.jpg");
-    return !page.Path().isEmpty() && CopyReplacing(page.Path(), target) ? target : QString();
+    const QString target = SuffixedName(stem, QStringLiteral("_查验凭证.jpg"));
+    return Wrote(!page.Path().isEmpty() && CopyReplacing(page.Path(), target)) ? target : QString();
 }
 
 void ManageImageRun::WriteAttachments(const InvoiceRecord& record, const QString& stem)
@@ -71,31 +69,32 @@ void ManageImageRun::WriteAttachments(const InvoiceRecord& record, const QString
     if (!m_job.withAttachments || record.annexid.isEmpty())
         return;
     const QStringList names = ManageFileExports::CloudAttachments(record);
-    for (int j = 0; j < names.size(); ++j) {
-        const QString base = stem + QStringLiteral("_附件%1").arg(j + 1);
-        switch (KindOf(names[j])) {
-        case AttachmentKind::Pdf: {
-            ScratchFileGuard page(FetchCloudPicture(m_engine, names[j]));
-            if (!page.Path().isEmpty())
-                CopyReplacing(page.Path(), base + QStringLiteral(".jpg"));
-            break;
-        }
-        case AttachmentKind::Jpeg:
-            CDownloadRequests::DownloadImg(base + QStringLiteral(".jpg"), names[j], true);
-            break;
-        case AttachmentKind::Other: // its own bytes, named for what it is
-            CDownloadRequests::DownloadImg(base + u'_' + KindText(names[j]) + QStringLiteral("不能转JPG.jpg"),
-                                           names[j], true);
-            break;
-        }
+    for (int j = 0; j < names.size(); ++j)
+        Wrote(WriteAttachment(names[j], stem + QStringLiteral("_附件%1").arg(j + 1)));
+}
+
+bool ManageImageRun::WriteAttachment(const QString& name, const QString& base)
+{
+    switch (KindOf(name)) {
+    case AttachmentKind::Pdf: {
+        ScratchFileGuard page(FetchCloudPicture(m_engine, name));
+        return !page.Path().isEmpty() &&
+               CopyReplacing(page.Path(), SuffixedName(base, QStringLiteral(".jpg")));
     }
+    case AttachmentKind::Jpeg:
+        return DownloadReplacing(name, SuffixedName(base, QStringLiteral(".jpg")), m_scratch);
+    case AttachmentKind::Other: // its own bytes, named for what it is
+        return DownloadReplacing(
+            name, SuffixedName(base, u'_' + KindText(name) + QStringLiteral("不能转JPG.jpg")), m_scratch);
+    }
+    return false;
 }
 
 } // namespace
 
 namespace ManageFileExports {
 
-FileExportOutcome ExportImages(const FileExportJob& job)
+FileExportResult ExportImages(const FileExportJob& job)
 {
     return ManageImageRun(job).Export();
 }

@@ -8,7 +8,7 @@ QString ManageInvoiceFileRun::TargetFor(const InvoiceRecord&, int index)
     const qsizetype slash = m_job.chosenPath.lastIndexOf(u'/');
     const QString name =
         m_job.chosenPath.mid(slash + 1) + QStringLiteral("%1").arg(index + 1, 4, 10, QLatin1Char('0'));
-    return m_job.chosenPath.left(slash + 1) + FitFileName(name, m_job.extension) + m_job.extension;
+    return m_job.chosenPath.left(slash + 1) + FitExportName(name, m_job.extension) + m_job.extension;
 }
 
 ManageInvoiceFileRun::AttachmentKind ManageInvoiceFileRun::KindOf(const QString& serverName)

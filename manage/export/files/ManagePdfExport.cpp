@@ -54,10 +54,8 @@ FileExportOutcome ManagePdfRun::Run()
         ShowExportProgress(m_job.progress, i + 1, n);
     }
     // What was placed is written also after a cancel or a failed picture.
-    if (!m_document.SaveToFile(m_job.chosenPath)) {
-        ShowExportError(QStringLiteral("导出文件保存失败,请确认文件未被占用且目录可以写入!"));
-        return Close(FileExportOutcome::Failed);
-    }
+    if (!m_document.SaveToFile(m_job.chosenPath))
+        return Close(FileExportOutcome::Failed); // the caller reports it
     if (m_job.openAfterExport)
         OpenAfterExport(m_job.chosenPath);
     return outcome == FileExportOutcome::Finished ? outcome : Close(outcome);
@@ -100,7 +98,7 @@ void ManagePdfRun::PlaceAttachments(const InvoiceRecord& record)
 
 namespace ManageFileExports {
 
-FileExportOutcome ExportPdf(const FileExportJob& job)
+FileExportResult ExportPdf(const FileExportJob& job)
 {
     return ManagePdfRun(job).Run();
 }

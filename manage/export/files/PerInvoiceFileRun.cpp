@@ -9,7 +9,14 @@ bool PerInvoiceFileRun::WantsInvoiceFile(const InvoiceRecord& record) const
     return m_job.withInvoices || (record.invoiceType == 101 && m_job.withAttachments);
 }
 
-FileExportOutcome PerInvoiceFileRun::Run(const QString& title)
+bool PerInvoiceFileRun::Wrote(bool written)
+{
+    if (!written)
+        ++m_nUnwritten;
+    return written;
+}
+
+FileExportResult PerInvoiceFileRun::Run(const QString& title)
 {
     const int n = int(m_job.records.size());
     StartExportProgress(m_job.progress, n, title);
@@ -21,14 +28,14 @@ FileExportOutcome PerInvoiceFileRun::Run(const QString& title)
             if (outcome == ExportConflictResolver::Outcome::Abort) {
                 if (m_job.progress)
                     m_job.progress->CloseDialog();
-                return FileExportOutcome::Stopped;
+                return {FileExportOutcome::Stopped, m_nUnwritten};
             }
             if (outcome == ExportConflictResolver::Outcome::Write)
                 WriteInvoice(record, i, target);
         }
         if (!ExportStillRunning(m_job.progress))
-            return FileExportOutcome::Stopped;
+            return {FileExportOutcome::Stopped, m_nUnwritten};
         ShowExportProgress(m_job.progress, i + 1, n);
     }
-    return FileExportOutcome::Finished;
+    return {m_nUnwritten > 0 ? FileExportOutcome::Failed : FileExportOutcome::Finished, m_nUnwritten};
 }

@@ -6,13 +6,14 @@
 
 // The loop of the exports that write files per invoice: skip invoices without a picture, name
 // the target, settle a conflict with an existing file, let the subclass write, and report
-// progress; a cancel or an abandoned conflict ends the run.
+// progress; a cancel or an abandoned conflict ends the run. A run that missed a file it meant to
+// write ends Failed with their count.
 class PerInvoiceFileRun {
 public:
     explicit PerInvoiceFileRun(const FileExportJob& job);
     virtual ~PerInvoiceFileRun() = default;
 
-    FileExportOutcome Run(const QString& title);
+    FileExportResult Run(const QString& title);
 
 protected:
     // False for an invoice that is skipped without a file.
@@ -22,10 +23,13 @@ protected:
     virtual void WriteInvoice(const InvoiceRecord& record, int index, const QString& target) = 0;
     // True when the invoice's own file is written: with "发票", or an attachment row with "附件".
     bool WantsInvoiceFile(const InvoiceRecord& record) const;
+    // Counts a file the run meant to write when written is false; returns written.
+    bool Wrote(bool written);
 
     const FileExportJob& m_job;
     ExportScratch m_scratch;
 
 private:
     ExportConflictResolver m_resolver;
+    int m_nUnwritten = 0;
 };

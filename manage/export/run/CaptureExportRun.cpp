@@ -61,7 +61,7 @@ Outcome ExportFiles(ICaptureExportHost& host, const CCDlgBillManageExportDoc& di
             it = read->insert(ids, host.AttachmentPaths(ids));
         return *it;
     };
-    return ExportDialogJob::Run(worker, job, host.HostWindow()) == FileExportOutcome::Finished
+    return ExportDialogJob::Run(worker, job, host.HostWindow()).outcome == FileExportOutcome::Finished
                ? Outcome::Finished
                : Outcome::Stopped;
 }

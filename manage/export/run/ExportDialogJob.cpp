@@ -34,19 +34,28 @@ Worker Prepare(const CCDlgBillManageExportDoc& dialog, const Workers& workers,
     return worker;
 }
 
-FileExportOutcome Run(Worker worker, FileExportJob& job, QWidget* parent)
+FileExportResult Run(Worker worker, FileExportJob& job, QWidget* parent)
 {
     CDlgProgress progress(parent);
     job.progress = &progress;
-    FileExportOutcome outcome = FileExportOutcome::Finished;
-    const int result = RunWithProgress(progress, [&] { outcome = worker(job); });
+    FileExportResult result;
+    const int answer = RunWithProgress(progress, [&] { result = worker(job); });
     job.progress = nullptr;
-    if (outcome == FileExportOutcome::Failed)
+    if (result.unwritten > 0)
+        ShowMessageBox(parent, FailureLine(result), QMessageBox::Ok, QMessageBox::Warning);
+    else if (result.outcome == FileExportOutcome::Failed)
         ShowMessageBox(parent, QStringLiteral("导出文件保存失败,请确认文件未被占用且目录可以写入!"),
                        QMessageBox::Ok, QMessageBox::Critical);
-    if (result != QDialog::Accepted && outcome == FileExportOutcome::Finished)
-        return FileExportOutcome::Stopped;
-    return outcome;
+    if (answer != QDialog::Accepted && result.outcome == FileExportOutcome::Finished)
+        result.outcome = FileExportOutcome::Stopped;
+    return result;
+}
+
+QString FailureLine(const FileExportResult& result)
+{
+    if (result.unwritten > 0)
+        return QStringLiteral("有 %1 个文件未能导出").arg(result.unwritten);
+    return result.outcome == FileExportOutcome::Failed ? QStringLiteral("导出文件保存失败") : QString();
 }
 
 } // namespace ExportDialogJob
