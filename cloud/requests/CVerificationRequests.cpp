@@ -13,6 +13,7 @@
 #include "core/config/SystemSettingInfo.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -28,12 +29,19 @@ QString WithTailThen(const CloudForm& head, const CloudForm& after)
     return head.Fields() + u'&' + CloudForm::Tail() + u'&' + after.Fields();
 }
 
+// A row without an image of its own gets a name no other voucher in today's folder has.
 QString VoucherTarget(int collectionType, const InvoiceElementInfo& elements)
 {
-    if (collectionType != kExcelRows)
+    if (collectionType != kExcelRows && !elements.imgPath.isEmpty())
         return VoucherPathBeside(elements.imgPath);
-    return TodaysImageFolder().filePath(QStringLiteral("Excel_") + FormatServerTime(kServerTimeMs) +
-                                        QStringLiteral("_凭证.pdf"));
+    const QDir day = TodaysImageFolder();
+    const QString stem =
+        (collectionType == kExcelRows ? QStringLiteral("Excel_") : QStringLiteral("Voucher_")) +
+        FormatServerTime(kServerTimeMs);
+    QString target = day.filePath(stem + QStringLiteral("_凭证.pdf"));
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = day.filePath(stem + QStringLiteral("_%1_凭证.pdf").arg(n));
+    return target;
 }
 
 void ReadVerifiedInvoice(const Json::Value& e, int collectionType, const InvoiceElementInfo& elements,

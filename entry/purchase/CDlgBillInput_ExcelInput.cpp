@@ -134,10 +134,13 @@ void CDlgBillInput_ExcelInput::OnBnClickedImportExcel()
 
 bool CDlgBillInput_ExcelInput::ImportInto(const QStringList& paths)
 {
-    if (m_pDoc)
+    // Every import starts empty: rows of an earlier, failed try are never sent again.
+    if (m_pDoc) {
         m_pDoc->m_vecFailedRows.clear();
-    else
+    } else {
+        m_vecAcceptedRows.clear();
         m_vecRejectedRows.clear();
+    }
     for (const QString& path : paths) {
         QList<InvoiceElementInfo> accepted, rejected;
         if (ReadExcelRows(path, accepted, rejected) != 0) {

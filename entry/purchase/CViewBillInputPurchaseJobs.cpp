@@ -152,7 +152,8 @@ void CViewBillInputPurchase::ThreadScan(CaptureThreadContext context, int uid, i
     for (;;) {
         const QString path = NewScratchFile(extension);
         const int scanned = path.isEmpty() ? IScannerKit::kScanFailed : kit.ScanImage(path);
-        // Only a page the scanner wrote goes up, and only an uploaded one may go away.
+        // Only a page the scanner wrote goes up; without the image kept, the page goes from
+        // scratch whether or not the service took it.
         if (scanned == IScannerKit::kScanDone && QFileInfo(path).size() > 0) {
             QString message;
             const bool uploaded = CInputRequests::InputInvoicePur(uid, kWayScanner, path,
@@ -161,7 +162,7 @@ void CViewBillInputPurchase::ThreadScan(CaptureThreadContext context, int uid, i
                 firstUpload = false;
                 PostToUi([this] { StartRefresh(m_nRefreshPeriod); });
             }
-            if (uploaded && settings->IsSaveImage == 0)
+            if (settings->IsSaveImage == 0)
                 QFile::remove(path);
         } else {
             QFile::remove(path);

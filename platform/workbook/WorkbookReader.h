@@ -21,6 +21,10 @@ public:
     {
         return m_sheet.RowsWithValues(fromRow, firstColumn, lastColumn);
     }
+    int LastRowIn(int firstColumn, int lastColumn) const
+    {
+        return m_sheet.LastRowIn(firstColumn, lastColumn);
+    }
 
     CellKind Kind(int row, int column) const { return m_sheet.At(row, column).kind; }
     bool IsDate(int row, int column) const { return m_sheet.At(row, column).isDate; }

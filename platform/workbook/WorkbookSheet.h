@@ -25,6 +25,8 @@ public:
     // The rows from fromRow on that hold a value in columns firstColumn up to (not including)
     // lastColumn, in order; found without visiting the empty rows between.
     std::vector<int> RowsWithValues(int fromRow, int firstColumn, int lastColumn) const;
+    // One past the last row holding a value in columns [firstColumn, lastColumn); 0 when none.
+    int LastRowIn(int firstColumn, int lastColumn) const;
 
 private:
     std::map<int, std::map<int, WorkbookCell>> m_rows;

@@ -2,6 +2,7 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "core/Conversions.h"
+#include "core/ServerClock.h"
 #include "standin/StandinWire.h"
 #include "support/Sandbox.h"
 
@@ -97,6 +98,25 @@ TEST_F(VerificationTest, ExcelRowsGetTheirVoucherInTheDaysFolder)
     EXPECT_TRUE(record.voucherPath.contains(QStringLiteral("/Excel_")));
     EXPECT_TRUE(record.voucherPath.endsWith(QStringLiteral("_凭证.pdf")));
     EXPECT_TRUE(QFile::exists(record.voucherPath));
+}
+
+TEST_F(VerificationTest, RecordsWithoutAnImageGetVouchersOfTheirOwnInTheDaysFolder)
+{
+    const QString today = m_library + FormatServerTime(5) + u'/';
+    QStringList vouchers;
+    for (int collectionType : {5, 5, 3, 3}) {
+        InvoiceElementInfo e = Elements();
+        e.invoiceType = 4;
+        InvoiceRecord record;
+        QString message;
+        ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(collectionType, record, 0, 1, message, 0, 0, e), 0);
+        EXPECT_TRUE(record.voucherPath.startsWith(today))
+            << record.voucherPath.toStdString();
+        EXPECT_TRUE(QFile::exists(record.voucherPath));
+        vouchers << record.voucherPath;
+    }
+    vouchers.removeDuplicates();
+    EXPECT_EQ(vouchers.size(), 4);
 }
 
 TEST_F(VerificationTest, NoAnswerAServerFailureAndAnAnswerThatIsNotJson)

@@ -135,6 +135,25 @@ TEST_F(PurchaseExcelDialogTest, AnUnreadableBookKeepsTheDialogOpenAndTheRowsBefo
     ChooseFiles({}); // a cancelled choice leaves the rejected rows alone
     dialog.OnBnClickedImportExcel();
     EXPECT_EQ(dialog.m_vecRejectedRows.size(), 4);
+
+    // The next try starts empty: the first book's rows are not sent twice.
+    ChooseFiles({Book("second.xlsx")});
+    dialog.OnBnClickedImportExcel();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_vecAcceptedRows.size(), 4);
+    EXPECT_EQ(dialog.m_vecRejectedRows.size(), 4);
+}
+
+TEST_F(PurchaseExcelDialogTest, AStrayCellFarDownOutsideTheListsColumnsAddsNoRows)
+{
+    const QString path = qvtest::MakeTempFolder("stray") + "/stray.xlsx";
+    QList<Cell> cells = FixtureCells();
+    cells += {{1048575, 7, 't', "stray"}};
+    ASSERT_TRUE(qvtest::WriteXlsx(path, cells));
+    QList<InvoiceElementInfo> accepted, rejected;
+    ASSERT_EQ(CDlgBillInput_ExcelInput::ReadExcelRows(path, accepted, rejected), 0);
+    EXPECT_EQ(accepted.size(), 4);
+    EXPECT_EQ(rejected.size(), 4);
 }
 
 TEST_F(PurchaseExcelDialogTest, TheTemplateIsSavedWhereTheUserChose)

@@ -160,6 +160,19 @@ TEST_F(PurchaseJobsTest, TheScannerUploadsItsPagesOnceAndLeavesNoPageBehind)
     view.reset();
     EXPECT_TRUE(QDir(GetTempWorkDir()).entryList(QDir::Files).isEmpty());
 
+    // Without the image kept, a page the service refused goes from scratch too.
+    StandinScriptedAnswer refused;
+    refused.code = 7;
+    refused.msg = "上传失败";
+    Standin().Script().Add("/invoicepur/inputInvoicePur", refused);
+    Open();
+    Recorder().Clear();
+    view->OnBnClickedScannerInput();
+    Settle();
+    ASSERT_FALSE(Requests("/invoicepur/inputInvoicePur").empty());
+    view.reset();
+    EXPECT_TRUE(QDir(GetTempWorkDir()).entryList(QDir::Files).isEmpty());
+
     FailingKit failing;
     SetScannerKit(&failing);
     Open();
