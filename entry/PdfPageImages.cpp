@@ -83,6 +83,14 @@ QString PdfPageStem(const QString& pdfPath)
 
 QStringList WritePdfPageImages(PdfEngine& engine, const QString& pdfPath, PdfPageStyle style)
 {
+    const QStringList files = WriteFirstPdfPage(engine, pdfPath, style);
+    for (int i = 1; i < files.size(); ++i)
+        WritePdfPage(engine, pdfPath, style, i);
+    return files;
+}
+
+QStringList WriteFirstPdfPage(PdfEngine& engine, const QString& pdfPath, PdfPageStyle style)
+{
     const QString stem = PdfPageStem(pdfPath);
     QStringList files{PageFile(stem, style, 0)};
     QFile::remove(files[0]);
@@ -90,9 +98,13 @@ QStringList WritePdfPageImages(PdfEngine& engine, const QString& pdfPath, PdfPag
     RenderPage(engine, pdfPath, files[0], style, 0, pageCount);
     if (style == PdfPageStyle::VoucherFirst)
         return files;
-    for (int i = 1; i < pageCount; ++i) {
+    for (int i = 1; i < pageCount; ++i)
         files.append(PageFile(stem, style, i));
-        RenderPage(engine, pdfPath, files.last(), style, i, pageCount);
-    }
     return files;
+}
+
+bool WritePdfPage(PdfEngine& engine, const QString& pdfPath, PdfPageStyle style, int index)
+{
+    int pageCount = 0;
+    return RenderPage(engine, pdfPath, PageFile(PdfPageStem(pdfPath), style, index), style, index, pageCount);
 }

@@ -29,3 +29,9 @@ QString PdfPageStem(const QString& pdfPath);
 // file is deleted before it is rendered; a PDF that cannot be read leaves a list whose files may
 // not exist.
 QStringList WritePdfPageImages(PdfEngine& engine, const QString& pdfPath, PdfPageStyle style);
+
+// The same names, with only the first page written (the page count is read while writing it); the
+// viewers write the others when they show them.
+QStringList WriteFirstPdfPage(PdfEngine& engine, const QString& pdfPath, PdfPageStyle style);
+// Writes the file of page index (from 0); false when the PDF could not be read.
+bool WritePdfPage(PdfEngine& engine, const QString& pdfPath, PdfPageStyle style, int index);

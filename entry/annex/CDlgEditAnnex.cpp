@@ -328,8 +328,13 @@ void CDlgEditAnnex::OnBnClickedOk()
                        QMessageBox::Critical);
         return;
     }
-    // Both sides at once: the attachment rows list the invoice, the invoice lists the rows.
-    m_store.UpdateAnnexLinksOfAnnexes(m_invoice.id, ids.join(u','));
+    if (m_linkWriter) {
+        if (!m_linkWriter(this, m_invoice, ids))
+            return;
+    } else {
+        // Both sides at once: the attachment rows list the invoice, the invoice lists the rows.
+        m_store.UpdateAnnexLinksOfAnnexes(m_invoice.id, ids.join(u','));
+    }
     accept();
 }
 

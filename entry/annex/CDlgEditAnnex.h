@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class AnnexPreview;
 class AnnexScanJob;
@@ -38,6 +39,14 @@ public:
     // Mode 1 lists every attachment row of the store, mode 2 the rows given; the invoice's own
     // attachment ids start ticked.
     void SetBillInfo(int mode, QList<InvoiceRecord> rows, InvoiceRecord invoice);
+    // The reimbursement form whose invoice is edited (0 outside a form).
+    void SetFormId(int formId) { m_nFormId = formId; }
+    int FormId() const { return m_nFormId; }
+    // Binds the ticked ids to the invoice on OK; true when bound. Without one, the local store's
+    // links are written.
+    using LinkWriter =
+        std::function<bool(QWidget* parent, const InvoiceRecord& invoice, const QStringList& ids)>;
+    void SetLinkWriter(LinkWriter writer) { m_linkWriter = std::move(writer); }
 
     // The listed rows, in list order, and the ids (decimal) that are ticked.
     const QList<InvoiceRecord>& Rows() const { return m_vecRows; }
@@ -100,4 +109,6 @@ private:
     int m_bScanning = 0;
     QString m_strScanner;
     int m_nMode = 1;
+    int m_nFormId = 0;
+    LinkWriter m_linkWriter;
 };

@@ -11,6 +11,7 @@
 #include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CXPGroupBox.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/controls/Restrict_Edit.h"
 
 #include <QComboBox>
@@ -112,26 +113,42 @@ void CDlgBillInputModifyEdit::OnInitDialog()
     FetchFeeTypes();
 }
 
+// The request runs off the user-interface thread; the names arrive after the pane is built, and
+// the record's fee type is chosen again then.
 void CDlgBillInputModifyEdit::FetchFeeTypes()
 {
-    QStringList names;
-    QString msg;
-    const int code = CHttpsCommon::GetFeeType(g_SystemSetting.invoiceSetups.setId, names, msg);
-    if (ShowPendingForcedLogout(this))
-        return;
-    if (code != 0) {
-        ShowMessageBox(this, msg.isEmpty() ? QStringLiteral("网络异常，获得费用类失败，请重试") : msg,
-                       QMessageBox::Ok, QMessageBox::Critical);
-        return;
-    }
-    m_cmbFeeType->addItems(names);
-    m_cmbFeeType->setCurrentIndex(-1);
+    struct Answer {
+        int code = -1;
+        QStringList names;
+        QString msg;
+    };
+    RunOffUi(
+        this,
+        [setId = g_SystemSetting.invoiceSetups.setId] {
+            Answer answer;
+            answer.code = CHttpsCommon::GetFeeType(setId, answer.names, answer.msg);
+            return answer;
+        },
+        [this](Answer answer) {
+            if (ShowPendingForcedLogout(this))
+                return;
+            if (answer.code != 0) {
+                ShowMessageBox(this,
+                               answer.msg.isEmpty() ? QStringLiteral("网络异常，获得费用类失败，请重试")
+                                                    : answer.msg,
+                               QMessageBox::Ok, QMessageBox::Critical);
+                return;
+            }
+            m_cmbFeeType->addItems(answer.names);
+            m_cmbFeeType->setCurrentIndex(-1);
+            SelectRecordFeeType();
+        });
 }
 
 void CDlgBillInputModifyEdit::LoadRecord(int allowTravelLegs, bool editable, int openMode,
                                          InvoiceRecord record)
 {
-    m_strDetailText.clear();
+    m_detailRows.clear();
     m_record = std::move(record);
     m_vecLegs = m_record.allopatry;
     m_nAllowTravelLegs = allowTravelLegs;
@@ -139,7 +156,7 @@ void CDlgBillInputModifyEdit::LoadRecord(int allowTravelLegs, bool editable, int
     m_nOpenMode = openMode;
     for (const InvoiceFieldItem& item : m_record.fields)
         if (item.CloudName == QLatin1String("flights") || item.CloudName == QLatin1String("invoiceLists"))
-            m_strDetailText = item.value;
+            m_detailRows = ParseDetailText(item.value);
     m_vecFieldSnapshot = m_record.fields;
     InvoiceFieldItem trueAmount;
     trueAmount.CloudName = QStringLiteral("trueAmount");
@@ -158,8 +175,11 @@ void CDlgBillInputModifyEdit::LoadRecord(int allowTravelLegs, bool editable, int
         CreateFieldControls();
         found = true;
     }
-    if (!found)
+    if (!found) {
+        // No type of the table: nothing selected, so a save keeps the record's own type.
+        m_cmbInvoiceType->setCurrentIndex(-1);
         LayoutHeader(ComputeMetrics(), ComputeMetrics().T);
+    }
     SetControlsVisibility();
     m_cmbInvoiceType->setEnabled(m_bEditable);
 }
@@ -169,11 +189,16 @@ QString CDlgBillInputModifyEdit::GetSelectedTypeName() const
     return m_cmbInvoiceType->currentIndex() < 0 ? QString() : m_cmbInvoiceType->currentText();
 }
 
-void CDlgBillInputModifyEdit::SetControlsVisibility()
+void CDlgBillInputModifyEdit::SelectRecordFeeType()
 {
     const int fee = m_cmbFeeType->findText(m_record.costType, Qt::MatchFixedString);
     if (fee >= 0)
         m_cmbFeeType->setCurrentIndex(fee);
+}
+
+void CDlgBillInputModifyEdit::SetControlsVisibility()
+{
+    SelectRecordFeeType();
     const bool reimbursement = m_nOpenMode != 1 && m_record.invoiceType != kInvoiceAttachment;
     m_lblFeeType->setVisible(reimbursement);
     m_cmbFeeType->setVisible(reimbursement);
@@ -205,7 +230,7 @@ void CDlgBillInputModifyEdit::OnCbnSelchangeInvoiceType()
             recordTypeName = type.InvoiceTypeName;
     for (const InvoiceFieldItem& item : m_record.fields)
         if (item.CloudName == QLatin1String("flights") || item.CloudName == QLatin1String("invoiceLists"))
-            m_strDetailText = GetSelectedTypeName() == recordTypeName ? item.value : QString();
+            m_detailRows = ParseDetailText(GetSelectedTypeName() == recordTypeName ? item.value : QString());
     CreateFieldControls();
     if (m_nOpenMode != 2)
         return;

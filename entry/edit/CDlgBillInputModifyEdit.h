@@ -4,6 +4,7 @@
 #include "core/records/InvoiceRecord.h"
 #include "entry/KeyedControl.h"
 #include "entry/ModifyElementText.h"
+#include "entry/edit/EditorTexts.h"
 
 #include <QList>
 #include <QMap>
@@ -71,7 +72,7 @@ public:
     const QList<QList<KeyedControl>>& DetailRowCtrls() const { return m_vecDetailRowCtrls; }
     const QList<QList<KeyedControl>>& LegRowCtrls() const { return m_vecLegRowCtrls; }
     const QList<QList<KeyedControl>>& LegRowEdits() const { return m_vecLegRowEdits; }
-    QString DetailText() const { return m_strDetailText; }
+    QString DetailText() const { return FlattenDetailText(m_detailRows); }
 
 signals:
     // The user unlocked the recognised fields with the force-edit switch.
@@ -119,12 +120,13 @@ private:
     int LayoutCustomFields(const Metrics& m, int& slot, int y);
     void FinishScrolling(int contentEnd);
     void SetControlsVisibility();
+    void SelectRecordFeeType();
     void DestroyFieldControls();
     QString SnapshotValue(const QString& key) const;
     bool InputEnabled(const QString& key) const;
 
     // Rows (CDlgBillInputModifyEditRows.cpp).
-    int CreateDetailRows(int y, const QString& detailText, const InvoiceFieldItem& definition);
+    int CreateDetailRows(int y, const QList<DetailRow>& rows, const InvoiceFieldItem& definition);
     int CreateTripSection(int y);
     int CreateTripRow(int y, const AllopatryLeg& leg);
     void CollectDetailText();
@@ -132,7 +134,7 @@ private:
     void SnapshotFieldValues();
     void SaveState();
     void Rebuild(RebuildKind kind);
-    QString NewDetailRow() const;
+    DetailRow NewDetailRow() const;
     bool RemoveRowOf(int id);
 
     // Control helpers.
@@ -170,7 +172,7 @@ private:
     QList<QList<KeyedControl>> m_vecLegRowCtrls;
     QList<QList<KeyedControl>> m_vecLegRowEdits;
 
-    QString m_strDetailText;
+    QList<DetailRow> m_detailRows; // the detail rows as typed
     QList<InvoiceFieldItem> m_vecFieldSnapshot;
     QMap<QString, QString> m_mapCustomSnapshot; // custom field key to text
     QList<AllopatryLeg> m_vecLegs;

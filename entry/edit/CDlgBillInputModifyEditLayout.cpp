@@ -100,7 +100,7 @@ void CDlgBillInputModifyEdit::CreateFieldControls()
 
     y += static_cast<int>(1.5 * m.rowH);
     if (m_bHasDetailDefinition) {
-        y = CreateDetailRows(y, m_strDetailText, m_detailDefinition);
+        y = CreateDetailRows(y, m_detailRows, m_detailDefinition);
         m_btnAddDetail->show();
         m_grpDetail->show();
     } else {

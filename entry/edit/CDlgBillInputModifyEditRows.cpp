@@ -12,10 +12,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
 constexpr int kDeleteButtonSize = 20;
+constexpr double kMinDetailEditShare = 1.0 / 3.0;
 const QString kFrameKey = QStringLiteral("ZRK_groupBox");
 const QString kDeleteKey = QStringLiteral("ZRK_DelBtn");
 
@@ -65,7 +67,7 @@ QString FieldNameOfCell(const InvoiceFieldItem& definition, const QString& key)
 
 } // namespace
 
-int CDlgBillInputModifyEdit::CreateDetailRows(int y, const QString& detailText,
+int CDlgBillInputModifyEdit::CreateDetailRows(int y, const QList<DetailRow>& rows,
                                               const InvoiceFieldItem& definition)
 {
     const Metrics m = ComputeMetrics();
@@ -74,7 +76,6 @@ int CDlgBillInputModifyEdit::CreateDetailRows(int y, const QString& detailText,
     const QRect rowRect(m.L, 0, m.clientW - 20, 0);
     const int RL = rowRect.left() + 5;
     const int RW = rowRect.width() - 10;
-    const QStringList rows = DetailRows(detailText);
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const int rowTop = y;
         QList<KeyedControl> ctrls, edits;
@@ -91,9 +92,9 @@ int CDlgBillInputModifyEdit::CreateDetailRows(int y, const QString& detailText,
         });
         ctrls.append({kFrameKey, frame});
         ctrls.append({kDeleteKey, remove});
-        const QStringList cells = DetailCells(rows[r]);
+        const DetailRow& cells = rows[r];
         for (qsizetype c = 0; c < cells.size(); ++c) {
-            const std::optional<DetailCell> cell = ParseDetailCell(cells[c]);
+            const std::optional<DetailCell>& cell = cells[c];
             if (!cell)
                 continue;
             const int p = static_cast<int>(c % 2);
@@ -101,16 +102,21 @@ int CDlgBillInputModifyEdit::CreateDetailRows(int y, const QString& detailText,
                 y += static_cast<int>(1.5 * m.rowH);
             const QString suffix = QStringLiteral("%1:%2").arg(r).arg(cell->key);
             const int labelLeft = RL + static_cast<int>(0.5 * p * RW);
-            const int labelRight = RL + static_cast<int>((0.5 * p + 0.15) * RW);
+            const int editRight = RL + static_cast<int>((0.5 * p + 0.45) * RW);
             const QString name = FieldNameOfCell(definition, cell->key);
             QLabel* label = NewLabel(m_nNextCtrlId++, QStringLiteral("detailLabel:") + suffix, name,
                                      Qt::AlignRight | Qt::AlignVCenter);
+            // A long name takes the room it needs from its edit, which keeps a third of the cell.
+            const int widest =
+                editRight - 10 - static_cast<int>(kMinDetailEditShare * (editRight - labelLeft));
+            const int labelRight = std::clamp(labelLeft + label->fontMetrics().horizontalAdvance(name) + 2,
+                                              RL + static_cast<int>((0.5 * p + 0.15) * RW), widest);
             label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, labelRight - labelLeft));
             label->setToolTip(name);
             label->setGeometry(labelLeft, y, labelRight - labelLeft, m.rowH);
             auto* edit = NewControl<Restrict_Edit>(m_nNextCtrlId++, QStringLiteral("detail:") + suffix);
             const int editLeft = labelRight + 10;
-            edit->setGeometry(editLeft, y, RL + static_cast<int>((0.5 * p + 0.45) * RW) - editLeft, m.rowH);
+            edit->setGeometry(editLeft, y, editRight - editLeft, m.rowH);
             edit->setText(cell->value);
             edit->setCursorPosition(0);
             ctrls.append({cell->key, label});
@@ -217,14 +223,13 @@ int CDlgBillInputModifyEdit::CreateTripRow(int y, const AllopatryLeg& leg)
 
 void CDlgBillInputModifyEdit::CollectDetailText()
 {
-    QStringList rows;
+    m_detailRows.clear();
     for (const QList<KeyedControl>& row : m_vecDetailRowEdits) {
-        QStringList cells;
+        DetailRow cells;
         for (const KeyedControl& edit : row)
-            cells.append(edit.key + u':' + edit.Text());
-        rows.append(cells.join(QStringLiteral("&0_0&")));
+            cells.append(DetailCell{edit.key, edit.Text()});
+        m_detailRows.append(cells);
     }
-    m_strDetailText = rows.join(QStringLiteral("&&"));
 }
 
 void CDlgBillInputModifyEdit::CollectLegTexts()
@@ -268,18 +273,15 @@ void CDlgBillInputModifyEdit::Rebuild(RebuildKind kind)
     CreateFieldControls();
 }
 
-QString CDlgBillInputModifyEdit::NewDetailRow() const
+DetailRow CDlgBillInputModifyEdit::NewDetailRow() const
 {
-    QString row;
+    DetailRow row;
     for (const InvoiceTypeFields& type : g_SystemSetting.vecInvoiceType) {
         if (type.InvoiceTypeName != GetSelectedTypeName())
             continue;
-        for (const InvoiceFieldItem& definition : type.vecFields) {
-            QStringList cells;
+        for (const InvoiceFieldItem& definition : type.vecFields)
             for (const InvoiceFieldDetail& detail : definition.details)
-                cells.append(detail.CloudName + u':');
-            row += cells.join(QStringLiteral("&0_0&"));
-        }
+                row.append(DetailCell{detail.CloudName, QString()});
     }
     return row;
 }
@@ -289,8 +291,7 @@ void CDlgBillInputModifyEdit::OnBnClickedAddDetail()
     if (GetSelectedTypeName().isEmpty())
         return;
     SaveState();
-    const QString row = NewDetailRow();
-    m_strDetailText = m_strDetailText.isEmpty() ? row : m_strDetailText + QStringLiteral("&&") + row;
+    m_detailRows.append(NewDetailRow());
     Rebuild(RebuildKind::DetailEnd);
 }
 
@@ -319,11 +320,9 @@ bool CDlgBillInputModifyEdit::RemoveRowOf(int id)
         return -1;
     };
     if (const qsizetype r = rowOf(m_vecDetailRowCtrls); r >= 0) {
-        QStringList rows = DetailRows(m_strDetailText);
-        if (r < rows.size())
-            rows.removeAt(r);
-        rows.removeAll(QString());
-        m_strDetailText = rows.join(QStringLiteral("&&"));
+        // Only the chosen row goes; empty rows stay.
+        if (r < m_detailRows.size())
+            m_detailRows.removeAt(r);
         m_nRebuildKind = RebuildKind::DetailEnd;
         return true;
     }

@@ -47,6 +47,30 @@ std::optional<DetailCell> ParseDetailCell(const QString& cellText)
     return DetailCell{cellText.left(colon), cellText.mid(colon + 1)};
 }
 
+QList<DetailRow> ParseDetailText(const QString& detailText)
+{
+    QList<DetailRow> rows;
+    for (const QString& row : DetailRows(detailText)) {
+        DetailRow cells;
+        for (const QString& cell : DetailCells(row))
+            cells.append(ParseDetailCell(cell));
+        rows.append(cells);
+    }
+    return rows;
+}
+
+QString FlattenDetailText(const QList<DetailRow>& rows)
+{
+    QStringList texts;
+    for (const DetailRow& row : rows) {
+        QStringList cells;
+        for (const std::optional<DetailCell>& cell : row)
+            cells.append(cell ? cell->key + u':' + cell->value : QString());
+        texts.append(cells.join(QStringLiteral("&0_0&")));
+    }
+    return texts.join(QStringLiteral("&&"));
+}
+
 std::optional<QDate> FieldDateFromText(const QString& text)
 {
     const std::optional<DateParts> parts = SplitDate(text);

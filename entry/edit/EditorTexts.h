@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -20,6 +21,13 @@ QStringList DetailRows(const QString& detailText);
 QStringList DetailCells(const QString& rowText);
 // A cell's key and value; none for the empty cell, which shows nothing.
 std::optional<DetailCell> ParseDetailCell(const QString& cellText);
+
+// The rows of a detail text, each a list of its cells (the empty cell as none). The editor keeps
+// its rows this way, so a value holding a separator reads back as typed.
+using DetailRow = QList<std::optional<DetailCell>>;
+QList<DetailRow> ParseDetailText(const QString& detailText);
+// The flattened text again: "key:value" cells, "&0_0&" between cells, "&&" between rows.
+QString FlattenDetailText(const QList<DetailRow>& rows);
 
 // The date of a field value: blanks removed, at least three "-" pieces whose digits give a
 // non-zero year, month and day of a real date; none otherwise (the picker then shows a blank).

@@ -101,7 +101,11 @@ CDlgBillInputModify::CDlgBillInputModify(CQuorvaneDoc& doc, QWidget* parent) : Q
     connect(m_btnZoomOut, &CGdipButton::clicked, this, &CDlgBillInputModify::OnBnClickedZoomOut);
     connect(m_btnRestore, &CGdipButton::clicked, this, &CDlgBillInputModify::OnBnClickedRestore);
     connect(m_TabBar, &QTabBar::currentChanged, this, &CDlgBillInputModify::OnTcnSelchangeTab);
-    connect(m_Editor, &CDlgBillInputModifyEdit::ForceEditConfirmed, this, [this] { m_bForceEdit = true; });
+    connect(m_Editor, &CDlgBillInputModifyEdit::ForceEditConfirmed, this, [this] {
+        m_bForceEdit = true;
+        m_bEditable = true;
+        SetButtonEnabled(m_btnSave, true);
+    });
     // One filter sees every key of the dialog and its children.
     qApp->installEventFilter(this);
 }
@@ -182,12 +186,12 @@ void CDlgBillInputModify::OnInitDialog()
         m_TabBar->addTab(QStringLiteral("虚拟图片"));
     }
     LayoutControls();
-    if (m_CurRecord.examineState != 4)
-        LoadOriginalImage(false);
+    if (m_CurRecord.examineState != 4 && !LoadOriginalImage(false))
+        return;
     m_PageVirtual->SetBillInfo(m_CurRecord);
-    AddVoucherTab(false);
-    AddAttachmentTabs();
-    if (m_CurRecord.invoiceType != kInvoiceAttachment && m_bLocalStore)
+    if (!AddVoucherTab(false) || !AddAttachmentTabs())
+        return;
+    if (m_CurRecord.invoiceType != kInvoiceAttachment)
         m_TabBar->addTab(QStringLiteral("添加附件"));
     ShowStartTab();
     UpdatePagingButtons();
@@ -406,7 +410,8 @@ void CDlgBillInputModify::Page(int step)
     m_bEditable = IsEditableRecord(m_CurRecord);
     UpdateSaveButton();
     ShowCheckResults(m_CurRecord.linkInfo);
-    LoadOriginalImage(true);
+    if (!LoadOriginalImage(true))
+        return;
     m_PageVirtual->SetBillInfo(m_CurRecord);
     ShowStartTab();
     UpdatePagingButtons();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/records/InvoiceRecord.h"
+#include "entry/PdfPageImages.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 class CDlgBillInputModifyEdit;
@@ -102,7 +104,7 @@ public slots:
     void OnTcnSelchangeTab(int index);
     void OnReloadRecord();
     void ShowCheckResults(QList<InvoiceCheckResult> results);
-    void BuildImageTabs();
+    bool BuildImageTabs();
     void UpdateImageToolButtons();
 
 protected:
@@ -129,16 +131,27 @@ private:
     void Page(int step);
 
     // Images (CDlgBillInputModifyImages.cpp).
-    void LoadOriginalImage(bool afterPaging);
+    // Each false when the dialog went while a first page was drawn (nothing more may run then).
+    bool LoadOriginalImage(bool afterPaging);
     void ApplyAngle(CPageBillInputShowImage* page, int angle);
-    void AddVoucherTab(bool firstPageOnly);
-    void AddAttachmentTabs();
-    CPageBillInputShowImage* AddTabPage(const QString& text, int index, const QStringList& files);
+    bool AddVoucherTab(bool firstPageOnly);
+    bool AddAttachmentTabs();
+    // The page files of path: a PDF's first page drawn off the user-interface thread while it
+    // waits, the others when their page first shows; none when the dialog went meanwhile.
+    std::optional<QStringList> PageFiles(const QString& path, PdfPageStyle style);
+    void ShowPageFiles(CPageBillInputShowImage* page, const QString& path, PdfPageStyle style,
+                       const QStringList& files);
+    const InvoiceRecord* ListedRecord(const QString& id) const;
+    // The image paths and original names of the current record's attachments, in id order.
+    void AttachmentFiles(QStringList& names, QStringList& paths) const;
+    CPageBillInputShowImage* AddTabPage(const QString& text, int index, const QString& path,
+                                        PdfPageStyle style, const QStringList& files);
     void ClearTabPages();
     void ShowStartTab();
     void ShowOnly(QWidget* page);
     CPageBillInputShowImage* SelectedImagePage(bool& original) const;
     void Requery();
+    bool LinkCloudAttachments(QWidget* parent, const QStringList& ids);
 
     // Save (CDlgBillInputModifySave.cpp).
     bool ReadEditor(QMap<QString, QString>& custom, QString& orderNo, QString& elementText);

@@ -2,6 +2,7 @@
 // image tools, the attachment editor and save-as.
 #include "entry/modify/CDlgBillInputModify.h"
 
+#include "cloud/requests/CReimburseRequests.h"
 #include "core/CodeTables.h"
 #include "core/ProgramDir.h"
 #include "core/ServerClock.h"
@@ -9,6 +10,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
 #include "core/widgets/MessageBox.h"
+#include "entry/PdfPageFeeder.h"
 #include "entry/PdfPageImages.h"
 #include "entry/RecordFields.h"
 #include "entry/annex/CDlgEditAnnex.h"
@@ -16,6 +18,7 @@
 #include "render/pages/CPageBillInputShowVirtualImage.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CDlgBillManageModifySelect.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,22 +78,43 @@ QString Extension(const QString& path)
 
 } // namespace
 
-void CDlgBillInputModify::LoadOriginalImage(bool afterPaging)
+std::optional<QStringList> CDlgBillInputModify::PageFiles(const QString& path, PdfPageStyle style)
 {
-    const QString& path = m_CurRecord.imgPath;
-    if (path.isEmpty())
-        m_vecOriginalPages = {FailurePicture()};
-    else if (IsPdfPath(path))
-        m_vecOriginalPages = WritePdfPageImages(
-            m_doc.m_pdfEngine, path, afterPaging ? PdfPageStyle::OriginalPaged : PdfPageStyle::OriginalOpen);
+    if (!IsPdfPath(path))
+        return QStringList{path};
+    PdfEngine* engine = &m_doc.m_pdfEngine;
+    return WaitOffUi(this, [engine, path, style] { return WriteFirstPdfPage(*engine, path, style); });
+}
+
+void CDlgBillInputModify::ShowPageFiles(CPageBillInputShowImage* page, const QString& path,
+                                        PdfPageStyle style, const QStringList& files)
+{
+    page->LoadImagePages(files, 0, 1.0);
+    if (IsPdfPath(path))
+        PdfPageFeeder::Attach(page, m_doc.m_pdfEngine, path, style, files);
     else
-        m_vecOriginalPages = {path};
-    m_PageImage->LoadImagePages(m_vecOriginalPages, 0, 1.0);
+        PdfPageFeeder::Detach(page);
+}
+
+bool CDlgBillInputModify::LoadOriginalImage(bool afterPaging)
+{
+    const QString path = m_CurRecord.imgPath;
+    const PdfPageStyle style = afterPaging ? PdfPageStyle::OriginalPaged : PdfPageStyle::OriginalOpen;
+    if (path.isEmpty()) {
+        m_vecOriginalPages = {FailurePicture()};
+    } else {
+        const std::optional<QStringList> files = PageFiles(path, style);
+        if (!files)
+            return false; // the dialog went while the first page was drawn
+        m_vecOriginalPages = *files;
+    }
+    ShowPageFiles(m_PageImage, path, style, m_vecOriginalPages);
     m_PageImage->FitToClient();
     m_PageImage->m_nStampKind = StampOf(m_CurRecord);
     if (afterPaging)
         ApplyAngle(m_PageImage, m_CurRecord.angle);
     m_PageImage->update();
+    return true;
 }
 
 void CDlgBillInputModify::ApplyAngle(CPageBillInputShowImage* page, int angle)
@@ -103,8 +127,8 @@ void CDlgBillInputModify::ApplyAngle(CPageBillInputShowImage* page, int angle)
         page->RotateRight();
 }
 
-CPageBillInputShowImage* CDlgBillInputModify::AddTabPage(const QString& text, int index,
-                                                         const QStringList& files)
+CPageBillInputShowImage* CDlgBillInputModify::AddTabPage(const QString& text, int index, const QString& path,
+                                                         PdfPageStyle style, const QStringList& files)
 {
     {
         const QSignalBlocker block(m_TabBar);
@@ -113,48 +137,68 @@ CPageBillInputShowImage* CDlgBillInputModify::AddTabPage(const QString& text, in
     auto* page = new CPageBillInputShowImage(m_TabCtrl);
     page->setGeometry(m_rcPage);
     page->hide();
-    page->LoadImagePages(files, 0, 1.0);
+    ShowPageFiles(page, path, style, files);
     page->FitToClient();
     m_mapTabPages.append({text, page, files});
     return page;
 }
 
 // The voucher: a local PDF's pages, a local image as it is, else the failure picture.
-void CDlgBillInputModify::AddVoucherTab(bool firstPageOnly)
+bool CDlgBillInputModify::AddVoucherTab(bool firstPageOnly)
 {
-    const QString& path = m_CurRecord.voucherPath;
+    const QString path = m_CurRecord.voucherPath;
     if (path.isEmpty() || g_SystemSetting.invoiceSetups.returnVoucher != 1)
-        return;
-    QStringList files;
-    if (!QFileInfo(path).isFile())
-        files = {FailurePicture()};
-    else if (IsPdfPath(path))
-        files = WritePdfPageImages(m_doc.m_pdfEngine, path,
-                                   firstPageOnly ? PdfPageStyle::VoucherFirst : PdfPageStyle::VoucherAll);
-    else
-        files = {path};
-    AddTabPage(QStringLiteral("查验凭证"), 2, files);
+        return true;
+    const PdfPageStyle style = firstPageOnly ? PdfPageStyle::VoucherFirst : PdfPageStyle::VoucherAll;
+    if (!QFileInfo(path).isFile()) {
+        AddTabPage(QStringLiteral("查验凭证"), 2, QString(), style, {FailurePicture()});
+        return true;
+    }
+    const std::optional<QStringList> files = PageFiles(path, style);
+    if (!files)
+        return false;
+    AddTabPage(QStringLiteral("查验凭证"), 2, path, style, *files);
+    return true;
 }
 
-void CDlgBillInputModify::AddAttachmentTabs()
+const InvoiceRecord* CDlgBillInputModify::ListedRecord(const QString& id) const
+{
+    for (const InvoiceRecord& record : m_vecRecords)
+        if (record.id == id.toInt())
+            return &record;
+    return nullptr;
+}
+
+// A record of the local store finds its attachments in the store; a record of the cloud in the
+// list it came with, since its ids name no local row.
+void CDlgBillInputModify::AttachmentFiles(QStringList& names, QStringList& paths) const
+{
+    if (m_bLocalStore) {
+        m_doc.m_dbManage.GetImagePathsByIDs(m_CurRecord.annexid, names, paths);
+        return;
+    }
+    for (const QString& id : SplitString(QStringLiteral(","), m_CurRecord.annexid)) {
+        const InvoiceRecord* record = ListedRecord(id);
+        names << (record ? record->origFileName : QString());
+        paths << (record ? record->imgPath : QString());
+    }
+}
+
+bool CDlgBillInputModify::AddAttachmentTabs()
 {
     const QStringList ids = SplitString(QStringLiteral(","), m_CurRecord.annexid);
     for (int k = 0; k < ids.size(); ++k) {
         QString path;
-        if (m_nOpenMode == 1 && m_bLocalStore) {
+        if (m_bLocalStore)
             m_doc.m_dbManage.GetImagePathByID(ids[k], path);
-        } else {
-            for (const InvoiceRecord& record : m_vecRecords)
-                if (record.id == ids[k].toInt()) {
-                    path = record.imgPath;
-                    break;
-                }
-        }
-        const QStringList files = IsPdfPath(path)
-                                      ? WritePdfPageImages(m_doc.m_pdfEngine, path, PdfPageStyle::Attachment)
-                                      : QStringList{path};
-        AddTabPage(QStringLiteral("附件%1").arg(k + 1), k + 3, files);
+        else if (const InvoiceRecord* record = ListedRecord(ids[k]))
+            path = record->imgPath;
+        const std::optional<QStringList> files = PageFiles(path, PdfPageStyle::Attachment);
+        if (!files)
+            return false;
+        AddTabPage(QStringLiteral("附件%1").arg(k + 1), k + 3, path, PdfPageStyle::Attachment, *files);
     }
+    return true;
 }
 
 void CDlgBillInputModify::ClearTabPages()
@@ -196,7 +240,7 @@ void CDlgBillInputModify::ShowStartTab()
     m_TabBar->setCurrentIndex(image ? 0 : 1);
 }
 
-void CDlgBillInputModify::BuildImageTabs()
+bool CDlgBillInputModify::BuildImageTabs()
 {
     ClearTabPages();
     {
@@ -204,32 +248,73 @@ void CDlgBillInputModify::BuildImageTabs()
         while (m_TabBar->count() > 2)
             m_TabBar->removeTab(m_TabBar->count() - 1);
     }
-    AddVoucherTab(true);
-    AddAttachmentTabs();
-    if (m_CurRecord.invoiceType != kInvoiceAttachment && m_bLocalStore) {
+    if (!AddVoucherTab(true) || !AddAttachmentTabs())
+        return false;
+    if (m_CurRecord.invoiceType != kInvoiceAttachment) {
         const QSignalBlocker block(m_TabBar);
         m_TabBar->addTab(QStringLiteral("添加附件"));
     }
     ShowStartTab();
     update();
+    return true;
 }
 
 void CDlgBillInputModify::OnReloadRecord()
 {
-    if (!m_bLocalStore)
-        return;
     {
         CDlgEditAnnex editor(m_doc, this);
+        if (m_nOpenMode == 2)
+            editor.SetFormId(m_nFormId);
+        if (!m_bLocalStore)
+            editor.SetLinkWriter([this](QWidget* parent, const InvoiceRecord&, const QStringList& ids) {
+                return LinkCloudAttachments(parent, ids);
+            });
         editor.SetBillInfo(m_nOpenMode, m_vecRecords, m_CurRecord);
         editor.exec();
     }
-    Requery();
-    BuildImageTabs();
+    // Only the capture list's records come back from the store; a cloud record keeps its list.
+    if (m_bLocalStore)
+        Requery();
+    if (!BuildImageTabs())
+        return;
     const QSignalBlocker block(m_TabBar);
     ShowOnly(m_PageImage);
     m_TabBar->setCurrentIndex(0);
     UpdateImageToolButtons();
     repaint();
+}
+
+// A cloud record's ids name no local row, so the store is never written for it. A form's
+// invoice is bound on the service, one attachment at a time (it only adds links); a purchase
+// invoice has no binding there, so nothing is written.
+bool CDlgBillInputModify::LinkCloudAttachments(QWidget* parent, const QStringList& ids)
+{
+    if (m_nOpenMode != 2)
+        return true;
+    QStringList links = SplitString(QStringLiteral(","), m_CurRecord.annexid);
+    const QString invoiceId = QString::number(m_CurRecord.id);
+    for (const QString& id : ids) {
+        if (links.contains(id))
+            continue;
+        QString message;
+        const std::optional<int> sent = WaitOffUi(
+            this, [invoiceId, id, &message] { return CReimburseRequests::UpdAnnex(invoiceId, id, message); });
+        if (!sent)
+            return false; // the dialog went meanwhile
+        const int code = *sent;
+        if (code != 0) {
+            ShowMessageBox(parent, message.isEmpty() ? GetServerErrorText(code) : message, QMessageBox::Ok,
+                           QMessageBox::Critical);
+            return false;
+        }
+        links << id;
+    }
+    m_CurRecord.annexid = links.join(u',');
+    for (QList<InvoiceRecord>* list : {&m_vecRecords, &m_vecFormRecords})
+        for (InvoiceRecord& record : *list)
+            if (record.id == m_CurRecord.id)
+                record.annexid = m_CurRecord.annexid;
+    return true;
 }
 
 // The capture list's page again, and the current record as the store holds it now.
@@ -339,7 +424,7 @@ void CDlgBillInputModify::SaveAsFiles(const QString& folder, bool invoice, bool 
         copy(m_CurRecord.imgPath, target);
     if (!m_CurRecord.annexid.isEmpty()) {
         QStringList names, paths;
-        m_doc.m_dbManage.GetImagePathsByIDs(m_CurRecord.annexid, names, paths);
+        AttachmentFiles(names, paths);
         for (int k = 0; k < paths.size(); ++k) {
             if (k < static_cast<int>(annexes.size()) && !annexes[k])
                 continue;

@@ -53,6 +53,7 @@ void CPageBillInputShowImage::ShowPage(int index)
     m_view.Load(m_vecPages.value(index), m_dInitZoom);
     FitToClient();
     UndoStoredAngle();
+    emit pageShown(index);
 }
 
 void CPageBillInputShowImage::UndoStoredAngle()

@@ -27,6 +27,9 @@ public:
     void RotateRight();
     void Rotate180();
 
+    // Shows the current page's file again (once it was written after the page was shown).
+    void ReloadCurrentPage() { ShowPage(m_nCurPage); }
+
     // What hosts read or set directly.
     bool IsImageLoaded() const { return m_view.HasImage(); }
     ImageViewCore& View() { return m_view; }
@@ -38,6 +41,11 @@ public:
     const QRect& PageDownRect() const { return m_rcPageDown; }
     // The counter text as painted.
     QString CounterText() const;
+
+signals:
+    // A page was shown (on loading and at each page step); hosts that write page files on
+    // demand write its file then.
+    void pageShown(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

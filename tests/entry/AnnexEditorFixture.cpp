@@ -1,5 +1,7 @@
 #include "AnnexEditorFixture.h"
 
+#include "shell/controls/OffUiCall.h"
+
 #include "cloud/ForcedLogout.h"
 #include "core/ProgramDir.h"
 #include "core/config/SystemSettingInfo.h"
@@ -38,6 +40,7 @@ void AnnexEditorTest::SetUp()
 
 void AnnexEditorTest::TearDown()
 {
+    WaitForOffUiCalls(); // a page still being drawn uses the document's engine
     dialog.reset();
     SetFileDialogHook({});
     doc.reset();

@@ -1,5 +1,7 @@
 #include "EntryTestSupport.h"
 
+#include "shell/controls/OffUiCall.h"
+
 #include "cloud/UserInfo.h"
 #include "core/config/SystemSettingInfo.h"
 #include "platform/pdf/PdfWriter.h"
@@ -84,6 +86,7 @@ void EntryTest::SetUp()
 
 void EntryTest::TearDown()
 {
+    WaitForOffUiCalls(); // nothing of a test reaches the stand-in after it
     boxes.reset();
     StandinTest::TearDown();
 }

@@ -1,4 +1,5 @@
 #include "EntryTestSupport.h"
+#include "HeldRoute.h"
 #include "support/Sandbox.h"
 
 #include "cloud/CHttpsCommon.h"
@@ -10,10 +11,12 @@
 #include "shell/WindowMessages.h"
 #include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/controls/Restrict_Edit.h"
 
 #include "QvTreePaths.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
@@ -94,6 +97,7 @@ protected:
             editor = new CDlgBillInputModifyEdit(&host);
             editor->setGeometry(0, 0, 800, 500);
             host.show();
+            WaitForOffUiCalls(); // the fee types
         }
         return *editor;
     }
@@ -295,6 +299,31 @@ TEST_F(FieldEditorTest, FeeTypesComeFromTheServiceInItsOrder)
     EXPECT_TRUE(boxes->Texts().isEmpty());
 }
 
+TEST_F(FieldEditorTest, FeeTypesArriveWhileTheWindowKeepsRunning)
+{
+    QStringList expected;
+    QString msg;
+    ASSERT_EQ(CHttpsCommon::GetFeeType(0, expected, msg), 0);
+    ASSERT_FALSE(expected.isEmpty());
+    InvoiceRecord record = VatRecord();
+    record.costType = expected.last().toUpper();
+    HeldRoute held(Standin(), "/invoicereim/getFeeType");
+    host.resize(820, 520);
+    editor = new CDlgBillInputModifyEdit(&host);
+    editor->LoadRecord(0, true, 2, record);
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+    while (!ran || held.Arrived() == 0)
+        QCoreApplication::processEvents();
+    QComboBox* fees = Combo(CDlgBillInputModifyEdit::IDC_COMBO_FEE_TYPE);
+    EXPECT_EQ(fees->count(), 0);
+    held.Release();
+    WaitForOffUiCalls();
+    ASSERT_EQ(fees->count(), expected.size());
+    EXPECT_EQ(fees->currentText(), expected.last());
+}
+
 TEST_F(FieldEditorTest, AFailedFeeTypeRequestSaysSo)
 {
     Standin().Script().Add("/invoicereim/getFeeType", {1001, "", Json::Value(), 1});
@@ -380,6 +409,26 @@ TEST_F(FieldEditorTest, EachRowsOwnDeleteButtonRemovesThatRow)
     EXPECT_EQ(Editor().DetailText(), "commodityName:typed");
     EXPECT_EQ(Field<QLineEdit>("invoiceCode")->text(), "0000000000");
     EXPECT_FALSE(Editor().Content()->findChild<QPushButton*>("detailDelete:0")->isEnabled());
+}
+
+TEST_F(FieldEditorTest, TypedSeparatorsNeverSplitARowAndADeleteKeepsEmptyRows)
+{
+    Editor().LoadRecord(0, true, 1, VatRecord());
+    const QString typed = "A&&B&0_0&C&";
+    Editor().Content()->findChild<QLineEdit*>("detail:0:commodityName")->setText(typed);
+    Button(CDlgBillInputModifyEdit::IDC_BUTTON_ADD_DETAIL)->click();
+    ASSERT_EQ(Editor().DetailRowEdits().size(), 4);
+    EXPECT_EQ(Editor().Content()->findChild<QLineEdit*>("detail:0:commodityName")->text(), typed);
+    EXPECT_EQ(Editor().EditedTexts().detailRows[0][0].second, typed);
+    ClickDelete("detailDelete:3");
+    ASSERT_EQ(Editor().DetailRowEdits().size(), 3);
+    EXPECT_EQ(Editor().EditedTexts().detailRows[0][0].second, typed);
+
+    Editor().LoadRecord(0, true, 1, Record(1, {{"invoiceLists", "commodityName:a&&&&commodityName:c"}}));
+    ASSERT_EQ(Editor().DetailRowEdits().size(), 3);
+    ClickDelete("detailDelete:0");
+    EXPECT_EQ(Editor().DetailRowEdits().size(), 2);
+    EXPECT_EQ(Editor().DetailText(), "&&commodityName:c");
 }
 
 TEST_F(FieldEditorTest, DetailCellsShowEverythingAfterTheirFirstColon)
@@ -574,6 +623,13 @@ TEST_F(FieldEditorTest, TheShippedVatFormLaysOutWithoutOverlaps)
         for (qsizetype j = i + 1; j < shown.size(); ++j)
             EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
                 << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
+    // Detail names show whole ("货物或应税劳务名称" among them).
+    ASSERT_FALSE(Editor().DetailRowCtrls().isEmpty());
+    for (const KeyedControl& entry : Editor().DetailRowCtrls()[0]) {
+        if (auto* label = qobject_cast<QLabel*>(entry.control.data())) {
+            EXPECT_EQ(label->text(), label->toolTip()) << entry.key.toStdString();
+        }
+    }
     // For a look by eye: QV_KEEP_SANDBOX=1 keeps this picture.
     EXPECT_TRUE(host.grab().save(qvtest::MakeTempFolder("shot") + "/field-editor.png"));
 }

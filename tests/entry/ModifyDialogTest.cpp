@@ -1,4 +1,5 @@
 #include "AnnexEditorFixture.h"
+#include "support/ModalWatcher.h"
 
 #include "cloud/ForcedLogout.h"
 #include "core/Folders.h"
@@ -9,6 +10,8 @@
 #include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CImageButton.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -187,11 +190,70 @@ TEST_F(ModifyDialogTest, ImageTabsShowPdfPagesVoucherAndAttachments)
     EXPECT_EQ(Names(modify->OriginalPages()), (QStringList{"X.jpg", "X_副0.png", "X_副1.png"}));
     EXPECT_EQ(Names(modify->TabPageFiles("查验凭证")), QStringList{"V.jpg"});
 
-    // An attachment row gets no 添加附件, nor does a record that did not come from the store.
+    // An attachment row gets no 添加附件; a record of the cloud does.
     OpenModify(Record(12, 101));
     EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片"}));
     OpenModify(Record(3, 1), {}, false);
-    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片"}));
+    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片", "添加附件"}));
+}
+
+TEST_F(ModifyDialogTest, AFormsInvoiceBindsItsAttachmentsOnTheServiceWithTheFormId)
+{
+    AddRow(1, 1, "");
+    AddRow(12, 101, ""); // unrelated local rows under the same ids
+    Standin().Router().Add("/invoicereim/updAnnex", StandinAccess::Session,
+                           [](const StandinRequest&, StandinState&) { return StandinReply::Success(); });
+    const InvoiceRecord invoice = Record(1, 1);
+    const InvoiceRecord annex = Record(12, 101);
+    modify = std::make_unique<CDlgBillInputModify>(*doc, &mainWindow);
+    modify->m_nOpenMode = 2;
+    modify->m_CurRecord = invoice;
+    modify->m_vecRecords = {invoice, annex};
+    modify->m_vecFormRecords = {invoice};
+    modify->m_nFormId = 77;
+    modify->OnInitDialog();
+    ASSERT_EQ(modify->TabTexts().last(), "添加附件");
+    int formId = 0;
+    qvtest::WhenModalShows<CDlgEditAnnex>([&](CDlgEditAnnex& editor) {
+        formId = editor.FormId();
+        ASSERT_EQ(editor.Rows().size(), 1);
+        editor.List().SetCheck(0, true);
+        editor.OnRowClicked(0);
+        editor.OnBnClickedOk();
+    });
+    modify->OnReloadRecord();
+    EXPECT_EQ(formId, 77);
+    const auto bound = Recorder().Last("/invoicereim/updAnnex");
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->Field("invId"), "1");
+    EXPECT_EQ(bound->Field("annexid"), "12");
+    EXPECT_EQ(Links(12), "");
+    EXPECT_EQ(Links(1), "");
+    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片", "附件1", "添加附件"}));
+}
+
+TEST_F(ModifyDialogTest, APdfShowsItsFirstPageAtOnceAndEachOtherWhenSteppedTo)
+{
+    const QString day = library + "/2024-05-06/";
+    entrytest::MakePdf(day + "X.pdf", 3);
+    InvoiceRecord x = Record(1, 1);
+    x.imgPath = day + "X.pdf";
+    OpenModify(x);
+    const QStringList pages = modify->OriginalPages();
+    ASSERT_EQ(Names(pages), (QStringList{"X.png", "X_副0.png", "X_副1.png"}));
+    EXPECT_TRUE(QFileInfo::exists(pages[0]));
+    EXPECT_FALSE(QFileInfo::exists(pages[1]));
+    EXPECT_FALSE(QFileInfo::exists(pages[2]));
+
+    modify->show();
+    CPageBillInputShowImage* page = modify->OriginalPage();
+    page->grab(); // lays out the page arrows
+    QTest::mouseClick(page, Qt::LeftButton, {}, page->PageDownRect().center());
+    ASSERT_EQ(page->CurrentPage(), 1);
+    WaitForOffUiCalls();
+    EXPECT_TRUE(QFileInfo::exists(pages[1]));
+    EXPECT_FALSE(QFileInfo::exists(pages[2]));
+    EXPECT_TRUE(page->IsImageLoaded());
 }
 
 TEST_F(ModifyDialogTest, TurnsAreStoredForLocalRecordsAndSurvivePaging)
@@ -245,6 +307,27 @@ TEST_F(ModifyDialogTest, SaveAsNeverOverwritesAndStaysInTheFolder)
     EXPECT_EQ(qvtest::ReadFile(folder + "evil.pdf"), "pdf");
 }
 
+TEST_F(ModifyDialogTest, SaveAsOfACloudRecordCopiesTheAttachmentsOfItsOwnList)
+{
+    const QString folder = qvtest::MakeTempFolder("saveas") + u'/';
+    qvtest::WriteFile(library + "/listed.pdf", "listed");
+    qvtest::WriteFile(library + "/local.pdf", "unrelated local row");
+    raw->Insert("T_InvoiceBaseInfo", {{"ID", 12},
+                                      {"invoice_type", 101},
+                                      {"img_path", library + "/local.pdf"},
+                                      {"orig_file_name", "x.pdf"}});
+    InvoiceRecord annex = Record(12, 101);
+    annex.imgPath = library + "/listed.pdf";
+    annex.origFileName = "附件.pdf";
+    InvoiceRecord invoice = Record(1, 1);
+    invoice.origFileName = "发票.pdf";
+    invoice.annexid = "12";
+    OpenModify(invoice, {invoice, annex}, false);
+    modify->SaveAsFiles(folder, false, false, {});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"发票_附件_附件.pdf"});
+    EXPECT_EQ(qvtest::ReadFile(folder + "发票_附件_附件.pdf"), "listed");
+}
+
 TEST_F(ModifyDialogTest, VerificationGoesToTheRequestOfTheType)
 {
     InvoiceRecord vat = Record(1, 1, 1);
@@ -294,6 +377,33 @@ TEST_F(ModifyDialogTest, OtherTypesAreRebuiltFromTheTypedValues)
     EXPECT_EQ(result.fields[0].value, "O'Brien \"Jr\"");
     EXPECT_EQ(result.fields[1].value, "55.50");
     EXPECT_EQ(result.totalAmount, "55.50");
+}
+
+TEST_F(ModifyDialogTest, ARecordOfATypeOutsideTheTableKeepsItsOwnTypeWhenSaved)
+{
+    const QList<InvoiceRecord> list{Record(1, 1, 3), Record(2, 777, 3)};
+    OpenModify(list[0], list);
+    modify->OnBnClickedNext();
+    EXPECT_EQ(modify->Editor()->GetSelectedTypeName(), QString());
+    modify->show();
+    QTest::keyClick(Button(CDlgBillInputModify::IDC_BUTTON_CANCEL), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(modify->result(), QDialog::Accepted);
+    EXPECT_EQ(modify->m_ResultRecord.id, 2);
+    EXPECT_EQ(modify->m_ResultRecord.invoiceType, 777);
+}
+
+TEST_F(ModifyDialogTest, ForceEditEnablesSaveAndAudit)
+{
+    InvoiceRecord passed = Record(1, 1);
+    passed.linkInfo = {Check(1, "自动查验")};
+    OpenModify(passed);
+    ASSERT_FALSE(Enabled(CDlgBillInputModify::IDC_BUTTON_SAVE));
+    boxes->QueueAnswer(QMessageBox::No);
+    modify->Editor()->OnBnClickedForceEdit();
+    EXPECT_FALSE(Enabled(CDlgBillInputModify::IDC_BUTTON_SAVE));
+    boxes->QueueAnswer(QMessageBox::Yes);
+    modify->Editor()->OnBnClickedForceEdit();
+    EXPECT_TRUE(Enabled(CDlgBillInputModify::IDC_BUTTON_SAVE));
 }
 
 TEST_F(ModifyDialogTest, RefusalsKeepTheDialogOpen)
