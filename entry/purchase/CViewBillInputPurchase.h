@@ -192,8 +192,25 @@ private:
     void CreatePreviewPages();
     void FillFilterCombos();
     void ResetFilterCombos();
+    // One list request with everything it needs read on the user-interface thread, so that it
+    // can run on any thread.
+    struct PageQuery {
+        int uid = 0, setId = 0, page = 1, length = 35;
+        QString state, way;
+    };
+    struct PageAnswer {
+        int code = -1;
+        QList<InvoiceRecord> records;
+        int total = 0, pages = 0;
+        QString message;
+    };
+    PageQuery Query(int page, int length) const;
+    static PageAnswer FetchPage(const PageQuery& query);
     // Asks for page p into records; the counts only on success. The server's code, or -1.
     int RequestPage(int page, int length, QList<InvoiceRecord>& records);
+    void ApplyRefresh(bool firstTimer, const PageAnswer& answer);
+    // The preview tabs, once a page came: a failed first load leaves them to the next success.
+    void EnsurePreviewPages();
     void LoadPage(int page);
     void RebuildRows();
     void GoToPage(int page);
@@ -227,6 +244,12 @@ private:
     QString m_strShownPath;
     QString m_strScratchShown; // the downloaded picture shown now; removed when replaced
     bool m_bInitDone = false;
+    // A refresh request of each timer on its way: a tick starts none while one is.
+    bool m_bTimer1InFlight = false;
+    bool m_bTimer2InFlight = false;
+    // Counts the page loads, so that a refresh answer overtaken by one is dropped.
+    int m_nPageGeneration = 0;
+    bool m_bPageArrived = false; // a list request has succeeded once
     double m_dScale = 1.0;
 
     CGdipButton *m_btnScanner, *m_btnBarcode, *m_btnExcel, *m_btnManual, *m_btnImages;

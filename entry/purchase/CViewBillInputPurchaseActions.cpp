@@ -138,19 +138,16 @@ void CViewBillInputPurchase::OnBnClickedReAudit()
         CInputRequests::VerInvoicePur(record.collectionType, g_CurUser.uid, record.id, record.invoiceType,
                                       element, message);
     }
-    QList<InvoiceRecord> records;
-    QString message;
-    int total = m_nTotalRows, pages = m_nTotalPages;
-    const auto settings = SystemSettingSnapshot();
-    const int setId = settings->vecCompany.isEmpty() ? 0 : settings->vecCompany.constFirst().setId;
-    if (CPurchaseRequests::GetPur(g_CurUser.uid, setId, m_strExamineState, m_strInputType, m_nCurPage,
-                                  m_nPerPage, records, total, pages, message) != 0) {
-        ShowMessageBox(this, message, QMessageBox::Ok, QMessageBox::Critical);
+    ++m_nPageGeneration;
+    const PageAnswer answer = FetchPage(Query(m_nCurPage, m_nPerPage));
+    if (answer.code != 0) {
+        ShowMessageBox(this, answer.message, QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
-    m_nTotalRows = total;
-    m_nTotalPages = pages;
-    m_vecPageRecords = records;
+    m_bPageArrived = true;
+    m_nTotalRows = answer.total;
+    m_nTotalPages = answer.pages;
+    m_vecPageRecords = answer.records;
     m_vecChecked.clear();
     RebuildRows();
     StartRefresh(kJobRefreshMs);
@@ -238,8 +235,10 @@ void CViewBillInputPurchase::OnNMDblclkList(int row)
     dialog.m_vecRecords = m_vecPageRecords;
     dialog.m_nCurIndex = row;
     dialog.m_nOpenMode = 1;
-    const int edited = m_vecPageRecords[row].id;
     const int result = ModifyRunner() ? ModifyRunner()(dialog) : dialog.DoModal();
+    // The record the editor ended on, found by its id: refreshes while it was open may have
+    // moved the rows.
+    const int edited = dialog.m_CurRecord.id;
     LoadPage(m_nCurPage);
     for (int i = 0; i < m_vecPageRecords.size(); ++i)
         if (m_vecPageRecords[i].id == edited) {

@@ -13,6 +13,7 @@
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CHeaderCtrlCl.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,17 +79,31 @@ QString CellText(const InvoiceRecord& record, const QString& key, int row)
 
 } // namespace
 
+CViewBillInputPurchase::PageQuery CViewBillInputPurchase::Query(int page, int length) const
+{
+    return {g_CurUser.uid, FirstSetId(), page, length, m_strExamineState, m_strInputType};
+}
+
+CViewBillInputPurchase::PageAnswer CViewBillInputPurchase::FetchPage(const PageQuery& query)
+{
+    PageAnswer answer;
+    answer.code =
+        CPurchaseRequests::GetPur(query.uid, query.setId, query.state, query.way, query.page, query.length,
+                                  answer.records, answer.total, answer.pages, answer.message);
+    return answer;
+}
+
 int CViewBillInputPurchase::RequestPage(int page, int length, QList<InvoiceRecord>& records)
 {
-    QString message;
-    int total = m_nTotalRows, pages = m_nTotalPages;
-    const int code = CPurchaseRequests::GetPur(g_CurUser.uid, FirstSetId(), m_strExamineState, m_strInputType,
-                                               page, length, records, total, pages, message);
-    if (code == 0) {
-        m_nTotalRows = total;
-        m_nTotalPages = pages;
+    ++m_nPageGeneration;
+    const PageAnswer answer = FetchPage(Query(page, length));
+    if (answer.code == 0) {
+        m_bPageArrived = true;
+        m_nTotalRows = answer.total;
+        m_nTotalPages = answer.pages;
+        records = answer.records;
     }
-    return code;
+    return answer.code;
 }
 
 void CViewBillInputPurchase::LoadPage(int page)
@@ -109,6 +124,13 @@ void CViewBillInputPurchase::RebuildRows()
     UpdatePageLabel();
     UpdateCheckedButtons();
     m_editPage->setText(QString::number(m_nCurPage));
+    EnsurePreviewPages();
+}
+
+void CViewBillInputPurchase::EnsurePreviewPages()
+{
+    if (m_bInitDone && !m_pageImage && m_bPageArrived)
+        CreatePreviewPages();
 }
 
 void CViewBillInputPurchase::ReloadFirstPage()
@@ -162,13 +184,14 @@ int CViewBillInputPurchase::FillListRow(InvoiceRecord record, bool insert, int r
         for (int column = 1; column < m_list->GetColumnCount(); ++column)
             m_list->SetItemText(row, column, QString());
     }
+    // The tick comes first: an attachment row is a bare row, but still one the user can tick.
+    m_list->SetCheck(row, IsChecked(record.id));
     if (record.invoiceType == kAnnexType && !record.annexid.isEmpty())
-        return row; // an attachment shows as a bare row
+        return row;
     if (!record.annexid.isEmpty()) {
         m_list->SetItemText(row, 1, QStringLiteral("☄"));
         m_list->SetItemTextColor(row, 1, kAnnexColour);
     }
-    m_list->SetCheck(row, IsChecked(record.id));
     int column = 2;
     for (const TitleFieldInfo& field : m_vecVisibleFields) {
         if (!(field.bShow & (1 << (kListSlot - 1))))
@@ -269,19 +292,14 @@ void CViewBillInputPurchase::OnBnClickedSelectAllPages()
     m_dlgWaiting->m_bGoOn = 1;
     m_dlgWaiting->m_bBusy = 1;
     QList<InvoiceRecord> gathered;
-    const int uid = g_CurUser.uid, setId = FirstSetId();
-    const QString state = m_strExamineState, way = m_strInputType;
     CDlgWaitingImg* waiting = m_dlgWaiting;
-    std::thread worker([waiting, &gathered, uid, setId, state, way] {
-        for (int page = 1; waiting->m_bGoOn; ++page) {
-            QList<InvoiceRecord> records;
-            int total = 0, pages = 0;
-            QString message;
-            if (CPurchaseRequests::GetPur(uid, setId, state, way, page, kSelectAllPageLength, records, total,
-                                          pages, message) != 0)
+    std::thread worker([waiting, &gathered, query = Query(1, kSelectAllPageLength)]() mutable {
+        for (; waiting->m_bGoOn; ++query.page) {
+            const PageAnswer answer = FetchPage(query);
+            if (answer.code != 0)
                 break;
-            gathered << records;
-            if (page >= pages)
+            gathered << answer.records;
+            if (query.page >= answer.pages)
                 break;
         }
         waiting->m_bBusy = 0;
@@ -365,11 +383,33 @@ void CViewBillInputPurchase::OnTimer2()
     RefreshTick(false);
 }
 
+// The request runs off the user-interface thread; a slow or failing service stalls nothing, and
+// the timer starts no second request while its first is on its way.
 void CViewBillInputPurchase::RefreshTick(bool firstTimer)
 {
+    bool& inFlight = firstTimer ? m_bTimer1InFlight : m_bTimer2InFlight;
+    if (inFlight)
+        return;
+    inFlight = true;
+    const int generation = m_nPageGeneration;
+    RunOffUi(
+        this, [query = Query(m_nCurPage, m_nPerPage)] { return FetchPage(query); },
+        [this, firstTimer, generation](PageAnswer answer) {
+            (firstTimer ? m_bTimer1InFlight : m_bTimer2InFlight) = false;
+            if (generation == m_nPageGeneration)
+                ApplyRefresh(firstTimer, answer);
+        });
+}
+
+void CViewBillInputPurchase::ApplyRefresh(bool firstTimer, const PageAnswer& answer)
+{
     QList<InvoiceRecord> records;
-    if (RequestPage(m_nCurPage, m_nPerPage, records) != 0)
-        records.clear();
+    if (answer.code == 0) {
+        m_bPageArrived = true;
+        m_nTotalRows = answer.total;
+        m_nTotalPages = answer.pages;
+        records = answer.records;
+    }
     bool appended = false, pending = false;
     // The new records are the page's before any row is written: a first row appended here is
     // selected, and its preview reads them.
@@ -393,6 +433,7 @@ void CViewBillInputPurchase::RefreshTick(bool firstTimer)
     if (appended)
         AutoSizeColumns();
     UpdatePageLabel();
+    EnsurePreviewPages();
     if (pending || appended)
         return;
     if (firstTimer) {

@@ -4,8 +4,11 @@
 #include "core/Folders.h"
 #include "core/config/ColumnOrder.h"
 #include "core/config/SystemSettingInfo.h"
+#include "entry/modify/CDlgBillInputModify.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
+#include "standin/paths/StandinInvoiceStore.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -127,6 +130,32 @@ TEST_F(PurchaseActionsTest, StoreTakesOnlyAuditedInvoicesAndReauditSendsVerifiab
     EXPECT_NE(sent.back().Field("invId"), std::to_string(train));
     EXPECT_TRUE(view->m_vecChecked.isEmpty());
     EXPECT_EQ(view->RefreshTimer1().interval(), 2000);
+}
+
+TEST_F(PurchaseActionsTest, TheEditorsRecordIsSelectedAgainByItsIdAfterRowsMoved)
+{
+    const int first = AddInvoice("10000001");
+    AddInvoice("10000002");
+    const int third = AddInvoice("10000003");
+    Open();
+    CViewBillInputPurchase::SetDialogRunners({},
+                                             [&](CDlgBillInputModify& dialog) {
+                                                 dialog.OnInitDialog();
+                                                 dialog.OnBnClickedNext(); // the editor moves on
+                                                 // meanwhile the first invoice goes: the rows move up
+                                                 State().Extension<StandinInvoiceStore>().Remove(
+                                                     std::to_string(first),
+                                                     [](const Json::Value&) { return true; });
+                                                 view->OnTimer1();
+                                                 WaitForOffUiCalls();
+                                                 return int(QDialog::Accepted);
+                                             },
+                                             {});
+    view->OnNMDblclkList(1);
+    ASSERT_EQ(view->m_vecPageRecords.size(), 2);
+    const int selected = view->List()->currentRow();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(view->m_vecPageRecords[selected].id, third);
 }
 
 TEST_F(PurchaseActionsTest, ThePreviewShowsTheNewestDownloadAndKeepsTheVirtualTabOnceChosen)

@@ -5,6 +5,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "standin/paths/StandinInvoiceStore.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,7 @@ void PurchaseViewTest::SetUp()
 
 void PurchaseViewTest::TearDown()
 {
+    WaitForOffUiCalls();
     view.reset();
     SetFileDialogHook({});
     CViewBillInputPurchase::SetDialogRunners({}, {}, {});

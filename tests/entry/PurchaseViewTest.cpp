@@ -1,12 +1,15 @@
+#include "HeldRoute.h"
 #include "PurchaseViewFixture.h"
 #include "support/Sandbox.h"
 
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "standin/paths/StandinInvoiceStore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -103,6 +106,7 @@ TEST_F(PurchaseViewTest, PollingRewritesOnlyTheSettledRowAndHandsOverToTheSlowTi
     view->List()->SetItemText(0, 2, "untouched");
     view->SetRefreshTimer(3000);
     view->OnTimer1(); // listing 2: settled
+    WaitForOffUiCalls();
     EXPECT_EQ(view->m_vecPageRecords[1].examineState, 2);
     EXPECT_EQ(RowTexts(1)[3], QStringLiteral("审核成功"));
     EXPECT_EQ(view->List()->GetItemText(0, 2), "untouched");
@@ -110,7 +114,79 @@ TEST_F(PurchaseViewTest, PollingRewritesOnlyTheSettledRowAndHandsOverToTheSlowTi
     EXPECT_TRUE(view->RefreshTimer2().isActive());
     EXPECT_EQ(view->RefreshTimer2().interval(), 5000);
     view->OnTimer2();
+    WaitForOffUiCalls();
     EXPECT_FALSE(view->RefreshTimer2().isActive());
+}
+
+TEST_F(PurchaseViewTest, ARefreshWaitsOffTheWindowAndATickStartsNoSecondRequest)
+{
+    AddInvoice("10000001");
+    Open();
+    AddInvoice("10000002");
+    Recorder().Clear();
+    {
+        HeldRoute held(Standin(), "/invoicepur/getPur");
+        view->SetRefreshTimer(3000);
+        view->OnTimer1();
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        while (!ran || held.Arrived() == 0)
+            QCoreApplication::processEvents();
+        view->OnTimer1(); // the first is still on its way: no second request
+        EXPECT_EQ(view->List()->GetItemCount(), 1);
+        held.Release();
+        WaitForOffUiCalls();
+        EXPECT_EQ(held.Arrived(), 1);
+    }
+    EXPECT_EQ(view->List()->GetItemCount(), 2);
+    EXPECT_EQ(view->m_nTotalRows, 2);
+    view->OnTimer1(); // answered: the next tick asks again
+    WaitForOffUiCalls();
+    EXPECT_EQ(Requests("/invoicepur/getPur").size(), 2u);
+}
+
+TEST_F(PurchaseViewTest, AnAnswerOvertakenByAPageLoadIsDropped)
+{
+    AddInvoice("10000001");
+    FillPool(4);
+    Open();
+    view->m_nPerPage = 2;
+    view->ReloadFirstPage();
+    const int firstOfPage1 = view->m_vecPageRecords[0].id;
+    {
+        HeldRoute held(Standin(), "/invoicepur/getPur");
+        view->SetRefreshTimer(3000);
+        view->OnTimer1(); // page 1, held
+        while (held.Arrived() == 0)
+            QCoreApplication::processEvents();
+        held.Release();
+        view->OnBnClickedNextPage(); // page 2 loads while the answer for page 1 is on its way
+        WaitForOffUiCalls();
+    }
+    EXPECT_EQ(view->m_nCurPage, 2);
+    ASSERT_EQ(view->m_vecPageRecords.size(), 2);
+    EXPECT_NE(view->m_vecPageRecords[0].id, firstOfPage1);
+}
+
+TEST_F(PurchaseViewTest, PreviewTabsComeOnceTheServiceIsBackAfterAFailedFirstLoad)
+{
+    AddInvoice("10000001");
+    Standin().Faults().Set("/invoicepur/getPur", {StandinFault::Kind::Empty});
+    Open();
+    EXPECT_EQ(view->ImageTabs()->count(), 0);
+    EXPECT_EQ(view->OriginalPage(), nullptr);
+    view->SetRefreshTimer(3000);
+    view->OnTimer1(); // still failing
+    WaitForOffUiCalls();
+    EXPECT_EQ(view->ImageTabs()->count(), 0);
+    Standin().Faults().Clear();
+    view->OnTimer2();
+    WaitForOffUiCalls();
+    Settle();
+    EXPECT_EQ(view->ImageTabs()->count(), 2);
+    EXPECT_NE(view->OriginalPage(), nullptr);
+    EXPECT_EQ(view->List()->GetItemCount(), 1);
 }
 
 TEST_F(PurchaseViewTest, TicksSurvivePagingAndSelectAllGathersEveryPage)
@@ -151,6 +227,36 @@ TEST_F(PurchaseViewTest, TicksSurvivePagingAndSelectAllGathersEveryPage)
     EXPECT_EQ(boxes->Last(), QStringLiteral("数据量偏大,全选操作耗时增加！"));
     EXPECT_FALSE(box->isChecked());
     EXPECT_TRUE(Requests("/invoicepur/getPur").empty());
+}
+
+TEST_F(PurchaseViewTest, ATickedAttachmentRowStaysTickedOnReloadAndPagingAndIsActedOn)
+{
+    const int annex = AddInvoice("10000001");
+    FillPool(3);
+    Edit(annex, [](Json::Value& row) {
+        row["invoiceType"]["value"] = 101;
+        row["annexid"] = "7,8";
+    });
+    Open();
+    view->m_nPerPage = 2;
+    view->ReloadFirstPage();
+    ASSERT_EQ(view->m_vecPageRecords[0].id, annex);
+    view->List()->SetCheck(0, true);
+    view->UpdateCheckedButtons();
+    view->SetRefreshTimer(3000);
+    view->OnTimer1();
+    WaitForOffUiCalls();
+    view->OnBnClickedNextPage();
+    view->OnBnClickedPrevPage();
+    EXPECT_TRUE(view->List()->GetCheck(0));
+    ASSERT_EQ(view->m_vecChecked.size(), 1);
+    EXPECT_EQ(view->m_vecChecked[0].id, annex);
+
+    boxes->QueueAnswer(QMessageBox::Ok);
+    view->OnBnClickedDelete();
+    const auto deleted = Requests("/invoicepur/deletePur");
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].Field("invIds"), std::to_string(annex));
 }
 
 TEST_F(PurchaseViewTest, EscStopsSelectAllAfterThePageInHand)
