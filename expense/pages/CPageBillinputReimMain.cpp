@@ -245,12 +245,14 @@ void CPageBillinputReimMain::SaveOpenCell()
     }
     if (!keep)
         return;
+    // Closed before anything can take the focus: the message box's focus change must not save
+    // the cell a second time.
+    CloseEditor();
     const int code = CHttpsCommon::UpdateSubsidy(m_record.bid, change);
     if (code == 0)
         keep();
     else // the service kept its values: say why, then show them again
         ShowMessageBox(this, GetServerErrorText(code), QMessageBox::Ok, QMessageBox::Warning);
-    CloseEditor();
     if (m_refreshForm)
         m_refreshForm();
 }

@@ -2,12 +2,14 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "core/config/SystemSettingInfo.h"
+#include "core/widgets/MessageBox.h"
 #include "expense/pages/CPageBillinputReimDetail.h"
 #include "expense/pages/CPageBillinputReimMain.h"
 #include "standin/StandinRequest.h"
 #include "standin/paths/StandinReimbStore.h"
-#include "support/MessageBoxRecorder.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -106,13 +108,23 @@ TEST_F(ReimbPagesTest, BankCellSendsItsFirstTwoPiecesAndAFailureShowsTheServices
     EXPECT_EQ(Sent("accountNo"), "2");
     EXPECT_EQ(page.GetBillRecord().openingBank, QStringLiteral("1"));
 
-    qvtest::MessageBoxRecorder boxes;
+    // A real message box takes the focus from the cell editor while it shows.
+    int boxes = 0;
+    SetMessageBoxHook([&](const QString&, QMessageBox::StandardButtons, QMessageBox::Icon) {
+        ++boxes;
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QCoreApplication::sendEvent(page.CellEditor(), &focusOut);
+        return int(QMessageBox::Ok);
+    });
     StandinFault fault;
     fault.kind = StandinFault::Kind::Status;
     Standin().Faults().Set("/invoicereim/updateSubsidy", fault);
+    const size_t sent = Recorder().Count("/invoicereim/updateSubsidy");
     Edit(page, QStringLiteral("其他信息"), QStringLiteral("改不了"));
     Standin().Faults().Clear();
-    EXPECT_EQ(boxes.Texts().size(), 1);
+    SetMessageBoxHook({});
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(Recorder().Count("/invoicereim/updateSubsidy"), sent + 1);
     EXPECT_EQ(page.GetBillRecord().otherInfo, QString());
     EXPECT_EQ(page.GetBillRecord().accountNo, QStringLiteral("2"));
 }
