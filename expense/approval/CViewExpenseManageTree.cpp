@@ -25,7 +25,6 @@ using namespace ReimbTreeIcons;
 
 namespace {
 
-
 } // namespace
 
 const QString CViewExpenseManageTree::kExpenseKind = QStringLiteral("费用报销单");
@@ -165,7 +164,7 @@ TimeNodeLoader::Fetch CViewExpenseManageTree::MakeFetch(const QString& year, con
     };
 }
 
-void CViewExpenseManageTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched)
+void CViewExpenseManageTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid)
 {
     MergeLoadedForms(m_forms, fetched);
     QTreeWidgetItem* node = FindNodeByKey(nodeKey);
@@ -188,7 +187,7 @@ void CViewExpenseManageTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord
             if (!kind)
                 continue;
             QTreeWidgetItem* item = AddFormNode(kind, form);
-            if (form.bid == m_nReselectBid)
+            if (form.bid == reselectBid)
                 reselect = item;
         }
         expense->setExpanded(true);
@@ -318,7 +317,7 @@ void CViewExpenseManageTree::RefreshAfterDecision(bool reselect)
     if (!m_bSearchMode) {
         QTreeWidgetItem* current = m_tree->currentItem();
         if (reselect && current)
-            m_nReselectBid = current->data(0, kReimbBidRole).toInt();
+            SetReselection(current->data(0, kReimbBidRole).toInt());
         if (current && TreeItemLevel(current) == 4)
             m_tree->setCurrentItem(current->parent()->parent());
     } else {

@@ -234,7 +234,7 @@ TimeNodeLoader::Fetch CViewExpenseTree::MakeFetch(const QString& year, const QSt
     };
 }
 
-void CViewExpenseTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched)
+void CViewExpenseTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid)
 {
     MergeLoadedForms(m_forms, fetched);
     QTreeWidgetItem* node = FindNodeByKey(nodeKey);
@@ -246,7 +246,7 @@ void CViewExpenseTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fet
         const QSignalBlocker quiet(m_tree);
         for (const ReimbBillRecord& form : ReverseStateRuns(fetched)) {
             QTreeWidgetItem* item = AddFormNode(node, form);
-            if (form.bid == m_nReselectBid)
+            if (form.bid == reselectBid)
                 reselect = item;
         }
     }
@@ -323,7 +323,7 @@ void CViewExpenseTree::OnBnClickedNew()
         RunSearch();
         return;
     }
-    m_nReselectBid = dialog.m_nBid;
+    SetReselection(dialog.m_nBid);
     FetchTimeNodes();
     BuildTree(m_strTimeLinked, dialog.m_strTimeNode);
 }
@@ -373,7 +373,7 @@ void CViewExpenseTree::OnBnClickedModify()
         RunSearch();
         return;
     }
-    m_nReselectBid = dialog.m_nBid;
+    SetReselection(dialog.m_nBid);
     FetchTimeNodes();
     BuildTree(m_strTimeLinked, dialog.m_strTimeNode);
 }
@@ -464,7 +464,7 @@ void CViewExpenseTree::RefreshSelectedForm()
 bool CViewExpenseTree::ReloadAfterStateChange(int bid)
 {
     if (!m_bSearchMode) {
-        m_nReselectBid = bid;
+        SetReselection(bid);
         QTreeWidgetItem* current = m_tree->currentItem();
         if (current && current->parent())
             m_tree->setCurrentItem(current->parent());

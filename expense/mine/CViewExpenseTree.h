@@ -66,7 +66,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     int SearchRequest(QString& msg, QList<ReimbBillGroup>& results) override;
     TimeNodeLoader::Fetch MakeFetch(const QString& year, const QString& month) const override;
-    void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched) override;
+    void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid) override;
 
 private:
     void BuildControls();

@@ -2,6 +2,7 @@
 
 #include "expense/tree/ReimbTreeIcons.h"
 
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -12,6 +13,11 @@ QTreeWidget* MakeReimbTree(QWidget* parent, int id)
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(true);
     tree->setIconSize(QSize(24, 24));
+    // Names show whole: the column grows with its longest text, the tree scrolls sideways.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tree->setStyleSheet(QStringLiteral("QTreeWidget { background: white; }"));
     return tree;
 }

@@ -87,25 +87,43 @@ void ReimbTreeView::OnBnClickedExitSearch()
     Reload();
 }
 
+void ReimbTreeView::SetReselection(int bid)
+{
+    m_nReselectBid = bid;
+    m_reselectLoad = 0;
+}
+
+void ReimbTreeView::ClaimReselection(int load)
+{
+    if (m_nReselectBid != -1 && m_reselectLoad == 0)
+        m_reselectLoad = load;
+}
+
 void ReimbTreeView::StartLoad(QTreeWidgetItem* node)
 {
     const QString text = node->text(0);
     // One load per node at a time; a load of a node that a rebuild removed no longer counts.
-    if (m_loading.contains(text) && FindNodeByKey(m_loading.value(text)))
+    if (m_loading.contains(text) && FindNodeByKey(m_loading.value(text).nodeKey)) {
+        ClaimReselection(m_loading.value(text).load);
         return;
+    }
     const int key = node->data(0, kNodeKeyRole).toInt();
-    m_loading[text] = key;
+    const int load = ++m_lastLoad;
+    m_loading[text] = {key, load};
+    ClaimReselection(load);
     DeleteChildItems(m_tree, node);
     AddTreeChild(node, QStringLiteral("加载中..."), ReimbTreeIcons::ClosedFolder, ReimbTreeIcons::OpenFolder);
     QString year, month;
     const bool request = SplitTimeNode(text, year, month);
     TimeNodeLoader::Start(
         this, request ? MakeFetch(year, month) : [] { return QList<ReimbBillRecord>(); },
-        [this, key, text, request](const QList<ReimbBillRecord>& forms) {
+        [this, key, load, text, request](const QList<ReimbBillRecord>& forms) {
+            const bool owner = m_reselectLoad == load;
             if (request)
-                FinishLoad(key, forms);
-            if (m_loading.value(text) == key)
+                FinishLoad(key, forms, owner ? m_nReselectBid : -1);
+            if (m_loading.value(text).load == load)
                 m_loading.remove(text);
-            m_nReselectBid = -1;
+            if (owner)
+                SetReselection(-1);
         });
 }

@@ -54,8 +54,10 @@ protected:
     void StartLoad(QTreeWidgetItem* node);
     // The request of one month, run on the worker (it must not touch the view).
     virtual TimeNodeLoader::Fetch MakeFetch(const QString& year, const QString& month) const = 0;
-    // The forms of a load, on the UI thread.
-    virtual void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched) = 0;
+    // The forms of a load, on the UI thread; the form of reselectBid (-1: none) is selected again.
+    virtual void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid) = 0;
+    // The form to select again once the next load (or the one running for its node) delivers.
+    void SetReselection(int bid);
 
     QTreeWidget* m_tree;
     QTreeWidget* m_searchTree;
@@ -68,12 +70,22 @@ protected:
     int m_nSearchSelection = -1;
     QList<ReimbBillRecord> m_forms;
     QList<ReimbBillGroup> m_searchResults;
-    int m_nReselectBid = -1;
-    QMap<QString, int> m_loading; // time node -> the key of the node whose load runs
+    struct RunningLoad {
+        int nodeKey = 0;
+        int load = 0;
+    };
+    QMap<QString, RunningLoad> m_loading; // time node -> its load that runs
     QMap<QString, int> m_timeNodeStates;
     QString m_strTimeLinked;
     int m_nextNodeKey = 1;
 
 private:
+    void ClaimReselection(int load);
+
     QString m_searchRootText;
+    // Only the load that took the re-selection clears it: another month's load ending first must
+    // not drop it.
+    int m_nReselectBid = -1;
+    int m_reselectLoad = 0;
+    int m_lastLoad = 0;
 };

@@ -6,12 +6,16 @@
 #include "expense/tree/TimeNodeLoader.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
 #include "shell/controls/CGdipButton.h"
+#include "standin/StandinServer.h"
 
 #include "support/MessageBoxRecorder.h"
 #include <QDate>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace {
@@ -46,6 +50,49 @@ TEST_F(ExpenseTreeTest, FormsOfAMonthShowEachStateRunReversedWithTheirStateIcons
     for (int i = 0; i < may->childCount(); ++i)
         icons.append(ReimbTreeIcons::Image(may->child(i)));
     EXPECT_EQ(icons, (QList<int>{1, 1, 2, 4, 4, 4}));
+}
+
+TEST_F(ExpenseTreeTest, FormNamesShowWholeAndANarrowTreeScrollsSideways)
+{
+    QTreeWidgetItem* may = OpenNode(QStringLiteral("2024-5"));
+    ASSERT_GT(may->childCount(), 0);
+    QTreeWidget* tree = Tree().MainTree();
+    may->setExpanded(true);
+    Area().show();
+    tree->resize(90, 300);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < may->childCount(); ++i) {
+        const QRect text = tree->visualItemRect(may->child(i));
+        const int needed = tree->fontMetrics().horizontalAdvance(may->child(i)->text(0));
+        EXPECT_GE(text.width(), needed + tree->iconSize().width()) << may->child(i)->text(0).toStdString();
+    }
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST_F(ExpenseTreeTest, OnlyTheReloadThatSetTheReselectionClearsIt)
+{
+    CViewExpenseTree& tree = Tree();
+    SelectForm(QStringLiteral("2024-7"), 419);
+    // The reload after the submission answers late; another month is clicked meanwhile and its
+    // load ends first.
+    StandinFault slow;
+    slow.delayMs = 1500;
+    Standin().Faults().Set("/invoicereim/getMyBill", slow);
+    const size_t before = Recorder().Count("/invoicereim/getMyBill");
+    ASSERT_TRUE(tree.ReloadAfterStateChange(419));
+    QDeadlineTimer arrived(20000);
+    while (Recorder().Count("/invoicereim/getMyBill") == before && !arrived.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Standin().Faults().Clear();
+    tree.MainTree()->setCurrentItem(tree.FindTimeNode(QStringLiteral("2024-5")));
+    QDeadlineTimer otherMonth(20000);
+    while (TimeNodeLoader::Pending() > 1 && !otherMonth.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    WaitForLoads();
+    QTreeWidgetItem* current = tree.MainTree()->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->data(0, CViewExpenseTree::kBidRole).toInt(), 419);
+    EXPECT_EQ(current->parent(), tree.FindTimeNode(QStringLiteral("2024-7")));
 }
 
 TEST_F(ExpenseTreeTest, SelectingANodeAgainWhileItLoadsStartsNoSecondLoad)
