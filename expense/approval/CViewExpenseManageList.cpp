@@ -15,6 +15,7 @@
 #include "shell/controls/ColumnMenu.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 
@@ -44,6 +45,9 @@ CViewExpenseManageList::CViewExpenseManageList(CDlgExpenseMgrWorkArea* area, QWi
     m_review = new CDlgExpenseManageInvoiceReject(this);
     m_review->hide();
 
+    OnActivateApp(QGuiApplication::applicationState() == Qt::ApplicationActive);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
     connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) { ShowReviewFor(row); });
     connect(m_list, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row != previous)
@@ -206,6 +210,19 @@ void CViewExpenseManageList::SelectRow(int row)
 void CViewExpenseManageList::HideReview()
 {
     m_review->hide();
+}
+
+void CViewExpenseManageList::OnActivateApp(bool active)
+{
+    if (m_review->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == active)
+        return;
+    // Changing a window's flags hides it: show it again where it was, without activating it.
+    const bool shown = m_review->isVisible();
+    const QPoint at = m_review->pos();
+    m_review->setWindowFlag(Qt::WindowStaysOnTopHint, active);
+    m_review->move(at);
+    if (shown)
+        m_review->show();
 }
 
 void CViewExpenseManageList::ShowReviewFor(int row)

@@ -40,6 +40,9 @@ public:
     // A turn stored by the review popup, kept so the invoice shows turned when it is reopened.
     void UpdateInvoiceAngle(int id, int angle);
     void HideReview();
+    // The review popup floats above every window while the program is the active application,
+    // and stops floating when another application becomes active.
+    void OnActivateApp(bool active);
 
     const ReimbBillRecord& Bill() const { return m_form; }
     const QList<InvoiceRecord>& Rows() const { return m_rows; }

@@ -12,6 +12,7 @@
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/paths/StandinReimbStore.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -80,6 +81,31 @@ TEST_F(ApprovalListTest, ReviewFollowsTheWaitingInvoicesAndHidesAfterTheLast)
     EXPECT_EQ(Result().Bill().invoices[1].reimbursementStateDesc, QStringLiteral("审核通过"));
 
     review.OnBnClickedPass();
+    EXPECT_FALSE(review.isVisible());
+}
+
+TEST_F(ApprovalListTest, TheReviewFloatsOnTopOnlyWhileTheProgramIsActive)
+{
+    MakeStates122();
+    SelectForm(QStringLiteral("2024-5"), 401);
+    CDlgExpenseManageInvoiceReject& review = *List().Review();
+    ASSERT_TRUE(review.isVisible());
+    const QPoint at = review.pos();
+    const auto onTop = [&review] { return review.windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(onTop());
+    EXPECT_TRUE(review.isVisible());
+    EXPECT_EQ(review.pos(), at);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(onTop());
+    EXPECT_TRUE(review.isVisible());
+    EXPECT_EQ(review.pos(), at);
+    EXPECT_EQ(review.Invoice().id, 9003); // still the same invoice under review
+
+    List().HideReview();
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(review.isVisible()); // a hidden popup stays hidden
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_FALSE(review.isVisible());
 }
 
