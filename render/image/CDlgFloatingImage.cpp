@@ -2,26 +2,38 @@
 
 #include "render/image/LayeredLook.h"
 
+#include <QBitmap>
 #include <QPainter>
 
 CDlgFloatingImage::CDlgFloatingImage(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("CDlgFloatingImage"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    MakeSeeThrough(*this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    Rebuild();
 }
 
-void CDlgFloatingImage::paintEvent(QPaintEvent*)
+const QImage& CDlgFloatingImage::Frame()
+{
+    if (m_loadedPath != m_strImagePath || m_frameSize != size())
+        Rebuild();
+    return m_frame;
+}
+
+// The frame and the window's shape follow the path and the size.
+void CDlgFloatingImage::Rebuild()
 {
     if (m_loadedPath != m_strImagePath) {
         m_loadedPath = m_strImagePath;
         m_image = m_strImagePath.isEmpty() ? QImage() : QImage(m_strImagePath);
     }
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    if (m_image.isNull())
+    m_frameSize = size();
+    m_frame = QImage();
+    if (m_image.isNull() || size().isEmpty()) {
+        // Nothing to show: a shape outside the window leaves no pixel of it on screen (an empty
+        // region would remove the shape instead).
+        setMask(QRegion(-1, -1, 1, 1));
         return;
+    }
     QImage page(size(), QImage::Format_RGB32);
     page.fill(Qt::white);
     {
@@ -29,5 +41,22 @@ void CDlgFloatingImage::paintEvent(QPaintEvent*)
         stretch.setRenderHint(QPainter::SmoothPixmapTransform);
         stretch.drawImage(page.rect(), m_image);
     }
-    painter.drawImage(0, 0, LayeredImage(page));
+    m_frame = OverWhiteImage(page);
+    setMask(QBitmap::fromImage(page.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor)));
+}
+
+void CDlgFloatingImage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Rebuild();
+}
+
+void CDlgFloatingImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QImage& frame = Frame();
+    if (frame.isNull())
+        painter.fillRect(rect(), Qt::white);
+    else
+        painter.drawImage(0, 0, frame);
 }

@@ -4,8 +4,11 @@
 #include <QString>
 #include <QWidget>
 
-// A small frameless, see-through popup showing one image file stretched over its whole area
-// (aspect not kept): the state badge that floats over the reimbursement views.
+// A small frameless popup showing one image file stretched over its whole area (aspect not
+// kept): the state badge that floats over the reimbursement views. Pure white pixels are cut out
+// of the window's shape, so what lies behind shows there on any display; the others show at
+// opacity 150 over white. The window never relies on per-pixel alpha, which many X displays
+// lack (their transparent pixels show black).
 class CDlgFloatingImage : public QWidget {
     Q_OBJECT
 public:
@@ -13,10 +16,18 @@ public:
 
     QString m_strImagePath; // set by the owner, then update()
 
+    // What the popup shows for its current path and size; null without a loadable image.
+    const QImage& Frame();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Rebuild();
+
     QString m_loadedPath;
+    QSize m_frameSize;
     QImage m_image;
+    QImage m_frame;
 };

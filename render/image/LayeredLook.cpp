@@ -26,6 +26,21 @@ QImage LayeredImage(const QImage& painted)
     return result;
 }
 
+QImage OverWhiteImage(const QImage& painted)
+{
+    QImage out = painted.convertToFormat(QImage::Format_RGB32);
+    const auto blend = [](int channel) { return (channel * kOpacity + 255 * (255 - kOpacity)) / 255; };
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const QRgb p = line[x] & 0xFFFFFF;
+            if (p != 0xFFFFFF)
+                line[x] = qRgb(blend(qRed(p)), blend(qGreen(p)), blend(qBlue(p)));
+        }
+    }
+    return out;
+}
+
 void MakeSeeThrough(QWidget& widget)
 {
     widget.setAttribute(Qt::WA_NoSystemBackground);

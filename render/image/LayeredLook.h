@@ -9,5 +9,10 @@ class QWidget;
 // transparent, every other pixel is shown at opacity 150 of 255.
 QImage LayeredImage(const QImage& painted);
 
+// The same look for a window that cannot be see-through (no per-pixel alpha on many X displays,
+// where transparent pixels show black): every pixel that is not pure white at opacity 150 over
+// white, opaque. Pure white stays white; the caller masks it out.
+QImage OverWhiteImage(const QImage& painted);
+
 // Sets a widget up to paint no background of its own, so whatever lies behind shows through.
 void MakeSeeThrough(QWidget& widget);

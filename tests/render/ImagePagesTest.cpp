@@ -379,19 +379,16 @@ TEST_F(ImagePagesTest, PageIsSeenThroughOverItsParent)
     EXPECT_EQ(image.pixel(250, 20), qRgb(0, 0, 255)) << "outside the image";
 }
 
-TEST_F(ImagePagesTest, FloatingPopupStretchesItsImageSeeThrough)
+TEST_F(ImagePagesTest, FloatingPopupCutsOutWhiteAndNeverShowsBlack)
 {
     CDlgFloatingImage popup;
     popup.resize(300, 100);
-    QImage grabbed = popup.grab().toImage();
-    bool allClear = true;
-    for (int y = 0; y < grabbed.height(); ++y)
-        for (int x = 0; x < grabbed.width(); ++x)
-            allClear &= qAlpha(grabbed.pixel(x, y)) == 0;
-    EXPECT_TRUE(allClear);
+    const auto shownAt = [&popup](QPoint at) { return popup.mask().contains(at); };
+    EXPECT_TRUE(popup.Frame().isNull());
+    EXPECT_FALSE(shownAt(QPoint(150, 50))) << "no image: nothing of the window shows";
     popup.m_strImagePath = QStringLiteral("/nonexistent.png");
-    grabbed = popup.grab().toImage();
-    EXPECT_EQ(qAlpha(grabbed.pixel(150, 50)), 0);
+    EXPECT_TRUE(popup.Frame().isNull());
+    EXPECT_FALSE(shownAt(QPoint(150, 50)));
 
     QImage badge(100, 50, QImage::Format_RGB32);
     badge.fill(Qt::white);
@@ -399,14 +396,19 @@ TEST_F(ImagePagesTest, FloatingPopupStretchesItsImageSeeThrough)
     const QString path = qvtest::MakeTempFolder() + QStringLiteral("/badge.png");
     badge.save(path);
     popup.m_strImagePath = path;
-    grabbed = popup.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(qAlpha(grabbed.pixel(75, 50)), 0);
+    ASSERT_FALSE(popup.Frame().isNull());
+    EXPECT_FALSE(shownAt(QPoint(75, 50))) << "white is cut out: what lies behind shows";
+    // Drawn without per-pixel alpha, as a plain X display shows it: white, never black.
+    const QImage grabbed = popup.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(grabbed.pixel(75, 50), qRgb(255, 255, 255));
     for (QPoint at : {QPoint(225, 50), QPoint(225, 95)}) {
-        const QRgb p = grabbed.pixel(at);
-        EXPECT_NEAR(qAlpha(p), 150, 1);
-        EXPECT_EQ(qRed(p), 255);
-        EXPECT_EQ(qGreen(p), 0);
+        EXPECT_TRUE(shownAt(at));
+        EXPECT_EQ(grabbed.pixel(at), qRgb(255, 105, 105)) << "red at opacity 150 over white";
     }
+    popup.resize(200, 100); // the shape follows the size
+    popup.Frame();
+    EXPECT_FALSE(shownAt(QPoint(225, 50)));
+    EXPECT_TRUE(shownAt(QPoint(150, 50)));
 }
 
 TEST_F(ImagePagesTest, EscapeReachesTheHostDialog)
