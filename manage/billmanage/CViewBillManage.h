@@ -131,8 +131,19 @@ private:
     void InitFilterCombos();
     void ReadFilters();
     InvoiceArchiveQuery BuildQuery(const QString& page, const QString& recheckState) const;
+    // One page request's answer: the records and counts, as the request left them (unchanged when
+    // it failed).
+    struct PageAnswer {
+        int code = -1;
+        QList<InvoiceRecord> records;
+        int total = 0, totalPage = 0, page = 1;
+    };
+    PageAnswer StartAnswer() const;
+    static void FetchPage(int orgId, const InvoiceArchiveQuery& query, PageAnswer& answer);
+    int TakeAnswer(const PageAnswer& answer);
     // Empties the page records and asks for page; the answer's counts and records on success.
     int QueryPage(const QString& page, const QString& recheckState);
+    void ApplyRecheckPoll(const PageAnswer& answer);
     void QueryAndShow(const QString& page);
     void ShowPage();
     void FillList();
@@ -172,6 +183,8 @@ private:
     QTreeWidget* m_tree;
     CListCtrlCl* m_list;
     QTimer* m_timerRecheck = nullptr;
+    bool m_bPollInFlight = false; // a re-check poll's query runs off the UI thread
+    quint64 m_nQuerySerial = 0;   // counts page queries: a poll's answer is dropped after a newer one
     PdfEngine m_pdfEngine;
     QString m_strStatusText;
     bool m_bInitDone = false;

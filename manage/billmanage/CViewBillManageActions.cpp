@@ -9,6 +9,7 @@
 #include "render/pages/VirtualInvoiceImage.h"
 #include "shell/CMainFrame.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/print/PrinterSeam.h"
 
 #include <QTimer>
@@ -93,9 +94,31 @@ void CViewBillManage::OnBnClickedRecheck()
     m_timerRecheck->start();
 }
 
+// Every 3 s while a re-check runs: the page is asked for again off the UI thread; no tick starts
+// a query while one is in flight, so a slow service stalls neither the window nor the timer.
 void CViewBillManage::OnRecheckPoll()
 {
-    if (QueryPage(QString::number(m_nPage), m_strRecheckState) != 0) {
+    if (m_bPollInFlight)
+        return;
+    m_bPollInFlight = true;
+    const quint64 serial = ++m_nQuerySerial;
+    RunOffUi(
+        this,
+        [orgId = g_CurUser.orgId, query = BuildQuery(QString::number(m_nPage), m_strRecheckState),
+         answer = StartAnswer()]() mutable {
+            FetchPage(orgId, query, answer);
+            return answer;
+        },
+        [this, serial](const PageAnswer& answer) {
+            m_bPollInFlight = false;
+            if (serial == m_nQuerySerial) // no other query since
+                ApplyRecheckPoll(answer);
+        });
+}
+
+void CViewBillManage::ApplyRecheckPoll(const PageAnswer& answer)
+{
+    if (TakeAnswer(answer) != 0) {
         m_list->DeleteAllItems();
         m_vecPageRecords.clear();
         return; // the next tick tries again

@@ -71,9 +71,9 @@ void CViewBillManage::SyncSelectionFromList()
     UpdateSelectAllBox();
 }
 
+// The page counter is the answer's: a failed query leaves it on the page still shown.
 void CViewBillManage::GoToPage(int page)
 {
-    m_nPage = page;
     if (QueryPage(QString::number(page), m_strRecheckState) == 0)
         ShowPage();
 }

@@ -110,11 +110,37 @@ InvoiceArchiveQuery CViewBillManage::BuildQuery(const QString& page, const QStri
     return query;
 }
 
+CViewBillManage::PageAnswer CViewBillManage::StartAnswer() const
+{
+    PageAnswer answer;
+    answer.total = m_nTotal;
+    answer.totalPage = m_nTotalPage;
+    answer.page = m_nPage;
+    return answer;
+}
+
+void CViewBillManage::FetchPage(int orgId, const InvoiceArchiveQuery& query, PageAnswer& answer)
+{
+    answer.code = CInvoiceManageRequests::GetInvoices(orgId, query, answer.records, answer.total,
+                                                      answer.totalPage, answer.page);
+}
+
+int CViewBillManage::TakeAnswer(const PageAnswer& answer)
+{
+    m_vecPageRecords = answer.records;
+    m_nTotal = answer.total;
+    m_nTotalPage = answer.totalPage;
+    m_nPage = answer.page;
+    return answer.code;
+}
+
 int CViewBillManage::QueryPage(const QString& page, const QString& recheckState)
 {
+    ++m_nQuerySerial;
     m_vecPageRecords.clear();
-    return CInvoiceManageRequests::GetInvoices(g_CurUser.orgId, BuildQuery(page, recheckState),
-                                               m_vecPageRecords, m_nTotal, m_nTotalPage, m_nPage);
+    PageAnswer answer = StartAnswer();
+    FetchPage(g_CurUser.orgId, BuildQuery(page, recheckState), answer);
+    return TakeAnswer(answer);
 }
 
 void CViewBillManage::OnBnClickedQuery()

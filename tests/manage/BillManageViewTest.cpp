@@ -12,6 +12,7 @@
 #include "manage/export/run/CaptureExportFilter.h"
 #include "manage/viewer/CCDlgBillManageModify.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/print/PrinterSeam.h"
 #include "standin/paths/StandinReimbStore.h"
 #include "support/MessageBoxRecorder.h"
@@ -26,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -244,6 +246,24 @@ TEST_F(BillManageViewTest, RowsNumberAcrossPagesAndTicksSurvivePaging)
     EXPECT_TRUE(view.m_vecChecked.isEmpty());
 }
 
+TEST_F(BillManageViewTest, AFailedPageQueryLeavesThePageCounterWhereItWas)
+{
+    for (int id = 1; id <= 60; ++id)
+        AddRow(id);
+    ScriptedView view;
+    Open(view, 20);
+    StandinFault fault;
+    fault.kind = StandinFault::Kind::Status;
+    Standin().Faults().Set("/invoices/getInvoices", fault);
+    view.OnBnClickedNextPage();
+    view.OnBnClickedNextPage();
+    EXPECT_EQ(view.m_nPage, 1);
+    Standin().Faults().Clear();
+    view.OnBnClickedNextPage();
+    EXPECT_EQ(view.m_nPage, 2);
+    EXPECT_EQ(view.List()->GetItemText(0, 2), "21");
+}
+
 TEST_F(BillManageViewTest, SelectAllGathersEveryPageOrAsksFirstWhenLarge)
 {
     for (int id = 1; id <= 450; ++id)
@@ -344,11 +364,36 @@ TEST_F(BillManageViewTest, RecheckSendsOnlyVatInvoicesAndPollsUntilDone)
     EXPECT_EQ(boxes.Texts().last(), "当前正在进行重审操作,请稍等!");
     // The stand-in ends the re-check on its third listing after the request.
     view.OnRecheckPoll();
+    WaitForOffUiCalls();
     EXPECT_TRUE(view.IsRechecking());
     view.OnRecheckPoll();
+    WaitForOffUiCalls();
     EXPECT_EQ(Row(3)->operator[]("veragainState")["value"].asInt(), 2);
     EXPECT_EQ(view.StatusText(), "就绪");
     EXPECT_FALSE(view.IsRechecking());
+}
+
+TEST_F(BillManageViewTest, TheRecheckPollWaitsOffTheUiThreadOneQueryAtATime)
+{
+    AddRow(3, 1);
+    ScriptedView view;
+    Open(view);
+    view.m_vecChecked = {view.m_vecPageRecords[0]};
+    view.OnBnClickedRecheck();
+    ASSERT_TRUE(view.IsRechecking());
+    const size_t before = Recorder().Count("/invoices/getInvoices");
+    Standin().Faults().Hold("/invoices/getInvoices");
+    view.OnRecheckPoll();
+    bool uiRan = false;
+    QTimer::singleShot(0, [&uiRan] { uiRan = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(uiRan) << "the UI thread waited for the service";
+    view.OnRecheckPoll(); // a tick while the query is in flight starts none
+    ASSERT_TRUE(Standin().Faults().Release("/invoices/getInvoices"));
+    EXPECT_EQ(Recorder().Count("/invoices/getInvoices"), before + 1);
+    WaitForOffUiCalls();
+    EXPECT_EQ(view.m_vecPageRecords.size(), 1);
+    EXPECT_EQ(view.List()->GetItemCount(), 1);
 }
 
 TEST_F(BillManageViewTest, DeletionAsksForAnSmsCodeOncePerTenMinutes)
