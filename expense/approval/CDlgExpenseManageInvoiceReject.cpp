@@ -7,6 +7,7 @@
 #include "core/widgets/MessageBox.h"
 #include "expense/approval/CViewExpenseManageList.h"
 #include "expense/approval/ReviewInfoText.h"
+#include "expense/mine/ListWorkers.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
@@ -228,13 +229,23 @@ void CDlgExpenseManageInvoiceReject::SetInvoice(int number, int count, InvoiceRe
     UpdatePageButtons();
 }
 
+// The picture is downloaded (a PDF rendered) off the UI thread; only the latest page asked for
+// is shown.
 void CDlgExpenseManageInvoiceReject::ShowPage(const InvoiceRecord& page, bool placeholderOnFailure)
 {
-    m_shownFile.Reset(page.imgPath.isEmpty() ? QString() : FetchCloudPicture(m_pdfEngine, page.imgPath));
-    if (!m_shownFile.Path().isEmpty())
-        m_imagePage->LoadImage(m_shownFile.Path(), page.angle, 1.0);
-    else
-        m_imagePage->LoadImage(placeholderOnFailure ? PlaceholderPicture() : QString(), 0, 1.0);
+    const quint64 sequence = ++m_pageSequence;
+    const QString cloudName = page.imgPath;
+    const int angle = page.angle;
+    FetchPreviewPicture(this, cloudName, [this, sequence, angle, placeholderOnFailure](const QString& path) {
+        ScratchFileGuard fetched(path);
+        if (sequence != m_pageSequence)
+            return; // a newer page was asked for meanwhile
+        m_shownFile.Reset(fetched.Release());
+        if (!m_shownFile.Path().isEmpty())
+            m_imagePage->LoadImage(m_shownFile.Path(), angle, 1.0);
+        else
+            m_imagePage->LoadImage(placeholderOnFailure ? PlaceholderPicture() : QString(), 0, 1.0);
+    });
 }
 
 void CDlgExpenseManageInvoiceReject::ShowAt(int x, int y)

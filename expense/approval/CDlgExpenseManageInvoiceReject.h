@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/records/InvoiceRecord.h"
-#include "platform/pdf/PdfEngine.h"
 #include "shell/print/CloudPicture.h"
 
 #include <QList>
@@ -114,7 +113,7 @@ private:
     QRect m_infoRect;
     int m_nButtonHeight = 25;
     QPoint m_dragOffset;
-    PdfEngine m_pdfEngine;
+    quint64 m_pageSequence = 0;
     ScratchFileGuard m_shownFile;
 
     QLabel* m_counter;

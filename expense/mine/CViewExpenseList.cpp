@@ -17,12 +17,12 @@
 #include "expense/mine/ReimbListRows.h"
 #include "expense/mine/ReimbListRules.h"
 #include "expense/workarea/ExpenseSectionPanes.h"
-#include "platform/pdf/PdfEngine.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/CMainFrame.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/print/CloudPicture.h"
 
 #include <QApplication>
@@ -204,9 +204,9 @@ void CViewExpenseList::FillAllRows()
 
 void CViewExpenseList::ShowBill(const ReimbBillRecord& form, const QList<InvoiceRecord>& rows)
 {
-    m_editRow = 0;
     m_form = form;
     m_rows = rows;
+    ++m_formGeneration;
     ++m_downloadSequence; // a download of the previous form is not shown
     const bool shown = !form.userName.isEmpty();
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_btnScanner, m_btnManual, m_btnImages,
@@ -264,17 +264,9 @@ void CViewExpenseList::OnRowSelected(int row)
     const quint64 sequence = ++m_downloadSequence;
     const QString cloudName = m_current.imgPath;
     const int angle = m_current.angle;
-    auto result = std::make_shared<std::pair<int, QString>>(-1, QString());
-    RunForView(
-        this,
-        [cloudName, result] {
-            PdfEngine engine;
-            result->second = cloudName.isEmpty() ? QString() : FetchCloudPicture(engine, cloudName);
-            result->first = result->second.isEmpty() ? -1 : 0;
-        },
-        [this, sequence, result, angle] {
-            ShowDownloadedImage(sequence, result->first, result->second, angle);
-        });
+    FetchPreviewPicture(this, cloudName, [this, sequence, angle](const QString& path) {
+        ShowDownloadedImage(sequence, path.isEmpty() ? -1 : 0, path, angle);
+    });
 }
 
 void CViewExpenseList::ShowDownloadedImage(quint64 sequence, int result, QString path, int angle)
@@ -433,43 +425,88 @@ void CViewExpenseList::SetRefreshTimer(int milliseconds)
     m_timer1->start(milliseconds);
 }
 
-// Timer 1: follows rows still being checked; hands over to the settling timer when none is.
-void CViewExpenseList::RefreshTick()
+// One reload of the timers, fetched off the UI thread.
+struct CViewExpenseList::TickReload {
+    int code = -1;
+    QList<InvoiceRecord> rows;  // the full row list (the previous one unless code is 0)
+    QList<InvoiceRecord> shown; // the form's own list
+    bool bound = false;         // the settling pass bound a ride-hailing receipt
+};
+
+// Both timers reload the form off the UI thread; a tick while a reload is in flight starts none,
+// so a slow or failing service stalls neither the window nor the timers.
+void CViewExpenseList::StartTickReload(bool settle)
 {
     if (m_inTick || m_form.bid <= 0)
         return;
     m_inTick = true;
-    QList<InvoiceRecord> shown;
-    if (Reload(shown)) {
-        const QList<InvoiceRecord> old = m_form.invoices;
-        while (m_list->GetItemCount() > shown.size())
-            m_list->DeleteItem(m_list->GetItemCount() - 1);
-        for (int row = 0; row < shown.size(); ++row) {
-            if (row >= m_list->GetItemCount())
-                FillRow(shown[row], true, row);
-            else if (row >= old.size() || !SameRow(old[row], shown[row]))
-                FillRow(shown[row], false, row);
-        }
-        m_form.invoices = shown;
-        RefreshTables();
-        if (!AnyInReview(shown)) {
-            m_timer1->stop();
-            m_bindPasses = 0;
-            m_timer2->start(kSettleMs);
-        }
-        UpdateHeaderCheck();
+    const int bid = m_form.bid;
+    const quint64 shownForm = m_formGeneration;
+    TickReload start{-1, m_rows, m_form.invoices, false};
+    RunOffUi(
+        this,
+        [bid, settle, start]() mutable {
+            start.code = CReimburseRequests::GetReim(bid, start.rows, start.shown);
+            if (settle && !AnyInReview(start.shown))
+                start.bound = AutoBindRideHailing(start.rows, [](int invId, int annexId) {
+                    QString msg;
+                    return CReimburseRequests::UpdAnnex(QString::number(invId), QString::number(annexId),
+                                                        msg);
+                });
+            return start;
+        },
+        [this, settle, shownForm](TickReload reload) {
+            m_inTick = false;
+            if (shownForm != m_formGeneration)
+                return; // another form (or the same one again) was shown meanwhile
+            if (settle)
+                SettleTickDone(reload);
+            else
+                RefreshTickDone(reload);
+        });
+}
+
+void CViewExpenseList::RefreshTick()
+{
+    StartTickReload(false);
+}
+
+void CViewExpenseList::SettleTick()
+{
+    StartTickReload(true);
+}
+
+// Timer 1: follows rows still being checked; hands over to the settling timer when none is.
+void CViewExpenseList::RefreshTickDone(const TickReload& reload)
+{
+    if (reload.code != 0)
+        return;
+    m_rows = reload.rows;
+    const QList<InvoiceRecord>& shown = reload.shown;
+    const QList<InvoiceRecord> old = m_form.invoices;
+    while (m_list->GetItemCount() > shown.size())
+        m_list->DeleteItem(m_list->GetItemCount() - 1);
+    for (int row = 0; row < shown.size(); ++row) {
+        if (row >= m_list->GetItemCount())
+            FillRow(shown[row], true, row);
+        else if (row >= old.size() || !SameRow(old[row], shown[row]))
+            FillRow(shown[row], false, row);
     }
-    m_inTick = false;
+    m_form.invoices = shown;
+    RefreshTables();
+    if (!AnyInReview(shown)) {
+        m_timer1->stop();
+        m_bindPasses = 0;
+        m_timer2->start(kSettleMs);
+    }
+    UpdateHeaderCheck();
 }
 
 // Timer 2: refreshes every row once more, then binds ride-hailing receipts to their invoices.
-void CViewExpenseList::SettleTick()
+void CViewExpenseList::SettleTickDone(const TickReload& reload)
 {
-    if (m_inTick || m_form.bid <= 0)
-        return;
-    m_inTick = true;
-    QList<InvoiceRecord> shown;
-    Reload(shown);
+    m_rows = reload.rows;
+    const QList<InvoiceRecord>& shown = reload.shown;
     for (int row = 0; row < shown.size(); ++row)
         FillRow(shown[row], row >= m_list->GetItemCount(), row);
     while (m_list->GetItemCount() > shown.size())
@@ -477,17 +514,12 @@ void CViewExpenseList::SettleTick()
     m_form.invoices = shown;
     RefreshTables();
     if (!AnyInReview(shown)) {
-        const bool bound = AutoBindRideHailing(m_rows, [](int invId, int annexId) {
-            QString msg;
-            return CReimburseRequests::UpdAnnex(QString::number(invId), QString::number(annexId), msg);
-        });
         // A server that accepts a binding without keeping it would make this loop for ever.
-        if (bound && ++m_bindPasses < kMaxBindPasses)
+        if (reload.bound && ++m_bindPasses < kMaxBindPasses)
             m_timer2->start(kBindAgainMs);
         else
             m_timer2->stop();
     }
-    m_inTick = false;
 }
 
 void CViewExpenseList::keyPressEvent(QKeyEvent* event)

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
+#include <functional>
+#include <optional>
 
 class CDlgProgress;
 class CGdipButton;
@@ -77,9 +79,11 @@ public:
     void CommitCellEdit();
     void CommitFeeType();
 
-    // The timers' work, callable from tests.
+    // The timers' work, callable from tests: each starts a reload off the UI thread (none while
+    // one is in flight) and applies it when it arrives.
     void RefreshTick();
     void SettleTick();
+    bool TickInFlight() const { return m_inTick; }
 
     const ReimbBillRecord& Form() const { return m_form; }
     const QList<InvoiceRecord>& AllRows() const { return m_rows; }
@@ -125,9 +129,17 @@ private:
     void ReloadAndShow(int keepRow);
     void RefreshTables();
     bool CommitAmount(InvoiceRecord& row, const QString& text, bool& capped);
+    struct OpenEdit;
+    InvoiceRecord EditedRecord(const OpenEdit& edit) const;
     void UpdateRowOnServer(const InvoiceRecord& row, const QString& amount, const QString& cause,
                            const QString& feeType);
     void ScanFinished();
+    static QStringList ConvertForUpload(const QStringList& files, QStringList& names,
+                                        const std::function<void(int done)>& progress);
+    struct TickReload;
+    void StartTickReload(bool settle);
+    void RefreshTickDone(const TickReload& reload);
+    void SettleTickDone(const TickReload& reload);
 
     ExpenseSectionPanes* m_panes;
     ReimbBillRecord m_form;
@@ -136,12 +148,19 @@ private:
     int m_maxShown = 0;
     InvoiceRecord m_current;
     quint64 m_downloadSequence = 0;
-    int m_editRow = -1;
-    int m_editColumn = -1;
+    // The cell under edit, named by its record: a reload while the editor is open may move rows.
+    struct OpenEdit {
+        InvoiceRecord record; // as it was when the editor opened
+        QString heading;
+        int bid = 0;
+        int formType = 0;
+    };
+    std::optional<OpenEdit> m_cellEdit;
     std::atomic<int> m_busy{0};
     std::atomic<bool> m_scanRunning{false};
     bool m_scannerSession = false;
-    bool m_inTick = false;
+    bool m_inTick = false;        // a timer's reload is in flight
+    quint64 m_formGeneration = 0; // counts ShowBill calls: a reload for an earlier one is dropped
     int m_bindPasses = 0;
 
     CListCtrlCl* m_list;

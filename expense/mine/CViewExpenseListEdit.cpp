@@ -46,8 +46,7 @@ void CViewExpenseList::OpenCellEditor(int row, int column)
     const bool textCell = heading == kCauseHeading || (heading == kAmountHeading && !attachment);
     if (!textCell && !(heading == kFeeHeading && !attachment))
         return;
-    m_editRow = row;
-    m_editColumn = column;
+    m_cellEdit = OpenEdit{m_form.invoices[row], heading, m_form.bid, m_form.reimbursementType};
     const QRect cell = m_list->GetSubItemRect(row, column).translated(m_list->pos());
     const QString text = m_list->GetItemText(row, column);
     if (textCell) {
@@ -97,6 +96,16 @@ bool CViewExpenseList::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// The edited record as the page holds it now, found by its ID; the copy taken when the editor
+// opened once a reload has taken it off the page.
+InvoiceRecord CViewExpenseList::EditedRecord(const OpenEdit& edit) const
+{
+    for (const InvoiceRecord& record : m_form.invoices)
+        if (record.id == edit.record.id)
+            return record;
+    return edit.record;
+}
+
 void CViewExpenseList::UpdateRowOnServer(const InvoiceRecord& row, const QString& amount,
                                          const QString& cause, const QString& feeType)
 {
@@ -107,8 +116,9 @@ void CViewExpenseList::UpdateRowOnServer(const InvoiceRecord& row, const QString
     }
     QList<InvoiceRecord> shown;
     Reload(shown);
-    if (m_editRow >= 0 && m_editRow < shown.size() && m_editRow < m_list->GetItemCount())
-        FillRow(shown[m_editRow], false, m_editRow);
+    for (int index = 0; index < shown.size() && index < m_list->GetItemCount(); ++index)
+        if (shown[index].id == row.id)
+            FillRow(shown[index], false, index);
     m_form.invoices = shown;
     RefreshTables();
 }
@@ -118,9 +128,9 @@ void CViewExpenseList::CommitFeeType()
     if (m_comboFee->isHidden())
         return;
     m_comboFee->hide();
-    if (m_form.invoices.isEmpty() || m_editRow < 0 || m_editRow >= m_form.invoices.size())
+    if (!m_cellEdit || m_cellEdit->heading != kFeeHeading)
         return;
-    const InvoiceRecord row = m_form.invoices[m_editRow];
+    const InvoiceRecord row = EditedRecord(*std::exchange(m_cellEdit, std::nullopt));
     const QString feeType = m_comboFee->currentText();
     if (feeType == row.costType)
         return;
@@ -132,20 +142,18 @@ void CViewExpenseList::CommitCellEdit()
     if (m_editCell->isHidden())
         return;
     m_editCell->hide();
-    if (m_editRow < 0 || m_editRow >= m_form.invoices.size()) {
-        m_editRow = -1;
+    if (!m_cellEdit)
         return;
-    }
-    InvoiceRecord row = m_form.invoices[m_editRow];
-    const QString heading = Heading(*m_list, m_editColumn);
+    const OpenEdit edit = *std::exchange(m_cellEdit, std::nullopt);
+    const InvoiceRecord row = EditedRecord(edit);
     const QString text = m_editCell->text();
     QString amount = row.trueAmount, cause = row.cause;
     bool capped = false;
-    if (heading == kCauseHeading) {
+    if (edit.heading == kCauseHeading) {
         if (text == row.cause)
             return;
         cause = text;
-    } else if (heading == kAmountHeading) {
+    } else if (edit.heading == kAmountHeading) {
         if (text == row.trueAmount)
             return;
         double typed = 0;
@@ -154,20 +162,19 @@ void CViewExpenseList::CommitCellEdit()
             return; // the old value stays
         }
         amount = CapReimbAmount(row, typed, capped);
-        if (m_form.reimbursementType == kTravelForm && row.costType == kOtherTransport) {
+        if (edit.formType == kTravelForm && row.costType == kOtherTransport) {
             QList<AllopatryLeg> legs = row.allopatry;
             if (!legs.isEmpty())
                 legs[0].amount = amount;
             CReimbBillRequests::SubsidyUpdate update;
             update.invId = QString::number(row.id);
             update.allopatry = WriteTravelLegs(legs);
-            CReimbBillRequests::UpdateSubsidy(m_form.bid, update);
+            CReimbBillRequests::UpdateSubsidy(edit.bid, update);
         }
     } else {
         return;
     }
     UpdateRowOnServer(row, amount, cause, row.costType);
-    m_editRow = -1;
     if (capped)
         SetStatus(QStringLiteral("【实报金额】小于等于【票面金额】，如果超出，以最大值赋值！"),
                   QColor(255, 0, 0));

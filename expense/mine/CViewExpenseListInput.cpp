@@ -12,6 +12,7 @@
 #include "shell/ScanSettings.h"
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/print/CloudPicture.h"
 
 #include <QApplication>
@@ -143,6 +144,29 @@ void CViewExpenseList::OnBnClickedImages()
         ImportFiles(files);
 }
 
+// The chosen files become uploadable copies off the UI thread (pictures go into the image
+// library, a PDF is copied as it is); the progress dialog follows each file.
+QStringList CViewExpenseList::ConvertForUpload(const QStringList& files, QStringList& names,
+                                               const std::function<void(int done)>& progress)
+{
+    const auto importFile = GetReimbListHooks().importFile;
+    QStringList paths;
+    int done = 0;
+    for (const QString& file : files) {
+        QString stored;
+        if (IsPdfName(file))
+            stored = CopyToScratch(file, QFileInfo(file).completeBaseName(), QStringLiteral(".pdf"));
+        else if (importFile)
+            stored = importFile(file);
+        if (!stored.isEmpty()) {
+            paths << stored;
+            names << QFileInfo(file).fileName();
+        }
+        progress(++done);
+    }
+    return paths;
+}
+
 void CViewExpenseList::ImportFiles(const QStringList& files)
 {
     if (!m_progress)
@@ -161,27 +185,37 @@ void CViewExpenseList::ImportFiles(const QStringList& files)
     base.kind = 5;
     base.bid = m_form.bid;
     base.uid = g_CurUser.uid;
-    QStringList paths, names;
-    int done = 0;
-    for (const QString& file : files) {
-        QString stored;
-        if (IsPdfName(file))
-            stored = CopyToScratch(file, QFileInfo(file).completeBaseName(), QStringLiteral(".pdf"));
-        else if (GetReimbListHooks().importFile)
-            stored = GetReimbListHooks().importFile(file);
-        if (!stored.isEmpty()) {
-            paths << stored;
-            names << QFileInfo(file).fileName();
-        }
-        m_progress->m_nPos = ++done;
-        m_progress->SetText(QStringLiteral("已处理 %1 张,共有 %2 张").arg(done).arg(total));
-    }
-    for (const QStringList& batch : SplitIntoHalves(paths)) {
-        ReimbInputJob job = base;
-        job.paths = batch;
-        job.names = names.mid(0, batch.size());
-        names = names.mid(batch.size());
-        StartJob(job);
-    }
-    SetRefreshTimer(kRefreshMs);
+    const QPointer<CDlgProgress> dialog(m_progress);
+    const auto progress = [dialog, total](int done) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [dialog, done, total] {
+                if (!dialog)
+                    return;
+                dialog->m_nPos = done;
+                dialog->SetText(QStringLiteral("已处理 %1 张,共有 %2 张").arg(done).arg(total));
+            },
+            Qt::QueuedConnection);
+    };
+    struct Converted {
+        QStringList paths, names;
+    };
+    RunOffUi(
+        this,
+        [files, progress] {
+            Converted converted;
+            converted.paths = ConvertForUpload(files, converted.names, progress);
+            return converted;
+        },
+        [this, base](const Converted& converted) {
+            QStringList names = converted.names;
+            for (const QStringList& batch : SplitIntoHalves(converted.paths)) {
+                ReimbInputJob job = base;
+                job.paths = batch;
+                job.names = names.mid(0, batch.size());
+                names = names.mid(batch.size());
+                StartJob(job);
+            }
+            SetRefreshTimer(kRefreshMs);
+        });
 }

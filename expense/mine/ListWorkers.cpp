@@ -1,8 +1,13 @@
 #include "expense/mine/ListWorkers.h"
 
+#include "platform/pdf/PdfEngine.h"
+#include "shell/controls/OffUiCall.h"
+#include "shell/print/CloudPicture.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
+#include <memory>
 
 namespace {
 
@@ -32,4 +37,17 @@ void RunForView(QObject* view, std::function<void()> work, std::function<void()>
 void WaitForListWorkers()
 {
     Pool().waitForDone();
+}
+
+void FetchPreviewPicture(QObject* owner, const QString& cloudName, std::function<void(const QString&)> deliver)
+{
+    // Held until delivered: a delivery dropped with its owner deletes the file with the last copy.
+    auto fetched = std::make_shared<ScratchFileGuard>();
+    RunOffUi(
+        owner,
+        [cloudName, fetched] {
+            PdfEngine engine;
+            fetched->Reset(cloudName.isEmpty() ? QString() : FetchCloudPicture(engine, cloudName));
+        },
+        [fetched, deliver = std::move(deliver)] { deliver(fetched->Release()); });
 }

@@ -9,3 +9,9 @@ void RunForView(QObject* view, std::function<void()> work, std::function<void()>
 
 // Waits until every worker started so far has finished (shut-down and tests).
 void WaitForListWorkers();
+
+// A cloud picture for a preview, fetched (a PDF rendered) off the UI thread beside the long jobs,
+// never behind them: deliver gets the scratch file's path (empty when nothing arrived) on the UI
+// thread, unless owner is gone by then.
+void FetchPreviewPicture(QObject* owner, const QString& cloudName,
+                         std::function<void(const QString&)> deliver);

@@ -5,7 +5,7 @@
 #include "core/widgets/MessageBox.h"
 #include "expense/mine/ListWorkers.h"
 #include "expense/mine/ReimbListRows.h"
-#include "platform/pdf/PdfEngine.h"
+#include "expense/print/ReimbFormPrinter.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/print/CloudPicture.h"
@@ -47,7 +47,7 @@ CDlgReimbursePrint::CDlgReimbursePrint(QWidget* parent) : QDialog(parent)
 
     int maxShown = 0;
     m_columns = InitReimbList(*m_list, maxShown);
-    m_checkVoucher->setVisible(SystemSettingSnapshot()->invoiceSetups.returnVoucher != 0);
+    m_checkVoucher->setVisible(ReimbFormPrinter::PrintsVouchers());
 
     connect(m_btnOk, &QPushButton::clicked, this, &CDlgReimbursePrint::OnBnClickedOk);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -129,15 +129,8 @@ void CDlgReimbursePrint::OnRowSelected(int row)
         return;
     const QString cloudName = list[row].imgPath;
     const quint64 sequence = ++m_sequence;
-    auto path = std::make_shared<QString>();
-    RunForView(
-        this,
-        [cloudName, path] {
-            PdfEngine engine;
-            if (!cloudName.isEmpty())
-                *path = FetchCloudPicture(engine, cloudName);
-        },
-        [this, sequence, path] { ShowPreview(sequence, *path); });
+    FetchPreviewPicture(this, cloudName,
+                        [this, sequence](const QString& path) { ShowPreview(sequence, path); });
 }
 
 void CDlgReimbursePrint::ShowPreview(quint64 sequence, QString path)
@@ -160,7 +153,7 @@ void CDlgReimbursePrint::OnBnClickedOk()
     m_choice.formTable = m_checkForm->isChecked();
     m_choice.detailTable = m_checkDetail->isChecked();
     m_choice.attachments = m_checkAttachments->isChecked();
-    m_choice.voucher = m_checkVoucher->isVisible() && m_checkVoucher->isChecked();
+    m_choice.voucher = !m_checkVoucher->isHidden() && m_checkVoucher->isChecked();
     const QList<InvoiceRecord>& list = ShownList();
     for (int row = 0; row < m_list->GetItemCount() && row < list.size(); ++row)
         if (m_list->GetCheck(row))

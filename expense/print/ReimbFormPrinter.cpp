@@ -56,6 +56,11 @@ void ReimbFormPrinter::SetChoiceRunner(ChoiceRunner runner)
     Runner() = std::move(runner);
 }
 
+bool ReimbFormPrinter::PrintsVouchers()
+{
+    return SystemSettingSnapshot()->invoiceSetups.returnVoucher == 1;
+}
+
 QSizeF ReimbFormPrinter::InvoiceBoxMillimetres(int invoiceType)
 {
     // The types printed at their form's paper size; the others at their picture's own size.
@@ -114,7 +119,7 @@ bool ReimbFormPrinter::PrintJob(QPrinter& printer, PdfEngine& engine, const Reim
     m_bFailed = false;
     if (choice.formTable || choice.detailTable)
         PrintFormPages(choice);
-    const bool vouchers = choice.voucher && g_SystemSetting.invoiceSetups.returnVoucher == 1;
+    const bool vouchers = choice.voucher && PrintsVouchers();
     for (const InvoiceRecord& item : choice.items)
         PrintItem(item, vouchers);
     if (m_painter.isActive() && !m_painter.end())

@@ -34,6 +34,10 @@ public:
     // The job alone on a chosen printer. False when the job could not start or a sheet failed.
     bool PrintJob(QPrinter& printer, PdfEngine& engine, const ReimbPrintChoice& choice);
 
+    // Whether the organisation's vouchers are printed ("returnVoucher" 1); the selection dialog
+    // offers "查验凭证" exactly then.
+    static bool PrintsVouchers();
+
     // The box of an invoice type in millimetres (width first); empty for the types without one.
     static QSizeF InvoiceBoxMillimetres(int invoiceType);
 

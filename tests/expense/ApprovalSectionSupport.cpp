@@ -5,6 +5,7 @@
 #include "expense/approval/ApprovalPanes.h"
 #include "expense/approval/CViewExpenseManageTree.h"
 #include "expense/tree/ReimbTreeItems.h"
+#include "shell/controls/OffUiCall.h"
 #include "standin/paths/StandinReimbStore.h"
 
 #include <QTreeWidget>
@@ -23,6 +24,7 @@ void ApprovalSectionTest::TearDown()
 {
     m_area.reset();
     WaitForTimeNodeLoads();
+    WaitForOffUiCalls(); // work still running must not outlive this test's stand-in
     CDlgExpenseMgrWorkArea::SetPaneFactory({});
     SetApprovalHooks({});
     g_CurUser = UserInfo();

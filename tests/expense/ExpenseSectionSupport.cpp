@@ -4,6 +4,7 @@
 #include "expense/mine/CViewExpenseTree.h"
 #include "expense/tree/TimeNodeLoader.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@ void ExpenseSectionTest::TearDown()
 {
     m_area.reset();
     WaitForLoads();
+    WaitForOffUiCalls(); // work still running must not outlive this test's stand-in
     CViewExpenseTree::SetDialogRunner({});
     g_CurUser = UserInfo();
     g_SystemSetting = SystemSettingInfo();

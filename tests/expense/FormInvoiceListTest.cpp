@@ -8,6 +8,7 @@
 #include "expense/mine/ReimbListRows.h"
 #include "expense/mine/ReimbListRules.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "standin/StandinRecorder.h"
 #include "standin/StandinRequest.h"
 #include "standin/paths/PathSupport.h"
@@ -16,11 +17,16 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace {
 
@@ -134,6 +140,7 @@ protected:
     }
     void TearDown() override
     {
+        WaitForOffUiCalls();
         WaitForListWorkers();
         GetReimbListHooks() = ReimbListHooks();
         CDlgExpenseWorkArea::SetListFactory({});
@@ -168,8 +175,15 @@ protected:
     }
     static void Settle()
     {
+        WaitForOffUiCalls();
         WaitForListWorkers();
         QCoreApplication::processEvents();
+    }
+    // One timer tick, waited for.
+    static void Tick(CViewExpenseList& list, void (CViewExpenseList::*tick)())
+    {
+        (list.*tick)();
+        WaitForOffUiCalls();
     }
 };
 
@@ -248,6 +262,37 @@ TEST_F(FormInvoiceListTest, AmountEditsAreCheckedCappedAndSentOnce)
     EXPECT_EQ(Recorder().Count("/invoicereim/updateSubsidy"), 1u); // only the transport row sends legs
 }
 
+TEST_F(FormInvoiceListTest, CellEditorsCommitToTheirRecordAfterAReloadMovedTheRows)
+{
+    CViewExpenseList& list = Show("2024-7", 419);
+    ASSERT_EQ(list.List()->GetItemCount(), 2);
+    const int first = list.Form().invoices[0].id, second = list.Form().invoices[1].id;
+    const auto reverseOnService = [this] {
+        StandinReimbStore& store = ReimbStore(State());
+        std::lock_guard lock(store.mutex);
+        std::reverse(store.forms[419].invoices.begin(), store.forms[419].invoices.end());
+    };
+    const int cause = ColumnOf(list, QStringLiteral("事由"));
+    list.OpenCellEditor(0, cause);
+    reverseOnService();
+    Tick(list, &CViewExpenseList::RefreshTick); // the refresh moves the edited invoice to row 1
+    ASSERT_EQ(list.Form().invoices[1].id, first);
+    list.CellEdit()->setText(QStringLiteral("客户晚餐"));
+    list.CommitCellEdit();
+    EXPECT_EQ(Recorder().Last("/invoicereim/updateReimb")->IntField("reimbId"), first);
+    EXPECT_EQ(list.List()->GetItemText(1, cause), QStringLiteral("客户晚餐"));
+    EXPECT_NE(list.List()->GetItemText(0, cause), QStringLiteral("客户晚餐"));
+
+    list.OpenCellEditor(0, ColumnOf(list, QStringLiteral("费用类型")));
+    ASSERT_FALSE(list.FeeTypeCombo()->isHidden());
+    reverseOnService();
+    Tick(list, &CViewExpenseList::RefreshTick);
+    list.FeeTypeCombo()->setEditText(QStringLiteral("办公费"));
+    list.CommitFeeType();
+    EXPECT_EQ(Recorder().Last("/invoicereim/updateReimb")->IntField("reimbId"), second);
+    EXPECT_EQ(Recorder().Last("/invoicereim/updateReimb")->Field("costtype"), "办公费");
+}
+
 TEST_F(FormInvoiceListTest, DeleteAndRecheckRefuseWhileAnInputRunsAndRecheckSkipsTickets)
 {
     CViewExpenseList& list = Show("2024-7", 419);
@@ -289,12 +334,22 @@ TEST_F(FormInvoiceListTest, UploadsGoToTheFirstFormAndTheirRowsLeaveReviewOnRefr
         files << dir.filePath(QStringLiteral("page%1.jpg").arg(i));
         ASSERT_TRUE(page.save(files.last()));
     }
-    GetReimbListHooks().importFile = [](const QString& source) {
+    // The conversion is held until the UI thread has shown it keeps running meanwhile.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    GetReimbListHooks().importFile = [released](const QString& source) {
+        released.wait_for(std::chrono::seconds(20));
         const QString copy = source + QStringLiteral(".lib.jpg");
         return QFile::copy(source, copy) ? copy : QString();
     };
     list.ImportFiles(files);
-    SelectForm("2024-7", 419); // another form selected while the uploads run
+    bool uiRan = false;
+    QTimer::singleShot(0, [&uiRan] { uiRan = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(uiRan);
+    SelectForm("2024-7", 419); // another form selected while the files are converted
+    EXPECT_EQ(Recorder().Count("/invoicereim/inputInvoiceReimb"), 0u);
+    release.set_value();
     Settle();
     ASSERT_EQ(Recorder().Count("/invoicereim/inputInvoiceReimb"), 5u);
     for (const StandinRequest& r : Recorder().All()) {
@@ -310,7 +365,7 @@ TEST_F(FormInvoiceListTest, UploadsGoToTheFirstFormAndTheirRowsLeaveReviewOnRefr
     ASSERT_EQ(shown.List()->GetItemCount(), 7);
     const int state = ColumnOf(shown, QStringLiteral("审核状态"));
     EXPECT_EQ(shown.List()->GetItemText(6, state), QStringLiteral("审核中..."));
-    shown.RefreshTick();
+    Tick(shown, &CViewExpenseList::RefreshTick);
     EXPECT_EQ(shown.List()->GetItemText(6, state), QStringLiteral("审核成功"));
     EXPECT_FALSE(shown.RefreshTimer()->isActive());
     EXPECT_TRUE(shown.SettleTimer()->isActive());
@@ -321,19 +376,65 @@ TEST_F(FormInvoiceListTest, UploadsGoToTheFirstFormAndTheirRowsLeaveReviewOnRefr
         std::lock_guard lock(store.mutex);
         store.forms[418].invoices.resize(2);
     }
-    shown.SettleTick();
+    Tick(shown, &CViewExpenseList::SettleTick);
     EXPECT_EQ(shown.List()->GetItemCount(), 2);
+}
+
+TEST_F(FormInvoiceListTest, ATickWaitsOffTheUiThreadAndStartsNoSecondRequestMeanwhile)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    list.RefreshTimer()->stop(); // the ticks are driven by hand
+    Settle();
+    {
+        StandinReimbStore& store = ReimbStore(State());
+        std::lock_guard lock(store.mutex);
+        store.forms[418].invoices.pop_back();
+    }
+    const size_t before = Recorder().Count("/invoicereim/getReim");
+    Standin().Faults().Hold("/invoicereim/getReim");
+    list.RefreshTick();
+    EXPECT_TRUE(list.TickInFlight());
+    bool uiRan = false;
+    QTimer::singleShot(0, [&uiRan] { uiRan = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(uiRan) << "the UI thread waited for the service";
+    list.RefreshTick(); // ticks of both timers while the answer is held start nothing
+    list.SettleTick();
+    ASSERT_TRUE(Standin().Faults().Release("/invoicereim/getReim"));
+    EXPECT_EQ(Recorder().Count("/invoicereim/getReim"), before + 1);
+    WaitForOffUiCalls();
+    EXPECT_EQ(list.List()->GetItemCount(), 1);
+    EXPECT_EQ(list.Form().invoices.size(), 1);
+}
+
+TEST_F(FormInvoiceListTest, LongJobsDoNotHoldBackAPreview)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    Settle();
+    // Far more long jobs (scans, upload batches) than the machine has processors, all blocked.
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < 4 * QThread::idealThreadCount() + 4; ++i)
+        RunForView(&list, [released] { released.wait_for(std::chrono::seconds(20)); }, {});
+    const size_t before = Recorder().Count("/download/downloadImg");
+    list.List()->setCurrentCell(1, 1);
+    QDeadlineTimer bound(20000);
+    while (OffUiPending() > 0 && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    EXPECT_EQ(OffUiPending(), 0) << "the preview waited for the long jobs";
+    EXPECT_EQ(Recorder().Count("/download/downloadImg"), before + 1);
+    release.set_value();
 }
 
 TEST_F(FormInvoiceListTest, ARideHailingInvoiceIsBoundToItsTripReceiptOnce)
 {
     CViewExpenseList& list = Show("2024-5", 412);
     ASSERT_EQ(list.List()->GetItemCount(), 3); // the trip receipt is not bound yet
-    list.RefreshTick();
-    list.SettleTick();
+    Tick(list, &CViewExpenseList::RefreshTick);
+    Tick(list, &CViewExpenseList::SettleTick);
     ASSERT_EQ(Recorder().Count("/invoicereim/updAnnex"), 1u);
     EXPECT_EQ(Recorder().Last("/invoicereim/updAnnex")->Field("annexid"), "9121");
-    list.SettleTick();
+    Tick(list, &CViewExpenseList::SettleTick);
     EXPECT_EQ(list.List()->GetItemCount(), 2);
     EXPECT_EQ(list.List()->GetItemText(1, 1), QStringLiteral("☄"));
     EXPECT_EQ(Recorder().Count("/invoicereim/updAnnex"), 1u);

@@ -3,11 +3,11 @@
 
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
-#include "expense/mine/ListWorkers.h"
 #include "expense/print/CDlgReimbursePrint.h"
 #include "expense/print/ReimbFormPrinter.h"
 #include "platform/pdf/PdfEngine.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "standin/StandinRecorder.h"
 #include "standin/paths/StandinReimbStore.h"
 #include "support/MessageBoxRecorder.h"
@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -37,7 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        WaitForListWorkers();
+        WaitForOffUiCalls();
         g_CurUser = UserInfo();
         g_SystemSetting = SystemSettingInfo();
         PublishSystemSetting();
@@ -161,11 +163,40 @@ TEST_F(FormPrintTest, TheSelectionDialogNeedsAChoiceAndSwitchesLists)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(dialog.Choice().items.size(), 1);
     EXPECT_EQ(dialog.Choice().items[0].id, 2);
+}
 
-    g_SystemSetting.invoiceSetups.returnVoucher = 0;
-    PublishSystemSetting();
-    CDlgReimbursePrint noVouchers;
-    EXPECT_TRUE(noVouchers.CheckBox(CDlgReimbursePrint::IDC_VOUCHER)->isHidden());
+TEST_F(FormPrintTest, TheVoucherBoxIsOfferedExactlyWhenVouchersPrint)
+{
+    InvoiceRecord invoice = qvtest::CloudRecord(1, 4, 1, "vat.jpg");
+    invoice.voucherPath = "voucher.pdf";
+    ReimbPrintChoice choice;
+    choice.voucher = true;
+    choice.items = {invoice};
+    for (const int returnVoucher : {0, 1, 2}) {
+        g_SystemSetting.invoiceSetups.returnVoucher = returnVoucher;
+        PublishSystemSetting();
+        CDlgReimbursePrint dialog;
+        const bool offered = !dialog.CheckBox(CDlgReimbursePrint::IDC_VOUCHER)->isHidden();
+        const bool printed = Print(choice).size() == 2;
+        EXPECT_EQ(offered, returnVoucher == 1) << returnVoucher;
+        EXPECT_EQ(printed, offered) << returnVoucher;
+    }
+}
+
+TEST_F(FormPrintTest, OneMouseClickOnOkPrints)
+{
+    CDlgReimbursePrint dialog;
+    dialog.SetPrintLists({}, {qvtest::CloudRecord(1, 4, 1, "vat.jpg")});
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.CheckBox(CDlgReimbursePrint::IDC_FORM_TABLE)->setChecked(true);
+    auto* ok = dialog.findChild<QPushButton*>(QString::number(CDlgReimbursePrint::IDOK_PRINT));
+    ASSERT_NE(ok, nullptr);
+    const QPoint centre = ok->mapTo(&dialog, ok->rect().center());
+    EXPECT_EQ(dialog.childAt(centre), ok) << "nothing covers the button";
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.Choice().formTable);
 }
 
 TEST_F(FormPrintTest, TheSelectionListOpensAtItsCheckColumn)

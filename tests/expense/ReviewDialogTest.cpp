@@ -8,17 +8,22 @@
 #include "expense/approval/CDlgExpenseManageInvoiceReject.h"
 #include "expense/approval/CViewExpenseManageList.h"
 #include "expense/approval/ReviewInfoText.h"
+#include "manage/ViewerTestSupport.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
+#include "standin/StandinServer.h"
 #include "standin/paths/StandinReimbStore.h"
 #include "support/MessageBoxRecorder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -87,6 +92,7 @@ TEST_F(ReviewDialogTest, PagesStepThroughTheAttachmentsWithTheArrowsDisabledAtTh
     review.OnBnClickedNextPage();
     EXPECT_EQ(review.PageIndex(), 2);
     EXPECT_FALSE(review.NextButton()->isEnabled());
+    WaitForOffUiCalls();
     EXPECT_TRUE(review.ImagePage()->IsImageLoaded()); // the placeholder of a page without a picture
     review.OnBnClickedNextPage();
     EXPECT_EQ(review.PageIndex(), 2);
@@ -95,6 +101,29 @@ TEST_F(ReviewDialogTest, PagesStepThroughTheAttachmentsWithTheArrowsDisabledAtTh
     EXPECT_EQ(review.PageIndex(), 1);
     QTest::keyClick(review.ReasonEdit(), Qt::Key_Left);
     EXPECT_EQ(review.PageIndex(), 1);
+}
+
+TEST_F(ReviewDialogTest, ThePictureIsFetchedOffTheUiThreadAndOnlyTheLatestShows)
+{
+    qvtest::PutCloudFile(State(), QStringLiteral("wide.jpg"), qvtest::PictureBytes({600, 300}, 96));
+    qvtest::PutCloudFile(State(), QStringLiteral("tall.jpg"), qvtest::PictureBytes({300, 600}, 96));
+    CDlgExpenseManageInvoiceReject& review = *List().Review();
+    WaitForOffUiCalls();
+    InvoiceRecord wide = Record(21), tall = Record(22);
+    wide.imgPath = QStringLiteral("wide.jpg");
+    tall.imgPath = QStringLiteral("tall.jpg");
+    Standin().Faults().Hold("/download/downloadImg");
+    review.SetInvoice(1, 2, wide, {wide, tall});
+    bool uiRan = false;
+    QTimer::singleShot(0, [&uiRan] { uiRan = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(uiRan) << "the UI thread waited for the download";
+    review.SetInvoice(2, 2, tall, {wide, tall}); // the next invoice before the first arrived
+    ASSERT_TRUE(Standin().Faults().Release("/download/downloadImg"));
+    WaitForOffUiCalls();
+    ASSERT_TRUE(review.ImagePage()->IsImageLoaded());
+    const CRawImage& shown = review.ImagePage()->View().Image();
+    EXPECT_GT(shown.GetHeight(), shown.GetWidth()) << "the later invoice's picture is shown";
 }
 
 TEST_F(ReviewDialogTest, TurnsAreStoredLeftPlusNinetyAndARefusedTurnChangesNothing)
