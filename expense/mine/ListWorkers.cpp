@@ -11,9 +11,17 @@
 
 namespace {
 
+// Scans and upload batches mostly wait for the scanner or the service: the pool is not sized by
+// the processors, so a long scan holds back no upload batch on a small machine.
+constexpr int kMaxLongJobs = 16;
+
+struct LongJobPool : QThreadPool {
+    LongJobPool() { setMaxThreadCount(kMaxLongJobs); }
+};
+
 QThreadPool& Pool()
 {
-    static QThreadPool pool;
+    static LongJobPool pool;
     return pool;
 }
 
@@ -39,7 +47,8 @@ void WaitForListWorkers()
     Pool().waitForDone();
 }
 
-void FetchPreviewPicture(QObject* owner, const QString& cloudName, std::function<void(const QString&)> deliver)
+void FetchPreviewPicture(QObject* owner, const QString& cloudName,
+                         std::function<void(const QString&)> deliver)
 {
     // Held until delivered: a delivery dropped with its owner deletes the file with the last copy.
     auto fetched = std::make_shared<ScratchFileGuard>();

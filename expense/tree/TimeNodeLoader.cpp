@@ -1,9 +1,10 @@
 #include "expense/tree/TimeNodeLoader.h"
 
+#include "shell/controls/OffUiCall.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
-#include <thread>
 
 std::atomic<int> TimeNodeLoader::s_pending{0};
 
@@ -11,18 +12,14 @@ void TimeNodeLoader::Start(QObject* receiver, Fetch fetch, Deliver deliver)
 {
     ++s_pending;
     QPointer<QObject> guard(receiver);
-    std::thread([guard, fetch = std::move(fetch), deliver = std::move(deliver)] {
-        const QList<ReimbBillRecord> forms = fetch();
-        // Posted to the application, which outlives the views; the guard is read on the UI thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, deliver, forms] {
-                if (guard)
-                    deliver(forms);
-                --s_pending;
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    // Owned by the application, which outlives the views, so the count always comes down; the
+    // guard is read on the UI thread.
+    RunOffUi(QCoreApplication::instance(), std::move(fetch),
+             [guard, deliver = std::move(deliver)](const QList<ReimbBillRecord>& forms) {
+                 if (guard)
+                     deliver(forms);
+                 --s_pending;
+             });
 }
 
 int TimeNodeLoader::Pending()

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <functional>
 
-// Runs the forms request of one time node on a worker thread and hands the forms to the UI
+// Runs the forms request of one time node off the UI thread and hands the forms to the UI
 // thread, where `deliver` runs only while `receiver` still exists. Both form trees load this way.
 class TimeNodeLoader {
 public:
