@@ -25,6 +25,12 @@ public:
     {
         return m_sheet.LastRowIn(firstColumn, lastColumn);
     }
+    // One past the last row holding a value in any of these columns; 0 when none does.
+    int LastRowWithValue(std::span<const int> columns) const { return m_sheet.LastRowWithValue(columns); }
+    int LastRowWithValue(std::initializer_list<int> columns) const
+    {
+        return m_sheet.LastRowWithValue(columns);
+    }
 
     CellKind Kind(int row, int column) const { return m_sheet.At(row, column).kind; }
     bool IsDate(int row, int column) const { return m_sheet.At(row, column).isDate; }

@@ -44,3 +44,12 @@ int WorkbookSheet::LastRowIn(int firstColumn, int lastColumn) const
     }
     return 0;
 }
+
+int WorkbookSheet::LastRowWithValue(std::span<const int> columns) const
+{
+    for (auto row = m_rows.rbegin(); row != m_rows.rend(); ++row)
+        for (int column : columns)
+            if (row->second.count(column) != 0)
+                return row->first + 1;
+    return 0;
+}

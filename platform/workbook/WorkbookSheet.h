@@ -2,8 +2,10 @@
 
 #include "platform/workbook/WorkbookCell.h"
 
+#include <initializer_list>
 #include <map>
 #include <vector>
+#include <span>
 
 // The cells of one sheet as the readers fill them (rows and columns from 0), and the used range
 // over the cells that hold a value.
@@ -27,6 +29,13 @@ public:
     std::vector<int> RowsWithValues(int fromRow, int firstColumn, int lastColumn) const;
     // One past the last row holding a value in columns [firstColumn, lastColumn); 0 when none.
     int LastRowIn(int firstColumn, int lastColumn) const;
+    // One past the last row holding a value in any of these columns; 0 when none does. A stray
+    // cell in a column an import ignores does not stretch the rows it reads.
+    int LastRowWithValue(std::span<const int> columns) const;
+    int LastRowWithValue(std::initializer_list<int> columns) const
+    {
+        return LastRowWithValue(std::span<const int>(columns.begin(), columns.size()));
+    }
 
 private:
     std::map<int, std::map<int, WorkbookCell>> m_rows;

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -151,6 +152,13 @@ TEST_F(WorkbookTest, XlsxDatesStringsAndRange)
     EXPECT_EQ(book->LastRow(), 7);
     EXPECT_EQ(book->FirstCol(), 1);
     EXPECT_EQ(book->LastCol(), 28);
+    // Column B holds a value in row 3 only; C and E reach row 7.
+    EXPECT_EQ(book->LastRowWithValue({1, 2}), 7);
+    EXPECT_EQ(book->LastRowWithValue({1, 4}), 7);
+    EXPECT_EQ(book->LastRowWithValue({1}), 3);
+    EXPECT_EQ(book->LastRowWithValue({0, 8}), 0);
+    const std::vector<int> used{0, 1};
+    EXPECT_EQ(book->LastRowWithValue(used), 3);
 
     int y = 0, m = 0, d = 0;
     ASSERT_TRUE(book->UnpackDate(61, y, m, d));
