@@ -37,13 +37,26 @@ struct ImportOutcome {
     }
 };
 
-// A number cell reads as its value truncated toward zero, so an eleven-digit mobile keeps its digits.
+// Columns A to E: company, department, name, mobile, e-mail.
+constexpr std::initializer_list<int> kImportColumns = {0, 1, 2, 3, 4};
+
+// A number cell reads as its value truncated toward zero, so an eleven-digit mobile keeps its
+// digits. A value no 64-bit integer holds (1E+19, infinity) reads as a spreadsheet shows it.
+QString NumberText(double value)
+{
+    const double whole = std::trunc(value);
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (std::isfinite(whole) && whole >= -kLimit && whole < kLimit)
+        return QString::number(static_cast<qint64>(whole));
+    return QString::number(value, 'G', 15);
+}
+
 QString CellText(const WorkbookReader& book, int row, int column)
 {
     switch (book.Kind(row, column)) {
     case CellKind::Number:
     case CellKind::Boolean:
-        return QString::number(static_cast<qint64>(std::trunc(book.Number(row, column))));
+        return NumberText(book.Number(row, column));
     case CellKind::Text:
     case CellKind::Error:
         return book.Text(row, column);
@@ -101,8 +114,11 @@ ImportOutcome CheckRows(const WorkbookReader& book)
 {
     ImportOutcome outcome;
     FileCompany fileCompany;
-    // Row 1 holds the instructions and row 2 the titles, whatever they say.
-    for (int row = 2; row < book.LastRow(); ++row) {
+    // Row 1 holds the instructions and row 2 the titles, whatever they say. The data ends with
+    // the last row that fills a column the import reads: a stray cell further right or below
+    // (formatting, a note) adds no blank rows.
+    const int end = book.LastRowWithValue(kImportColumns);
+    for (int row = 2; row < end; ++row) {
         UserInfo user = ReadRow(book, row);
         QString message;
         if (user.orgName.isEmpty() || user.department.isEmpty() || user.name.isEmpty()) {

@@ -9,7 +9,10 @@
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include <cmath>
+#include <functional>
 #include <json/json.h>
+#include <limits>
 #include <variant>
 
 namespace {
@@ -21,7 +24,8 @@ protected:
     QString dir = qvtest::MakeTempFolder(QStringLiteral("import"));
 
     // An import workbook: the instruction and title rows, then the data rows from row 3.
-    QString WriteBook(const char* name, const std::vector<std::vector<Cell>>& rows)
+    QString WriteBook(const char* name, const std::vector<std::vector<Cell>>& rows,
+                      const std::function<void(WorkbookWriter&, int sheet)>& more = {})
     {
         WorkbookWriter book;
         const int sheet = book.AddSheet(QStringLiteral("Sheet1"));
@@ -34,6 +38,8 @@ protected:
                 else
                     book.WriteNumber(sheet, int(r) + 2, int(c), std::get<double>(rows[r][c]));
             }
+        if (more)
+            more(book, sheet);
         const QString path = dir + QLatin1Char('/') + QLatin1String(name);
         EXPECT_TRUE(book.Save(path));
         return path;
@@ -166,4 +172,40 @@ TEST_F(UserImportTest, RowsRefusedLocallySendNothingAndAServerRefusalIsShown)
     EXPECT_EQ(m_boxes->Texts().mid(1),
               (QStringList{QStringLiteral("该设置项无权限访问"),
                            QStringLiteral("员工录入失败1条,失败数据是否导出Excel?")}));
+}
+
+TEST_F(UserImportTest, HugeNumberMobilesAreRejectedAsTypedAndAStrayCellFarDownAddsNoRows)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString book =
+        WriteBook("stray.xlsx",
+                  {
+                      {kDemo, QStringLiteral("财务部"), QStringLiteral("张三"), 13900000001.0},
+                      {kDemo, QStringLiteral("财务部"), QStringLiteral("李四"), 1e19},
+                      {kDemo, QStringLiteral("财务部"), QStringLiteral("王五"), 1e300},
+                      {kDemo, QStringLiteral("财务部"), QStringLiteral("赵六"), -inf},
+                      {},
+                      {kDemo, QStringLiteral("财务部"), QStringLiteral("钱七"), std::nan("")},
+                  },
+                  [](WorkbookWriter& writer, int sheet) {
+                      // A note far down in a column the import does not read.
+                      writer.WriteText(sheet, 1048575, 7, QStringLiteral("备注"));
+                  });
+    auto page = OpenPage();
+    m_boxes->QueueAnswer(QMessageBox::Yes);
+    SetFileDialogHook([&](QFileDialog&) { return QStringList{dir + QStringLiteral("/errors.xlsx")}; });
+    page->ImportUsersFromExcel(book);
+    EXPECT_EQ(LastAddUserObj()["users"].size(), 1u);
+    EXPECT_EQ(m_boxes->Last(), QStringLiteral("员工录入失败5条,失败数据是否导出Excel?"));
+    const auto errors = WorkbookReader::Open(dir + QStringLiteral("/errors.xlsx"));
+    ASSERT_TRUE(errors);
+    QStringList mobiles, reasons;
+    for (int row = 2; row < errors->LastRow(); ++row) {
+        mobiles << errors->Text(row, 3);
+        reasons << errors->Text(row, 5);
+    }
+    EXPECT_EQ(mobiles.mid(0, 3), (QStringList{"1E+19", "1E+300", "-INF"}));
+    EXPECT_EQ(mobiles[3], QString()); // the blank row inside the data
+    EXPECT_EQ(reasons[3], QStringLiteral("数据不完整"));
+    EXPECT_EQ(reasons.mid(0, 3), QStringList(3, QStringLiteral("手机号格式不正确")));
 }
