@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -175,6 +176,8 @@ void CPageSysManageFieldExportSet::BuildControls()
     for (QPushButton* button : findChildren<QPushButton*>())
         button->setAutoDefault(false);
     m_comboTemplate->setMinimumWidth(200);
+    // A typed name is read by 保存; Enter must not add it to the list as a template of its own.
+    m_comboTemplate->setInsertPolicy(QComboBox::NoInsert);
     m_listTypes->m_bToggleChecksItself = false; // the page decides what a click toggles
     m_listSelected->m_bShowSelAlways = true;
     m_listGoods->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -388,8 +391,30 @@ void CPageSysManageFieldExportSet::SetComboEditable(bool editable)
     const QSignalBlocker blocker(m_comboTemplate);
     const QString text = m_comboTemplate->currentText();
     m_comboTemplate->setEditable(editable);
-    if (editable)
+    if (editable) {
         m_comboTemplate->setEditText(text);
+        m_comboTemplate->lineEdit()->installEventFilter(this);
+    }
+}
+
+bool CPageSysManageFieldExportSet::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the name box chooses nothing and adds nothing: the name is taken by 保存.
+    if (event->type() == QEvent::KeyPress && m_comboTemplate->lineEdit() == watched) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return CSettingsPage::eventFilter(watched, event);
+}
+
+// The template being edited keeps its id while its name is retyped.
+int CPageSysManageFieldExportSet::ShownTemplateId() const
+{
+    if (const ExportTemplateInfo* named = TemplateNamed(WithoutSpaces(m_comboTemplate->currentText())))
+        if (m_state != Edit || m_nCurTemplateId == 0)
+            return named->id;
+    return m_state == Edit ? m_nCurTemplateId : 0;
 }
 
 void CPageSysManageFieldExportSet::ApplyEditingRule()
@@ -686,9 +711,8 @@ void CPageSysManageFieldExportSet::OnBnClickedNew()
 void CPageSysManageFieldExportSet::OnBnClickedEdit()
 {
     SetComboEditable(true);
+    m_nCurTemplateId = ShownTemplateId();
     m_state = Edit;
-    const ExportTemplateInfo* shown = TemplateNamed(m_comboTemplate->currentText());
-    m_nCurTemplateId = shown ? shown->id : 0;
 }
 
 void CPageSysManageFieldExportSet::OnBnClickedSave()
@@ -764,13 +788,12 @@ void CPageSysManageFieldExportSet::OnBnClickedSave()
 
 void CPageSysManageFieldExportSet::OnBnClickedDelete()
 {
-    if (!MayChangeOrgSettings())
+    if (!MayChangeOrgSettings() || ShownTemplateId() == 0)
         return;
     if (ShowMessageBox(this, QStringLiteral("确认是否进行删除操作!"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Question) != QMessageBox::Ok)
         return;
-    const ExportTemplateInfo* shown = TemplateNamed(WithoutSpaces(m_comboTemplate->currentText()));
-    m_nCurTemplateId = shown ? shown->id : 0;
+    m_nCurTemplateId = ShownTemplateId();
     QString msg;
     if (CTemplateRequests::DelTemplate(UserIdText(), OrgIdText(), QString::number(m_nCurTemplateId), msg) !=
         0)

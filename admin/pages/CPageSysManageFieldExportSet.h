@@ -67,6 +67,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
@@ -94,6 +95,7 @@ private:
     void MoveSelectedField(int step);
     bool ReadGoodsWord(QString& word, const QString& start);
 
+    int ShownTemplateId() const;
     const ExportTemplateInfo* TemplateAtIndex() const;
     const ExportTemplateInfo* TemplateNamed(const QString& name) const;
     static QString WithoutSpaces(const QString& text);

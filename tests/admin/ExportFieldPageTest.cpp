@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -256,6 +257,31 @@ TEST_F(ExportFieldPageTest, SavingTheShownTemplateChangesItAndARenameKeepsItsId)
     EXPECT_EQ(renamed->Field("id"), "1");
     EXPECT_EQ(renamed->Field("name"), "改名");
     EXPECT_EQ(g_SystemSetting.vecExportTemplate.size(), 3);
+}
+
+TEST_F(ExportFieldPageTest, EnterInTheNameBoxAddsNoEntryAndSaveAndDeleteSendTheRealId)
+{
+    Page page;
+    page.OnBnClickedEdit();
+    Combo(page)->setEditText(QStringLiteral("改名"));
+    QTest::keyClick(Combo(page)->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Combo(page)->count(), 3);
+    EXPECT_EQ(page.CurrentTemplateId(), 1);
+    page.OnBnClickedSave();
+    EXPECT_EQ(Recorder().Last("/setups/updateExpTemplate")->Field("id"), "1");
+
+    page.OnBnClickedEdit();
+    Combo(page)->setEditText(QStringLiteral("又改名"));
+    QTest::keyClick(Combo(page)->lineEdit(), Qt::Key_Enter);
+    page.OnBnClickedEdit(); // a second 编辑 on a retyped name keeps the template
+    page.OnBnClickedDelete();
+    EXPECT_EQ(Recorder().Last("/setups/delTemplate")->Field("id"), "1");
+
+    page.OnBnClickedNew();
+    Combo(page)->setEditText(QStringLiteral("新的"));
+    QTest::keyClick(Combo(page)->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(page.EditState(), Page::New);
+    EXPECT_EQ(Combo(page)->findText(QStringLiteral("新的")), -1);
 }
 
 TEST_F(ExportFieldPageTest, DeletingTheLastTemplateLeavesAnEmptyPage)
