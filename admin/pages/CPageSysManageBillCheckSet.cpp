@@ -329,6 +329,20 @@ void CPageSysManageBillCheckSet::OnCbnSelchangeMonth()
     AdjustDayBox();
 }
 
+// A stored deadline without a month or day leaves its box unselected: the save takes the
+// first entry there, so a deadline is always "MM-DD".
+void CPageSysManageBillCheckSet::SelectUnsetDeadlineEntries()
+{
+    if (!m_checkCrossYear->isChecked())
+        return;
+    if (m_comboMonth->currentIndex() < 0) {
+        m_comboMonth->setCurrentIndex(0);
+        AdjustDayBox();
+    }
+    if (m_comboDay->currentIndex() < 0)
+        m_comboDay->setCurrentIndex(0);
+}
+
 QString CPageSysManageBillCheckSet::Deadline() const
 {
     if (!m_checkCrossYear->isChecked())
@@ -344,6 +358,7 @@ void CPageSysManageBillCheckSet::OnBnClickedSave()
     OrgInvoiceSetups checked = setups;
     for (const Switch& s : kCheckSwitches)
         checked.*s.field = SwitchValue(this, s.id);
+    SelectUnsetDeadlineEntries();
     checked.checkCrossYear = Deadline();
     checked.bCheckCrossYear = m_checkCrossYear->isChecked() ? 1 : 0;
     QString message;

@@ -62,6 +62,7 @@ private:
     void ModifyName(Side side);
     void DeleteName(Side side);
     bool ProbeOrRestart();
+    void SelectUnsetDeadlineEntries();
     QString Deadline() const;
 
     std::array<Blacklist, 2> m_blacklists;

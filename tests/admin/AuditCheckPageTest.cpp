@@ -133,6 +133,18 @@ TEST_F(LeapYearAuditCheckPageTest, FebruaryHasTwentyNineDaysInALeapYear)
     EXPECT_EQ(Recorder().Last("/setups/updVerInvoiceSetups")->Field("checkCrossYear"), "02-29");
 }
 
+TEST_F(AuditCheckPageTest, AnUnselectedMonthOrDaySavesTheFirstEntry)
+{
+    const std::pair<const char*, const char*> cases[] = {{"-15", "01-15"}, {"03-", "03-01"}, {"", "01-01"}};
+    for (const auto& [stored, sent] : cases) {
+        g_SystemSetting.invoiceSetups.checkCrossYear = QString::fromLatin1(stored);
+        CPageSysManageBillCheckSet page;
+        page.OnBnClickedSave();
+        EXPECT_EQ(Recorder().Last("/setups/updVerInvoiceSetups")->Field("checkCrossYear"), sent) << stored;
+        EXPECT_EQ(g_SystemSetting.invoiceSetups.checkCrossYear, QString::fromLatin1(sent)) << stored;
+    }
+}
+
 TEST_F(AuditCheckPageTest, WithoutTheRightNothingCanBeChanged)
 {
     g_CurUser.userRole = QStringLiteral("员工权限");
