@@ -67,9 +67,6 @@ public:
                                    const QString& path);
 
     void ModifyUser(int row);
-    // Sets uid and orgId to those of the loaded user with that mobile (the last one); unchanged
-    // when none has it.
-    void FindUserByMobile(const QString& mobile, int& uid, int& orgId) const;
 
     CListCtrlCl* UserList() const { return m_listUsers; }
     CListCtrlCl* CompanyList() const { return m_listCompanies; }

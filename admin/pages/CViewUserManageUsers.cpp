@@ -130,23 +130,11 @@ void CViewUserManage::ModifyUser(int row)
     WriteUserRow(false);
 }
 
-void CViewUserManage::FindUserByMobile(const QString& mobile, int& uid, int& orgId) const
-{
-    for (const UserInfo& user : m_vecUsers)
-        if (user.mobile == mobile) {
-            uid = user.uid;
-            orgId = user.orgId;
-        }
-}
-
 void CViewUserManage::OnBnClickedDeleteUser()
 {
+    // The row's own user, by uid: two loaded users may share a mobile number.
     const UserInfo* rowUser = RowUser(m_nSelRow);
-    int uid = -1, orgId = -1;
-    if (rowUser)
-        FindUserByMobile(m_listUsers->GetItemText(m_nSelRow, 4), uid, orgId);
-    // The row must still show the user it stands for.
-    if (!rowUser || uid != rowUser->uid)
+    if (!rowUser)
         return void(
             ShowMessageBox(this, QStringLiteral("请选择删除数据!"), QMessageBox::Ok, QMessageBox::Warning));
     m_strRowRole = m_listUsers->GetItemText(m_nSelRow, 0);
@@ -156,7 +144,7 @@ void CViewUserManage::OnBnClickedDeleteUser()
     if (ShowMessageBox(this, QStringLiteral("确认是否进行删除操作!"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::NoIcon) != QMessageBox::Ok)
         return;
-    if (CUserRequests::DeleteUser(uid) != 0)
+    if (CUserRequests::DeleteUser(rowUser->uid) != 0)
         return void(
             ShowMessageBox(this, QStringLiteral("删除失败!"), QMessageBox::Ok, QMessageBox::Critical));
     const int index = m_vecRowUser[m_nSelRow];

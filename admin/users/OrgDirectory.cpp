@@ -1,6 +1,6 @@
 #include "admin/users/OrgDirectory.h"
 
-#include "cloud/requests/CUserRequests.h"
+#include "cloud/requests/CRegistrationRequests.h"
 #include "core/config/SystemSettingInfo.h"
 
 QString CompanyNameOf(int orgId)
@@ -47,7 +47,10 @@ int OrganisationSetId()
 void RefetchDepartments()
 {
     for (const CompanyInfo& company : g_SystemSetting.vecCompany) {
-        const QList<DepartmentInfo> fetched = CUserRequests::GetDepartments(company.orgId);
+        QList<DepartmentInfo> fetched;
+        // A failed fetch keeps what the company had: an empty list would blank every department.
+        if (CRegistrationRequests::QueryDepartments(fetched, company.orgId) != 0)
+            continue;
         g_SystemSetting.vecDepartment.removeIf(
             [&](const DepartmentInfo& d) { return d.orgId == company.orgId; });
         g_SystemSetting.vecDepartment += fetched;

@@ -15,5 +15,5 @@ QString CompanyIdList();
 // The setId the companies carry, or the organisation's when it has no company yet.
 int OrganisationSetId();
 // Fetches the departments of every company again; each company's answer replaces its entries, so
-// the lists never grow by repeated fetches.
+// the lists never grow by repeated fetches; a company whose fetch fails keeps its entries.
 void RefetchDepartments();

@@ -66,6 +66,40 @@ TEST_F(UserManagePageTest, RowsLeaveOutEmployeesAndStandForTheirLoadedUsers)
     EXPECT_EQ(RowRoles(*page), QStringList{kSuper});
 }
 
+TEST_F(UserManagePageTest, DeletingARowSendsItsOwnUserWhenAnotherSharesTheMobile)
+{
+    State().DeleteUser(2);
+    State().DeleteUser(3);
+    const StandinUser first = AddStandinUser("钱会计", "13900000006", "财务权限");
+    AddStandinUser("孙会计", "13900000006", "财务权限");
+    auto page = OpenPage();
+    ASSERT_EQ(page->UserList()->GetItemText(1, 3), QStringLiteral("钱会计"));
+    page->OnNMClickUserList(1);
+    m_boxes->QueueAnswer(QMessageBox::Ok);
+    page->OnBnClickedDeleteUser();
+    EXPECT_EQ(LastField("/users/deleteUser", "uid"), std::to_string(first.uid));
+    EXPECT_EQ(page->UserList()->GetItemText(1, 3), QStringLiteral("孙会计"));
+}
+
+TEST_F(UserManagePageTest, AFailedDepartmentFetchKeepsTheStoredDepartments)
+{
+    const auto names = [] {
+        QStringList list;
+        for (const DepartmentInfo& d : g_SystemSetting.vecDepartment)
+            list << d.department;
+        return list;
+    };
+    const QStringList before = names();
+    ASSERT_FALSE(before.isEmpty());
+    Standin().Router().Add(
+        "/users/getDepartments", StandinAccess::Session,
+        [](const StandinRequest&, StandinState&) { return StandinReply::Failure(-1, "服务器繁忙"); });
+    RefetchDepartments();
+    EXPECT_EQ(names(), before);
+    auto page = OpenPage();
+    EXPECT_EQ(page->UserList()->GetItemText(0, 2), QStringLiteral("总经办"));
+}
+
 TEST_F(UserManagePageTest, QueriesSendTheRoleFilterOrTheSearchTextForEveryCompany)
 {
     auto page = OpenPage();
