@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
@@ -74,6 +75,9 @@ CViewSystemSetting::CViewSystemSetting(QWidget* parent)
         m_tab->addTab(m_pageUsers.get(), QStringLiteral("公司信息"));
         m_pageUsers->LayoutControls();
     }
+    // Enter presses no button of any page, not even one that has the focus.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     // The first page shows what its own construction loaded.
     m_tab->setCurrentIndex(0);
     connect(m_tab, &QTabWidget::currentChanged, this, &CViewSystemSetting::OnTcnSelchangeTab);

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -128,6 +130,22 @@ TEST_F(SettingsDialogTest, SectionSixOpensIt)
     }
     SectionFactory::Instance().Clear();
     EXPECT_EQ(opened, QStringLiteral("系统设置"));
+}
+
+TEST_F(SettingsDialogTest, EnterPressesNoButtonEvenWithTheFocus)
+{
+    CViewSystemSetting dialog;
+    dialog.show();
+    const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QPushButton* button : buttons) {
+        QSignalSpy clicks(button, &QPushButton::clicked);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QTest::keyClick(button, Qt::Key_Enter);
+        EXPECT_EQ(clicks.count(), 0) << button->text().toStdString();
+    }
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 } // namespace
