@@ -159,11 +159,17 @@ void CDlgLoginUser::LoadRememberedLogin()
         m_checkAccount->setChecked(true);
     }
     if (!SecretStoreAnswers()) {
-        // Passwords are kept only in the desktop's secret store.
+        // Passwords are kept only in the desktop's secret store. The box keeps its normal look;
+        // ticking it says why it cannot stay ticked.
         m_checkPassword->setChecked(false);
-        m_checkPassword->setEnabled(false);
         m_checkPassword->setToolTip(kNoStoreTip);
         m_btnSavePassword->setToolTip(kNoStoreTip);
+        connect(m_checkPassword, &QCheckBox::toggled, this, [this](bool on) {
+            if (!on)
+                return;
+            m_checkPassword->setChecked(false);
+            ShowTip(kNoStoreTip);
+        });
         return;
     }
     if (login.SavePassWord) {

@@ -9,10 +9,13 @@
 
 namespace {
 
+constexpr const char* kCaptionSizingProperty = "captionSizingText";
+
 // The caption picture at the button's own size in device pixels: a filled, rounded button with a
 // white caption, or a blue link caption; the text is as large as the height allows and shrinks
 // until it fits the width.
-QImage CaptionPicture(const QString& caption, PictureStyle style, bool badge, const QSize& pixelSize)
+QImage CaptionPicture(const QString& caption, const QString& sizing, PictureStyle style, bool badge,
+                      const QSize& pixelSize)
 {
     const bool link = style == PictureStyle::Link;
     QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
@@ -27,18 +30,24 @@ QImage CaptionPicture(const QString& caption, PictureStyle style, bool badge, co
         painter.fillPath(shape, QColor(47, 128, 237));
     }
     QFont font(QStringLiteral("宋体"));
-    int pixels = qMax(6, static_cast<int>(pixelSize.height() * (link ? 0.7 : 0.45)));
+    // A link caption is text of its dialog, in the dialogs' 9-point font as far as the box holds it.
+    constexpr int kNinePointPixels = 12;
+    int pixels = link ? qBound(6, pixelSize.height(), kNinePointPixels)
+                      : qMax(6, static_cast<int>(pixelSize.height() * 0.45));
     font.setPixelSize(pixels);
-    while (pixels > 6 && QFontMetrics(font).horizontalAdvance(caption) > pixelSize.width() * 0.92)
+    const QString widest = sizing.isEmpty() ? caption : sizing;
+    while (pixels > 6 && QFontMetrics(font).horizontalAdvance(widest) > pixelSize.width() * 0.92)
         font.setPixelSize(--pixels);
     painter.setFont(font);
     painter.setPen(link ? QColor(47, 100, 200) : QColor(Qt::white));
     painter.drawText(image.rect(), Qt::AlignCenter, caption);
     if (badge) {
-        const qreal d = pixelSize.height() * 0.3;
+        // Inside the corner with a margin, so no edge of the dot meets the button's border.
+        const qreal d = pixelSize.height() * 0.25;
+        const qreal margin = qMax(2.0, d / 3);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(230, 40, 40));
-        painter.drawEllipse(QRectF(pixelSize.width() - d - 1, 1, d, d));
+        painter.drawEllipse(QRectF(pixelSize.width() - d - margin, margin, d, d));
     }
     return image;
 }
@@ -48,9 +57,16 @@ QImage CaptionPicture(const QString& caption, PictureStyle style, bool badge, co
 void ShowPicture(CGdipButton* button, int png, const QString& caption, PictureStyle style, bool badge)
 {
     if (!button->LoadStdImage(png))
-        button->SetStdImageDrawer([caption, style, badge](const QSize& pixelSize) {
-            return CaptionPicture(caption, style, badge, pixelSize);
+        button->SetStdImageDrawer([button, caption, style, badge](const QSize& pixelSize) {
+            const QString sizing = button->property(kCaptionSizingProperty).toString();
+            return CaptionPicture(caption, sizing, style, badge, pixelSize);
         });
+}
+
+void SetCaptionSizingText(CGdipButton* button, const QString& widest)
+{
+    button->setProperty(kCaptionSizingProperty, widest);
+    button->update();
 }
 
 CGdipButton* MakePictureButton(QWidget* parent, int id, int png, const QString& caption, PictureStyle style)

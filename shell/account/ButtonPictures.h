@@ -18,3 +18,7 @@ CGdipButton* MakePictureButton(QWidget* parent, int id, int png, const QString& 
 // caption drawn as the picture (with a red dot in the corner when badge is set).
 void ShowPicture(CGdipButton* button, int png, const QString& caption,
                  PictureStyle style = PictureStyle::Button, bool badge = false);
+
+// Drawn captions of this button take the size at which `widest` fits, so a row of buttons shows
+// its captions in one size.
+void SetCaptionSizingText(CGdipButton* button, const QString& widest);

@@ -38,9 +38,14 @@ QLineEdit* CAccountDialog::AddEdit(int id, const QString& label, EditKind kind)
     case PasswordEdit:
         edit->setEchoMode(QLineEdit::Password);
         break;
-    case ReadOnlyEdit:
+    case ReadOnlyEdit: {
+        // Greyed like the dialog, so a box that takes no typing does not look as if it did.
         edit->setReadOnly(true);
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        edit->setPalette(palette);
         break;
+    }
     case DisabledEdit:
         edit->setEnabled(false);
         break;

@@ -16,6 +16,18 @@ CSmsCountdown::CSmsCountdown(QAbstractButton* button, QString waitPattern, std::
 {
     m_timer.setInterval(g_tickMs);
     connect(&m_timer, &QTimer::timeout, this, &CSmsCountdown::Tick);
+    ReserveWidestText();
+}
+
+// The button is as wide as its longest label from the start, so its dialog keeps its width
+// when the countdown begins.
+void CSmsCountdown::ReserveWidestText()
+{
+    const QString idle = m_button->text();
+    m_button->setText(Waiting(kSeconds));
+    const int waiting = m_button->sizeHint().width();
+    m_button->setText(idle);
+    m_button->setMinimumWidth(qMax(waiting, m_button->sizeHint().width()));
 }
 
 void CSmsCountdown::SetTickMs(int ms)

@@ -40,6 +40,7 @@ signals:
     void TextShown(const QString& text);
 
 private:
+    void ReserveWidestText();
     void OnTimer();
     void Finish();
     void Show(const QString& text);

@@ -9,6 +9,8 @@
 #include "shell/account/CDlgToobarChangePWD.h"
 #include "support/MessageBoxRecorder.h"
 
+#include <QCoreApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -129,8 +131,13 @@ TEST_F(AccountDialogs, ResetSendsTheCodeAsTyped)
 {
     State().SetNextSmsCode("012345");
     Reset dialog;
+    dialog.show();
+    const int width = dialog.width();
     TypeInto(dialog, Reset::IDC_MOBILE, QString::fromLatin1(kFinance));
     ClickButton(dialog, Reset::IDC_GETCODE);
+    QCoreApplication::sendPostedEvents(); // the layout settles on the longer button text
+    dialog.layout()->activate();
+    EXPECT_EQ(dialog.width(), width); // the countdown's text does not widen the dialog
     EXPECT_EQ(Recorder().Last("/users/getMobileCode")->Field("tmpl"), "2");
     TypeInto(dialog, Reset::IDC_CODE, QStringLiteral("012345"));
     TypeInto(dialog, Reset::IDC_PASSWORD, QStringLiteral("reset.99"));
@@ -238,6 +245,14 @@ TEST_F(AccountDialogs, PersonalInformationChangesTheEmail)
     CCDlgUserInfo dialog;
     EXPECT_EQ(FieldText(dialog, CCDlgUserInfo::IDC_NAME), "王总");
     EXPECT_FALSE(dialog.findChild<QLineEdit*>("1468")->isVisibleTo(&dialog));
+    // Only the e-mail takes typing, and only it looks as if it did.
+    const QColor typing = dialog.findChild<QLineEdit*>("1525")->palette().color(QPalette::Base);
+    for (int id : {CCDlgUserInfo::IDC_NAME, CCDlgUserInfo::IDC_ORGNAME, CCDlgUserInfo::IDC_DEPARTMENT}) {
+        const auto* edit = dialog.findChild<QLineEdit*>(QString::number(id));
+        EXPECT_TRUE(edit->isReadOnly()) << id;
+        EXPECT_NE(edit->palette().color(QPalette::Base), typing) << id;
+    }
+    EXPECT_EQ(FieldText(dialog, CCDlgUserInfo::IDC_ORGNAME), g_CurUser.orgName);
     for (const char* bad : {"", "wang@Demo.com", "wang@mail.demo.com"}) {
         TypeInto(dialog, CCDlgUserInfo::IDC_EMAIL, QString::fromUtf8(bad));
         dialog.OnBnClickedOK();

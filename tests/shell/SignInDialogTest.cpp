@@ -170,8 +170,11 @@ TEST_F(SignInDialog, WithoutASecretStoreThePasswordBoxIsOffAndSaysWhy) {
   CDlgLoginUser dialog;
   QCheckBox *box = Box(dialog, CDlgLoginUser::IDC_SAVE_PASSWORD);
   EXPECT_FALSE(box->isChecked());
-  EXPECT_FALSE(box->isEnabled());
+  EXPECT_TRUE(box->isEnabled()); // not greyed before the user touches it
   EXPECT_FALSE(box->toolTip().isEmpty());
+  dialog.findChild<QAbstractButton*>(QString::number(CDlgLoginUser::IDC_SAVE_PASSWORD_CAPTION))->click();
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_EQ(dialog.TipText(), box->toolTip());
   SignIn(dialog, QString::fromLatin1(kAdmin), QStringLiteral("demo1234"));
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_FALSE(SettingsFileText().contains("demo1234"));
