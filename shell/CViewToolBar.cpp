@@ -77,6 +77,9 @@ CViewToolBar::CViewToolBar(IToolBarHost* host, QWidget* parent) : QWidget(parent
     AddButton(IDC_MINIMIZE, QStringLiteral("最小化"), 410);
     AddButton(IDC_MAXIMIZE, QStringLiteral("最大化"));
     AddButton(IDC_CLOSE, QStringLiteral("关闭"), 407);
+    // The action row's drawn captions share one size, the one its longest caption fits.
+    for (int id : {IDC_SCAN, IDC_IMPORT, IDC_EXPORT, IDC_SETTING, IDC_ABOUT})
+        SetCaptionSizingText(Button(id), QStringLiteral("系统设置"));
     m_temp = new QPushButton(QStringLiteral("临时"), this);
     m_temp->setObjectName(QString::number(IDC_TEMP));
 

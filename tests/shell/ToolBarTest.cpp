@@ -242,6 +242,9 @@ TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
     toolbar->RefreshWaitBadge(); // the seeded travel form waits for approval
     EXPECT_TRUE(toolbar->m_bWaitNotice);
     EXPECT_TRUE(badgeShown());
+    const QImage withBadge = approval->grab().toImage();
+    for (int x = withBadge.width() / 2; x < withBadge.width(); ++x) // the dot stays clear of the top
+        EXPECT_LT(withBadge.pixelColor(x, 0).red() - withBadge.pixelColor(x, 0).green(), 100) << x;
     EXPECT_FALSE(toolbar->m_bUpdateNotice);
 
     Standin().Router().Add("/reimbillManage/hasWait", StandinAccess::Session,
@@ -249,4 +252,42 @@ TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
     toolbar->RefreshWaitBadge();
     EXPECT_FALSE(toolbar->m_bWaitNotice);
     EXPECT_FALSE(badgeShown());
+}
+
+namespace {
+
+// The rows of a button's picture that hold a caption's white ink.
+int InkHeight(QWidget* button)
+{
+    const QImage picture = button->grab().toImage();
+    int top = -1, bottom = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) > 200) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
+
+TEST_F(ToolBar, TheLogoIsTheProgramsPictureAndTheActionRowSharesOneCaptionSize)
+{
+    const QImage logo = Control(CViewToolBar::IDC_LOGO)->grab().toImage();
+    int white = 0, red = 0;
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width(); ++x) {
+            const QColor c = logo.pixelColor(x, y);
+            white += c.red() > 230 && c.green() > 230 && c.blue() > 230;
+            red += c.red() > 180 && c.green() < 90;
+        }
+    EXPECT_GT(white, logo.width() * logo.height() / 10); // not a plain blue square
+    EXPECT_GT(red, 0);
+
+    const int setting = InkHeight(Control(CViewToolBar::IDC_SETTING));
+    EXPECT_GT(setting, 0);
+    for (int id : {CViewToolBar::IDC_SCAN, CViewToolBar::IDC_EXPORT, CViewToolBar::IDC_ABOUT})
+        EXPECT_NEAR(InkHeight(Control(id)), setting, 2) << id;
 }
