@@ -3,6 +3,7 @@
 #include "core/widgets/MessageBox.h"
 #include "platform/scanner/ScannerOptionMemory.h"
 #include "platform/scanner/ScannerSource.h"
+#include "shell/controls/SaneTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,8 @@ QString ChoiceText(const ScannerOption& option, const QVariant& value)
 
 QString RowLabel(const ScannerOption& option)
 {
-    return option.unit.isEmpty() ? option.title : QStringLiteral("%1 (%2)").arg(option.title, option.unit);
+    const QString title = SaneText(option.title);
+    return option.unit.isEmpty() ? title : QStringLiteral("%1 (%2)").arg(title, option.unit);
 }
 
 } // namespace
@@ -39,7 +41,7 @@ CDlgScannerOptions::CDlgScannerOptions(ScannerSource& source, QWidget* parent)
     for (const ScannerOption& option : m_options) {
         QWidget* editor = MakeEditor(option);
         editor->setObjectName(option.name);
-        editor->setToolTip(option.description);
+        editor->setToolTip(SaneText(option.description));
         m_editors.insert(option.name, editor);
         rows->addRow(RowLabel(option), editor);
     }
@@ -65,9 +67,11 @@ QWidget* CDlgScannerOptions::MakeEditor(const ScannerOption& option)
         return box;
     }
     if (!option.choices.isEmpty()) {
+        // A word list shows the catalogue's words; the driver's own stays the item's data.
         auto* combo = new QComboBox;
-        combo->addItems(option.choices);
-        combo->setCurrentText(ChoiceText(option, option.value));
+        for (const QString& choice : option.choices)
+            combo->addItem(option.kind == ScannerOption::Kind::String ? SaneText(choice) : choice, choice);
+        combo->setCurrentIndex(combo->findData(ChoiceText(option, option.value)));
         return combo;
     }
     if (option.kind == ScannerOption::Kind::Int) {
@@ -97,7 +101,7 @@ QVariant CDlgScannerOptions::EditedValue(const ScannerOption& option) const
     if (auto* box = qobject_cast<QCheckBox*>(editor))
         return box->isChecked();
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        const QString text = combo->currentText();
+        const QString text = combo->currentData().toString();
         if (option.kind == ScannerOption::Kind::Int)
             return text.toInt();
         if (option.kind == ScannerOption::Kind::Fixed)

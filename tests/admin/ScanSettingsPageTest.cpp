@@ -4,6 +4,7 @@
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
+#include "core/widgets/QtTranslations.h"
 #include "platform/scanner/SaneSession.h"
 #include "shell/controls/CDlgScannerOptions.h"
 #include "support/Sandbox.h"
@@ -11,11 +12,15 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
+
+#include <clocale>
 
 namespace {
 
@@ -101,25 +106,45 @@ TEST_F(ScanSettingsPageTest, AdvancedSettingsWithoutAScanner)
     EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("扫描仪不在线，请正确连接扫描仪！")});
 }
 
+// The titles, words and hints come through SANE's own message catalogue, in Chinese.
 TEST_F(ScanSettingsPageTest, TheScannersOwnSettingsHoldAtTheNextOpening)
 {
+    const bool catalogue =
+        QFile::exists(QStringLiteral("/usr/share/locale/zh_CN/LC_MESSAGES/sane-backends.mo"));
+    const QByteArray language = qgetenv("LANGUAGE");
+    const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+    UseChineseMessageCatalogues();
     qvtest::UseSaneTestBackend(1);
     CPageSysManageScanSet page;
     QStringList offered;
+    QString modeTitle, colour;
     WhenModalShows<CDlgScannerOptions>([&](CDlgScannerOptions& dialog) {
         for (const char* name : {"mode", "depth", "resolution"})
             if (dialog.Editor(name))
                 offered << name;
-        qobject_cast<QComboBox*>(dialog.Editor("mode"))->setCurrentText("Color");
+        const auto* rows = dialog.findChild<QFormLayout*>();
+        modeTitle = qobject_cast<QLabel*>(rows->labelForField(dialog.Editor("mode")))->text();
+        auto* mode = qobject_cast<QComboBox*>(dialog.Editor("mode"));
+        mode->setCurrentIndex(mode->findData(QStringLiteral("Color")));
+        colour = mode->currentText();
         dialog.accept();
     });
     page.OnBnClickedAdvanced();
+    std::setlocale(LC_MESSAGES, messages.c_str());
+    if (language.isNull())
+        qunsetenv("LANGUAGE");
+    else
+        qputenv("LANGUAGE", language);
     EXPECT_EQ(offered, (QStringList{"mode", "depth", "resolution"}));
+    if (catalogue) {
+        EXPECT_EQ(modeTitle, QStringLiteral("扫描模式"));
+        EXPECT_EQ(colour, QStringLiteral("彩色"));
+    }
     EXPECT_EQ(SaneSession::Instance().Source(), nullptr); // closed with the dialog
 
     QString shown;
     WhenModalShows<CDlgScannerOptions>([&](CDlgScannerOptions& dialog) {
-        shown = qobject_cast<QComboBox*>(dialog.Editor("mode"))->currentText();
+        shown = qobject_cast<QComboBox*>(dialog.Editor("mode"))->currentData().toString();
         dialog.reject();
     });
     page.OnBnClickedAdvanced();
