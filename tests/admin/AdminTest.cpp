@@ -2,6 +2,7 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "core/Folders.h"
+#include "core/ServerClock.h"
 #include "core/config/SettingsFile.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
@@ -11,6 +12,7 @@ void AdminTest::SetUp()
 {
     StandinTest::SetUp();
     State().SetFixedTimeMs(FixedTimeMs());
+    ResetServerClockForTest(); // the server's time is fetched again from this test's stand-in
     g_SystemSetting = SystemSettingInfo(); // before the sign-in, which stores the token in it
     g_CurUser = SignInAs(QString::fromLatin1(kAdmin));
     LoadScanSetting(g_SystemSetting);
@@ -25,6 +27,7 @@ void AdminTest::TearDown()
     SetFileDialogHook(nullptr);
     g_SystemSetting = SystemSettingInfo();
     PublishSystemSetting();
+    ResetServerClockForTest();
     StandinTest::TearDown();
 }
 
