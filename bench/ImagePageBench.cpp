@@ -121,9 +121,8 @@ int main(int argc, char** argv)
         return 1;
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(
-        {{"ratio page open/pdftoppm", "BM_InputPageOpen", "BM_PdftoppmOpen"},
-         {"ratio repaint after drag/page open", "BM_RepaintAfterDrag", "BM_InputPageOpen"}});
+    RatioReporter reporter({{"page open vs pdftoppm", "BM_InputPageOpen", "BM_PdftoppmOpen"},
+                            {"repaint after drag vs page open", "BM_RepaintAfterDrag", "BM_InputPageOpen"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
