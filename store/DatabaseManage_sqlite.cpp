@@ -101,6 +101,7 @@ void DatabaseManage_sqlite::DisConnDataBase()
     Log(QStringLiteral(" Enter DisConnDataBase"));
     if (db) {
         statements.Clear();
+        listCounts.Clear();
         sqlite3_close_v2(db);
         db = nullptr;
     }

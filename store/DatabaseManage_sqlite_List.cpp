@@ -8,6 +8,7 @@
 #include "store/StoreTransaction.h"
 #include "store/StoredRowReader.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -40,13 +41,14 @@ struct ListFilters {
 };
 
 // How one page is read. The unfiltered list finds its first row through the block counts and
-// reads on by key; a filtered page in the second half of a known count is read backwards from
-// the end, so the last page costs no more than the first.
+// reads on by key; a filtered page in the second half of a known count is found backwards from
+// the end, so the last page costs no more than the first. A filtered page picks its IDs first
+// and reads the whole rows of those alone.
 struct ListPagePlan {
     bool all = false;     // every matching row (page -1)
     bool empty = false;   // the page lies beyond the count: nothing to read
     bool byKey = false;   // rows from the ID of row number offset on
-    bool fromEnd = false; // "ORDER BY ID DESC LIMIT count OFFSET skip", then reversed
+    bool fromEnd = false; // the IDs by "ORDER BY ID DESC LIMIT count OFFSET skip"
     qint64 offset = 0;
     qint64 count = kPageSize;
     qint64 skip = 0;
@@ -80,14 +82,36 @@ ListPagePlan PlanPage(int page, qint64 knownTotal, bool unfiltered)
 
 QString PageSql(const SqlCondition& condition, const ListPagePlan& plan)
 {
-    QString sql = QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE %1").arg(condition.text);
+    const QString select = QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE ");
     if (plan.all)
-        return sql + QStringLiteral(" ORDER BY ID");
+        return select + condition.text + QStringLiteral(" ORDER BY ID");
     if (plan.byKey)
-        return sql + QStringLiteral(" AND ID >= ? ORDER BY ID LIMIT %1").arg(plan.count);
-    if (plan.fromEnd)
-        return sql + QStringLiteral(" ORDER BY ID DESC LIMIT %1 OFFSET %2").arg(plan.count).arg(plan.skip);
-    return sql + QStringLiteral(" ORDER BY ID LIMIT %1 OFFSET %2").arg(plan.count).arg(plan.offset);
+        return select + condition.text + QStringLiteral(" AND ID >= ? ORDER BY ID LIMIT %1").arg(plan.count);
+    const QString ids =
+        plan.fromEnd ? QStringLiteral("ORDER BY ID DESC LIMIT %1 OFFSET %2").arg(plan.count).arg(plan.skip)
+                     : QStringLiteral("ORDER BY ID LIMIT %1 OFFSET %2").arg(plan.count).arg(plan.offset);
+    return select + QStringLiteral("ID IN (SELECT ID FROM T_InvoiceBaseInfo WHERE %1 %2) ORDER BY ID")
+                        .arg(condition.text, ids);
+}
+
+// The capture-date condition: the date text (year, month and day joined by "-") anywhere in
+// create_time. A text that can only match at the start of a well-formed time is read as a range
+// on the indexed capture day; the pattern stays beside it, so no other row is ever listed.
+SqlCondition CaptureDateCondition(const QString& date)
+{
+    SqlCondition condition;
+    condition.text = QStringLiteral("create_time LIKE ? ESCAPE '\\'");
+    condition.values = {LikeContainsPattern(date)};
+    static const QRegularExpression dayPrefix(QStringLiteral("^[0-9]{4}-[0-9]{2}-([0-9]{2})?$"));
+    if (!dayPrefix.match(date).hasMatch())
+        return condition;
+    QString past = date;
+    past.back() = QChar(past.back().unicode() + 1);
+    condition.text = QStringLiteral("strftime('%Y-%m-%d', create_time) >= ? AND "
+                                    "strftime('%Y-%m-%d', create_time) < ? AND ") +
+                     condition.text;
+    condition.values.insert(condition.values.begin(), {date, past});
+    return condition;
 }
 
 void AppendFilters(SqlCondition& condition, const ListFilters& f, double minAmount, double maxAmount)
@@ -142,13 +166,10 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
             return 1;
         }
 
-        SqlCondition condition;
         const bool dated = !year.isEmpty() || !month.isEmpty() || !day.isEmpty();
-        if (dated) {
-            const QString date = year + QLatin1Char('-') + month + QLatin1Char('-') + day;
-            condition.text = QStringLiteral("create_time LIKE ? ESCAPE '\\'");
-            condition.values = {LikeContainsPattern(date)};
-        }
+        SqlCondition condition =
+            dated ? CaptureDateCondition(year + QLatin1Char('-') + month + QLatin1Char('-') + day)
+                  : SqlCondition();
         bool unfiltered = false;
         if (mode != 1) {
             const ListFilters filters{invoiceCode,   invoiceNumber, salesName,       purchaserName,
@@ -160,11 +181,13 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
         }
         condition.Append(kHideLinkedAttachments);
 
-        // The count and the page come from one state of the file.
+        // The count and the page come from one state of the file. A count taken inside a caller's
+        // transaction may yet be rolled back, so only one taken in a snapshot of our own is kept.
+        const bool ownSnapshot = sqlite3_get_autocommit(db) != 0;
         ReadSnapshot snapshot(db);
         // A store that never ran the start-up upgrade has no block counts: it is counted by a scan.
         unfiltered = unfiltered && CountListedRows(total) == 0;
-        const int counted = unfiltered ? 0 : GetTotalData(total, condition);
+        const int counted = unfiltered ? 0 : CountFiltered(total, condition, ownSnapshot);
         Log(QStringLiteral(" GetTotalData after"));
         pages = std::max(1, total / kPageSize + (total % kPageSize ? 1 : 0));
 
@@ -191,13 +214,10 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
         condition.Bind(rows);
         if (plan.byKey)
             rows.BindInt(int(condition.values.size()) + 1, firstId);
-        QList<InvoiceRecord> read;
-        if (!ReadListRows(rows, plan.fromEnd ? read : records)) {
+        if (!ReadListRows(rows, records)) {
             Log(QStringLiteral(" sqlite3_prepare_v2 Error"));
             return -1;
         }
-        std::reverse(read.begin(), read.end());
-        records.append(read);
         Log(QStringLiteral(" Leave GetQueryInvoiceInfo"));
         return 1;
     } catch (...) {
@@ -289,6 +309,24 @@ int DatabaseManage_sqlite::FindListedRow(const SqlCondition& unfiltered, qint64 
         return 1;
     id = first.Int64(0);
     return 0;
+}
+
+int DatabaseManage_sqlite::CountFiltered(int& total, const SqlCondition& condition, bool keep)
+{
+    ListCountCache::Version version;
+    PreparedStatement dataVersion = Reused(QStringLiteral("PRAGMA data_version"));
+    if (keep && dataVersion.IsValid() && dataVersion.Step() == SQLITE_ROW) {
+        version = {dataVersion.Int64(0), sqlite3_total_changes64(db)};
+        if (const std::optional<int> kept = listCounts.Find(condition, version)) {
+            total = *kept;
+            return 0;
+        }
+    }
+    dataVersion.Reset();
+    const int counted = GetTotalData(total, condition);
+    if (counted == 0 && version.data >= 0)
+        listCounts.Keep(condition, version, total);
+    return counted;
 }
 
 int DatabaseManage_sqlite::GetTotalData(int& total, const SqlCondition& condition)

@@ -236,3 +236,32 @@ TEST_F(StoreTest, MonthTreeMatchesADistinctScan)
     EXPECT_EQ(listed, grouped);
     EXPECT_GT(nodes.size(), 5);
 }
+
+TEST_F(StoreTest, ListCountFollowsTheStoresOwnWritesAndRollbacks)
+{
+    DatabaseManage_sqlite& store = Store();
+    RawDb raw;
+    FillStore(raw);
+    Filter states;
+    states.what = "state 6";
+    states.states = "6";
+    states.plainWhere = "examine_state = 6" + DefaultRange() + kHideLinked;
+    const QStringList others = raw.Column("SELECT ID FROM T_InvoiceBaseInfo WHERE examine_state <> 6 AND " +
+                                          DefaultRange().mid(5) + kHideLinked + " ORDER BY ID LIMIT 2");
+    ASSERT_EQ(others.size(), 2);
+    const int before = ListPage(store, states, 1).total;
+    EXPECT_EQ(before, PlainPage(raw, states, 1).total);
+
+    // A write through the list's own connection is counted at once.
+    ASSERT_EQ(store.UpdateExamineState(6, others[0].toInt()), 0);
+    EXPECT_EQ(ListPage(store, states, 1).total, before + 1);
+
+    // A count taken inside a transaction that is then rolled back is not kept.
+    ASSERT_EQ(store.BeginTransaction(), 0);
+    ASSERT_EQ(store.UpdateExamineState(6, others[1].toInt()), 0);
+    EXPECT_EQ(ListPage(store, states, 1).total, before + 2);
+    ASSERT_EQ(store.RollbackTransaction(), 0);
+    const Listed after = ListPage(store, states, 1);
+    EXPECT_EQ(after.total, before + 1);
+    EXPECT_EQ(after.ids, PlainPage(raw, states, 1).ids);
+}
