@@ -1,7 +1,8 @@
 // Writes 500 scans (2480 x 1754 JPEGs at 300 dpi) into one PDF through the capture list's PDF
 // export, beside a direct libharu loop over the same files (per file: add a page, load the JPEG,
-// size the page, draw; then save). Prints both times, their ratio and the peak memory of the
-// process after each (run one benchmark alone with --benchmark_filter for its own peak).
+// size the page, draw; then save). Six repetitions a side, the first to warm up; ends with the
+// ratio of the medians and prints the peak memory of the process after each (run one benchmark
+// alone with --benchmark_filter for its own peak).
 #include "RatioReporter.h"
 #include "core/records/InvoiceRecord.h"
 #include "manage/export/files/CaptureFileExports.h"
@@ -81,7 +82,7 @@ void BM_DirectLibharu(benchmark::State& state)
     }
     ReportPeak(state);
 }
-BENCHMARK(BM_DirectLibharu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DirectLibharu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(6);
 
 void BM_PdfListExport(benchmark::State& state)
 {
@@ -100,7 +101,7 @@ void BM_PdfListExport(benchmark::State& state)
     }
     ReportPeak(state);
 }
-BENCHMARK(BM_PdfListExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PdfListExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(6);
 
 } // namespace
 
@@ -113,8 +114,7 @@ int main(int argc, char** argv)
     g_dir = &dir;
     WriteScans();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(
-        {{"ratio PDF list export/direct libharu", "BM_PdfListExport", "BM_DirectLibharu"}});
+    RatioReporter reporter({{"pdf list export vs libharu", "BM_PdfListExport", "BM_DirectLibharu"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -126,8 +126,7 @@ int CDib::Load(const QString& path)
     Free();
     const int read = m_pReaderWriter->Load(this, path, 0);
     SetSourcePath(path);
-    if (m_nXDpi < kMinFileDpi || m_nXDpi > kMaxFileDpi)
-        SetDpi(kDefaultDpi, kDefaultDpi);
+    FileDpi(m_nXDpi, m_nYDpi);
     return read == 1 && !IsEmpty() ? 0 : 1;
 }
 
@@ -165,6 +164,12 @@ void CDib::SwapPixels(CDib& other) noexcept
     std::swap(m_bResolutionKnown, other.m_bResolutionKnown);
     std::swap(m_nXDpi, other.m_nXDpi);
     std::swap(m_nYDpi, other.m_nYDpi);
+}
+
+void CDib::FileDpi(int& xDpi, int& yDpi)
+{
+    if (xDpi < kMinFileDpi || xDpi > kMaxFileDpi)
+        xDpi = yDpi = kDefaultDpi;
 }
 
 void CDib::SetDpi(int xDpi, int yDpi)

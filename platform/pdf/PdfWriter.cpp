@@ -4,12 +4,15 @@
 #include "core/FileReplacement.h"
 #include "core/image/CRawImage.h"
 #include "core/image/DibQImage.h"
+#include "core/image/ImageFiles.h"
+#include "core/image/JpegHeader.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <algorithm>
 #include <hpdf.h>
+#include <optional>
 
 namespace {
 
@@ -24,27 +27,41 @@ HPDF_Doc Doc(void* doc)
     return static_cast<HPDF_Doc>(doc);
 }
 
-bool IsJpegFile(const QString& path)
+PdfWriter::PagePicture FromHeader(QByteArray bytes, const JpegHeader& header)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(3);
-    return head.size() == 3 && static_cast<unsigned char>(head[0]) == 0xFF &&
-           static_cast<unsigned char>(head[1]) == 0xD8 && static_cast<unsigned char>(head[2]) == 0xFF;
+    return {std::move(bytes), header.width, header.height, header.xDpi, header.yDpi};
 }
 
-// The picture's bytes as JPEG: the file itself, or the decoded picture encoded again.
-QByteArray JpegBytes(const QString& path, const CDib& picture)
+// JPEG file bytes go in as they are; another picture is encoded as JPEG.
+std::optional<PdfWriter::PagePicture> FromDecoded(const CDib& picture, const QByteArray& fileBytes)
 {
-    if (IsJpegFile(path)) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
+        return std::nullopt;
+    PdfWriter::PagePicture page{fileBytes, picture.GetWidth(), picture.GetHeight(), picture.GetXDpi(),
+                                picture.GetYDpi()};
+    if (!HasJpegSignature(fileBytes)) {
+        QBuffer buffer(&page.jpeg);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        if (!DibToQImageView(picture).save(&buffer, "JPEG", kReencodeQuality))
+            page.jpeg.clear();
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return DibToQImageView(picture).save(&buffer, "JPEG", kReencodeQuality) ? bytes : QByteArray();
+    return page;
+}
+
+// The file read once. JPEG data is read from its header without decoding; another picture is
+// decoded. Nothing when it cannot be placed (with jpegOnly: also when it is no JPEG data).
+std::optional<PdfWriter::PagePicture> ReadPagePicture(const QString& path, bool jpegOnly)
+{
+    QByteArray bytes = ReadWholeFile(path);
+    if (jpegOnly && !HasJpegSignature(bytes))
+        return std::nullopt;
+    // A ".j2k" name is read as JPEG 2000 whatever its bytes.
+    if (!PathEndsWith(path, "j2k"))
+        if (const std::optional<JpegHeader> header = ReadJpegHeader(bytes))
+            return FromHeader(std::move(bytes), *header);
+    CRawImage picture;
+    picture.Load(path);
+    return FromDecoded(picture, bytes);
 }
 
 // GBK bytes of text with every character outside GB2312 (the range the CNS encodings cover) as
@@ -89,15 +106,21 @@ bool PdfWriter::AddImagePage(const QString& imagePath)
     return AddImagePage(imagePath, 0, 0);
 }
 
+void* PdfWriter::AddBlankPage()
+{
+    HPDF_Page page = m_doc ? HPDF_AddPage(Doc(m_doc)) : nullptr;
+    if (page)
+        ++m_nPages;
+    return page;
+}
+
 bool PdfWriter::AddImagePage(const QString& imagePath, double widthPoints, double heightPoints)
 {
-    if (!m_doc)
-        return false;
-    HPDF_Page page = HPDF_AddPage(Doc(m_doc));
+    void* page = AddBlankPage();
     if (!page)
         return false;
-    ++m_nPages;
-    return PlaceImage(page, imagePath, widthPoints, heightPoints, false);
+    const std::optional<PagePicture> picture = ReadPagePicture(imagePath, false);
+    return picture && PlaceImage(page, *picture, widthPoints, heightPoints);
 }
 
 bool PdfWriter::TryAddImagePage(const QString& imagePath, double widthPoints, double heightPoints,
@@ -105,28 +128,35 @@ bool PdfWriter::TryAddImagePage(const QString& imagePath, double widthPoints, do
 {
     if (!m_doc)
         return false;
-    // Decoding first keeps a picture that cannot be placed from leaving a blank page behind.
-    CRawImage probe;
-    probe.Load(imagePath);
-    if (probe.GetWidth() <= 0 || probe.GetHeight() <= 0 || (jpegOnly && !IsJpegFile(imagePath)))
+    // Reading first keeps a picture that cannot be placed from leaving a blank page behind.
+    const std::optional<PagePicture> picture = ReadPagePicture(imagePath, jpegOnly);
+    if (!picture)
         return false;
-    probe.Free();
-    HPDF_Page page = HPDF_AddPage(Doc(m_doc));
-    if (!page)
-        return false;
-    ++m_nPages;
-    return PlaceImage(page, imagePath, widthPoints, heightPoints, jpegOnly);
+    void* page = AddBlankPage();
+    return page && PlaceImage(page, *picture, widthPoints, heightPoints);
 }
 
-bool PdfWriter::PlaceImage(void* target, const QString& imagePath, double widthPoints, double heightPoints,
-                           bool jpegOnly)
+bool PdfWriter::AddJpegPage(const QByteArray& jpeg, const JpegHeader& header, double widthPoints,
+                            double heightPoints)
+{
+    void* page = AddBlankPage();
+    return page && PlaceImage(page, FromHeader(jpeg, header), widthPoints, heightPoints);
+}
+
+bool PdfWriter::AddDecodedPage(const CDib& picture, const QByteArray& fileBytes, double widthPoints,
+                               double heightPoints)
+{
+    void* page = AddBlankPage();
+    if (!page)
+        return false;
+    const std::optional<PagePicture> placed = FromDecoded(picture, fileBytes);
+    return placed && PlaceImage(page, *placed, widthPoints, heightPoints);
+}
+
+bool PdfWriter::PlaceImage(void* target, const PagePicture& picture, double widthPoints, double heightPoints)
 {
     auto page = static_cast<HPDF_Page>(target);
-    CRawImage picture;
-    picture.Load(imagePath);
-    if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0 || (jpegOnly && !IsJpegFile(imagePath)))
-        return false;
-    const QByteArray jpeg = JpegBytes(imagePath, picture);
+    const QByteArray& jpeg = picture.jpeg;
     HPDF_Image image =
         jpeg.isEmpty()
             ? nullptr
@@ -138,9 +168,9 @@ bool PdfWriter::PlaceImage(void* target, const QString& imagePath, double widthP
     }
     const bool sized = widthPoints > 0 && heightPoints > 0;
     const auto width = static_cast<HPDF_REAL>(sized ? std::clamp(widthPoints, kMinPoints, kMaxPoints)
-                                                    : PagePoints(picture.GetWidth(), picture.GetXDpi()));
+                                                    : PagePoints(picture.width, picture.xDpi));
     const auto height = static_cast<HPDF_REAL>(sized ? std::clamp(heightPoints, kMinPoints, kMaxPoints)
-                                                     : PagePoints(picture.GetHeight(), picture.GetYDpi()));
+                                                     : PagePoints(picture.height, picture.yDpi));
     HPDF_Page_SetWidth(page, width);
     HPDF_Page_SetHeight(page, height);
     HPDF_Page_DrawImage(page, image, 0, 0, width, height);

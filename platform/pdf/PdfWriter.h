@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+class CDib;
+struct JpegHeader;
 
 // A PDF document written on libharu, one picture per page. Library errors are recorded, never
 // fatal: a picture that cannot be placed leaves its page blank and the document usable.
@@ -26,6 +30,12 @@ public:
     // that is not JPEG data counts as one that cannot be placed.
     bool TryAddImagePage(const QString& imagePath, double widthPoints, double heightPoints,
                          bool jpegOnly = false);
+    // The same for pictures already at hand, read once: JPEG data with what its header says, or a
+    // decoded picture with its file's bytes (placed as they are when they are JPEG data).
+    bool AddJpegPage(const QByteArray& jpeg, const JpegHeader& header, double widthPoints,
+                     double heightPoints);
+    bool AddDecodedPage(const CDib& picture, const QByteArray& fileBytes, double widthPoints,
+                        double heightPoints);
     // A page of the voucher paper (594.3 x 840.51 points) with one line of text in SimSun, centred
     // across the page, its baseline at half the page height. Characters outside GB2312 show as "?".
     bool AddTextPage(const QString& text, double fontSize);
@@ -40,9 +50,18 @@ public:
     // The page size in points of a picture of the given pixels and resolution.
     static double PagePoints(int pixels, int dpi);
 
+    // A picture ready for a page: JPEG data and the size and resolution a decoder reports.
+    struct PagePicture {
+        QByteArray jpeg;
+        int width = 0;
+        int height = 0;
+        int xDpi = 0;
+        int yDpi = 0;
+    };
+
 private:
-    bool PlaceImage(void* page, const QString& imagePath, double widthPoints, double heightPoints,
-                    bool jpegOnly);
+    void* AddBlankPage();
+    bool PlaceImage(void* page, const PagePicture& picture, double widthPoints, double heightPoints);
 
     void* m_doc = nullptr; // HPDF_Doc
     bool m_bChineseFonts = false;

@@ -96,7 +96,16 @@ QStringList PdfListRun::PagesOf(const QString& file, bool isPdf)
 
 void PdfListRun::PlaceInvoice(const InvoiceRecord& record)
 {
-    for (const QString& page : PagesOf(record.imgPath, IsPdfName(record.imgPath))) {
+    const bool isPdf = IsPdfName(record.imgPath);
+    // A JPEG picture that needs no turning goes in from the file itself: no scratch copy.
+    if (!isPdf) {
+        if (const std::optional<bool> placed =
+                TryAddJpegInvoicePage(m_document, record.invoiceType, record.imgPath)) {
+            m_nFailures += *placed ? 0 : 1;
+            return;
+        }
+    }
+    for (const QString& page : PagesOf(record.imgPath, isPdf)) {
         const bool placed = AddInvoicePicturePage(m_document, record.invoiceType, page);
         QFile::remove(page);
         if (!placed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class PdfWriter;
 
@@ -14,3 +15,8 @@ bool ConvertImageToPdf(int invoiceType, bool openAfter, const QString& source, c
 // Adds the picture to document as one page, sized and turned as ConvertImageToPdf does. False
 // when it cannot be placed (a blank page then stands in its place).
 bool AddInvoicePicturePage(PdfWriter& document, int invoiceType, const QString& picturePath);
+
+// The same for a JPEG picture that can go in as it is (its page sized from its header, nothing to
+// turn): the picture is read once and never decoded, and is not changed. Nothing, and no page
+// added, when the picture needs AddInvoicePicturePage's full road.
+std::optional<bool> TryAddJpegInvoicePage(PdfWriter& document, int invoiceType, const QString& picturePath);
