@@ -1,6 +1,9 @@
 // Renders every page of a 10-page PDF to 300-dpi JPEGs of quality 60 through the PDF engine, next
 // to Poppler's pdftoppm rendering the same pages in one process with the same resolution, format
-// and quality. Medians of the repetitions, wall and CPU time (pdftoppm's from its own usage).
+// and quality. Each repetition opens the document once for its ten pages, on both sides (a fresh
+// engine, which then keeps the document open from page to page; one pdftoppm process). Medians
+// of the repetitions after one to warm up, wall and CPU time (pdftoppm's from its own usage); the
+// closing line is the ratio of the CPU times.
 // The engine's page is also timed in its steps (opening the document, rendering, JPEG encoding
 // of the rendered page) to show where its time goes.
 #include "BenchClock.h"
@@ -58,18 +61,26 @@ void Record(benchmark::State& state, const std::string& name, const benchclock::
     state.counters["cpu_ms"] = laps.CpuMedian();
 }
 
-void EngineAllPages(benchmark::State& state)
+bool EngineRendersAllPages()
 {
     PdfEngine engine;
+    for (int page = 1; page <= kPages; ++page) {
+        int count = 0;
+        const QString jpg = QStringLiteral("%1/engine-%2.jpg").arg(g_outDir).arg(page);
+        if (engine.RenderPdfPageToJpeg(g_pdfPath, jpg, page, &count) != 1)
+            return false;
+    }
+    return true;
+}
+
+void EngineAllPages(benchmark::State& state)
+{
     benchclock::Laps laps;
+    EngineRendersAllPages(); // to warm up
     for (auto _ : state) {
         benchclock::Stopwatch watch;
-        for (int page = 1; page <= kPages; ++page) {
-            int count = 0;
-            const QString jpg = QStringLiteral("%1/engine-%2.jpg").arg(g_outDir).arg(page);
-            if (engine.RenderPdfPageToJpeg(g_pdfPath, jpg, page, &count) != 1)
-                state.SkipWithError("render failed");
-        }
+        if (!EngineRendersAllPages())
+            state.SkipWithError("render failed");
         laps.Add(watch.Lap());
     }
     Record(state, "engine", laps);
@@ -94,6 +105,7 @@ void PdftoppmAllPages(benchmark::State& state)
                            g_pdfPath,
                            g_outDir + QStringLiteral("/ppm")};
     benchclock::Laps laps;
+    QProcess::execute(program, args); // to warm up
     for (auto _ : state) {
         benchclock::Stopwatch watch(true);
         if (QProcess::execute(program, args) != 0)
@@ -143,7 +155,7 @@ void PrintSummary()
     const auto engine = g_medians.find("engine");
     const auto poppler = g_medians.find("pdftoppm");
     if (engine != g_medians.end() && poppler != g_medians.end() && poppler->second.first > 0)
-        std::printf("ratio engine/pdftoppm: wall %.2f, CPU %.2f\n",
+        std::printf("wall ratio %.3f\nratio: pdf page vs pdftoppm = %.3f\n",
                     engine->second.first / poppler->second.first,
                     engine->second.second / poppler->second.second);
 }

@@ -5,12 +5,15 @@
 #include "core/image/ImageFiles.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <cmath>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 #include <poppler-qt6.h>
+#include <sys/stat.h>
 
 namespace {
 constexpr double kRenderDpi = 300.0;
@@ -45,6 +48,30 @@ DocumentPtr OpenDocument(const QString& path)
     document->setRenderHint(Poppler::Document::TextAntialiasing, true);
     document->setRenderHint(Poppler::Document::HideAnnotations, true);
     return DocumentPtr(document.release());
+}
+
+// What tells one state of a file from another: a file rewritten or replaced gets another stamp.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> StampOf(const QString& path)
+{
+    struct stat info {};
+    if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
 // A page bitmap at 300 dpi is tens of megabytes. By default each one is a fresh mapping whose pages
@@ -130,7 +157,68 @@ bool SaveAsPng(const QImage& rendered, const QString& pngPath)
 }
 } // namespace
 
+struct PdfEngine::KeptDocument {
+    QString path;
+    FileStamp stamp;
+    DocumentPtr document;
+};
+
+void PdfEngine::KeptDocumentDeleter::operator()(KeptDocument* document) const
+{
+    delete document;
+}
+
+// The document of one operation: the engine's kept one when it is of the file as it is now, else
+// opened afresh; handed back to the engine to keep when the operation ends.
+class PdfDocumentUse {
+public:
+    PdfDocumentUse(PdfEngine& engine, const QString& path) : m_engine(engine)
+    {
+        const std::optional<FileStamp> stamp = StampOf(path);
+        if (!stamp)
+            return;
+        m_document = engine.TakeDocument(path, &*stamp);
+        if (!m_document)
+            if (DocumentPtr opened = OpenDocument(path))
+                m_document.reset(new PdfEngine::KeptDocument{path, *stamp, std::move(opened)});
+    }
+    ~PdfDocumentUse()
+    {
+        if (m_document)
+            m_engine.KeepDocument(std::move(m_document));
+    }
+    PdfDocumentUse(const PdfDocumentUse&) = delete;
+    PdfDocumentUse& operator=(const PdfDocumentUse&) = delete;
+
+    explicit operator bool() const { return m_document != nullptr; }
+    Poppler::Document* operator->() const { return m_document->document.get(); }
+    const Poppler::Document& operator*() const { return *m_document->document; }
+
+private:
+    PdfEngine& m_engine;
+    PdfEngine::KeptDocumentPtr m_document;
+};
+
+PdfEngine::PdfEngine() = default;
+
 PdfEngine::~PdfEngine() = default;
+
+PdfEngine::KeptDocumentPtr PdfEngine::TakeDocument(const QString& pdfPath, const void* stamp)
+{
+    std::lock_guard lock(m_lock);
+    if (m_kept && m_kept->path == pdfPath && m_kept->stamp == *static_cast<const FileStamp*>(stamp))
+        return std::move(m_kept);
+    return nullptr;
+}
+
+void PdfEngine::KeepDocument(KeptDocumentPtr document)
+{
+    {
+        std::lock_guard lock(m_lock);
+        std::swap(m_kept, document);
+    }
+    // The one kept before, if any, closes here, outside the lock.
+}
 
 int PdfEngine::AcquirePdfEngine()
 {
@@ -184,7 +272,7 @@ int PdfEngine::RenderPdfPageToJpegAt(const QString& pdfPath, const QString& jpgP
     EngineUse use(*this);
     if (!use.Ready() || jpgPath.isEmpty() || !pageCount)
         return 0;
-    const DocumentPtr document = OpenDocument(pdfPath);
+    const PdfDocumentUse document(*this, pdfPath);
     if (!document)
         return 0;
     *pageCount = document->numPages();
@@ -198,7 +286,7 @@ int PdfEngine::SavePdfPageAsJpeg(const QString& pdfPath, const QString& jpgPath,
     EngineUse use(*this);
     if (!use.Ready() || jpgPath.isEmpty())
         return 0;
-    const DocumentPtr document = OpenDocument(pdfPath);
+    const PdfDocumentUse document(*this, pdfPath);
     if (!document || pageIndex < 0 || pageIndex >= document->numPages())
         return 0;
     return SaveAsJpeg(RenderPage(*document, pageIndex, true), jpgPath) ? 1 : 0;
@@ -215,7 +303,7 @@ int PdfEngine::PdfHasText(const QString& pdfPath)
     EngineUse use(*this);
     if (!use.Ready())
         return 0;
-    const DocumentPtr document = OpenDocument(pdfPath);
+    const PdfDocumentUse document(*this, pdfPath);
     if (!document)
         return 0;
     const int pages = std::min(document->numPages(), kTextPagesToTest);
@@ -233,7 +321,7 @@ int ConvertPdfToPng(PdfEngine& engine, const QString& pdfPath, const QString& pn
     EngineUse use(engine);
     if (!use.Ready() || pngPath.isEmpty())
         return 0;
-    const DocumentPtr document = OpenDocument(pdfPath);
+    const PdfDocumentUse document(engine, pdfPath);
     if (!document)
         return 0;
     if (pageCount)

@@ -168,3 +168,28 @@ TEST(PdfEngine, OverlappingRendersShareTheEngineAndBothSucceed)
         EXPECT_EQ(image.GetWidth(), 2479);
     }
 }
+
+TEST(PdfEngine, AFileRewrittenBetweenRendersIsReadAgain)
+{
+    const QString pdf = MakePdf({{.text = "one"}});
+    PdfEngine engine;
+    int count = 0;
+    ASSERT_EQ(engine.RenderPdfPageToJpeg(pdf, JpegPath(), 1, &count), 1);
+    EXPECT_EQ(count, 1);
+
+    // The same name now holds another document, of three smaller pages.
+    const QString other = MakePdf({{.width = 300, .height = 200}, {.text = "b"}, {.text = "c"}});
+    ASSERT_TRUE(QFile::remove(pdf));
+    ASSERT_TRUE(QFile::copy(other, pdf));
+    const QString jpg = JpegPath();
+    ASSERT_EQ(engine.RenderPdfPageToJpeg(pdf, jpg, 1, &count), 1);
+    EXPECT_EQ(count, 3);
+    CRawImage page;
+    ASSERT_EQ(page.Load(jpg), 0);
+    EXPECT_EQ(page.GetWidth(), 1250);
+    EXPECT_EQ(engine.PdfHasText(pdf), 1);
+
+    // Gone: nothing is read from the kept document.
+    ASSERT_TRUE(QFile::remove(pdf));
+    EXPECT_EQ(engine.RenderPdfPageToJpeg(pdf, JpegPath(), 1, &count), 0);
+}
