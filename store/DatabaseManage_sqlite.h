@@ -2,7 +2,6 @@
 
 #include "core/records/InvoiceRecord.h"
 #include "core/records/TimeNodeInfo.h"
-#include "store/ListCountCache.h"
 #include "store/PreparedStatement.h"
 #include "store/StatementCache.h"
 
@@ -162,9 +161,6 @@ private:
     // (from 0): 0 found, 1 beyond the end, else a failure code.
     int CountListedRows(int& total);
     int FindListedRow(const SqlCondition& unfiltered, qint64 offset, qint64& id);
-    // GetTotalData, answered from the counts kept for this state of the store when keep is set
-    // (and kept for the next call).
-    int CountFiltered(int& total, const SqlCondition& condition, bool keep);
     // Appends a record per row of a "SELECT *" page of T_InvoiceBaseInfo, with its detail; false
     // when the detail statement cannot be prepared.
     bool ReadListRows(PreparedStatement& rows, QList<InvoiceRecord>& records);
@@ -185,7 +181,6 @@ private:
 
     sqlite3* db = nullptr;
     StatementCache statements;
-    ListCountCache listCounts;
     QString logPath;
     int transactionDepth = 0;
 };

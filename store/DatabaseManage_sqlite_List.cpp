@@ -2,6 +2,7 @@
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/ListCountCache.h"
 #include "store/ListSupportSql.h"
 #include "store/ReadSnapshot.h"
 #include "store/SqlCondition.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -138,6 +140,16 @@ void AppendFilters(SqlCondition& condition, const ListFilters& f, double minAmou
     condition.Append(QStringLiteral(" AND CAST(amount_tax AS REAL) BETWEEN ? AND ?"), {minAmount, maxAmount});
 }
 
+// The store's state as far as counts go: the data version moves with other connections' commits,
+// the connection's own count of changed rows with its own writes.
+std::optional<ListCountCache::Version> StoreVersion(sqlite3* db)
+{
+    PreparedStatement dataVersion(db, QStringLiteral("PRAGMA data_version"));
+    if (!dataVersion.IsValid() || dataVersion.Step() != SQLITE_ROW)
+        return std::nullopt;
+    return ListCountCache::Version{dataVersion.Int64(0), sqlite3_total_changes64(db)};
+}
+
 } // namespace
 
 int DatabaseManage_sqlite::GetColumnIndexByName(sqlite3_stmt* stmt, const char* name)
@@ -181,13 +193,26 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
         }
         condition.Append(kHideLinkedAttachments);
 
-        // The count and the page come from one state of the file. A count taken inside a caller's
-        // transaction may yet be rolled back, so only one taken in a snapshot of our own is kept.
+        // The count and the page come from one state of the file.
         const bool ownSnapshot = sqlite3_get_autocommit(db) != 0;
         ReadSnapshot snapshot(db);
         // A store that never ran the start-up upgrade has no block counts: it is counted by a scan.
         unfiltered = unfiltered && CountListedRows(total) == 0;
-        const int counted = unfiltered ? 0 : CountFiltered(total, condition, ownSnapshot);
+        int counted = 0;
+        if (!unfiltered) {
+            // Kept counts hold only for a snapshot of our own: one inside a caller's transaction may
+            // yet be rolled back.
+            const std::optional<ListCountCache::Version> version =
+                ownSnapshot ? StoreVersion(db) : std::nullopt;
+            ListCountCache& counts = ListCountsOf(db);
+            if (const std::optional<int> kept = version ? counts.Find(condition, *version) : std::nullopt) {
+                total = *kept;
+            } else {
+                counted = GetTotalData(total, condition);
+                if (counted == 0 && version)
+                    counts.Keep(condition, *version, total);
+            }
+        }
         Log(QStringLiteral(" GetTotalData after"));
         pages = std::max(1, total / kPageSize + (total % kPageSize ? 1 : 0));
 
@@ -309,24 +334,6 @@ int DatabaseManage_sqlite::FindListedRow(const SqlCondition& unfiltered, qint64 
         return 1;
     id = first.Int64(0);
     return 0;
-}
-
-int DatabaseManage_sqlite::CountFiltered(int& total, const SqlCondition& condition, bool keep)
-{
-    ListCountCache::Version version;
-    PreparedStatement dataVersion = Reused(QStringLiteral("PRAGMA data_version"));
-    if (keep && dataVersion.IsValid() && dataVersion.Step() == SQLITE_ROW) {
-        version = {dataVersion.Int64(0), sqlite3_total_changes64(db)};
-        if (const std::optional<int> kept = listCounts.Find(condition, version)) {
-            total = *kept;
-            return 0;
-        }
-    }
-    dataVersion.Reset();
-    const int counted = GetTotalData(total, condition);
-    if (counted == 0 && version.data >= 0)
-        listCounts.Keep(condition, version, total);
-    return counted;
 }
 
 int DatabaseManage_sqlite::GetTotalData(int& total, const SqlCondition& condition)

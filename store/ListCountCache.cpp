@@ -3,6 +3,25 @@
 #include "store/SqlCondition.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace {
+std::mutex g_countsLock;
+std::map<sqlite3*, ListCountCache> g_counts;
+} // namespace
+
+ListCountCache& ListCountsOf(sqlite3* db)
+{
+    std::lock_guard lock(g_countsLock);
+    return g_counts[db]; // a map's entries stay where they are while others come and go
+}
+
+void ForgetListCounts(sqlite3* db)
+{
+    std::lock_guard lock(g_countsLock);
+    g_counts.erase(db);
+}
 
 QString ListCountCache::KeyOf(const SqlCondition& condition)
 {

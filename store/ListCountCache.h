@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <sqlite3.h>
 #include <vector>
 
 class SqlCondition;
@@ -36,3 +37,8 @@ private:
     static constexpr size_t kKept = 8;
     std::vector<Entry> m_counts; // the most recently kept last
 };
+
+// The kept counts of a connection, for use on the thread that owns the connection; dropped when
+// the connection closes (ForgetListCounts).
+ListCountCache& ListCountsOf(sqlite3* db);
+void ForgetListCounts(sqlite3* db);

@@ -1,4 +1,5 @@
 #include "core/image/CDib.h"
+#include "core/image/FileResolution.h"
 
 #include "core/image/CDibRWOri.h"
 #include "core/image/DibQImage.h"
@@ -10,9 +11,6 @@
 #include <new>
 
 namespace {
-constexpr int kDefaultDpi = 300;
-constexpr int kMinFileDpi = 75;
-constexpr int kMaxFileDpi = 1200;
 constexpr int kMaxPreviewBox = 16;
 
 // A 1-bit page drawn much smaller than itself: each drawn pixel shows how many black pixels
@@ -126,7 +124,7 @@ int CDib::Load(const QString& path)
     Free();
     const int read = m_pReaderWriter->Load(this, path, 0);
     SetSourcePath(path);
-    FileDpi(m_nXDpi, m_nYDpi);
+    NormalizeFileDpi(m_nXDpi, m_nYDpi);
     return read == 1 && !IsEmpty() ? 0 : 1;
 }
 
@@ -164,12 +162,6 @@ void CDib::SwapPixels(CDib& other) noexcept
     std::swap(m_bResolutionKnown, other.m_bResolutionKnown);
     std::swap(m_nXDpi, other.m_nXDpi);
     std::swap(m_nYDpi, other.m_nYDpi);
-}
-
-void CDib::FileDpi(int& xDpi, int& yDpi)
-{
-    if (xDpi < kMinFileDpi || xDpi > kMaxFileDpi)
-        xDpi = yDpi = kDefaultDpi;
 }
 
 void CDib::SetDpi(int xDpi, int yDpi)

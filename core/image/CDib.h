@@ -50,9 +50,6 @@ public:
     int GetXDpi() const { return m_nXDpi; }
     int GetYDpi() const { return m_nYDpi; }
     void SetDpi(int xDpi, int yDpi);
-    // The resolution Load reports for what a file states: one outside 75..1200 dpi across
-    // counts as the 300 dpi of a file that states none.
-    static void FileDpi(int& xDpi, int& yDpi);
     bool HasResolution() const { return m_bResolutionKnown; }
     void SetResolutionKnown(bool known) { m_bResolutionKnown = known; }
     const QString& GetSourcePath() const { return m_strSourcePath; }

@@ -1,6 +1,6 @@
 #include "core/image/JpegHeader.h"
 
-#include "core/image/CDib.h"
+#include "core/image/FileResolution.h"
 #include "core/image/StatedResolution.h"
 
 #include <QBuffer>
@@ -24,6 +24,6 @@ std::optional<JpegHeader> ReadJpegHeader(const QByteArray& bytes)
         return std::nullopt;
     JpegHeader header{size.width(), size.height(), 0, 0};
     ReadStatedResolution(bytes, header.xDpi, header.yDpi);
-    CDib::FileDpi(header.xDpi, header.yDpi);
+    NormalizeFileDpi(header.xDpi, header.yDpi);
     return header;
 }

@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <cmath>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <optional>
 #include <poppler-qt6.h>
@@ -155,37 +156,66 @@ bool SaveAsPng(const QImage& rendered, const QString& pngPath)
 {
     return WriteRendered(rendered.convertToFormat(QImage::Format_RGB888), pngPath, "png", -1);
 }
-} // namespace
 
-struct PdfEngine::KeptDocument {
+// The engines keep the last document each opened, so that the pages of one PDF rendered one after
+// another parse it once; it is opened again when the file has changed since. A kept document is
+// taken out while an operation uses it, so no two threads ever share one.
+struct KeptDocument {
     QString path;
     FileStamp stamp;
     DocumentPtr document;
 };
+std::mutex g_keptLock;
+std::map<const PdfEngine*, std::unique_ptr<KeptDocument>> g_kept;
 
-void PdfEngine::KeptDocumentDeleter::operator()(KeptDocument* document) const
+std::unique_ptr<KeptDocument> TakeKept(const PdfEngine* engine, const QString& path, const FileStamp& stamp)
 {
-    delete document;
+    std::lock_guard lock(g_keptLock);
+    const auto kept = g_kept.find(engine);
+    if (kept == g_kept.end() || !kept->second || kept->second->path != path ||
+        !(kept->second->stamp == stamp))
+        return nullptr;
+    return std::move(kept->second);
+}
+
+void Keep(const PdfEngine* engine, std::unique_ptr<KeptDocument> document)
+{
+    {
+        std::lock_guard lock(g_keptLock);
+        std::swap(g_kept[engine], document);
+    }
+    // The one kept before, if any, closes here, outside the lock.
+}
+
+void ForgetKept(const PdfEngine* engine)
+{
+    std::unique_ptr<KeptDocument> kept;
+    std::lock_guard lock(g_keptLock);
+    const auto found = g_kept.find(engine);
+    if (found == g_kept.end())
+        return;
+    kept = std::move(found->second);
+    g_kept.erase(found);
 }
 
 // The document of one operation: the engine's kept one when it is of the file as it is now, else
 // opened afresh; handed back to the engine to keep when the operation ends.
 class PdfDocumentUse {
 public:
-    PdfDocumentUse(PdfEngine& engine, const QString& path) : m_engine(engine)
+    PdfDocumentUse(const PdfEngine& engine, const QString& path) : m_engine(&engine)
     {
         const std::optional<FileStamp> stamp = StampOf(path);
         if (!stamp)
             return;
-        m_document = engine.TakeDocument(path, &*stamp);
+        m_document = TakeKept(m_engine, path, *stamp);
         if (!m_document)
             if (DocumentPtr opened = OpenDocument(path))
-                m_document.reset(new PdfEngine::KeptDocument{path, *stamp, std::move(opened)});
+                m_document.reset(new KeptDocument{path, *stamp, std::move(opened)});
     }
     ~PdfDocumentUse()
     {
         if (m_document)
-            m_engine.KeepDocument(std::move(m_document));
+            Keep(m_engine, std::move(m_document));
     }
     PdfDocumentUse(const PdfDocumentUse&) = delete;
     PdfDocumentUse& operator=(const PdfDocumentUse&) = delete;
@@ -195,29 +225,14 @@ public:
     const Poppler::Document& operator*() const { return *m_document->document; }
 
 private:
-    PdfEngine& m_engine;
-    PdfEngine::KeptDocumentPtr m_document;
+    const PdfEngine* m_engine;
+    std::unique_ptr<KeptDocument> m_document;
 };
+} // namespace
 
-PdfEngine::PdfEngine() = default;
-
-PdfEngine::~PdfEngine() = default;
-
-PdfEngine::KeptDocumentPtr PdfEngine::TakeDocument(const QString& pdfPath, const void* stamp)
+PdfEngine::~PdfEngine()
 {
-    std::lock_guard lock(m_lock);
-    if (m_kept && m_kept->path == pdfPath && m_kept->stamp == *static_cast<const FileStamp*>(stamp))
-        return std::move(m_kept);
-    return nullptr;
-}
-
-void PdfEngine::KeepDocument(KeptDocumentPtr document)
-{
-    {
-        std::lock_guard lock(m_lock);
-        std::swap(m_kept, document);
-    }
-    // The one kept before, if any, closes here, outside the lock.
+    ForgetKept(this);
 }
 
 int PdfEngine::AcquirePdfEngine()

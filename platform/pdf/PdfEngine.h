@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <mutex>
 
 // The PDF state the document holds: counts pages, tests for a text layer and renders pages to
@@ -12,7 +11,7 @@
 // as 24-bit images saved as JPEG quality 60.
 class PdfEngine {
 public:
-    PdfEngine();
+    PdfEngine() = default;
     ~PdfEngine();
     PdfEngine(const PdfEngine&) = delete;
     PdfEngine& operator=(const PdfEngine&) = delete;
@@ -36,30 +35,15 @@ public:
     int PdfHasText(const QString& pdfPath);
 
     int GetRefCount() const;
-
     // How many times the renderer was loaded (once per run of overlapping operations).
     int GetLoadCount() const;
     bool IsLoaded() const;
 
-    // The engine keeps the last document it opened, so that the pages of one PDF rendered one
-    // after another parse it once; it is opened again when the file has changed since.
-    struct KeptDocument;
-    struct KeptDocumentDeleter {
-        void operator()(KeptDocument* document) const;
-    };
-    using KeptDocumentPtr = std::unique_ptr<KeptDocument, KeptDocumentDeleter>;
-
 private:
-    friend class PdfDocumentUse;
-    // The kept document when it is of pdfPath as the file is now (stamp), taken out for one use.
-    KeptDocumentPtr TakeDocument(const QString& pdfPath, const void* stamp);
-    void KeepDocument(KeptDocumentPtr document);
-
     mutable std::mutex m_lock;
     int m_nRefCount = 0;
     bool m_bLoaded = false;
     int m_nLoads = 0;
-    KeptDocumentPtr m_kept; // taken out while in use
 };
 
 // Writes page pageIndex (from 0) of the PDF as a 300-dpi PNG and reports the page count. An index
