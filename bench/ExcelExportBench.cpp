@@ -1,6 +1,9 @@
 // The Excel export writers over 10,000 invoices of 25 columns and 5 goods lines each: the invoice
 // sheet (10,000 rows) and the goods sheet (50,000 rows), each beside a plain libxlsxwriter loop
-// that writes the same cells, precomputed. Prints the two ratios and the process's peak memory.
+// that writes the same cells, precomputed, in the same row-by-row (constant memory) mode. Six
+// repetitions a side, the first to warm up; ends with the two ratios of the medians. The writers
+// report the process's peak memory (peak_rss_MB): run one alone for its own figure
+// (--benchmark_filter=BM_InvoiceWriter or BM_GoodsWriter).
 #include "RatioReporter.h"
 #include "manage/export/excel/CaptureGoodsSheetWriter.h"
 #include "manage/export/excel/CaptureInvoiceSheetWriter.h"
@@ -109,7 +112,7 @@ ExcelExportJob MakeJob(bool byGoods)
 
 template <typename Writer> bool WriteWithWriter(const ExcelExportJob& job, const QString& path)
 {
-    WorkbookWriter book;
+    WorkbookWriter book(true); // as the export writes the capture sheets
     const int sheet = book.AddSheet(QStringLiteral("发票明细"));
     Writer writer(job, book, sheet);
     writer.Run();
@@ -140,7 +143,9 @@ std::vector<PlainCell> CellsOf(const QString& path)
 
 bool PlainLoop(const std::vector<PlainCell>& cells, const QString& path)
 {
-    lxw_workbook* book = workbook_new(path.toUtf8().constData());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(path.toUtf8().constData(), &options);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "发票明细");
     lxw_format* percent = workbook_add_format(book);
     format_set_num_format_index(percent, 9);
@@ -160,6 +165,9 @@ template <typename Writer> void BM_Writer(benchmark::State& state, bool byGoods)
     for (auto _ : state)
         if (!WriteWithWriter<Writer>(job, path))
             state.SkipWithError("save failed");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_Plain(benchmark::State& state, bool byGoods)
@@ -194,11 +202,10 @@ void BM_GoodsPlain(benchmark::State& state)
     BM_Plain(state, true);
 }
 
-// Warmed up so that neither side pays for the first growth of the heap.
-BENCHMARK(BM_InvoiceWriter)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
-BENCHMARK(BM_InvoicePlain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
-BENCHMARK(BM_GoodsWriter)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
-BENCHMARK(BM_GoodsPlain)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5)->MinTime(2);
+BENCHMARK(BM_InvoiceWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(6);
+BENCHMARK(BM_InvoicePlain)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(6);
+BENCHMARK(BM_GoodsWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(6);
+BENCHMARK(BM_GoodsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(6);
 
 } // namespace
 
@@ -206,11 +213,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"invoice sheet: writer / plain loop", "BM_InvoiceWriter", "BM_InvoicePlain"},
-                            {"goods sheet: writer / plain loop", "BM_GoodsWriter", "BM_GoodsPlain"}});
+    RatioReporter reporter({{"xlsx invoice sheet vs libxlsxwriter", "BM_InvoiceWriter", "BM_InvoicePlain"},
+                            {"xlsx goods sheet vs libxlsxwriter", "BM_GoodsWriter", "BM_GoodsPlain"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::cout << "peak memory (MB): " << usage.ru_maxrss / 1024.0 << "\n";
     return 0;
 }

@@ -50,7 +50,7 @@ bool CopyInto(const QString& source, QFile& target)
 // which Save copies it beside its target: the target's name is not known while cells arrive.
 class WorkbookWriter::Book {
 public:
-    Book() : m_tmpdir(QFile::encodeName(GetTempWorkDir()))
+    explicit Book(bool rowByRow) : m_tmpdir(QFile::encodeName(GetTempWorkDir()))
     {
         QTemporaryFile scratch(GetTempWorkDir() + QStringLiteral("workbook-XXXXXX.xlsx"));
         if (!scratch.open()) {
@@ -60,7 +60,7 @@ public:
         scratch.setAutoRemove(false);
         m_scratch = scratch.fileName();
         lxw_workbook_options options{};
-        options.constant_memory = LXW_FALSE;
+        options.constant_memory = rowByRow ? LXW_TRUE : LXW_FALSE;
         options.tmpdir = m_tmpdir.data();
         m_lxw = workbook_new_opt(QFile::encodeName(m_scratch).constData(), &options);
     }
@@ -145,7 +145,9 @@ private:
     std::vector<char> m_utf8;
 };
 
-WorkbookWriter::WorkbookWriter() : m_book(std::make_unique<Book>()) {}
+WorkbookWriter::WorkbookWriter() : WorkbookWriter(false) {}
+
+WorkbookWriter::WorkbookWriter(bool rowByRow) : m_book(std::make_unique<Book>(rowByRow)) {}
 
 WorkbookWriter::~WorkbookWriter() = default;
 

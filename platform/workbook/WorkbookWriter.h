@@ -12,6 +12,10 @@ public:
     static constexpr int kMaxCellText = 32767;
 
     WorkbookWriter();
+    // With rowByRow the cells must come row by row, each row's columns from left to right (a cell
+    // out of that order fails the book): libxlsxwriter then holds only the row being written
+    // instead of the whole book, and texts go into the cells themselves.
+    explicit WorkbookWriter(bool rowByRow);
     ~WorkbookWriter();
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;

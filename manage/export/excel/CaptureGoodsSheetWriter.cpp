@@ -46,6 +46,16 @@ CaptureGoodsSheetWriter::CaptureGoodsSheetWriter(const ExcelExportJob& job, Work
     : CaptureSheetWriter(job, book, sheet),
       m_goodsRules(SplitString(QStringLiteral("#"), job.exportTemplate.exportRules))
 {
+    for (const InvoiceFieldItem& column : m_job.columns) {
+        if (column.CloudName == u"invoiceLists") {
+            for (const InvoiceFieldDetail& sub : column.details)
+                m_plan.push_back({&column, &sub, sub.FieldName});
+            continue;
+        }
+        PlannedColumn planned{&column, nullptr, Header(column)};
+        planned.valueCell = IsHeaderFieldKey(column.CloudName) || planned.header == u"备注";
+        m_plan.push_back(planned);
+    }
 }
 
 bool CaptureGoodsSheetWriter::PassesGoodsRules(const QString& goodsName) const
@@ -62,36 +72,30 @@ void CaptureGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
     for (const QString& row : FlatRows(detail)) {
         const GoodsLine cells(row);
         const Line line{row, cells, PassesGoodsRules(cells.Last(QStringLiteral("commodityName")))};
-        int c = 0;
-        for (const InvoiceFieldItem& column : m_job.columns) {
-            const QString& key = column.CloudName;
-            if (key == u"invoiceLists") {
-                c = WriteGoodsColumns(c, column, line);
-            } else if (IsHeaderFieldKey(key) || Header(column) == u"备注") {
-                HeaderText(c, Header(column));
-                WriteInvoiceColumn(c++, key, LineText(key, record, line));
-            } else {
-                WriteLineColumn(c++, column, record, line);
-            }
+        WritePlannedHeader();
+        for (size_t c = 0; c < m_plan.size(); ++c) {
+            const PlannedColumn& column = m_plan[c];
+            const QString& key = column.field->CloudName;
+            if (column.sub)
+                WriteGoodsCell(int(c), *column.sub, line);
+            else if (column.valueCell)
+                WriteInvoiceColumn(int(c), key, LineText(key, record, line));
+            else
+                WriteLineColumn(int(c), column, record, line);
         }
         NextRow();
     }
 }
 
-int CaptureGoodsSheetWriter::WriteGoodsColumns(int column, const InvoiceFieldItem& list, const Line& line)
+void CaptureGoodsSheetWriter::WriteGoodsCell(int column, const InvoiceFieldDetail& sub, const Line& line)
 {
-    for (const InvoiceFieldDetail& sub : list.details) {
-        HeaderText(column, sub.FieldName);
-        const QString value = GetFlatFieldValue(line.row, sub.CloudName);
-        if (IsLineNumberKey(sub.CloudName))
-            m_cells.Number(m_row, column, _wtof(value));
-        else if (sub.CloudName == u"taxRate")
-            m_cells.Percent(m_row, column, LineRate(value));
-        else
-            m_cells.Text(m_row, column, value);
-        ++column;
-    }
-    return column;
+    const QString value = GetFlatFieldValue(line.row, sub.CloudName);
+    if (IsLineNumberKey(sub.CloudName))
+        m_cells.Number(m_row, column, _wtof(value));
+    else if (sub.CloudName == u"taxRate")
+        m_cells.Percent(m_row, column, LineRate(value));
+    else
+        m_cells.Text(m_row, column, value);
 }
 
 void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const QString& key, const QString& text)
@@ -106,14 +110,13 @@ void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const QString& key,
         m_cells.Text(m_row, column, text);
 }
 
-void CaptureGoodsSheetWriter::WriteLineColumn(int column, const InvoiceFieldItem& field,
+void CaptureGoodsSheetWriter::WriteLineColumn(int column, const PlannedColumn& planned,
                                               const InvoiceRecord& record, const Line& line)
 {
-    const QString& key = field.CloudName;
-    HeaderText(column, Header(field));
+    const QString& key = planned.field->CloudName;
     const int type = record.invoiceType;
     const QString value =
-        BelongsToOtherLineForm(type, key, Header(field)) ? QString() : GetFlatFieldValue(line.row, key);
+        BelongsToOtherLineForm(type, key, planned.header) ? QString() : GetFlatFieldValue(line.row, key);
     if (IsLineNumberKey(key)) {
         if (!value.isEmpty())
             m_cells.Number(m_row, column, _wtof(value));

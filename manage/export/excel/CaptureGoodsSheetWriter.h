@@ -24,9 +24,9 @@ private:
     QString DeductionTax(const InvoiceRecord& record, const Line& line) const;
     QString Name(const InvoiceRecord& record, const Line& line);
     bool PassesGoodsRules(const QString& goodsName) const;
-    int WriteGoodsColumns(int column, const InvoiceFieldItem& list, const Line& line);
+    void WriteGoodsCell(int column, const InvoiceFieldDetail& sub, const Line& line);
     void WriteInvoiceColumn(int column, const QString& key, const QString& text);
-    void WriteLineColumn(int column, const InvoiceFieldItem& field, const InvoiceRecord& record,
+    void WriteLineColumn(int column, const PlannedColumn& planned, const InvoiceRecord& record,
                          const Line& line);
 
     QStringList m_goodsRules;

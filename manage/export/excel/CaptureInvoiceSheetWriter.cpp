@@ -16,28 +16,41 @@ struct RatedGoods {
 
 } // namespace
 
+CaptureInvoiceSheetWriter::CaptureInvoiceSheetWriter(const ExcelExportJob& job, WorkbookWriter& book,
+                                                     int sheet)
+    : CaptureSheetWriter(job, book, sheet)
+{
+    bool summaryPlanned = false;
+    for (const InvoiceFieldItem& column : m_job.columns) {
+        PlannedColumn planned;
+        planned.field = &column;
+        if (column.CloudName == u"invoiceLists") {
+            // Only the first summary column is written; later ones take no column.
+            if (summaryPlanned)
+                continue;
+            summaryPlanned = true;
+            planned.summary = true;
+            planned.header = QStringLiteral("明细列表");
+        } else {
+            planned.header = Header(column);
+            planned.valueCell = IsHeaderFieldKey(column.CloudName) || planned.header == u"备注";
+        }
+        m_plan.push_back(planned);
+    }
+}
+
 void CaptureInvoiceSheetWriter::WriteRecord(const InvoiceRecord& record)
 {
-    int c = 0;
-    bool summaryWritten = false;
-    for (const InvoiceFieldItem& column : m_job.columns) {
-        const QString& key = column.CloudName;
-        if (key == u"invoiceLists") {
-            // Only the first summary column is written; later ones take no column.
-            if (summaryWritten)
-                continue;
-            summaryWritten = true;
-            HeaderText(c, QStringLiteral("明细列表"));
-            m_cells.Text(m_row, c++, GoodsSummary(record));
-            continue;
-        }
-        HeaderText(c, Header(column));
-        const QString text = ColumnText(key, record);
-        if (IsHeaderFieldKey(key) || Header(column) == u"备注")
-            WriteValue(c, key, text);
+    WritePlannedHeader();
+    for (size_t c = 0; c < m_plan.size(); ++c) {
+        const PlannedColumn& column = m_plan[c];
+        const QString& key = column.field->CloudName;
+        if (column.summary)
+            m_cells.Text(m_row, int(c), GoodsSummary(record));
+        else if (column.valueCell)
+            WriteValue(int(c), key, ColumnText(key, record));
         else
-            m_cells.Text(m_row, c, text);
-        ++c;
+            m_cells.Text(m_row, int(c), ColumnText(key, record));
     }
     NextRow();
 }

@@ -7,7 +7,7 @@
 // lines summed up in one cell and the deduction rate and deductible tax computed.
 class CaptureInvoiceSheetWriter : public CaptureSheetWriter {
 public:
-    using CaptureSheetWriter::CaptureSheetWriter;
+    CaptureInvoiceSheetWriter(const ExcelExportJob& job, WorkbookWriter& book, int sheet);
 
 protected:
     void WriteRecord(const InvoiceRecord& record) override;

@@ -33,6 +33,15 @@ void CaptureSheetWriter::WriteHeaderOnly()
         HeaderText(k, Header(m_job.columns[k]));
 }
 
+void CaptureSheetWriter::WritePlannedHeader()
+{
+    if (m_headerWritten)
+        return;
+    for (size_t c = 0; c < m_plan.size(); ++c)
+        m_cells.Text(0, int(c), m_plan[c].header);
+    m_headerWritten = true;
+}
+
 QString CaptureSheetWriter::FieldText(const QString& key, const InvoiceRecord& record) const
 {
     QString text;

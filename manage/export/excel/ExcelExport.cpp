@@ -15,7 +15,7 @@
 namespace {
 
 template <typename InvoiceWriter, typename GoodsWriter>
-bool RunExcelExport(const ExcelExportJob& job, const QString& path, QWidget* parent)
+bool RunExcelExport(const ExcelExportJob& job, const QString& path, QWidget* parent, bool rowByRow)
 {
     const QString file = XlsxNameFor(path);
     CDlgProgress ownProgress(parent);
@@ -25,7 +25,7 @@ bool RunExcelExport(const ExcelExportJob& job, const QString& path, QWidget* par
     if (!running.settings)
         running.settings = SystemSettingSnapshot();
     const bool byGoods = job.exportTemplate.isByGoodsExport;
-    WorkbookWriter book;
+    WorkbookWriter book(rowByRow);
     const int sheet = book.AddSheet(byGoods ? QStringLiteral("货物明细") : QStringLiteral("发票明细"));
     std::unique_ptr<ExcelSheetWriter> writer;
     if (byGoods)
@@ -47,10 +47,11 @@ bool RunExcelExport(const ExcelExportJob& job, const QString& path, QWidget* par
 
 bool ExportToExcel(const ExcelExportJob& job, const QString& path, QWidget* parent)
 {
-    return RunExcelExport<CaptureInvoiceSheetWriter, CaptureGoodsSheetWriter>(job, path, parent);
+    // The capture sheets write their header first and then row after row.
+    return RunExcelExport<CaptureInvoiceSheetWriter, CaptureGoodsSheetWriter>(job, path, parent, true);
 }
 
 bool ExportExcel(const ExcelExportJob& job, const QString& path, QWidget* parent)
 {
-    return RunExcelExport<ManageInvoiceSheetWriter, ManageGoodsSheetWriter>(job, path, parent);
+    return RunExcelExport<ManageInvoiceSheetWriter, ManageGoodsSheetWriter>(job, path, parent, false);
 }
