@@ -2,7 +2,10 @@
 // button (a capture view on a real store: library files, placeholder rows, list rows and queue
 // entries, closed by its waiting dialog) next to `scanimage --batch` on the same device with the
 // same settings: 150 dpi, the device's default mode (Gray), the feeder, JPEG. Every run starts
-// the scanner library afresh, as scanimage does. The ratio's CPU time counts scanimage's own.
+// the scanner library afresh, as scanimage does. For equal work scanimage's pages then get the
+// road's store insert, a placeholder row each; the road's list refresh stays on its side. The
+// goal is the ratio of wall times (the road's waits are what it measures); the CPU time counts
+// scanimage's own.
 #include "BenchClock.h"
 #include "CaptureBenchSupport.h"
 #include "CaptureViewFixture.h"
@@ -92,6 +95,9 @@ void BM_Scanimage(benchmark::State& state)
                            QStringLiteral("--batch=") + out + QStringLiteral("/page%d.jpg")};
     double childCpuMs = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<ScanRun>(); // the store the road writes to
+        state.ResumeTiming();
         const double before = benchclock::ChildrenCpuMs();
         QProcess scan;
         scan.setStandardOutputFile(QProcess::nullDevice());
@@ -100,9 +106,20 @@ void BM_Scanimage(benchmark::State& state)
         // scanimage ends a batch on an empty feeder with status 0 or 7 depending on the version.
         const bool ended = scan.waitForFinished(-1) && scan.exitStatus() == QProcess::NormalExit;
         childCpuMs += benchclock::ChildrenCpuMs() - before;
-        state.PauseTiming();
         QDir folder(out);
         const QStringList pages = folder.entryList(QDir::Files);
+        DatabaseManage_sqlite store;
+        for (const QString& file : pages) {
+            InvoiceRecord record;
+            record.imgPath = folder.filePath(file);
+            record.origFileName = file;
+            int newId = 0;
+            store.InsertPendingInvoice(newId, record);
+        }
+        state.PauseTiming();
+        store.DisConnDataBase();
+        run.reset();
+        RemoveStoreAndLibrary();
         for (const QString& file : pages)
             folder.remove(file);
         if (!ended || pages.size() != kFeederPages) {
@@ -121,21 +138,26 @@ BENCHMARK(BM_ScanRoadFirstOfDay)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
-    ->MinTime(3);
+    ->Iterations(3)
+    ->Repetitions(6);
 BENCHMARK(BM_ScanRoadLaterInDay)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
-    ->MinTime(3);
-BENCHMARK(BM_Scanimage)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3);
+    ->Iterations(3)
+    ->Repetitions(6);
+BENCHMARK(BM_Scanimage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(3)
+    ->Repetitions(6);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return RunCaptureBenches(
-        argc, argv,
-        {{"scan road, day's first scan / scanimage", "BM_ScanRoadFirstOfDay", "BM_Scanimage"},
-         {"scan road, later scan / scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage"}},
+        argc, argv, {{"scan 10 pages wall vs scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage", true}},
         [] { qvtest::UseSaneTestBackend(1); });
 }

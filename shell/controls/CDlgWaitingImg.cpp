@@ -13,6 +13,8 @@ CDlgWaitingImg::CDlgWaitingImg(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     m_pAnimation->setObjectName(QString::number(kIdAnimation));
     m_pAnimation->setToolTip(QStringLiteral("ESC键：退出等待状态"));
+    m_bBusy.OnEnded(
+        [this] { QMetaObject::invokeMethod(this, &CDlgWaitingImg::CloseIfEnded, Qt::QueuedConnection); });
 }
 
 CDlgWaitingImg::~CDlgWaitingImg() = default;
@@ -30,17 +32,15 @@ void CDlgWaitingImg::showEvent(QShowEvent* event)
     }
     m_bGoOn = 1;
     m_bBusy.Arm();
-    m_timer.start(kTimerMs, this);
+    m_bWaiting = true;
     QDialog::showEvent(event);
+    // A worker that ended before the wait began closes it as soon as it runs.
+    QMetaObject::invokeMethod(this, &CDlgWaitingImg::CloseIfEnded, Qt::QueuedConnection);
 }
 
-void CDlgWaitingImg::timerEvent(QTimerEvent* event)
+void CDlgWaitingImg::CloseIfEnded()
 {
-    if (event->timerId() != m_timer.timerId()) {
-        QDialog::timerEvent(event);
-        return;
-    }
-    if (m_bBusy == 0) {
+    if (m_bWaiting && m_bBusy == 0) {
         m_bGoOn = 1;
         accept();
     }
@@ -63,7 +63,7 @@ void CDlgWaitingImg::keyPressEvent(QKeyEvent* event)
 
 void CDlgWaitingImg::done(int result)
 {
-    m_timer.stop();
+    m_bWaiting = false;
     m_pAnimation->UnLoad();
     m_bBusy.Disarm();
     QDialog::done(result);

@@ -2,15 +2,14 @@
 
 #include "shell/controls/WorkerFlag.h"
 
-#include <QBasicTimer>
 #include <QDialog>
 #include <atomic>
 
 class CPictureEx;
 
 // A borderless animation shown while a worker runs a job without progress. The worker clears
-// m_bBusy at its end, which closes the dialog with Accepted; Esc abandons the wait (Rejected,
-// m_bGoOn 0), and the worker reads m_bGoOn between its steps.
+// m_bBusy at its end, which closes the dialog with Accepted at once; Esc abandons the wait
+// (Rejected, m_bGoOn 0), and the worker reads m_bGoOn between its steps.
 class CDlgWaitingImg : public QDialog {
     Q_OBJECT
 public:
@@ -18,7 +17,6 @@ public:
     ~CDlgWaitingImg() override;
 
     static constexpr int kIdAnimation = 1630;
-    static constexpr int kTimerMs = 100;
     // Beside the program.
     static constexpr const char* kAnimationFile = "Images/MainFrame/WaitingImage.gif";
 
@@ -35,9 +33,11 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
+    // Closes a shown wait whose worker has ended; the worker's end is queued here from its thread.
+    void CloseIfEnded();
+
     CPictureEx* m_pAnimation;
-    QBasicTimer m_timer;
+    bool m_bWaiting = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 // A busy flag that a worker clears from its own thread, which also remembers that the worker
@@ -8,10 +9,23 @@ class WorkerFlag {
 public:
     WorkerFlag& operator=(int value)
     {
-        std::lock_guard lock(m_mutex);
-        m_nValue = value;
-        m_bEnded = value == 0;
+        std::function<void()> ended;
+        {
+            std::lock_guard lock(m_mutex);
+            m_nValue = value;
+            m_bEnded = value == 0;
+            if (m_bEnded)
+                ended = m_onEnded;
+        }
+        if (ended)
+            ended();
         return *this;
+    }
+    // Called, on the worker's thread, each time the worker ends (the flag set to 0).
+    void OnEnded(std::function<void()> ended)
+    {
+        std::lock_guard lock(m_mutex);
+        m_onEnded = std::move(ended);
     }
     operator int() const
     {
@@ -36,4 +50,5 @@ private:
     mutable std::mutex m_mutex;
     int m_nValue = 0;
     bool m_bEnded = false;
+    std::function<void()> m_onEnded;
 };

@@ -85,6 +85,21 @@ TEST(CDlgWaitingImg, WorkerEndingBeforeOrAfterTheDialogOpensClosesIt)
     worker.join();
 }
 
+TEST(CDlgWaitingImg, ClosesAsSoonAsTheWorkersEndIsDelivered)
+{
+    CDlgWaitingImg dialog;
+    dialog.m_bBusy = 1;
+    bool visibleAfterEnd = true;
+    WhenOpen(dialog, [&] {
+        std::thread([&] { dialog.m_bBusy = 0; }).join();
+        // Only the end's own event runs: no timer gets a turn.
+        QCoreApplication::sendPostedEvents(&dialog, QEvent::MetaCall);
+        visibleAfterEnd = dialog.isVisible();
+    });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
+    EXPECT_FALSE(visibleAfterEnd);
+}
+
 TEST(CDlgWaitingImg, EscAbandonsTheWaitAndEnterDoesNothing)
 {
     CDlgWaitingImg dialog;
