@@ -1,10 +1,12 @@
-// 500 queued scan pages (A4 at 150 dpi, JPEG, each its own invoice) through the recognition
-// worker of a capture view against the in-process stand-in, signed in as the finance user, next
-// to one curl process posting the same 500 files to the same path one after the other with the
-// multipart fields, token header and agent the client sends. The worker also fetches each
-// invoice's voucher, checks for a duplicate and stores the record; curl only posts. Items per
-// second of each and their ratio; every run has a fresh stand-in and store. The worker's cloud
-// call is also timed alone.
+// 500 scan pages (A4 at 150 dpi, JPEG, each its own invoice) uploaded for recognition to the
+// in-process stand-in, signed in as the finance user. The goal compares equal work: the client's
+// upload request for each page (the file sent as it is, the multipart fields, token header and
+// agent of the recognition call, on the thread's one reused connection), each answer written to
+// a file, next to one curl process posting the same 500 files with the same fields and writing
+// its answers to files. The process CPU time holds the stand-in's work on both sides, curl's own
+// is added. For reference, the whole recognition worker of a capture view (which also fetches
+// each invoice's voucher, checks for a duplicate and stores the record) and the worker's cloud
+// call alone are timed too. Every run has a fresh stand-in and store.
 #include "BenchClock.h"
 #include "CaptureBenchSupport.h"
 #include "CaptureCloudFixture.h"
@@ -12,8 +14,11 @@
 #include "support/Sandbox.h"
 
 #include "cloud/CHttpsCommonBase.h"
+#include "cloud/CloudUrl.h"
+#include "cloud/FileUpload.h"
 #include "cloud/requests/CRecognitionRequests.h"
 #include "core/Conversions.h"
+#include "core/ServerClock.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -177,6 +182,48 @@ void BM_UploadCallOnly(benchmark::State& state)
     state.counters["items_per_s"] = benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The recognition call's upload request for each page, each answer written to a file.
+void BM_UploadRequests(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<RecognitionRun>();
+        const QString out = qvtest::MakeTempFolder(QStringLiteral("answers"));
+        const std::string url = CloudUrl(QStringLiteral("/major/invoicePur")).toStdString();
+        state.ResumeTiming();
+        int answered = 0;
+        for (int i = 0; i < g_pages.size(); ++i) {
+            const QString& page = g_pages[i];
+            const UploadFields fields = {
+                {"collectionType", EncodeWireValue(RecognitionQueue::kScannedPage).toStdString()},
+                {"file", EncodeWireValue(page).toStdString()},
+                {"uid", EncodeWireValue(g_CurUser.uid).toStdString()},
+                {"origFileName", EncodeWireValue(QFileInfo(page).fileName()).toStdString()},
+                {"createVoucher", EncodeWireValue(QStringLiteral("1")).toStdString()}};
+            const QString partName = FormatServerTime(12) + QStringLiteral(".jpg");
+            std::string answer;
+            const auto receive = [&answer](const char* data, size_t size) {
+                answer.append(data, size);
+                return true;
+            };
+            if (PostFileParts(url, page, partName, CHttpsCommonBase::UploadTokenHeader(), fields, receive) >
+                    0 &&
+                qvtest::WriteFile(QStringLiteral("%1/%2.json").arg(out).arg(i),
+                                  QByteArray::fromStdString(answer)))
+                ++answered;
+        }
+        state.PauseTiming();
+        run.reset();
+        RemoveStoreAndLibrary();
+        QDir(out).removeRecursively();
+        if (answered != kItems) {
+            state.SkipWithError("the stand-in did not answer every upload");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
 void BM_CurlPost(benchmark::State& state)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("curl"));
@@ -222,20 +269,29 @@ BENCHMARK(BM_RecognitionWorker)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
-    ->Iterations(5);
+    ->Iterations(3);
 BENCHMARK(BM_UploadCallOnly)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
-    ->Iterations(5);
-BENCHMARK(BM_CurlPost)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(5);
+    ->Iterations(3);
+BENCHMARK(BM_UploadRequests)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Repetitions(6);
+BENCHMARK(BM_CurlPost)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Repetitions(6);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return RunCaptureBenches(argc, argv,
-                             {{"time of 500: worker / curl", "BM_RecognitionWorker", "BM_CurlPost"},
-                              {"time of 500: upload call alone / curl", "BM_UploadCallOnly", "BM_CurlPost"}},
+    return RunCaptureBenches(argc, argv, {{"recognition upload vs curl", "BM_UploadRequests", "BM_CurlPost"}},
                              [] { WritePages(qvtest::MakeTempFolder(QStringLiteral("pages"))); });
 }

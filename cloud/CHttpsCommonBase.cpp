@@ -5,6 +5,7 @@
 #include "cloud/CloudSession.h"
 #include "cloud/CloudUrl.h"
 #include "cloud/CurlTransfer.h"
+#include "cloud/FileUpload.h"
 #include "cloud/ForcedLogout.h"
 #include "cloud/InternetState.h"
 #include "core/Conversions.h"
@@ -197,34 +198,11 @@ int CHttpsCommonBase::Http_file_upload(const std::string& url, CHttpsCommonBase&
                                        const UploadFields& fields)
 {
     client.m_response.clear();
-    const QString qurl = QString::fromStdString(url);
-    if (CheckTransferUrl(qurl, PlainHttp::LoopbackOnly) != UrlVerdict::Ok)
-        return -1;
-    CurlTransfer transfer(kAgent, GetCloudTransferLimits().uploadStallSeconds);
-    if (!transfer.IsValid())
-        return 0;
-    curl_mime* mime = curl_mime_init(transfer.Handle());
-    curl_mimepart* filePart = curl_mime_addpart(mime);
-    curl_mime_name(filePart, "file");
-    curl_mime_filedata(filePart, QFile::encodeName(filePath).constData());
-    for (const auto& [name, value] : fields) {
-        curl_mimepart* part = curl_mime_addpart(mime);
-        curl_mime_name(part, name.c_str());
-        curl_mime_data(part, value.data(), value.size());
-    }
-    transfer.SetUrl(qurl);
-    transfer.SetMimePost(mime);
-    transfer.AddHeader(headerLine);
-    transfer.SetReceiver([&client](const char* data, size_t size) {
-        return WriteResponseData(const_cast<char*>(data), 1, size, &client) == size;
-    });
-    const CURLcode code = transfer.Perform();
-    curl_mime_free(mime);
-    if (code != CURLE_OK) {
-        std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(code));
-        return -1;
-    }
-    return static_cast<int>(client.m_response.size());
+    const int posted =
+        PostFileParts(url, filePath, QString(), headerLine, fields, [&client](const char* data, size_t size) {
+            return WriteResponseData(const_cast<char*>(data), 1, size, &client) == size;
+        });
+    return posted <= 0 ? posted : static_cast<int>(client.m_response.size());
 }
 
 size_t CHttpsCommonBase::WriteResponseData(char* data, size_t size, size_t count, void* client)

@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,42 @@ CURLcode AddExtraCa(CURL*, void* sslCtx, void* caFile)
 
 thread_local const std::atomic<bool>* t_abortFlag = nullptr;
 
+// The handle a thread's last transfer used, kept for its next one: libcurl keeps the connection
+// (and the TLS session) of a handle open, so a worker's requests to the cloud share one. Only a
+// transfer with the same extra CA file takes it over, so a connection checked against other
+// authorities is never reused.
+struct KeptHandle {
+    CURL* curl = nullptr;
+    std::string caFile;
+    ~KeptHandle()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+thread_local KeptHandle t_kept;
+
+CURL* TakeHandle(const std::string& caFile)
+{
+    CURL* curl = std::exchange(t_kept.curl, nullptr);
+    if (curl && t_kept.caFile == caFile)
+        return curl;
+    if (curl)
+        curl_easy_cleanup(curl);
+    return curl_easy_init();
+}
+
+// Keeps curl, with its settings cleared (they point into the transfer that ends), for the thread's
+// next transfer.
+void KeepHandle(CURL* curl, const std::string& caFile)
+{
+    curl_easy_reset(curl);
+    if (t_kept.curl)
+        curl_easy_cleanup(t_kept.curl);
+    t_kept.curl = curl;
+    t_kept.caFile = caFile;
+}
+
 int AbortWhenFlagged(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
@@ -34,11 +71,19 @@ void CurlTransfer::SetThreadAbortFlag(const std::atomic<bool>* flag)
     t_abortFlag = flag;
 }
 
-CurlTransfer::CurlTransfer(const char* agent, long stallSeconds) : m_curl(curl_easy_init())
+void CurlTransfer::ReleaseThreadHandle()
 {
+    if (CURL* curl = std::exchange(t_kept.curl, nullptr))
+        curl_easy_cleanup(curl);
+}
+
+CurlTransfer::CurlTransfer(const char* agent, long stallSeconds)
+{
+    const CloudEndpoints endpoints = GetCloudEndpoints();
+    m_caFile = QFile::encodeName(endpoints.extraCaFile).toStdString();
+    m_curl = TakeHandle(m_caFile);
     if (!m_curl)
         return;
-    const CloudEndpoints endpoints = GetCloudEndpoints();
     const CloudTransferLimits limits = GetCloudTransferLimits();
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
@@ -52,8 +97,7 @@ CurlTransfer::CurlTransfer(const char* agent, long stallSeconds) : m_curl(curl_e
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, stallSeconds > 0 ? stallSeconds : 1L);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
-    if (!endpoints.extraCaFile.isEmpty()) {
-        m_caFile = QFile::encodeName(endpoints.extraCaFile).toStdString();
+    if (!m_caFile.empty()) {
         curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
         curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_DATA, &m_caFile);
     }
@@ -75,7 +119,7 @@ void CurlTransfer::SetOverallLimit(long seconds)
 CurlTransfer::~CurlTransfer()
 {
     if (m_curl)
-        curl_easy_cleanup(m_curl);
+        KeepHandle(m_curl, m_caFile);
     curl_slist_free_all(m_headers);
 }
 

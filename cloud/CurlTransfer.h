@@ -23,6 +23,9 @@ public:
     // Transfers made on the calling thread from now on end early once *flag is true (a worker
     // of a closing window); nullptr: none.
     static void SetThreadAbortFlag(const std::atomic<bool>* flag);
+    // Each thread keeps the handle of its last transfer, with its open connection, for its next
+    // one. Closes the calling thread's (before libcurl's global clean-up).
+    static void ReleaseThreadHandle();
 
     bool IsValid() const { return m_curl != nullptr; }
     CURL* Handle() const { return m_curl; }

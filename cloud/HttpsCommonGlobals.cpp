@@ -1,5 +1,6 @@
 #include "cloud/HttpsCommonGlobals.h"
 
+#include "cloud/CurlTransfer.h"
 #include "cloud/requests/SessionRequests.h"
 #include "core/Folders.h"
 #include "core/ServerClock.h"
@@ -29,5 +30,6 @@ void DestroyHttpsCommonGlobals()
 {
     SetServerTimeFetcher(nullptr);
     g_HttpsCommon.g_strHttpsLogPath.clear();
+    CurlTransfer::ReleaseThreadHandle();
     curl_global_cleanup();
 }

@@ -3,6 +3,7 @@
 #include "cloud/CHttpsCommon.h"
 #include "cloud/CloudSession.h"
 #include "cloud/CloudUrl.h"
+#include "cloud/FileUpload.h"
 #include "cloud/InvoiceAnswerReader.h"
 #include "cloud/ScratchFile.h"
 #include "core/Conversions.h"
@@ -148,7 +149,8 @@ InvoiceRecord ReadElement(const Json::Value& e, const Upload& upload, int index)
 }
 
 // Uploads the private copy and returns the decoded answer text (empty when nothing came back).
-QString UploadCopy(const QString& copy, int uid, const QString& filePath, const QString& origFileName,
+// Uploads filePath as it is, its part named as the scratch copy the service has always received.
+QString UploadFile(const QString& partName, int uid, const QString& filePath, const QString& origFileName,
                    int collectionType)
 {
     const UploadFields fields = {
@@ -158,14 +160,22 @@ QString UploadCopy(const QString& copy, int uid, const QString& filePath, const 
         {"origFileName", EncodeWireValue(origFileName).toStdString()},
         {"createVoucher", EncodeWireValue(QStringLiteral("1")).toStdString()},
     };
-    CHttpsCommon client;
-    const int received =
-        CHttpsCommonBase::Http_file_upload(CloudUrl(QStringLiteral("/major/invoicePur")).toStdString(),
-                                           client, copy, CHttpsCommonBase::UploadTokenHeader(), fields);
+    std::string answer;
+    const int posted = PostFileParts(CloudUrl(QStringLiteral("/major/invoicePur")).toStdString(), filePath,
+                                     partName, CHttpsCommonBase::UploadTokenHeader(), fields,
+                                     [&answer](const char* data, size_t size) {
+                                         try {
+                                             answer.append(data, size);
+                                             return true;
+                                         } catch (const std::bad_alloc&) {
+                                             return false;
+                                         }
+                                     });
+    const int received = posted <= 0 ? posted : static_cast<int>(answer.size());
     Trace(QStringLiteral("AddInvoiceImagePur_Pro Http_file_upload返回值：%1").arg(received));
     if (received <= 0)
         return {};
-    return DecodeWireValue(client.Response());
+    return DecodeWireValue(answer);
 }
 
 } // namespace
@@ -177,13 +187,13 @@ int CRecognitionRequests::AddInvoiceImagePur_Pro(QString& message, int uid, cons
     Log(QStringLiteral("Enter AddInvoiceImagePur_Pro \r\n"));
     const QString leave = QStringLiteral("Leave AddInvoiceImagePur_Pro  \r\n");
 
-    const QString copy = CopyToScratch(filePath, FormatServerTime(kServerTimeMs), FileExtension(filePath));
-    if (copy.isEmpty()) {
+    // The file goes out as it is: no scratch copy of it is written and read back.
+    if (QFile file(filePath); !file.open(QIODevice::ReadOnly)) {
         Log(leave);
         return -1;
     }
-    const QString text = UploadCopy(copy, uid, filePath, origFileName, collectionType);
-    QFile::remove(copy);
+    const QString partName = FormatServerTime(kServerTimeMs) + FileExtension(filePath);
+    const QString text = UploadFile(partName, uid, filePath, origFileName, collectionType);
     Trace(QStringLiteral("AddInvoiceImagePur_Pro 返回的json数据：") + text);
     if (text.isEmpty())
         return -1;
