@@ -187,10 +187,12 @@ void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
     const QString extension = ScanFileExtension(SystemSettingSnapshot()->scanSetting.ImageFormat);
     const QString folder = EnsureImageLibraryDayFolder();
     if (folder.isEmpty()) {
-        EndScan();
+        // The wait ends last: it closes as soon as it is told, and the message and the
+        // scanner's end belong to this scan.
         WorkerMessage(QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！"));
         m_bTwainOpen = false;
         kit.End();
+        EndScan();
         return;
     }
     OnUi([this] { BuildMonthTree(); });
@@ -205,10 +207,12 @@ void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
         }
         if (result == IScannerKit::kScanNoPage || (!path.isEmpty() && QFileInfo(path).size() == 0)) {
             QFile::remove(path);
-            EndScan();
+            // The wait ends last: it closes as soon as it is told, and the message and the
+            // scanner's end belong to this scan.
             WorkerMessage(QStringLiteral("扫描驱动未在指定位置生成图片！"));
             m_bTwainOpen = false;
             kit.End();
+            EndScan();
             return;
         }
         RewriteTiffFile(path);
