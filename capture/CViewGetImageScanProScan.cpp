@@ -63,7 +63,10 @@ void CViewGetImageScanPro::AddInvoiceInfo()
         m_dlgWaitScan->m_bBusy = 1;
         const CaptureThreadContext context = m_doc->m_ctxCapture;
         m_state->scanWorker.Start([this, context] { ThreadScan(context); });
-        m_dlgWaitScan->DoModal();
+        // The wait closes the moment the worker ends its scan; the worker then only returns, and
+        // is joined so that the next scan does not find it still running.
+        if (m_dlgWaitScan->DoModal() == QDialog::Accepted)
+            m_state->scanWorker.Join();
     }
     Log(QStringLiteral("Leave AddInvoiceInfo"));
 }
