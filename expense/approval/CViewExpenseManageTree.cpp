@@ -65,8 +65,9 @@ void CViewExpenseManageTree::resizeEvent(QResizeEvent* event)
 void CViewExpenseManageTree::LayoutControls()
 {
     const QRect r = rect().adjusted(5, 5, -5, -5);
-    const int bw = SearchButtonSize().width();
-    const int bh = SearchButtonSize().height();
+    // The buttons keep the size of their caption, leaving the edit the room.
+    const int bw = m_btnSearch->fontMetrics().horizontalAdvance(m_btnSearch->text()) + 16;
+    const int bh = m_btnSearch->sizeHint().height();
     const int right = r.left() + r.width();
     m_btnExitSearch->setGeometry(right - bw, r.top(), bw, bh);
     m_btnSearch->setGeometry(right - 2 * bw - 5, r.top(), bw, bh);

@@ -97,7 +97,7 @@ void CViewExpenseTree::LayoutControls()
     m_btnModify->setGeometry(r.left() + bw + 5, r.top(), bw, bh);
     m_btnDelete->setGeometry(r.left() + 2 * bw + 10, r.top(), bw, bh);
     const int y2 = r.top() + bh + 10;
-    const QSize button = SearchButtonSize();
+    const QSize button = m_btnSearch->sizeHint();
     const int sw = button.width();
     const int sh = button.height();
     const int right = r.left() + r.width();

@@ -33,12 +33,6 @@ void ReimbTreeView::ShowActiveTree()
     m_tree->setVisible(!m_bSearchMode);
 }
 
-QSize ReimbTreeView::SearchButtonSize() const
-{
-    return {m_btnSearch->fontMetrics().horizontalAdvance(m_btnSearch->text()) + 16,
-            m_btnSearch->sizeHint().height()};
-}
-
 void ReimbTreeView::ResetSearch()
 {
     m_bSearchMode = false;

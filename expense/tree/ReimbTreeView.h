@@ -43,9 +43,6 @@ protected:
     ReimbTreeView(QWidget* parent, const char* name, const Ids& ids, QString searchRootText);
 
     void ShowActiveTree();
-    // "查询" and "退出" as large as their captions, leaving the search edit room for its cue
-    // "空查询即退出查询".
-    QSize SearchButtonSize() const;
     // Clears the search state and the edit.
     void ResetSearch();
     // Runs the search with the stored text; false (after the message) when it failed.

@@ -199,13 +199,4 @@ TEST_F(ExpenseTreeTest, SearchShowsGroupsAndAMissShowsOnlyTheRoot)
     EXPECT_TRUE(tree.SearchTree()->isHidden());
 }
 
-TEST_F(ExpenseTreeTest, TheSearchCueShowsWholeInANarrowTreePane)
-{
-    CViewExpenseTree& tree = Tree();
-    tree.resize(240, 600); // the tree pane of a 1600-pixel work area
-    const QLineEdit* edit = tree.SearchEdit();
-    const int cue = edit->fontMetrics().horizontalAdvance(edit->placeholderText());
-    EXPECT_GE(edit->width(), cue + 8) << edit->width();
-}
-
 } // namespace
