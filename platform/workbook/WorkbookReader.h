@@ -21,10 +21,6 @@ public:
     {
         return m_sheet.RowsWithValues(fromRow, firstColumn, lastColumn);
     }
-    int LastRowIn(int firstColumn, int lastColumn) const
-    {
-        return m_sheet.LastRowIn(firstColumn, lastColumn);
-    }
     // One past the last row holding a value in any of these columns; 0 when none does.
     int LastRowWithValue(std::span<const int> columns) const { return m_sheet.LastRowWithValue(columns); }
     int LastRowWithValue(std::initializer_list<int> columns) const

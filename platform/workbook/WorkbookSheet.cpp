@@ -35,16 +35,6 @@ std::vector<int> WorkbookSheet::RowsWithValues(int fromRow, int firstColumn, int
     return rows;
 }
 
-int WorkbookSheet::LastRowIn(int firstColumn, int lastColumn) const
-{
-    for (auto row = m_rows.rbegin(); row != m_rows.rend(); ++row) {
-        const auto cell = row->second.lower_bound(firstColumn);
-        if (cell != row->second.end() && cell->first < lastColumn)
-            return row->first + 1;
-    }
-    return 0;
-}
-
 int WorkbookSheet::LastRowWithValue(std::span<const int> columns) const
 {
     for (auto row = m_rows.rbegin(); row != m_rows.rend(); ++row)

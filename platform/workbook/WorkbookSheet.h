@@ -27,8 +27,6 @@ public:
     // The rows from fromRow on that hold a value in columns firstColumn up to (not including)
     // lastColumn, in order; found without visiting the empty rows between.
     std::vector<int> RowsWithValues(int fromRow, int firstColumn, int lastColumn) const;
-    // One past the last row holding a value in columns [firstColumn, lastColumn); 0 when none.
-    int LastRowIn(int firstColumn, int lastColumn) const;
     // One past the last row holding a value in any of these columns; 0 when none does. A stray
     // cell in a column an import ignores does not stretch the rows it reads.
     int LastRowWithValue(std::span<const int> columns) const;
