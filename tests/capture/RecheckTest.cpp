@@ -152,15 +152,21 @@ TEST_F(RecheckTest, TheButtonRefusesWhileRecognisingAndASecondPressWaits)
     // The stand-in holds the verification until the second press was refused.
     std::promise<void> pressed;
     std::shared_future<void> released = pressed.get_future().share();
+    // The second press is posted once the first re-check is under way (its verification reached
+    // the service): the press's own session check keeps the window's events running before that.
+    CViewGetImageScanPro* view = &View();
     server->Router().Add("/major/verInvoicePur", StandinAccess::Session,
-                         [released](const StandinRequest&, StandinState&) {
+                         [released, view, &pressed](const StandinRequest&, StandinState&) {
+                             QMetaObject::invokeMethod(
+                                 view,
+                                 [view, &pressed] {
+                                     view->OnBnClickedRecheck();
+                                     pressed.set_value();
+                                 },
+                                 Qt::QueuedConnection);
                              released.wait();
                              return StandinReply::Failure(1, "查无此票");
                          });
-    QTimer::singleShot(0, &View(), [&] {
-        View().OnBnClickedRecheck();
-        pressed.set_value();
-    });
     Recheck();
     EXPECT_EQ(boxes.Last(), "已存在重审操作，请等待···");
     EXPECT_EQ(View().WorkerState()->workerBusy.load(), 0);
