@@ -37,6 +37,14 @@ protected:
         return bid;
     }
 
+    static InvoiceArchiveQuery FirstPage(const char* length)
+    {
+        InvoiceArchiveQuery query;
+        query.page = QStringLiteral("1");
+        query.length = QString::fromLatin1(length);
+        return query;
+    }
+
     static ReimbBillInfo TravelDetails()
     {
         ReimbBillInfo info;
@@ -213,9 +221,8 @@ TEST_F(ReimbursementStandinTest, ApproverReadsTheWholeFormGrouped)
     QString msg;
     ASSERT_EQ(CHttpsCommon::CreatePdf(form.bid, msg, pdfPath), 0);
     // A generated file's name cannot be guessed from the form's id.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^reimbill-[0-9a-f]{32}\\.pdf#[0-9]+$"))
-                    .match(pdfPath)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^reimbill-[0-9a-f]{32}\\.pdf#[0-9]+$")).match(pdfPath).hasMatch())
         << pdfPath.toStdString();
 
     SignInAs(kEmployee);
@@ -275,12 +282,26 @@ TEST_F(ReimbursementStandinTest, FeeTypesClaimantsAndInvoiceLines)
     EXPECT_NE(CHttpsCommon::DeleteBill(bid), 0);
 }
 
+// Archive rows passed their checks: the state says so, and it stays out of the recognised fields,
+// so the management list's 审核状态 column (a field-item column) stays as the service leaves it.
+TEST_F(ReimbursementStandinTest, ArchiveRowsCarryTheStateOfTheirChecksAndNoStateField)
+{
+    const UserInfo admin = SignInAs(kAdmin);
+    QList<InvoiceRecord> records;
+    int total = -1, totalPage = -1, page = -1;
+    ASSERT_EQ(CHttpsCommon::GetInvoices(admin.orgId, FirstPage("10"), records, total, totalPage, page), 0);
+    ASSERT_EQ(records.size(), total);
+    for (const InvoiceRecord& record : records) {
+        EXPECT_EQ(record.examineState, 2) << record.id;
+        for (const InvoiceFieldItem& field : record.fields)
+            EXPECT_NE(field.CloudName, QStringLiteral("examineState")) << record.id;
+    }
+}
+
 TEST_F(ReimbursementStandinTest, ArchiveQuerySendsEveryKeyAndPages)
 {
     const UserInfo admin = SignInAs(kAdmin);
-    InvoiceArchiveQuery query;
-    query.page = QStringLiteral("1");
-    query.length = QStringLiteral("2");
+    InvoiceArchiveQuery query = FirstPage("2");
     QList<InvoiceRecord> records;
     int total = -1, totalPage = -1, page = -1;
     ASSERT_EQ(CHttpsCommon::GetInvoices(admin.orgId, query, records, total, totalPage, page), 0);
