@@ -77,9 +77,6 @@ CViewToolBar::CViewToolBar(IToolBarHost* host, QWidget* parent) : QWidget(parent
     AddButton(IDC_MINIMIZE, QStringLiteral("最小化"), 410);
     AddButton(IDC_MAXIMIZE, QStringLiteral("最大化"));
     AddButton(IDC_CLOSE, QStringLiteral("关闭"), 407);
-    // The action row's drawn captions share one size, the one its longest caption fits.
-    for (int id : {IDC_SCAN, IDC_IMPORT, IDC_EXPORT, IDC_SETTING, IDC_ABOUT})
-        SetCaptionSizingText(Button(id), QStringLiteral("系统设置"));
     m_temp = new QPushButton(QStringLiteral("临时"), this);
     m_temp->setObjectName(QString::number(IDC_TEMP));
 
@@ -145,6 +142,7 @@ void CViewToolBar::OnInitialUpdate()
     }
     for (int id : {IDC_SCAN, IDC_IMPORT, IDC_SETTING, IDC_ABOUT})
         Button(id)->show();
+    ShareCaptionSize();
     SelectNavButton(8);
     m_host->SwitchView(8);
     m_nCurSection = 8;
@@ -166,9 +164,26 @@ void CViewToolBar::ShowHiddenSections()
             m_nCurSection = section;
         });
     }
+    ShowPicture(Button(IDC_USERMANAGE), 0, Button(IDC_USERMANAGE)->text());
     Button(IDC_USERMANAGE)->show();
     LayoutSectionRow();
     RefreshWaitBadge();
+}
+
+void CViewToolBar::ShareCaptionSize()
+{
+    // Every drawn caption takes the size at which the longest shown caption fits, so the row
+    // reads in one font size.
+    QList<int> ids{IDC_SCAN, IDC_IMPORT, IDC_EXPORT, IDC_SETTING, IDC_ABOUT};
+    if (g_SystemSetting.IsShowSections == 1)
+        ids << IDC_BILLMANAGE << IDC_PURCHASE << IDC_MYREIMB << IDC_APPROVAL << IDC_USERMANAGE;
+    const QFontMetrics metrics(QFont(QStringLiteral("宋体")));
+    QString widest;
+    for (int id : ids)
+        if (metrics.horizontalAdvance(Button(id)->text()) > metrics.horizontalAdvance(widest))
+            widest = Button(id)->text();
+    for (int id : ids)
+        SetCaptionSizingText(Button(id), widest);
 }
 
 void CViewToolBar::LayoutSectionRow()

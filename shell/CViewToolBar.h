@@ -95,6 +95,7 @@ private:
     // With the hidden-sections switch on: the section buttons show and open their sections.
     void ShowHiddenSections();
     void LayoutSectionRow();
+    void ShareCaptionSize();
     void CheckNewVersion();
     void SetAboutLook(bool newer);
     void SelectNavButton(int section);

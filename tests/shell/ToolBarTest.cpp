@@ -256,13 +256,14 @@ TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
 
 namespace {
 
-// The rows of a button's picture that hold a caption's white ink.
+// The rows of a button's picture that hold a caption's white ink; the side margins are left out,
+// where the rounded corners show the window behind them.
 int InkHeight(QWidget* button)
 {
     const QImage picture = button->grab().toImage();
     int top = -1, bottom = -1;
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
+        for (int x = picture.width() / 8; x < picture.width() * 7 / 8; ++x)
             if (qGray(picture.pixel(x, y)) > 200) {
                 top = top < 0 ? y : top;
                 bottom = y;
@@ -290,4 +291,22 @@ TEST_F(ToolBar, TheLogoIsTheProgramsPictureAndTheActionRowSharesOneCaptionSize)
     EXPECT_GT(setting, 0);
     for (int id : {CViewToolBar::IDC_SCAN, CViewToolBar::IDC_EXPORT, CViewToolBar::IDC_ABOUT})
         EXPECT_NEAR(InkHeight(Control(id)), setting, 2) << id;
+}
+
+TEST_F(ToolBar, WithTheHiddenSectionsShownEveryCaptionSharesOneSize)
+{
+    g_SystemSetting.IsShowSections = 1;
+    MainWindow sectionsWindow;
+    auto* sections = new CViewToolBar(&host, &sectionsWindow);
+    sectionsWindow.resize(1600, 120);
+    sections->resize(1600, 120);
+    sectionsWindow.show();
+    sections->OnInitialUpdate();
+
+    auto ink = [sections](int id) { return InkHeight(sections->findChild<QWidget*>(QString::number(id))); };
+    const int longest = ink(CViewToolBar::IDC_PURCHASE); // "采购发票录入"
+    EXPECT_GT(longest, 0);
+    for (int id : {CViewToolBar::IDC_SCAN, CViewToolBar::IDC_SETTING, CViewToolBar::IDC_BILLMANAGE,
+                   CViewToolBar::IDC_MYREIMB, CViewToolBar::IDC_APPROVAL, CViewToolBar::IDC_USERMANAGE})
+        EXPECT_NEAR(ink(id), longest, 2) << id;
 }
