@@ -23,10 +23,6 @@
 
 using namespace ReimbTreeIcons;
 
-namespace {
-
-} // namespace
-
 const QString CViewExpenseManageTree::kExpenseKind = QStringLiteral("费用报销单");
 const QString CViewExpenseManageTree::kTravelKind = QStringLiteral("差旅报销单");
 
@@ -56,25 +52,11 @@ void CViewExpenseManageTree::BuildControls()
             [this](QTreeWidgetItem*) { UpdateFolderIcons(m_tree->topLevelItem(0)); });
 }
 
-void CViewExpenseManageTree::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    LayoutControls();
-}
-
 void CViewExpenseManageTree::LayoutControls()
 {
-    const QRect r = rect().adjusted(5, 5, -5, -5);
-    // The buttons keep the size of their caption, leaving the edit the room.
-    const int bw = m_btnSearch->fontMetrics().horizontalAdvance(m_btnSearch->text()) + 16;
-    const int bh = m_btnSearch->sizeHint().height();
-    const int right = r.left() + r.width();
-    m_btnExitSearch->setGeometry(right - bw, r.top(), bw, bh);
-    m_btnSearch->setGeometry(right - 2 * bw - 5, r.top(), bw, bh);
-    m_searchEdit->setGeometry(r.left(), r.top(), r.width() - 2 * bw - 10, bh);
-    const QRect trees(r.left(), r.top() + bh + 5, r.width(), r.height() - bh - 5);
-    m_tree->setGeometry(trees);
-    m_searchTree->setGeometry(trees);
+    const QRect r = ContentRect();
+    const int bh = LayoutSearchRow(r, r.top());
+    PlaceTrees(r.adjusted(0, bh + 5, 0, 0));
 }
 
 void CViewExpenseManageTree::OnInitialUpdate()

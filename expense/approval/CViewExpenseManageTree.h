@@ -42,14 +42,13 @@ public slots:
     void OnMenuDeApprove();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     int SearchRequest(QString& msg, QList<ReimbBillGroup>& results) override;
     TimeNodeLoader::Fetch MakeFetch(const QString& year, const QString& month) const override;
     void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid) override;
+    void LayoutControls() override;
 
 private:
     void BuildControls();
-    void LayoutControls();
     void FetchTimeNodes();
     void AddKindNodes(QTreeWidgetItem* node, int image, int selectedImage);
     void ShowForm(ReimbBillRecord& form, const QString& title);

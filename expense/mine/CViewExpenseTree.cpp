@@ -80,33 +80,21 @@ void CViewExpenseTree::BuildControls()
             [this](QTreeWidgetItem*) { UpdateNodeIcons(m_tree->currentItem()); });
 }
 
-void CViewExpenseTree::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    LayoutControls();
-}
-
 void CViewExpenseTree::LayoutControls()
 {
-    const QRect r = rect().adjusted(5, 5, -5, -5);
+    const QRect r = ContentRect();
     const int H = r.height();
-    const int bh = static_cast<int>(H * 0.05 * 0.8);
-    const int bw = static_cast<int>(H * 80 * 0.05 / 35 * 0.8);
+    // The 80 × 35 pictures grow with the pane's height, but shrink to keep all three side by side
+    // inside a narrow pane.
+    const int bw = qMin(static_cast<int>(H * 80 * 0.05 / 35 * 0.8), (r.width() - 10) / 3);
+    const int bh = qMin(static_cast<int>(H * 0.05 * 0.8), bw * 35 / 80);
     m_nButtonHeight = bh;
     m_btnNew->setGeometry(r.left(), r.top(), bw, bh);
     m_btnModify->setGeometry(r.left() + bw + 5, r.top(), bw, bh);
     m_btnDelete->setGeometry(r.left() + 2 * bw + 10, r.top(), bw, bh);
     const int y2 = r.top() + bh + 10;
-    const QSize button = m_btnSearch->sizeHint();
-    const int sw = button.width();
-    const int sh = button.height();
-    const int right = r.left() + r.width();
-    m_searchEdit->setGeometry(r.left(), y2, r.width() - 2 * sw - 10, sh);
-    m_btnExitSearch->setGeometry(right - sw, y2, sw, sh);
-    m_btnSearch->setGeometry(right - 2 * sw - 5, y2, sw, sh);
-    const QRect trees(r.left(), y2 + sh + 10, r.width(), r.top() + r.height() - (y2 + sh + 10));
-    m_tree->setGeometry(trees);
-    m_searchTree->setGeometry(trees);
+    const int treesTop = y2 + LayoutSearchRow(r, y2) + 10;
+    PlaceTrees(QRect(r.left(), treesTop, r.width(), r.top() + r.height() - treesTop));
 }
 
 void CViewExpenseTree::OnInitialUpdate()

@@ -63,14 +63,13 @@ public slots:
     void OnTvnSelchangedSearchTree();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     int SearchRequest(QString& msg, QList<ReimbBillGroup>& results) override;
     TimeNodeLoader::Fetch MakeFetch(const QString& year, const QString& month) const override;
     void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid) override;
+    void LayoutControls() override;
 
 private:
     void BuildControls();
-    void LayoutControls();
     QTreeWidgetItem* AddTimeNode(const QString& text, bool first);
     void UpdateButtons(int state);
     void ClearPanes();

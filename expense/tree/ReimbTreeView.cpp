@@ -1,5 +1,6 @@
 #include "expense/tree/ReimbTreeView.h"
 
+#include "core/FontMapping.h"
 #include "core/widgets/MessageBox.h"
 #include "expense/tree/ReimbTreeIcons.h"
 #include "expense/tree/ReimbTreeItems.h"
@@ -7,13 +8,29 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
+
+namespace {
+
+// Around and between the controls of the pane.
+constexpr int kMargin = 5;
+constexpr int kGap = 5;
+// QLineEdit keeps this much clear on either side of its text, inside the style's frame.
+constexpr int kEditTextSideMargin = 2;
+
+} // namespace
 
 ReimbTreeView::ReimbTreeView(QWidget* parent, const char* name, const Ids& ids, QString searchRootText)
     : QWidget(parent), m_searchRootText(std::move(searchRootText))
 {
     setObjectName(QLatin1String(name));
     MakeWhite(this);
+    // The form view's 宋体 9 pt: with it the search row fits the tree column of a 1366-pixel section.
+    QFont font(MapWindowsFontFace(QStringLiteral("宋体")));
+    font.setPointSize(9);
+    setFont(font);
     m_tree = MakeReimbTree(this, ids.tree);
     m_searchTree = MakeReimbTree(this, ids.searchTree);
     m_searchEdit = new QLineEdit(this);
@@ -31,6 +48,62 @@ void ReimbTreeView::ShowActiveTree()
 {
     m_searchTree->setVisible(m_bSearchMode);
     m_tree->setVisible(!m_bSearchMode);
+}
+
+QSize ReimbTreeView::SearchButtonSize() const
+{
+    return {m_btnSearch->fontMetrics().horizontalAdvance(m_btnSearch->text()) + 16,
+            m_btnSearch->sizeHint().height()};
+}
+
+int ReimbTreeView::CueEditWidth() const
+{
+    QStyleOptionFrame option;
+    option.initFrom(m_searchEdit);
+    option.lineWidth =
+        m_searchEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_searchEdit);
+    option.state |= QStyle::State_Sunken;
+    const QFontMetrics metrics = m_searchEdit->fontMetrics();
+    const QMargins text = m_searchEdit->textMargins();
+    const QSize contents(metrics.horizontalAdvance(m_searchEdit->placeholderText()) +
+                             2 * kEditTextSideMargin + text.left() + text.right(),
+                         metrics.height());
+    return m_searchEdit->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, contents, m_searchEdit)
+        .width();
+}
+
+QSize ReimbTreeView::minimumSizeHint() const
+{
+    return {2 * kMargin + CueEditWidth() + 2 * (kGap + SearchButtonSize().width()), 0};
+}
+
+void ReimbTreeView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayoutControls();
+}
+
+QRect ReimbTreeView::ContentRect() const
+{
+    return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+}
+
+int ReimbTreeView::LayoutSearchRow(const QRect& r, int top)
+{
+    const QSize button = SearchButtonSize();
+    const int right = r.left() + r.width();
+    m_btnExitSearch->setGeometry(right - button.width(), top, button.width(), button.height());
+    m_btnSearch->setGeometry(right - 2 * button.width() - kGap, top, button.width(), button.height());
+    m_searchEdit->setGeometry(r.left(), top, qMax(0, r.width() - 2 * (button.width() + kGap)),
+                              button.height());
+    return button.height();
+}
+
+void ReimbTreeView::PlaceTrees(const QRect& rect)
+{
+    m_tree->setGeometry(rect);
+    m_searchTree->setGeometry(rect);
 }
 
 void ReimbTreeView::ResetSearch()

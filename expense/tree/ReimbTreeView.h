@@ -31,6 +31,8 @@ public:
     bool InSearchMode() const { return m_bSearchMode; }
     const QList<ReimbBillRecord>& LoadedForms() const { return m_forms; }
     QTreeWidgetItem* FindTimeNode(const QString& text) const;
+    // Never narrower than the search row needs to show its cue whole beside its two buttons.
+    QSize minimumSizeHint() const override;
 
 public slots:
     void OnBnClickedSearch();
@@ -42,6 +44,14 @@ protected:
     };
     ReimbTreeView(QWidget* parent, const char* name, const Ids& ids, QString searchRootText);
 
+    void resizeEvent(QResizeEvent* event) override;
+    virtual void LayoutControls() = 0;
+    // The pane's rectangle inside its margins.
+    QRect ContentRect() const;
+    // The search edit, "查询" and "退出" in one row across r at top; returns the row's height.
+    int LayoutSearchRow(const QRect& r, int top);
+    // Both trees share one rectangle.
+    void PlaceTrees(const QRect& rect);
     void ShowActiveTree();
     // Clears the search state and the edit.
     void ResetSearch();
@@ -80,6 +90,10 @@ protected:
     int m_nextNodeKey = 1;
 
 private:
+    // "查询" and "退出" as large as their captions, leaving the search edit room for its cue.
+    QSize SearchButtonSize() const;
+    // The width of a search edit that shows its whole cue.
+    int CueEditWidth() const;
     void ClaimReselection(int load);
 
     QString m_searchRootText;

@@ -122,4 +122,11 @@ TEST_F(ApprovalTreeTest, SearchShowsGroupsAndAnEmptySearchLeavesIt)
     EXPECT_TRUE(tree.SearchTree()->isHidden());
 }
 
+TEST_F(ApprovalTreeTest, AtItsNarrowestThePaneShowsTheWholeSearchCueAndWholeFormNames)
+{
+    QTreeWidgetItem* may = OpenNode(QStringLiteral("2024-5"));
+    ASSERT_NE(may, nullptr);
+    ExpectWholeAtNarrowestPane(&Area(), Area().OuterSplitter(), Tree(), may);
+}
+
 } // namespace

@@ -2,12 +2,18 @@
 
 #include "core/config/SystemSettingInfo.h"
 #include "expense/mine/CViewExpenseTree.h"
+#include "expense/tree/ReimbTreeView.h"
 #include "expense/tree/TimeNodeLoader.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
 #include "shell/controls/OffUiCall.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
 
 void ExpenseSectionTest::SetUp()
@@ -40,6 +46,65 @@ void WaitForTimeNodeLoads()
     while (TimeNodeLoader::Pending() > 0 && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     ASSERT_EQ(TimeNodeLoader::Pending(), 0);
+}
+
+namespace {
+
+// The width QLineEdit draws its text in: the style's contents rectangle less the text margins and
+// the edit's own 2 pixels on either side.
+int EditTextRoom(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    return contents.marginsRemoved(edit->textMargins()).width() - 4;
+}
+
+QRect ButtonWithCaption(const ReimbTreeView& view, const QString& caption)
+{
+    for (const QPushButton* button : view.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (button->text() == caption)
+            return button->geometry();
+    ADD_FAILURE() << "no button " << caption.toStdString();
+    return {};
+}
+
+void ExpectSearchRowWhole(const ReimbTreeView& view)
+{
+    const QLineEdit* edit = view.SearchEdit();
+    const QString cue = edit->placeholderText();
+    EXPECT_EQ(edit->fontMetrics().elidedText(cue, Qt::ElideRight, EditTextRoom(edit)), cue)
+        << "pane " << view.width() << ", edit " << edit->width();
+    const QRect search = ButtonWithCaption(view, QStringLiteral("查询"));
+    const QRect exit = ButtonWithCaption(view, QStringLiteral("退出"));
+    EXPECT_LT(edit->geometry().right(), search.left());
+    EXPECT_LT(search.right(), exit.left());
+    EXPECT_LT(exit.right(), view.width());
+}
+
+void ExpectNamesWhole(const QTreeWidget* tree, const QTreeWidgetItem* node)
+{
+    for (int i = 0; node->isExpanded() && i < node->childCount(); ++i) {
+        const QTreeWidgetItem* item = node->child(i);
+        const int needed = tree->fontMetrics().horizontalAdvance(item->text(0)) + tree->iconSize().width();
+        EXPECT_GE(tree->visualItemRect(item).width(), needed) << item->text(0).toStdString();
+        ExpectNamesWhole(tree, item);
+    }
+}
+
+} // namespace
+
+void ExpectWholeAtNarrowestPane(QWidget* area, QSplitter* outer, const ReimbTreeView& view,
+                                QTreeWidgetItem* node)
+{
+    node->setExpanded(true);
+    area->show();
+    outer->setSizes({0, outer->width()});
+    QCoreApplication::processEvents();
+    ExpectSearchRowWhole(view);
+    ExpectNamesWhole(view.MainTree(), node);
 }
 
 CDlgExpenseWorkArea& ExpenseSectionTest::Area()

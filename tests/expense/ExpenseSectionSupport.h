@@ -6,9 +6,18 @@
 #include <QTreeWidgetItem>
 
 class CViewExpenseTree;
+class QSplitter;
+class QTreeWidget;
+class ReimbTreeView;
 
 // Serves the UI thread until every started time-node load of either tree has been delivered.
 void WaitForTimeNodeLoads();
+
+// Shows a section with its tree pane (the first of the outer splitter) dragged as narrow as the
+// splitter lets it go, and expects the search row whole (the edit shows its whole cue beside
+// "查询" and "退出", all inside the pane) and the whole name of every item shown below node.
+void ExpectWholeAtNarrowestPane(QWidget* area, QSplitter* outer, const ReimbTreeView& view,
+                                QTreeWidgetItem* node);
 
 // The employee's section against the in-process stand-in, signed in as 李经理 (uid 2), whose seed
 // holds six May forms, a rejected June form and two July forms not yet submitted.

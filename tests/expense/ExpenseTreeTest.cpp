@@ -199,4 +199,19 @@ TEST_F(ExpenseTreeTest, SearchShowsGroupsAndAMissShowsOnlyTheRoot)
     EXPECT_TRUE(tree.SearchTree()->isHidden());
 }
 
+TEST_F(ExpenseTreeTest, AtItsNarrowestThePaneShowsItsButtonsTheWholeSearchCueAndWholeFormNames)
+{
+    QTreeWidgetItem* may = OpenNode(QStringLiteral("2024-5"));
+    ASSERT_NE(may, nullptr);
+    Area().resize(1600, 1000); // a tall pane makes the picture buttons wide
+    ExpectWholeAtNarrowestPane(&Area(), Area().OuterSplitter(), Tree(), may);
+    const QRect new_ = Tree().NewButton()->geometry();
+    const QRect modify = Tree().ModifyButton()->geometry();
+    const QRect remove = Tree().DeleteButton()->geometry();
+    EXPECT_LT(new_.right(), modify.left());
+    EXPECT_LT(modify.right(), remove.left());
+    EXPECT_LT(remove.right(), Tree().width());
+    EXPECT_EQ(remove.width() * 35 / 80, remove.height()); // still the pictures' proportion
+}
+
 } // namespace
