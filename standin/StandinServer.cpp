@@ -4,9 +4,12 @@
 #include "standin/StandinWorkerPool.h"
 #include "standin/paths/PathFamilies.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace {
@@ -30,6 +33,29 @@ bool IsMultipart(const httplib::Request& req)
 bool IsPlainField(const std::string& name)
 {
     return name == "mome" || name == "format";
+}
+
+// Ends the connections this process accepted on one of ports: a worker that holds an idle
+// keep-alive connection otherwise waits out its time-out before a stop can finish. The library
+// does not hand out the sockets it accepted, so they are found among the process's descriptors.
+void ShutDownAcceptedConnections(std::initializer_list<int> ports)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        const int fd = std::atoi(entry.path().filename().c_str());
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+            local.sin_family != AF_INET)
+            continue;
+        sockaddr_in peer{};
+        length = sizeof peer;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+            continue; // a listening socket has no peer
+        for (const int port : ports)
+            if (port > 0 && ntohs(local.sin_port) == port)
+                ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 } // namespace
@@ -87,6 +113,7 @@ void StandinServer::Stop()
         m_http->stop();
     if (m_https)
         m_https->stop();
+    ShutDownAcceptedConnections({m_httpPort, m_httpsPort});
     if (m_httpThread.joinable())
         m_httpThread.join();
     if (m_httpsThread.joinable())
