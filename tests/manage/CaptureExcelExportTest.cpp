@@ -4,6 +4,7 @@
 #include "ViewerTestSupport.h"
 
 #include "cloud/StandinTest.h"
+#include "core/CodeTables.h"
 #include "manage/export/excel/ExcelExport.h"
 #include "shell/FileOpener.h"
 #include "shell/controls/CDlgProgress.h"
@@ -145,6 +146,71 @@ TEST(CaptureExcelExport, DeductionColumnsOfTheInvoiceSheet)
     // A train ticket without a passenger's name counts nothing.
     EXPECT_EQ(book->Kind(5, 0), CellKind::Empty);
     EXPECT_EQ(book->Kind(5, 1), CellKind::Empty);
+}
+
+// Each cell of a row as the reader sees it: text as it stands, a number as "#<value>", a percent
+// as "%<value>", a blank as "".
+QStringList Cells(const WorkbookReader& book, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < book.LastCol(); ++c) {
+        if (book.Kind(row, c) == CellKind::Number)
+            cells.append((book.NumberFormat(row, c) == kPercentFormat ? u'%' : u'#') +
+                         QString::number(book.Number(row, c)));
+        else
+            cells.append(book.Text(row, c));
+    }
+    return cells;
+}
+
+TEST(CaptureExcelExport, InvoiceSheetColumnsFollowEachRecordsType)
+{
+    // The same column reads a different source depending on the record's type: goods lines or
+    // flights, a scalar tax rate, a remark that is a goods-line cell on type 38, an attachment's
+    // own type texts.
+    const auto columns = Columns({{"invoiceCode", "代码"},  {"state", "状态"},
+                                  {"inputTime", "录入"},    {"inputType", "方式"},
+                                  {"cause", "事由"},        {"examineState", "查验"},
+                                  {"ReasonErr", "原因"},    {"No", "序号"},
+                                  {"origFileName", "文件"}, {"remarks", "备注"},
+                                  {"checkCode", "校验码"},  {"项目", "项目"},
+                                  {"invoiceType", "类型"},  {"annexType", "附件类型"},
+                                  {"isCheck", "查"},        {"commodityName", "货物"},
+                                  {"taxRate", "税率"},      {"from", "出发"},
+                                  {"totalAmount", "金额"},  {"seat", "席别"}});
+    InvoiceRecord goods =
+        Invoice(1, {Field("invoiceCode", "", "3100"), Field("state", "", "2"), Field("remarks", "", "首个"),
+                    Field("remarks", "", "次个"), Field("totalAmount", "", "113.50"),
+                    Field("invoiceLists", "", kPenAndPaper)});
+    goods.createTime = QStringLiteral("2024-03-01");
+    goods.inputTypeDesc = QStringLiteral("扫描录入");
+    goods.cause = QStringLiteral("出差");
+    goods.examineState = 1;
+    goods.linkInfo = {{InvoiceCheckResult::Failed, QStringLiteral("税局"), QStringLiteral("不一致")},
+                      {InvoiceCheckResult::Passed, QStringLiteral("重复"), QStringLiteral("无")}};
+    goods.rowIndex = 7;
+    goods.origFileName = QStringLiteral("a.pdf");
+    goods.checkCode = QStringLiteral("12345");
+    goods.momeInfo.insert(QStringLiteral("项目"), QStringLiteral("甲项目"));
+    const InvoiceRecord remarkLines = Invoice(
+        38, {Field("remarks", "", "不读"),
+             Field("invoiceLists", "", FlatLines({{"commodityName:药", "remarks:甲"}, {"remarks:乙"}}))});
+    const InvoiceRecord flights =
+        Invoice(27, {Field("seat", "", "经济舱"),
+                     Field("flights", "", FlatLines({{"from:上海", "seat:F"}, {"from:北京", "seat:Y"}}))});
+    const InvoiceRecord scalarRate = Invoice(3, {Field("taxRate", "", "0.09"), Field("seat", "", "二等")});
+    InvoiceRecord attachment = Invoice(kInvoiceAttachment, {Field("invoiceType", "", "1")});
+    attachment.annexTypeDesc = QStringLiteral("合同");
+    const auto book = ExportAndRead(MakeJob({goods, remarkLines, flights, scalarRate, attachment}, columns,
+                                            QStringLiteral("1,3,27,38,101")));
+    ASSERT_TRUE(book);
+    ASSERT_EQ(book->LastRow(), 6);
+    const QStringList expected{"3100|作废|2024-03-01|扫描|出差|审核失败|税局:不一致|7|a.pdf|首个|12345|"
+                               "甲项目|||是|笔,纸|13%,13%||#113.5|",
+                               "|||||未知||0||甲,乙|||||是|药,||||", "|||||未知||0|||||||是|||上海,北京||F,Y",
+                               "|||||未知||0|||||||是||0.09|||", "|||||未知||0|||||附件|合同|是|||||"};
+    for (int row = 1; row < 6; ++row)
+        EXPECT_EQ(Cells(*book, row).join(u'|'), expected[row - 1]) << row;
 }
 
 TEST(CaptureExcelExport, GoodsSheetWritesOneRowPerLine)
