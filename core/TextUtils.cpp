@@ -13,6 +13,17 @@
 #include <cstdlib>
 #include <locale.h>
 
+qsizetype IndexOfToken(QStringView text, QStringView token, qsizetype from)
+{
+    if (token.isEmpty() || from < 0)
+        return text.indexOf(token, from);
+    const QChar first = token.front();
+    for (qsizetype at = text.indexOf(first, from); at >= 0; at = text.indexOf(first, at + 1))
+        if (text.mid(at).startsWith(token))
+            return at;
+    return -1;
+}
+
 QStringList SplitString(const QString& delimiter, const QString& text)
 {
     QStringList pieces;
@@ -114,7 +125,7 @@ QStringView FlatFieldView(QStringView flatText, QStringView name)
     static const QString separator = QStringLiteral("&0_0&");
     // Items split at every separator; the last runs to the end of the text, even when empty.
     for (qsizetype start = 0;;) {
-        const qsizetype end = flatText.indexOf(separator, start);
+        const qsizetype end = IndexOfToken(flatText, separator, start);
         const QStringView item = end < 0 ? flatText.mid(start) : flatText.mid(start, end - start);
         const qsizetype colon = item.indexOf(u':');
         const QStringView itemName = colon < 0 ? QStringView() : item.left(colon);

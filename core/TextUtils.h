@@ -9,6 +9,11 @@ struct InvoiceRecord;
 // a delimiter at the end adds no empty last piece; the empty text gives no pieces.
 QStringList SplitString(const QString& delimiter, const QString& text);
 
+// What QStringView::indexOf(token, from) finds, for a token whose first character is rare in the
+// text (the "&&" and "&0_0&" of flattened detail texts): only where that character stands is the
+// whole token compared.
+qsizetype IndexOfToken(QStringView text, QStringView token, qsizetype from = 0);
+
 // Removes | / * ? : " \ < > and control characters from a file name (nothing replaces them);
 // a name left as "." or ".." becomes empty, so that it can never lead out of its folder.
 void SanitizeFileName(QString& text);

@@ -4,6 +4,7 @@
 #include "core/TextUtils.h"
 #include "core/config/SystemSettingInfo.h"
 
+#include <QVarLengthArray>
 #include <cmath>
 
 namespace {
@@ -38,6 +39,26 @@ QString WholePercent(const QString& value)
     const double number = value.contains(u'%') ? _wtof(value) : _wtof(value) * 100;
     return QString::number(static_cast<long long>(std::trunc(number + std::copysign(1e-7, number)))) +
            QStringLiteral("%");
+}
+
+// Appends the key's cells of the rows, joined by ",".
+void JoinDetailCells(const QString& key, QString& result, int type, const QList<QStringView>& rows)
+{
+    const bool percent = key == u"taxRate" && type != 35;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        const QStringView v = FlatFieldView(rows[k], key);
+        if (percent && !v.isEmpty())
+            result += WholePercent(v.toString());
+        else
+            result += v;
+        if (k < rows.size() - 1 && !v.isEmpty())
+            result += u',';
+    }
+}
+
+bool IsScalarDetail(const QString& key, int type)
+{
+    return IsScalarDetailType(type) || (key == u"taxRate" && (type == 3 || type == 93));
 }
 
 } // namespace
@@ -84,7 +105,8 @@ void GetManageExportFieldText(const QString& key, QString& result, const QList<I
 int CountFlatRows(const QString& text)
 {
     int n = 0;
-    for (qsizetype p = text.indexOf(kRowSeparator); p >= 0; p = text.indexOf(kRowSeparator, p + 1))
+    for (qsizetype p = IndexOfToken(text, kRowSeparator); p >= 0;
+         p = IndexOfToken(text, kRowSeparator, p + 1))
         ++n;
     return n + 1;
 }
@@ -101,20 +123,28 @@ QList<QStringView> FlatRowViews(const QString& text)
 {
     // The walk above in one pass: while the rest holds a "&&" each row ends there; once it holds
     // none, its last row is the rest (less a trailing "&", which pairs with the appended "&&")
-    // and every later row is empty.
+    // and every later row is empty. Every "&&" is found once: the count takes each, the walk the
+    // first one past the row before.
+    QVarLengthArray<qsizetype, 16> hits;
+    for (qsizetype p = IndexOfToken(text, kRowSeparator); p >= 0;
+         p = IndexOfToken(text, kRowSeparator, p + 1))
+        hits.append(p);
     QList<QStringView> rows;
-    const int n = CountFlatRows(text);
-    rows.reserve(n);
-    QStringView rest(text);
+    rows.reserve(hits.size() + 1);
+    const QStringView whole(text);
+    qsizetype offset = 0;
+    qsizetype next = 0;
     bool ended = false;
-    for (int k = 0; k < n; ++k) {
-        const qsizetype p = ended ? -1 : rest.indexOf(kRowSeparator);
+    for (qsizetype k = 0; k <= hits.size(); ++k) {
+        while (next < hits.size() && hits[next] < offset)
+            ++next;
         if (ended) {
             rows.append(QStringView());
-        } else if (p >= 0) {
-            rows.append(rest.left(p));
-            rest = rest.mid(p + kRowSeparator.size());
+        } else if (next < hits.size()) {
+            rows.append(whole.mid(offset, hits[next] - offset));
+            offset = hits[next] + kRowSeparator.size();
         } else {
+            const QStringView rest = whole.mid(offset);
             rows.append(rest.endsWith(u'&') ? rest.chopped(1) : rest);
             ended = true;
         }
@@ -130,34 +160,37 @@ QStringList FlatRows(const QString& text)
     return rows;
 }
 
+void GetDetailColumnText(const QString& key, QString& result, const InvoiceRecord& record,
+                         const QList<QStringView>& goodsRows)
+{
+    const int type = record.invoiceType;
+    if (type == 61 || type == 27) {
+        QString flat;
+        GetExportFieldText(QStringLiteral("flights"), flat, record.fields);
+        JoinDetailCells(key, result, type, FlatRowViews(flat));
+    } else if (IsScalarDetail(key, type)) {
+        result = LastFieldValue(record.fields, key);
+    } else {
+        JoinDetailCells(key, result, type, goodsRows);
+    }
+}
+
 void GetDetailColumnText(const QString& key, QString& result, const InvoiceRecord& record)
 {
     const int type = record.invoiceType;
     QString flat;
-    if (type == 61 || type == 27) {
-        GetExportFieldText(QStringLiteral("flights"), flat, record.fields);
-    } else if (IsScalarDetailType(type) || (key == u"taxRate" && (type == 3 || type == 93))) {
-        result = LastFieldValue(record.fields, key);
-        return;
-    } else {
+    if (type != 61 && type != 27 && !IsScalarDetail(key, type))
         GetExportFieldText(QStringLiteral("invoiceLists"), flat, record.fields);
-    }
-    const QList<QStringView> rows = FlatRowViews(flat);
-    const bool percent = key == u"taxRate" && type != 35;
-    for (qsizetype k = 0; k < rows.size(); ++k) {
-        const QStringView v = FlatFieldView(rows[k], key);
-        if (percent && !v.isEmpty())
-            result += WholePercent(v.toString());
-        else
-            result += v;
-        if (k < rows.size() - 1 && !v.isEmpty())
-            result += u',';
-    }
+    GetDetailColumnText(key, result, record, FlatRowViews(flat));
 }
 
 bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const InvoiceFieldItem& column)
 {
-    const QString& key = column.CloudName;
+    return GetRecordColumnText(result, record, column.CloudName);
+}
+
+bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const QString& key)
+{
     if (key == u"collectionType")
         result = GetInputTypeName(record.collectionType);
     else if (key == u"createTime")

@@ -41,7 +41,12 @@ QList<QStringView> FlatRowViews(const QString& text);
 // Appends the values of one detail-line key over all goods lines or flights, joined by ","; tax
 // rates become whole percents except on type 35. Ticket types read one field instead.
 void GetDetailColumnText(const QString& key, QString& result, const InvoiceRecord& record);
+// The same, with the rows of the record's "invoiceLists" text already split by FlatRowViews, so
+// that an export reading several columns of one record splits them once.
+void GetDetailColumnText(const QString& key, QString& result, const InvoiceRecord& record,
+                         const QList<QStringView>& goodsRows);
 
 // The record's own texts of "collectionType", "createTime", "checkCode" and "inputer"; false and
 // result untouched for any other key.
 bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const InvoiceFieldItem& column);
+bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const QString& key);

@@ -54,6 +54,7 @@ CaptureGoodsSheetWriter::CaptureGoodsSheetWriter(const ExcelExportJob& job, Work
         }
         PlannedColumn planned{&column, nullptr, Header(column)};
         planned.valueCell = IsHeaderFieldKey(column.CloudName) || planned.header == u"备注";
+        planned.source = ResolveSource(column.CloudName, Sheet::Goods);
         m_plan.push_back(planned);
     }
 }
@@ -75,11 +76,10 @@ void CaptureGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
         WritePlannedHeader();
         for (size_t c = 0; c < m_plan.size(); ++c) {
             const PlannedColumn& column = m_plan[c];
-            const QString& key = column.field->CloudName;
             if (column.sub)
                 WriteGoodsCell(int(c), *column.sub, line);
             else if (column.valueCell)
-                WriteInvoiceColumn(int(c), key, LineText(key, record, line));
+                WriteInvoiceColumn(int(c), column.source, LineText(column.source, record, line));
             else
                 WriteLineColumn(int(c), column, record, line);
         }
@@ -98,11 +98,12 @@ void CaptureGoodsSheetWriter::WriteGoodsCell(int column, const InvoiceFieldDetai
         m_cells.Text(m_row, column, value);
 }
 
-void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const QString& key, const QString& text)
+void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const ColumnSource& source, const QString& text)
 {
-    if (text.isEmpty() && (IsNumberKey(key) || key == u"taxRate" || key == u"proportion"))
+    const QString& key = source.key;
+    if (text.isEmpty() && (source.number || key == u"taxRate" || key == u"proportion"))
         return;
-    if (IsNumberKey(key))
+    if (source.number)
         m_cells.Number(m_row, column, _wtof(text));
     else if (key == u"taxRate" || key == u"proportion")
         m_cells.Percent(m_row, column, ParseDecimalText(text) / 100);
@@ -128,15 +129,20 @@ void CaptureGoodsSheetWriter::WriteLineColumn(int column, const PlannedColumn& p
     }
 }
 
-QString CaptureGoodsSheetWriter::LineText(const QString& key, const InvoiceRecord& record, const Line& line)
+QString CaptureGoodsSheetWriter::LineText(const ColumnSource& source, const InvoiceRecord& record,
+                                          const Line& line)
 {
-    if (key == u"proportion")
+    switch (source.computed) {
+    case Computed::Proportion:
         return Proportion(record, line);
-    if (key == u"deductionTax")
+    case Computed::DeductionTax:
         return DeductionTax(record, line);
-    if (key == u"name")
+    case Computed::Name:
         return Name(record, line);
-    return RecordColumnText(key, record, Sheet::Goods);
+    case Computed::None:
+        break;
+    }
+    return RecordColumnText(source, record, Sheet::Goods);
 }
 
 QString CaptureGoodsSheetWriter::Proportion(const InvoiceRecord& record, const Line& line) const

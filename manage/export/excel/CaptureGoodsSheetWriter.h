@@ -19,13 +19,13 @@ private:
         bool passes; // the goods-name rules let it count
     };
 
-    QString LineText(const QString& key, const InvoiceRecord& record, const Line& line);
+    QString LineText(const ColumnSource& source, const InvoiceRecord& record, const Line& line);
     QString Proportion(const InvoiceRecord& record, const Line& line) const;
     QString DeductionTax(const InvoiceRecord& record, const Line& line) const;
     QString Name(const InvoiceRecord& record, const Line& line);
     bool PassesGoodsRules(const QString& goodsName) const;
     void WriteGoodsCell(int column, const InvoiceFieldDetail& sub, const Line& line);
-    void WriteInvoiceColumn(int column, const QString& key, const QString& text);
+    void WriteInvoiceColumn(int column, const ColumnSource& source, const QString& text);
     void WriteLineColumn(int column, const PlannedColumn& planned, const InvoiceRecord& record,
                          const Line& line);
 

@@ -34,6 +34,7 @@ CaptureInvoiceSheetWriter::CaptureInvoiceSheetWriter(const ExcelExportJob& job, 
         } else {
             planned.header = Header(column);
             planned.valueCell = IsHeaderFieldKey(column.CloudName) || planned.header == u"备注";
+            planned.source = ResolveSource(column.CloudName, Sheet::Invoices);
         }
         m_plan.push_back(planned);
     }
@@ -44,23 +45,22 @@ void CaptureInvoiceSheetWriter::WriteRecord(const InvoiceRecord& record)
     WritePlannedHeader();
     for (size_t c = 0; c < m_plan.size(); ++c) {
         const PlannedColumn& column = m_plan[c];
-        const QString& key = column.field->CloudName;
         if (column.summary)
             m_cells.Text(m_row, int(c), GoodsSummary(record));
         else if (column.valueCell)
-            WriteValue(int(c), key, ColumnText(key, record));
+            WriteValue(int(c), column.source, ColumnText(column.source, record));
         else
-            m_cells.Text(m_row, int(c), ColumnText(key, record));
+            m_cells.Text(m_row, int(c), ColumnText(column.source, record));
     }
     NextRow();
 }
 
-void CaptureInvoiceSheetWriter::WriteValue(int column, const QString& key, const QString& text)
+void CaptureInvoiceSheetWriter::WriteValue(int column, const ColumnSource& source, const QString& text)
 {
-    if (IsNumberKey(key)) {
+    if (source.number) {
         if (!text.isEmpty())
             m_cells.Number(m_row, column, _wtof(text));
-    } else if (key == u"taxRate") {
+    } else if (source.key == u"taxRate") {
         if (!text.isEmpty())
             m_cells.Percent(m_row, column, ParseDecimalText(text) / 100);
     } else {
@@ -68,15 +68,19 @@ void CaptureInvoiceSheetWriter::WriteValue(int column, const QString& key, const
     }
 }
 
-QString CaptureInvoiceSheetWriter::ColumnText(const QString& key, const InvoiceRecord& record)
+QString CaptureInvoiceSheetWriter::ColumnText(const ColumnSource& source, const InvoiceRecord& record)
 {
-    if (key == u"proportion")
+    switch (source.computed) {
+    case Computed::Proportion:
         return Proportion(record);
-    if (key == u"deductionTax")
+    case Computed::DeductionTax:
         return DeductionTax(record);
-    if (key == u"name")
+    case Computed::Name:
         return Name(record);
-    return RecordColumnText(key, record, Sheet::Invoices);
+    case Computed::None:
+        break;
+    }
+    return RecordColumnText(source, record, Sheet::Invoices);
 }
 
 QString CaptureInvoiceSheetWriter::Proportion(const InvoiceRecord& record) const
@@ -90,8 +94,8 @@ QString CaptureInvoiceSheetWriter::Proportion(const InvoiceRecord& record) const
         return GoodsRates(record, lines);
     if (type == 14) {
         for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-            if (!it->Last(QStringLiteral("taxRate")).isEmpty())
-                return it->RateText() + u' ';
+            if (const QString rate = it->Last(QStringLiteral("taxRate")); !rate.isEmpty())
+                return ListedRate(rate);
         return {};
     }
     if ((type == 27 || type == 61) && IsInternational(record))
@@ -105,10 +109,11 @@ QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
                                               const QList<GoodsLine>& lines) const
 {
     QList<RatedGoods> goods;
+    goods.reserve(lines.size());
     for (const GoodsLine& line : lines) {
-        const bool rated = !line.Last(QStringLiteral("taxRate")).isEmpty();
+        const QString rate = line.Last(QStringLiteral("taxRate"));
         goods.append(
-            {line.Last(QStringLiteral("commodityName")), rated ? line.RateText() + u' ' : QString()});
+            {line.Last(QStringLiteral("commodityName")), rate.isEmpty() ? QString() : ListedRate(rate)});
     }
     std::stable_sort(goods.begin(), goods.end(),
                      [](const RatedGoods& a, const RatedGoods& b) { return a.name < b.name; });
@@ -120,6 +125,15 @@ QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
             rates.append(g.rate);
     }
     return rates.join(u',');
+}
+
+QString CaptureInvoiceSheetWriter::ListedRate(const QString& rate) const
+{
+    // An export holds few distinct rates: each is formatted once.
+    auto known = m_listedRates.constFind(rate);
+    if (known == m_listedRates.cend())
+        known = m_listedRates.insert(rate, PercentText(rate) + u' ');
+    return *known;
 }
 
 QString CaptureInvoiceSheetWriter::DeductionTax(const InvoiceRecord& record) const
@@ -175,13 +189,13 @@ QString CaptureInvoiceSheetWriter::Name(const InvoiceRecord& record)
 
 QString CaptureInvoiceSheetWriter::GoodsSummary(const InvoiceRecord& record) const
 {
-    const QString flat = FieldText(QStringLiteral("invoiceLists"), record);
-    const QList<QStringView> rows = FlatRowViews(flat);
+    const QList<QStringView>& rows = GoodsRows(record);
     QString text;
+    text.reserve(GoodsText(record).size() + GoodsText(record).size() / 4);
     for (qsizetype k = 0; k < rows.size(); ++k) {
         if (k > 0)
             text += u';';
-        text += LabelGoodsRow(rows[k], u",");
+        AppendLabelledGoodsRow(text, rows[k], u",");
     }
     return text;
 }

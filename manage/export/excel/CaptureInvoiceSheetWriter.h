@@ -3,6 +3,8 @@
 #include "manage/export/excel/CaptureSheetWriter.h"
 #include "manage/export/excel/GoodsLine.h"
 
+#include <QHash>
+
 // The capture list's invoice sheet: one row per invoice, a column per template field, the goods
 // lines summed up in one cell and the deduction rate and deductible tax computed.
 class CaptureInvoiceSheetWriter : public CaptureSheetWriter {
@@ -13,11 +15,15 @@ protected:
     void WriteRecord(const InvoiceRecord& record) override;
 
 private:
-    QString ColumnText(const QString& key, const InvoiceRecord& record);
+    QString ColumnText(const ColumnSource& source, const InvoiceRecord& record);
     QString Proportion(const InvoiceRecord& record) const;
     QString DeductionTax(const InvoiceRecord& record) const;
     QString Name(const InvoiceRecord& record);
     QString GoodsRates(const InvoiceRecord& record, const QList<GoodsLine>& lines) const;
+    // "13.00% " for the rate "0.13" of a goods line, as the deduction-rate column lists it.
+    QString ListedRate(const QString& rate) const;
     QString GoodsSummary(const InvoiceRecord& record) const;
-    void WriteValue(int column, const QString& key, const QString& text);
+    void WriteValue(int column, const ColumnSource& source, const QString& text);
+
+    mutable QHash<QString, QString> m_listedRates;
 };

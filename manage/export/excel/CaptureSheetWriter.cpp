@@ -17,6 +17,22 @@ QString LastCheckFailure(const InvoiceRecord& record)
     return {};
 }
 
+QString CheckFailureText(const InvoiceRecord& record)
+{
+    const int state = record.examineState;
+    return state == 1 || state == 6 || state == 7 ? LastCheckFailure(record) : QString();
+}
+
+// The export text of the last "state" field.
+QString StateText(const InvoiceRecord& record)
+{
+    QString text;
+    for (const InvoiceFieldItem& item : record.fields)
+        if (item.CloudName == u"state")
+            text = GetInvoiceStateName(item.value, record.invoiceType);
+    return text;
+}
+
 QString FirstRemark(const InvoiceRecord& record)
 {
     for (const InvoiceFieldItem& item : record.fields)
@@ -84,7 +100,7 @@ bool CaptureSheetWriter::IsNumberKey(const QString& key)
     return keys.contains(key);
 }
 
-bool CaptureSheetWriter::IsDetailKey(const QString& key, int type)
+bool CaptureSheetWriter::IsDetailKey(const QString& key)
 {
     static const QSet<QString> keys{"commodityName", "specificationModel",
                                     "unit",          "quantity",
@@ -96,64 +112,60 @@ bool CaptureSheetWriter::IsDetailKey(const QString& key, int type)
                                     "flightNumber",  "date",
                                     "time",          "seat",
                                     "carrier"};
-    return keys.contains(key) || (type == 38 && (key == u"remark" || key == u"remarks"));
+    return keys.contains(key);
 }
 
-std::optional<QString> CaptureSheetWriter::OwnColumnText(const QString& key, const InvoiceRecord& record,
-                                                         Sheet sheet) const
+CaptureSheetWriter::ColumnSource CaptureSheetWriter::ResolveSource(const QString& key, Sheet sheet)
 {
-    InvoiceFieldItem column;
-    column.CloudName = key;
-    QString text;
-    if (GetRecordColumnText(text, record, column))
-        return text;
-    if (key == u"state") {
-        for (const InvoiceFieldItem& item : record.fields)
-            if (item.CloudName == key)
-                text = GetInvoiceStateName(item.value, record.invoiceType);
-        return text;
-    }
-    if (key == u"inputTime")
-        return record.createTime;
-    if (key == u"costType")
-        return record.costType;
-    if (key == u"inputType")
-        return record.inputTypeDesc.left(2);
-    if (key == u"ImagePath")
-        return record.imgPath;
-    if (key == u"cause")
-        return record.cause;
-    if (key == u"trueAmount")
-        return record.trueAmount;
-    if (key == u"userName")
-        return record.userName;
-    if (key == u"operator")
-        return record.operator_;
-    if (key == u"examineState")
-        return GetExamineStateText(record.examineState);
-    if (key == u"ReasonErr") {
-        const int state = record.examineState;
-        return state == 1 || state == 6 || state == 7 ? LastCheckFailure(record) : QString();
-    }
-    if (sheet == Sheet::Invoices) {
-        if (key == u"No")
-            return QString::number(record.rowIndex);
-        if (key == u"origFileName")
-            return record.origFileName;
-        if ((key == u"remarks" || key == u"remark") && record.invoiceType != 38)
-            return FirstRemark(record);
-    }
-    return std::nullopt;
+    using Reader = ColumnSource::Reader;
+    static const QHash<QString, Reader> bothSheets{
+        {"state", StateText},
+        {"inputTime", [](const InvoiceRecord& r) { return r.createTime; }},
+        {"costType", [](const InvoiceRecord& r) { return r.costType; }},
+        {"inputType", [](const InvoiceRecord& r) { return r.inputTypeDesc.left(2); }},
+        {"ImagePath", [](const InvoiceRecord& r) { return r.imgPath; }},
+        {"cause", [](const InvoiceRecord& r) { return r.cause; }},
+        {"trueAmount", [](const InvoiceRecord& r) { return r.trueAmount; }},
+        {"userName", [](const InvoiceRecord& r) { return r.userName; }},
+        {"operator", [](const InvoiceRecord& r) { return r.operator_; }},
+        {"examineState", [](const InvoiceRecord& r) { return GetExamineStateText(r.examineState); }},
+        {"ReasonErr", CheckFailureText},
+    };
+    static const QHash<QString, Reader> invoiceSheet{
+        {"No", [](const InvoiceRecord& r) { return QString::number(r.rowIndex); }},
+        {"origFileName", [](const InvoiceRecord& r) { return r.origFileName; }},
+    };
+    ColumnSource source;
+    source.key = key;
+    source.computed = key == u"proportion"     ? Computed::Proportion
+                      : key == u"deductionTax" ? Computed::DeductionTax
+                      : key == u"name"         ? Computed::Name
+                                               : Computed::None;
+    source.number = IsNumberKey(key);
+    QString unused;
+    source.recordText = GetRecordColumnText(unused, InvoiceRecord(), key);
+    source.own = bothSheets.value(key, sheet == Sheet::Invoices ? invoiceSheet.value(key) : nullptr);
+    source.remark = sheet == Sheet::Invoices && (key == u"remarks" || key == u"remark");
+    source.detail = sheet == Sheet::Invoices && IsDetailKey(key);
+    return source;
 }
 
-QString CaptureSheetWriter::RecordColumnText(const QString& key, const InvoiceRecord& record,
+QString CaptureSheetWriter::RecordColumnText(const ColumnSource& source, const InvoiceRecord& record,
                                              Sheet sheet) const
 {
-    if (const std::optional<QString> own = OwnColumnText(key, record, sheet))
-        return *own;
-    if (sheet == Sheet::Invoices && IsDetailKey(key, record.invoiceType)) {
-        QString text;
-        GetDetailColumnText(key, text, record);
+    const QString& key = source.key;
+    QString text;
+    if (source.recordText) {
+        GetRecordColumnText(text, record, key);
+        return text;
+    }
+    if (source.own)
+        return source.own(record);
+    const bool lineRemark = source.remark && record.invoiceType == 38;
+    if (source.remark && !lineRemark)
+        return FirstRemark(record);
+    if (source.detail || lineRemark) {
+        GetDetailColumnText(key, text, record, GoodsRows(record));
         return text;
     }
     const auto custom = record.momeInfo.constFind(key);

@@ -28,14 +28,27 @@ void ExcelSheetWriter::NextRow()
     m_headerWritten = true;
 }
 
+const QString& ExcelSheetWriter::GoodsText(const InvoiceRecord& record) const
+{
+    if (!m_record.goods) {
+        m_record.goods.emplace();
+        GetExportFieldText(QStringLiteral("invoiceLists"), *m_record.goods, record.fields, Types());
+    }
+    return *m_record.goods;
+}
+
+const QList<QStringView>& ExcelSheetWriter::GoodsRows(const InvoiceRecord& record) const
+{
+    if (!m_record.goodsRows)
+        m_record.goodsRows = FlatRowViews(GoodsText(record));
+    return *m_record.goodsRows;
+}
+
 const QList<GoodsLine>& ExcelSheetWriter::GoodsLines(const InvoiceRecord& record) const
 {
-    if (!m_goodsLines) {
-        QString flat;
-        GetExportFieldText(QStringLiteral("invoiceLists"), flat, record.fields, Types());
-        m_goodsLines = GoodsLine::SplitAll(flat);
-    }
-    return *m_goodsLines;
+    if (!m_record.goodsLines)
+        m_record.goodsLines = GoodsLine::SplitAll(GoodsText(record));
+    return *m_record.goodsLines;
 }
 
 bool ExcelSheetWriter::TypeIsExported(int type) const
@@ -58,7 +71,7 @@ void ExcelSheetWriter::Run()
     for (int i = 0; i < n; ++i) {
         // A record of a type the template leaves out still counts, so the dialog reaches its end.
         if (TypeIsExported(m_job.records[i].invoiceType)) {
-            m_goodsLines.reset();
+            m_record = {};
             WriteRecord(m_job.records[i]);
             if (!ExportStillRunning(progress))
                 return;

@@ -36,7 +36,10 @@ protected:
     void HeaderText(int column, const QString& text);
     // Ends a record's row (or a line's row) and the header with it.
     void NextRow();
-    // The goods lines of the record being written, parsed once for all its columns.
+    // The record being written's "invoiceLists" text, its rows as FlatRowViews splits them and
+    // its goods lines: each worked out once for all its columns.
+    const QString& GoodsText(const InvoiceRecord& record) const;
+    const QList<QStringView>& GoodsRows(const InvoiceRecord& record) const;
     const QList<GoodsLine>& GoodsLines(const InvoiceRecord& record) const;
 
     const ExcelExportJob& m_job;
@@ -51,5 +54,10 @@ private:
     void ShowProgress(int done, int total);
 
     QStringList m_types;
-    mutable std::optional<QList<GoodsLine>> m_goodsLines;
+    struct RecordTexts {
+        std::optional<QString> goods;
+        std::optional<QList<QStringView>> goodsRows; // views into goods
+        std::optional<QList<GoodsLine>> goodsLines;
+    };
+    mutable RecordTexts m_record;
 };

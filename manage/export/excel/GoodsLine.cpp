@@ -3,22 +3,35 @@
 #include "core/AmountText.h"
 #include "core/TextUtils.h"
 
-GoodsLine::GoodsLine(const QString& row) : m_row(row)
+#include <array>
+
+GoodsLine::GoodsLine(const QString& row) : GoodsLine(row, 0, row.size()) {}
+
+GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text(text)
 {
     static const QString separator = QStringLiteral("&0_0&");
     // Cells split at every separator, a last empty one left out; a cell's name ends at its first
-    // ":", its value at the next.
-    for (qsizetype start = 0; start < m_row.size();) {
-        qsizetype end = m_row.indexOf(separator, start);
-        if (end < 0)
-            end = m_row.size();
-        const QStringView cell = QStringView(m_row).mid(start, end - start);
-        const qsizetype colon = cell.indexOf(u':');
-        Cell parsed{start, colon < 0 ? cell.size() : colon, 0, 0};
+    // ":", its value at the next. One walk over the characters finds all three.
+    const QStringView row = QStringView(m_text).left(to);
+    for (qsizetype start = from; start < to;) {
+        qsizetype end = start;
+        qsizetype colon = -1;
+        qsizetype next = -1;
+        for (; end < to; ++end) {
+            const QChar c = row[end];
+            if (c == u':') {
+                if (colon < 0)
+                    colon = end;
+                else if (next < 0)
+                    next = end;
+            } else if (c == u'&' && row.mid(end).startsWith(separator)) {
+                break;
+            }
+        }
+        Cell parsed{start, (colon < 0 ? end : colon) - start, 0, 0};
         if (colon >= 0) {
-            const qsizetype next = cell.indexOf(u':', colon + 1);
-            parsed.valueStart = start + colon + 1;
-            parsed.valueSize = (next < 0 ? cell.size() : next) - colon - 1;
+            parsed.valueStart = colon + 1;
+            parsed.valueSize = (next < 0 ? end : next) - colon - 1;
         }
         m_cells.append(parsed);
         start = end + separator.size();
@@ -27,9 +40,18 @@ GoodsLine::GoodsLine(const QString& row) : m_row(row)
 
 QList<GoodsLine> GoodsLine::SplitAll(const QString& flat)
 {
+    // The pieces SplitString gives, as ranges of the one shared text.
+    static const QString delimiter = QStringLiteral("&&");
     QList<GoodsLine> lines;
-    for (const QString& row : SplitString(QStringLiteral("&&"), flat))
-        lines.append(GoodsLine(row));
+    if (flat.isEmpty())
+        return lines;
+    qsizetype start = 0;
+    for (qsizetype at = IndexOfToken(flat, delimiter); at >= 0; at = IndexOfToken(flat, delimiter, start)) {
+        lines.append(GoodsLine(flat, start, at));
+        start = at + delimiter.size();
+    }
+    if (start < flat.size())
+        lines.append(GoodsLine(flat, start, flat.size()));
     return lines;
 }
 
@@ -49,14 +71,13 @@ bool GoodsLine::Has(const QString& name) const
 QString GoodsLine::Last(const QString& name) const
 {
     const Cell* cell = LastCell(name);
-    return cell ? m_row.mid(cell->valueStart, cell->valueSize) : QString();
+    return cell ? Value(*cell) : QString();
 }
 
 QString GoodsLine::RateText() const
 {
-    if (!Has(QStringLiteral("taxRate")))
-        return {};
-    return PercentText(Last(QStringLiteral("taxRate")));
+    const Cell* rate = LastCell(u"taxRate");
+    return rate ? PercentText(Value(*rate)) : QString();
 }
 
 double GoodsLine::Tax() const
@@ -80,6 +101,14 @@ QString PercentText(const QString& rate)
 
 QString LabelGoodsRow(QStringView row, QStringView cellSeparator)
 {
+    QString out;
+    out.reserve(row.size() + row.size() / 4);
+    AppendLabelledGoodsRow(out, row, cellSeparator);
+    return out;
+}
+
+void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSeparator)
+{
     // One pass, trying the names in this order at each place: "unitPrice" and "taxRate" go
     // before "unit" and "tax", which they begin with. No name begins inside another one's end,
     // so this gives what replacing each name in turn over the whole row gives.
@@ -97,8 +126,13 @@ QString LabelGoodsRow(QStringView row, QStringView cellSeparator)
                             {u"amount", u"金额"},
                             {u"taxRate", u"税率"},
                             {u"tax", u"税额"}};
-    QString out;
-    out.reserve(row.size() + row.size() / 4);
+    // The characters a name begins with (all ASCII): text up to the next of them stays as it is.
+    static const std::array<bool, 128> mayBeginName = [&labels] {
+        std::array<bool, 128> starts{};
+        for (const Label& l : labels)
+            starts[l.name.front().unicode()] = true;
+        return starts;
+    }();
     const QStringView text = row;
     for (qsizetype i = 0; i < text.size();) {
         const Label* hit = nullptr;
@@ -110,9 +144,12 @@ QString LabelGoodsRow(QStringView row, QStringView cellSeparator)
         if (hit) {
             out += hit->label;
             i += hit->name.size();
-        } else {
-            out += text[i++];
+            continue;
         }
+        qsizetype next = i + 1;
+        while (next < text.size() && (text[next].unicode() >= 128 || !mayBeginName[text[next].unicode()]))
+            ++next;
+        out += text.mid(i, next - i);
+        i = next;
     }
-    return out;
 }

@@ -23,14 +23,21 @@ public:
     double Tax() const;
 
 private:
-    // Where a cell's name and value lie in the row: parsing copies no text.
+    // The line from..to of text, which it shares.
+    GoodsLine(const QString& text, qsizetype from, qsizetype to);
+
+    // Where a cell's name and value lie in the text: parsing copies no text.
     struct Cell {
         qsizetype nameStart, nameSize, valueStart, valueSize;
     };
-    QStringView Name(const Cell& cell) const { return QStringView(m_row).mid(cell.nameStart, cell.nameSize); }
+    QStringView Name(const Cell& cell) const
+    {
+        return QStringView(m_text).mid(cell.nameStart, cell.nameSize);
+    }
+    QString Value(const Cell& cell) const { return m_text.mid(cell.valueStart, cell.valueSize); }
     const Cell* LastCell(QStringView name) const;
 
-    QString m_row;
+    QString m_text;
     QVarLengthArray<Cell, 10> m_cells;
 };
 
@@ -44,3 +51,5 @@ QString PercentText(const QString& rate);
 // A flattened goods row with its cell names in Chinese and its cells joined by cellSeparator:
 // "货物名称:笔,规格型号:A" for separator ",".
 QString LabelGoodsRow(QStringView row, QStringView cellSeparator);
+// The same appended to out.
+void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSeparator);
