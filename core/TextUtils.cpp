@@ -17,9 +17,11 @@ qsizetype IndexOfToken(QStringView text, QStringView token, qsizetype from)
 {
     if (token.isEmpty() || from < 0)
         return text.indexOf(token, from);
+    // A plain walk: the first character is rare but not that rare ("&" begins every "&0_0&"),
+    // and a library search per occurrence costs more than looking at each character.
     const QChar first = token.front();
-    for (qsizetype at = text.indexOf(first, from); at >= 0; at = text.indexOf(first, at + 1))
-        if (text.mid(at).startsWith(token))
+    for (qsizetype at = from; at + token.size() <= text.size(); ++at)
+        if (text[at] == first && text.mid(at, token.size()) == token)
             return at;
     return -1;
 }
@@ -172,7 +174,7 @@ bool IsAsciiDigit(QChar ch)
 }
 
 // Length of the longest prefix of text (from `at`) made of digits.
-qsizetype DigitRun(const QString& text, qsizetype at)
+qsizetype DigitRun(QStringView text, qsizetype at)
 {
     qsizetype end = at;
     while (end < text.size() && IsAsciiDigit(text.at(end)))
@@ -198,6 +200,11 @@ int _wtoi(const QString& text)
 }
 
 double _wtof(const QString& text)
+{
+    return _wtof(QStringView(text));
+}
+
+double _wtof(QStringView text)
 {
     qsizetype at = 0;
     while (at < text.size() && (text.at(at) == u' ' || (text.at(at) >= u'\t' && text.at(at) <= u'\r')))

@@ -9,9 +9,8 @@ struct InvoiceRecord;
 // a delimiter at the end adds no empty last piece; the empty text gives no pieces.
 QStringList SplitString(const QString& delimiter, const QString& text);
 
-// What QStringView::indexOf(token, from) finds, for a token whose first character is rare in the
-// text (the "&&" and "&0_0&" of flattened detail texts): only where that character stands is the
-// whole token compared.
+// What QStringView::indexOf(token, from) finds, for the short tokens of flattened detail texts
+// ("&&", "&0_0&") in texts of a few hundred characters, where a plain walk is quicker.
 qsizetype IndexOfToken(QStringView text, QStringView token, qsizetype from = 0);
 
 // Removes | / * ? : " \ < > and control characters from a file name (nothing replaces them);
@@ -33,6 +32,7 @@ double ParseDecimalText(const QString& text);
 // decimal point: leading blanks, a sign, digits, a fraction and an exponent; whatever follows is
 // ignored, and text that starts with no number gives 0.
 double _wtof(const QString& text);
+double _wtof(QStringView text);
 // The whole number at the start of text as _wtoi reads it: leading blanks, a sign, digits; text
 // that starts with no digit gives 0 ("10a" -> 10). Values beyond int are clamped.
 int _wtoi(const QString& text);

@@ -5,12 +5,13 @@
 #include "manage/export/ExportFieldText.h"
 #include "manage/export/excel/GoodsLine.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
 
 struct RatedGoods {
-    QString name;
+    QStringView name; // into the record's goods text
     QString rate;
 };
 
@@ -108,19 +109,18 @@ QString CaptureInvoiceSheetWriter::Proportion(const InvoiceRecord& record) const
 QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
                                               const QList<GoodsLine>& lines) const
 {
-    QList<RatedGoods> goods;
-    goods.reserve(lines.size());
+    QVarLengthArray<RatedGoods, 16> goods;
     for (const GoodsLine& line : lines) {
-        const QString rate = line.Last(QStringLiteral("taxRate"));
+        const QStringView rate = line.LastView(u"taxRate");
         goods.append(
-            {line.Last(QStringLiteral("commodityName")), rate.isEmpty() ? QString() : ListedRate(rate)});
+            {line.LastView(u"commodityName"), rate.isEmpty() ? QString() : ListedRate(rate.toString())});
     }
     std::stable_sort(goods.begin(), goods.end(),
                      [](const RatedGoods& a, const RatedGoods& b) { return a.name < b.name; });
     // Each rate once: a substring test would drop "3.00% " behind "13.00% ".
     QStringList rates;
     for (const RatedGoods& g : goods) {
-        const bool counts = record.invoiceType == 1 || m_tax.AnyRuleAllows(g.name);
+        const bool counts = record.invoiceType == 1 || m_tax.AnyRuleAllows(g.name.toString());
         if (counts && !g.rate.isEmpty() && !rates.contains(g.rate))
             rates.append(g.rate);
     }

@@ -45,13 +45,20 @@ QList<GoodsLine> GoodsLine::SplitAll(const QString& flat)
     QList<GoodsLine> lines;
     if (flat.isEmpty())
         return lines;
+    QVarLengthArray<qsizetype, 16> ends;
     qsizetype start = 0;
     for (qsizetype at = IndexOfToken(flat, delimiter); at >= 0; at = IndexOfToken(flat, delimiter, start)) {
-        lines.append(GoodsLine(flat, start, at));
+        ends.append(at);
         start = at + delimiter.size();
     }
     if (start < flat.size())
-        lines.append(GoodsLine(flat, start, flat.size()));
+        ends.append(flat.size());
+    lines.reserve(ends.size());
+    start = 0;
+    for (const qsizetype end : ends) {
+        lines.append(GoodsLine(flat, start, end));
+        start = end + delimiter.size();
+    }
     return lines;
 }
 
@@ -70,19 +77,24 @@ bool GoodsLine::Has(const QString& name) const
 
 QString GoodsLine::Last(const QString& name) const
 {
+    return LastView(name).toString();
+}
+
+QStringView GoodsLine::LastView(QStringView name) const
+{
     const Cell* cell = LastCell(name);
-    return cell ? Value(*cell) : QString();
+    return cell ? Value(*cell) : QStringView();
 }
 
 QString GoodsLine::RateText() const
 {
     const Cell* rate = LastCell(u"taxRate");
-    return rate ? PercentText(Value(*rate)) : QString();
+    return rate ? PercentText(Value(*rate).toString()) : QString();
 }
 
 double GoodsLine::Tax() const
 {
-    return _wtof(Last(QStringLiteral("tax")));
+    return _wtof(LastView(u"tax"));
 }
 
 double SumOfTax(const QList<GoodsLine>& lines)

@@ -16,6 +16,8 @@ public:
     bool Has(const QString& name) const;
     // The value of the last cell of that name; empty when there is none.
     QString Last(const QString& name) const;
+    // The same as a view into the line's text.
+    QStringView LastView(QStringView name) const;
 
     // "13.00%" from "0.13" or "13%": a value holding "%" is already a percent. Empty when the
     // line has no tax-rate cell; "0.00%" when that cell is empty.
@@ -34,7 +36,10 @@ private:
     {
         return QStringView(m_text).mid(cell.nameStart, cell.nameSize);
     }
-    QString Value(const Cell& cell) const { return m_text.mid(cell.valueStart, cell.valueSize); }
+    QStringView Value(const Cell& cell) const
+    {
+        return QStringView(m_text).mid(cell.valueStart, cell.valueSize);
+    }
     const Cell* LastCell(QStringView name) const;
 
     QString m_text;
