@@ -22,6 +22,25 @@ TEST(TextUtils, SplitStringKeepsInnerEmptyPiecesButNoTrailingOne)
         EXPECT_EQ(SplitString(c.delimiter, c.text), c.pieces) << c.text.toStdString();
 }
 
+TEST(TextUtils, IndexOfTokenFindsWhatIndexOfFinds)
+{
+    const struct {
+        const char* text;
+        const char* token;
+        qsizetype from;
+    } cases[] = {
+        {"a&0_0&b&&c", "&&", 0}, {"a&&&b", "&&", 0},    {"a&&&b", "&&", 2}, {"a&&&b", "&&", 3},
+        {"a&0_0", "&0_0&", 0},   {"&0_0&", "&0_0&", 0}, {"x&&", "&&", 1},   {"x&&", "&&", 3},
+        {"x&&", "&&", 9},        {"", "&&", 0},         {"abc", "", 1},     {"a&&b", "&&", -2},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString token = QString::fromUtf8(c.token);
+        EXPECT_EQ(IndexOfToken(text, token, c.from), QStringView(text).indexOf(token, c.from))
+            << c.text << " " << c.token << " " << c.from;
+    }
+}
+
 TEST(TextUtils, ParseDecimalTextReadsOnlyDigitsAndTheLastPoint)
 {
     const struct {
