@@ -125,14 +125,23 @@ bool IsHeaderFieldKey(const QString& key)
 QStringView FlatFieldView(QStringView flatText, QStringView name)
 {
     static const QString separator = QStringLiteral("&0_0&");
-    // Items split at every separator; the last runs to the end of the text, even when empty.
+    // Items split at every separator; the last runs to the end of the text, even when empty. An
+    // item's name ends at its first ":", so a name holding ":" matches none, and a name without
+    // one matches an item that begins with it and a ":".
+    if (name.contains(u':'))
+        return {};
     for (qsizetype start = 0;;) {
         const qsizetype end = IndexOfToken(flatText, separator, start);
-        const QStringView item = end < 0 ? flatText.mid(start) : flatText.mid(start, end - start);
-        const qsizetype colon = item.indexOf(u':');
-        const QStringView itemName = colon < 0 ? QStringView() : item.left(colon);
-        if (itemName == name)
-            return colon < 0 ? item : item.mid(colon + 1);
+        const qsizetype itemEnd = end < 0 ? flatText.size() : end;
+        const qsizetype colon = start + name.size();
+        if (name.isEmpty()) {
+            const QStringView item = flatText.mid(start, itemEnd - start);
+            const qsizetype first = item.indexOf(u':');
+            if (first <= 0)
+                return first < 0 ? item : item.mid(1);
+        } else if (colon < itemEnd && flatText[colon] == u':' && flatText.mid(start, name.size()) == name) {
+            return flatText.mid(colon + 1, itemEnd - colon - 1);
+        }
         if (end < 0)
             return {};
         start = end + separator.size();

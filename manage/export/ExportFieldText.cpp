@@ -34,7 +34,7 @@ bool IsScalarDetailType(int type)
 
 // "13%" and "0.13" both give "13%". The tiny lift keeps binary noise (0.07 * 100 = 7.000…01,
 // 0.57 * 100 = 56.99…) from dropping a whole percent when the value is cut to an integer.
-QString WholePercent(const QString& value)
+QString WholePercent(QStringView value)
 {
     const double number = value.contains(u'%') ? _wtof(value) : _wtof(value) * 100;
     return QString::number(static_cast<long long>(std::trunc(number + std::copysign(1e-7, number)))) +
@@ -48,7 +48,7 @@ void JoinDetailCells(const QString& key, QString& result, int type, const QList<
     for (qsizetype k = 0; k < rows.size(); ++k) {
         const QStringView v = FlatFieldView(rows[k], key);
         if (percent && !v.isEmpty())
-            result += WholePercent(v.toString());
+            result += WholePercent(v);
         else
             result += v;
         if (k < rows.size() - 1 && !v.isEmpty())

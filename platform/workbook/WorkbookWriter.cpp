@@ -110,9 +110,10 @@ public:
     // copies it, and a fresh allocation per cell would only scatter the heap it allocates from.
     const char* Utf8(QStringView text)
     {
-        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        m_utf8.resize(size_t(encoder.requiredSpace(text.size())) + 1);
-        *encoder.appendToBuffer(m_utf8.data(), text) = '\0';
+        if (text.isEmpty())
+            return "";
+        m_utf8.resize(size_t(m_encoder.requiredSpace(text.size())) + 1);
+        *m_encoder.appendToBuffer(m_utf8.data(), text) = '\0';
         return m_utf8.data();
     }
 
@@ -143,6 +144,7 @@ private:
     bool m_closed = false;
     bool m_written = false;
     std::vector<char> m_utf8;
+    QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
 WorkbookWriter::WorkbookWriter() : WorkbookWriter(false) {}

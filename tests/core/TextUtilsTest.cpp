@@ -124,6 +124,14 @@ TEST(TextUtils, GetFlatFieldValueTakesTheFirstItemOfThatName)
     EXPECT_EQ(GetFlatFieldValue("a:1&0_0&a:2", "a"), "1");
     EXPECT_EQ(GetFlatFieldValue("a:1&0_0&b:9&&", "b"), "9&&");
     EXPECT_EQ(GetFlatFieldValue("", "a"), "");
+    // A name ends at the item's first ":"; an item without one has no name, which only the empty
+    // name matches.
+    EXPECT_EQ(GetFlatFieldValue("ab&0_0&ab:1", "ab"), "1");
+    EXPECT_EQ(GetFlatFieldValue("a:b:1", "a:b"), "");
+    EXPECT_EQ(GetFlatFieldValue("a&0_0&b:1", "a&0_0&b"), "");
+    EXPECT_EQ(GetFlatFieldValue("x&0_0&:v", ""), "x");
+    EXPECT_EQ(GetFlatFieldValue("x:1&0_0&:v", ""), "v");
+    EXPECT_EQ(GetFlatFieldValue("x:1&0_0&", ""), "");
 }
 
 TEST(TextUtils, GetInvoiceBaseFieldTextReadsTheRecordsOwnFields)

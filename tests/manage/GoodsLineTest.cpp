@@ -1,4 +1,5 @@
 #include "manage/export/excel/GoodsLine.h"
+#include "manage/export/ExportFieldText.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,23 @@ TEST(GoodsLine, CellsAreNamedUpToTheFirstColonAndEndAtTheNext)
     const QList<GoodsLine> lines = GoodsLine::SplitAll(QStringLiteral("tax:1&&tax:2.25&&"));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_DOUBLE_EQ(SumOfTax(lines), 3.25);
+}
+
+TEST(GoodsLine, LinesFromTheFlatRowsAreTheLinesOfTheText)
+{
+    const auto names = [](const QList<GoodsLine>& lines) {
+        QStringList texts;
+        for (const GoodsLine& line : lines)
+            texts.append(line.Has(QStringLiteral("n")) ? line.Last(QStringLiteral("n"))
+                                                       : QStringLiteral("-"));
+        return texts;
+    };
+    for (const char* text : {"", "n:1", "n:1&&n:2", "n:1&&&n:2", "n:1&&", "n:1&", "&&n:2", "n:1&&&&n:2",
+                             "n:1&0_0&n:3&&n:2", "&&", "&"}) {
+        const QString flat = QString::fromUtf8(text);
+        EXPECT_EQ(names(GoodsLine::SplitAll(flat, FlatRowViews(flat))), names(GoodsLine::SplitAll(flat)))
+            << text;
+    }
 }
 
 TEST(GoodsLine, LabelledRowsNameEveryCellInChinese)

@@ -95,7 +95,7 @@ QString CaptureInvoiceSheetWriter::Proportion(const InvoiceRecord& record) const
         return GoodsRates(record, lines);
     if (type == 14) {
         for (auto it = lines.crbegin(); it != lines.crend(); ++it)
-            if (const QString rate = it->Last(QStringLiteral("taxRate")); !rate.isEmpty())
+            if (const QStringView rate = it->LastView(u"taxRate"); !rate.isEmpty())
                 return ListedRate(rate);
         return {};
     }
@@ -112,8 +112,7 @@ QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
     QVarLengthArray<RatedGoods, 16> goods;
     for (const GoodsLine& line : lines) {
         const QStringView rate = line.LastView(u"taxRate");
-        goods.append(
-            {line.LastView(u"commodityName"), rate.isEmpty() ? QString() : ListedRate(rate.toString())});
+        goods.append({line.LastView(u"commodityName"), rate.isEmpty() ? QString() : ListedRate(rate)});
     }
     std::stable_sort(goods.begin(), goods.end(),
                      [](const RatedGoods& a, const RatedGoods& b) { return a.name < b.name; });
@@ -127,13 +126,16 @@ QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
     return rates.join(u',');
 }
 
-QString CaptureInvoiceSheetWriter::ListedRate(const QString& rate) const
+QString CaptureInvoiceSheetWriter::ListedRate(QStringView rate) const
 {
     // An export holds few distinct rates: each is formatted once.
-    auto known = m_listedRates.constFind(rate);
-    if (known == m_listedRates.cend())
-        known = m_listedRates.insert(rate, PercentText(rate) + u' ');
-    return *known;
+    for (const auto& [raw, listed] : m_listedRates)
+        if (raw == rate)
+            return listed;
+    QString listed = PercentText(rate.toString()) + u' ';
+    if (m_listedRates.size() < kListedRatesKept)
+        m_listedRates.append({rate.toString(), listed});
+    return listed;
 }
 
 QString CaptureInvoiceSheetWriter::DeductionTax(const InvoiceRecord& record) const

@@ -3,7 +3,8 @@
 #include "manage/export/excel/CaptureSheetWriter.h"
 #include "manage/export/excel/GoodsLine.h"
 
-#include <QHash>
+#include <QList>
+#include <utility>
 
 // The capture list's invoice sheet: one row per invoice, a column per template field, the goods
 // lines summed up in one cell and the deduction rate and deductible tax computed.
@@ -21,9 +22,11 @@ private:
     QString Name(const InvoiceRecord& record);
     QString GoodsRates(const InvoiceRecord& record, const QList<GoodsLine>& lines) const;
     // "13.00% " for the rate "0.13" of a goods line, as the deduction-rate column lists it.
-    QString ListedRate(const QString& rate) const;
+    QString ListedRate(QStringView rate) const;
     QString GoodsSummary(const InvoiceRecord& record) const;
     void WriteValue(int column, const ColumnSource& source, const QString& text);
 
-    mutable QHash<QString, QString> m_listedRates;
+    // Rates as read and as listed, looked up in order; a few dozen at most.
+    static constexpr qsizetype kListedRatesKept = 32;
+    mutable QList<std::pair<QString, QString>> m_listedRates;
 };

@@ -47,7 +47,7 @@ const QList<QStringView>& ExcelSheetWriter::GoodsRows(const InvoiceRecord& recor
 const QList<GoodsLine>& ExcelSheetWriter::GoodsLines(const InvoiceRecord& record) const
 {
     if (!m_record.goodsLines)
-        m_record.goodsLines = GoodsLine::SplitAll(GoodsText(record));
+        m_record.goodsLines = GoodsLine::SplitAll(GoodsText(record), GoodsRows(record));
     return *m_record.goodsLines;
 }
 

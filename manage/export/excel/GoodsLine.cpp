@@ -62,6 +62,23 @@ QList<GoodsLine> GoodsLine::SplitAll(const QString& flat)
     return lines;
 }
 
+QList<GoodsLine> GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows)
+{
+    // The rows are the pieces when they and a "&&" between each two cover the whole text.
+    qsizetype covered = 2 * (rows.size() - 1);
+    for (const QStringView row : rows)
+        covered += row.size();
+    if (flat.isEmpty() || flat.endsWith(u'&') || covered != flat.size())
+        return SplitAll(flat);
+    QList<GoodsLine> lines;
+    lines.reserve(rows.size());
+    for (const QStringView row : rows) {
+        const qsizetype from = row.data() - flat.constData();
+        lines.append(GoodsLine(flat, from, from + row.size()));
+    }
+    return lines;
+}
+
 const GoodsLine::Cell* GoodsLine::LastCell(QStringView name) const
 {
     for (auto it = m_cells.crbegin(); it != m_cells.crend(); ++it)

@@ -12,6 +12,9 @@ public:
 
     // The lines of a flattened text split at every "&&"; the empty text has none.
     static QList<GoodsLine> SplitAll(const QString& flat);
+    // The same lines, given the rows FlatRowViews gives for flat: where those are the pieces
+    // SplitAll splits at, as they are unless "&&&" or a trailing "&" occurs, no second split.
+    static QList<GoodsLine> SplitAll(const QString& flat, const QList<QStringView>& rows);
 
     bool Has(const QString& name) const;
     // The value of the last cell of that name; empty when there is none.
