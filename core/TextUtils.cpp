@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <climits>
@@ -20,9 +21,15 @@ qsizetype IndexOfToken(QStringView text, QStringView token, qsizetype from)
     // A plain walk: the first character is rare but not that rare ("&" begins every "&0_0&"),
     // and a library search per occurrence costs more than looking at each character.
     const QChar first = token.front();
-    for (qsizetype at = from; at + token.size() <= text.size(); ++at)
-        if (text[at] == first && text.mid(at, token.size()) == token)
+    for (qsizetype at = from; at + token.size() <= text.size(); ++at) {
+        if (text[at] != first)
+            continue;
+        qsizetype k = 1;
+        while (k < token.size() && text[at + k] == token[k])
+            ++k;
+        if (k == token.size())
             return at;
+    }
     return -1;
 }
 
@@ -239,8 +246,12 @@ double _wtof(QStringView text)
         if (digits > 0)
             at = exp + digits;
     }
-    // Only ASCII is left in the prefix, so Latin-1 is exact; the C locale keeps "." the point.
-    const QByteArray number = text.mid(start, at - start).toLatin1();
+    // Only ASCII is left in the prefix; the C locale keeps "." the point. Amounts fit the buffer
+    // on the stack.
+    QVarLengthArray<char, 64> number(at - start + 1);
+    for (qsizetype k = start; k < at; ++k)
+        number[k - start] = char(text[k].unicode());
+    number[at - start] = '\0';
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
     return strtod_l(number.constData(), nullptr, cLocale);
 }

@@ -44,7 +44,7 @@ QString WholePercent(QStringView value)
 // Appends the key's cells of the rows, joined by ",".
 void JoinDetailCells(const QString& key, QString& result, int type, const QList<QStringView>& rows)
 {
-    const bool percent = key == u"taxRate" && type != 35;
+    const bool percent = key == QLatin1String("taxRate") && type != 35;
     for (qsizetype k = 0; k < rows.size(); ++k) {
         const QStringView v = FlatFieldView(rows[k], key);
         if (percent && !v.isEmpty())
@@ -58,7 +58,7 @@ void JoinDetailCells(const QString& key, QString& result, int type, const QList<
 
 bool IsScalarDetail(const QString& key, int type)
 {
-    return IsScalarDetailType(type) || (key == u"taxRate" && (type == 3 || type == 93));
+    return IsScalarDetailType(type) || (key == QLatin1String("taxRate") && (type == 3 || type == 93));
 }
 
 } // namespace
@@ -69,26 +69,26 @@ void GetExportFieldText(const QString& key, QString& result, const QList<Invoice
     for (const InvoiceFieldItem& item : fields) {
         if (item.CloudName != key)
             continue;
-        if (key == u"invoiceType") {
+        if (key == QLatin1String("invoiceType")) {
             result = TypeName(types, _wtoi(item.value), result);
-        } else if (key == u"state") {
-            if (item.value == u"1")
+        } else if (key == QLatin1String("state")) {
+            if (item.value == QLatin1String("1"))
                 result = QStringLiteral("未作废");
-            else if (item.value == u"2")
+            else if (item.value == QLatin1String("2"))
                 result = QStringLiteral("作废");
-        } else if (mapSignature && key == u"signatureFlag") {
-            if (item.value == u"1")
+        } else if (mapSignature && key == QLatin1String("signatureFlag")) {
+            if (item.value == QLatin1String("1"))
                 result = QStringLiteral("是");
-            else if (item.value == u"0")
+            else if (item.value == QLatin1String("0"))
                 result = QStringLiteral("否");
         } else {
             result = item.value;
         }
         return;
     }
-    if (key == u"isCheck")
+    if (key == QLatin1String("isCheck"))
         result = QStringLiteral("是");
-    else if (key == u"uses")
+    else if (key == QLatin1String("uses"))
         result = QStringLiteral("抵扣");
 }
 
@@ -191,13 +191,13 @@ bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const Inv
 
 bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const QString& key)
 {
-    if (key == u"collectionType")
+    if (key == QLatin1String("collectionType"))
         result = GetInputTypeName(record.collectionType);
-    else if (key == u"createTime")
+    else if (key == QLatin1String("createTime"))
         result = record.createTime;
-    else if (key == u"checkCode")
+    else if (key == QLatin1String("checkCode"))
         result = record.checkCode;
-    else if (key == u"inputer")
+    else if (key == QLatin1String("inputer"))
         result = record.inputer;
     else
         return false;

@@ -28,7 +28,7 @@ QString StateText(const InvoiceRecord& record)
 {
     QString text;
     for (const InvoiceFieldItem& item : record.fields)
-        if (item.CloudName == u"state")
+        if (item.CloudName == QLatin1String("state"))
             text = GetInvoiceStateName(item.value, record.invoiceType);
     return text;
 }
@@ -36,7 +36,7 @@ QString StateText(const InvoiceRecord& record)
 QString FirstRemark(const InvoiceRecord& record)
 {
     for (const InvoiceFieldItem& item : record.fields)
-        if (item.CloudName == u"remarks" || item.CloudName == u"remark")
+        if (item.CloudName == QLatin1String("remarks") || item.CloudName == QLatin1String("remark"))
             return item.value;
     return {};
 }
@@ -172,9 +172,9 @@ QString CaptureSheetWriter::RecordColumnText(const ColumnSource& source, const I
     if (custom != record.momeInfo.cend())
         return *custom;
     if (record.invoiceType == kInvoiceAttachment) {
-        if (key == u"invoiceType")
+        if (key == QLatin1String("invoiceType"))
             return sheet == Sheet::Invoices ? QStringLiteral("附件") : record.invoiceTypeDesc;
-        if (key == u"annexType")
+        if (key == QLatin1String("annexType"))
             return record.annexTypeDesc;
     }
     return FieldText(key, record);

@@ -3,6 +3,7 @@
 #include "core/AmountText.h"
 #include "core/TextUtils.h"
 
+#include <algorithm>
 #include <array>
 
 GoodsLine::GoodsLine(const QString& row) : GoodsLine(row, 0, row.size()) {}
@@ -162,7 +163,11 @@ void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSepar
             starts[l.name.front().unicode()] = true;
         return starts;
     }();
+    // Written straight into out: a label is never longer than its name, the separator's aside.
     const QStringView text = row;
+    const qsizetype base = out.size();
+    out.resize(base + text.size() * std::max<qsizetype>(1, cellSeparator.size()));
+    QChar* write = out.data() + base;
     for (qsizetype i = 0; i < text.size();) {
         const Label* hit = nullptr;
         for (const Label& l : labels)
@@ -171,14 +176,15 @@ void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSepar
                 break;
             }
         if (hit) {
-            out += hit->label;
+            write = std::copy(hit->label.begin(), hit->label.end(), write);
             i += hit->name.size();
             continue;
         }
         qsizetype next = i + 1;
         while (next < text.size() && (text[next].unicode() >= 128 || !mayBeginName[text[next].unicode()]))
             ++next;
-        out += text.mid(i, next - i);
+        write = std::copy(text.begin() + i, text.begin() + next, write);
         i = next;
     }
+    out.truncate(write - out.constData());
 }
