@@ -5,6 +5,7 @@
 #include "core/config/SystemSettingInfo.h"
 
 #include <QVarLengthArray>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -34,11 +35,15 @@ bool IsScalarDetailType(int type)
 
 // "13%" and "0.13" both give "13%". The tiny lift keeps binary noise (0.07 * 100 = 7.000…01,
 // 0.57 * 100 = 56.99…) from dropping a whole percent when the value is cut to an integer.
-QString WholePercent(QStringView value)
+void AppendWholePercent(QString& result, QStringView value)
 {
     const double number = value.contains(u'%') ? _wtof(value) : _wtof(value) * 100;
-    return QString::number(static_cast<long long>(std::trunc(number + std::copysign(1e-7, number)))) +
-           QStringLiteral("%");
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits,
+                                   static_cast<long long>(std::trunc(number + std::copysign(1e-7, number))))
+                         .ptr;
+    result += QLatin1String(digits, end - digits);
+    result += u'%';
 }
 
 // Appends the key's cells of the rows, joined by ",".
@@ -48,7 +53,7 @@ void JoinDetailCells(const QString& key, QString& result, int type, const QList<
     for (qsizetype k = 0; k < rows.size(); ++k) {
         const QStringView v = FlatFieldView(rows[k], key);
         if (percent && !v.isEmpty())
-            result += WholePercent(v);
+            AppendWholePercent(result, v);
         else
             result += v;
         if (k < rows.size() - 1 && !v.isEmpty())
