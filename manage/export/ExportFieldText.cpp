@@ -194,17 +194,23 @@ bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const Inv
     return GetRecordColumnText(result, record, column.CloudName);
 }
 
-bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const QString& key)
+RecordTextReader RecordColumnReader(const QString& key)
 {
     if (key == QLatin1String("collectionType"))
-        result = GetInputTypeName(record.collectionType);
-    else if (key == QLatin1String("createTime"))
-        result = record.createTime;
-    else if (key == QLatin1String("checkCode"))
-        result = record.checkCode;
-    else if (key == QLatin1String("inputer"))
-        result = record.inputer;
-    else
-        return false;
-    return true;
+        return [](const InvoiceRecord& r) { return GetInputTypeName(r.collectionType); };
+    if (key == QLatin1String("createTime"))
+        return [](const InvoiceRecord& r) { return r.createTime; };
+    if (key == QLatin1String("checkCode"))
+        return [](const InvoiceRecord& r) { return r.checkCode; };
+    if (key == QLatin1String("inputer"))
+        return [](const InvoiceRecord& r) { return r.inputer; };
+    return nullptr;
+}
+
+bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const QString& key)
+{
+    const RecordTextReader reader = RecordColumnReader(key);
+    if (reader)
+        result = reader(record);
+    return reader != nullptr;
 }

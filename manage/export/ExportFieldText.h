@@ -50,3 +50,6 @@ void GetDetailColumnText(const QString& key, QString& result, const InvoiceRecor
 // result untouched for any other key.
 bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const InvoiceFieldItem& column);
 bool GetRecordColumnText(QString& result, const InvoiceRecord& record, const QString& key);
+// What reads the record's own text of such a key; null for any other key.
+using RecordTextReader = QString (*)(const InvoiceRecord&);
+RecordTextReader RecordColumnReader(const QString& key);

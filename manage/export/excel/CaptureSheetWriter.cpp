@@ -142,9 +142,9 @@ CaptureSheetWriter::ColumnSource CaptureSheetWriter::ResolveSource(const QString
                       : key == u"name"         ? Computed::Name
                                                : Computed::None;
     source.number = IsNumberKey(key);
-    QString unused;
-    source.recordText = GetRecordColumnText(unused, InvoiceRecord(), key);
-    source.own = bothSheets.value(key, sheet == Sheet::Invoices ? invoiceSheet.value(key) : nullptr);
+    source.own = RecordColumnReader(key);
+    if (!source.own)
+        source.own = bothSheets.value(key, sheet == Sheet::Invoices ? invoiceSheet.value(key) : nullptr);
     source.remark = sheet == Sheet::Invoices && (key == u"remarks" || key == u"remark");
     source.detail = sheet == Sheet::Invoices && IsDetailKey(key);
     return source;
@@ -153,14 +153,10 @@ CaptureSheetWriter::ColumnSource CaptureSheetWriter::ResolveSource(const QString
 QString CaptureSheetWriter::RecordColumnText(const ColumnSource& source, const InvoiceRecord& record,
                                              Sheet sheet) const
 {
-    const QString& key = source.key;
-    QString text;
-    if (source.recordText) {
-        GetRecordColumnText(text, record, key);
-        return text;
-    }
     if (source.own)
         return source.own(record);
+    const QString& key = source.key;
+    QString text;
     const bool lineRemark = source.remark && record.invoiceType == 38;
     if (source.remark && !lineRemark)
         return FirstRemark(record);

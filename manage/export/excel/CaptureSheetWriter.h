@@ -1,5 +1,6 @@
 #pragma once
 
+#include "manage/export/ExportFieldText.h"
 #include "manage/export/excel/ExcelSheetWriter.h"
 
 #include <vector>
@@ -20,14 +21,13 @@ protected:
     // from its key once per export; what still depends on the record's type is left to each row.
     enum class Computed { None, Proportion, DeductionTax, Name };
     struct ColumnSource {
-        using Reader = QString (*)(const InvoiceRecord&);
+        using Reader = RecordTextReader;
         QString key;
         Computed computed = Computed::None; // a column each sheet computes its own way
         bool number = false;                // IsNumberKey
-        bool recordText = false;            // one of the record's texts GetRecordColumnText knows
-        Reader own = nullptr;               // another text of the record's own, whatever its type
+        Reader own = nullptr;               // a text of the record's own, whatever its type
         bool remark = false;                // the invoice sheet's first remark, a goods-line cell on type 38
-        bool detail = false;                // a goods-line or flight key: the invoice sheet joins the lines'
+        bool detail = false;                // a goods-line or flight key: the invoice sheet joins its values
     };
     static ColumnSource ResolveSource(const QString& key, Sheet sheet);
 
