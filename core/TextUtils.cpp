@@ -21,15 +21,9 @@ qsizetype IndexOfToken(QStringView text, QStringView token, qsizetype from)
     // A plain walk: the first character is rare but not that rare ("&" begins every "&0_0&"),
     // and a library search per occurrence costs more than looking at each character.
     const QChar first = token.front();
-    for (qsizetype at = from; at + token.size() <= text.size(); ++at) {
-        if (text[at] != first)
-            continue;
-        qsizetype k = 1;
-        while (k < token.size() && text[at + k] == token[k])
-            ++k;
-        if (k == token.size())
+    for (qsizetype at = from; at + token.size() <= text.size(); ++at)
+        if (text[at] == first && TokenAt(text, at, token))
             return at;
-    }
     return -1;
 }
 

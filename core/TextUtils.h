@@ -12,6 +12,17 @@ QStringList SplitString(const QString& delimiter, const QString& text);
 // What QStringView::indexOf(token, from) finds, for the short tokens of flattened detail texts
 // ("&&", "&0_0&") in texts of a few hundred characters, where a plain walk is quicker.
 qsizetype IndexOfToken(QStringView text, QStringView token, qsizetype from = 0);
+// Whether token stands in text at at, compared in place: for such short tokens quicker than a
+// library call.
+inline bool TokenAt(QStringView text, qsizetype at, QStringView token)
+{
+    if (at < 0 || at + token.size() > text.size())
+        return false;
+    for (qsizetype k = 0; k < token.size(); ++k)
+        if (text[at + k] != token[k])
+            return false;
+    return true;
+}
 
 // Removes | / * ? : " \ < > and control characters from a file name (nothing replaces them);
 // a name left as "." or ".." becomes empty, so that it can never lead out of its folder.

@@ -25,7 +25,7 @@ GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text
                     colon = end;
                 else if (next < 0)
                     next = end;
-            } else if (c == u'&' && row.mid(end).startsWith(separator)) {
+            } else if (c == u'&' && TokenAt(row, end, separator)) {
                 break;
             }
         }
@@ -171,7 +171,7 @@ void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSepar
     for (qsizetype i = 0; i < text.size();) {
         const Label* hit = nullptr;
         for (const Label& l : labels)
-            if (text[i] == l.name.front() && text.mid(i).startsWith(l.name)) {
+            if (text[i] == l.name.front() && TokenAt(text, i, l.name)) {
                 hit = &l;
                 break;
             }
