@@ -291,8 +291,19 @@ void CViewExpenseList::RefreshTables()
 
 bool CViewExpenseList::Reload(QList<InvoiceRecord>& shown)
 {
-    shown = m_form.invoices;
-    return CReimburseRequests::GetReim(m_form.bid, m_rows, shown) == 0;
+    struct Fetched {
+        QList<InvoiceRecord> rows, shown;
+    };
+    const int bid = m_form.bid;
+    const auto fetched = AwaitService([bid, start = Fetched{m_rows, m_form.invoices}]() mutable {
+        CReimburseRequests::GetReim(bid, start.rows, start.shown);
+        return start;
+    });
+    if (!fetched)
+        return false;
+    m_rows = fetched->rows;
+    shown = fetched->shown;
+    return true;
 }
 
 void CViewExpenseList::SetStatus(const QString& text, const QColor& colour)
@@ -335,6 +346,8 @@ void CViewExpenseList::AfterListChange(bool selectFirst)
 
 void CViewExpenseList::OnBnClickedDelete()
 {
+    if (m_inRequest)
+        return;
     const QStringList ids = CheckedIds();
     if (ids.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("请勾选需要删除的数据！"), QMessageBox::Ok, QMessageBox::Warning);
@@ -348,19 +361,25 @@ void CViewExpenseList::OnBnClickedDelete()
     if (ShowMessageBox(this, QStringLiteral("确定删除所选数据?"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Warning) != QMessageBox::Ok)
         return;
-    const int code = CReimburseRequests::DeleteReim(ids.join(u','));
-    if (code != 0) {
-        ShowMessageBox(this, GetServerErrorText(code), QMessageBox::Ok, QMessageBox::Critical);
+    const std::optional<int> code =
+        AwaitService([joined = ids.join(u',')] { return CReimburseRequests::DeleteReim(joined); });
+    if (!code)
+        return;
+    if (*code != 0) {
+        ShowMessageBox(this, GetServerErrorText(*code), QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     QList<InvoiceRecord> shown;
-    Reload(shown);
+    if (!Reload(shown))
+        return;
     m_form.invoices = shown;
     AfterListChange(true);
 }
 
 void CViewExpenseList::OnBnClickedReverify()
 {
+    if (m_inRequest)
+        return;
     QList<InvoiceRecord> checked;
     for (int row = 0; row < m_list->GetItemCount() && row < m_form.invoices.size(); ++row)
         if (m_list->GetCheck(row))
@@ -376,16 +395,19 @@ void CViewExpenseList::OnBnClickedReverify()
         return;
     }
     static const QSet<int> verifiable{1, 2, 3, 4, 8, 10, 11, 14, 15};
-    for (const InvoiceRecord& row : checked) {
-        if (!verifiable.contains(row.invoiceType))
-            continue;
-        QString msg;
-        CInputRequests::VerInvoiceReimb(row.collectionType, row.invoiceType, g_CurUser.uid, row.id,
-                                        row.invoiceCode, row.invoiceNumber, row.billingDate, row.totalAmount,
-                                        row.checkCode, QString(), QString(), m_form.bid, msg);
-    }
+    const bool waited = AwaitService([checked, uid = g_CurUser.uid, bid = m_form.bid] {
+        for (const InvoiceRecord& row : checked) {
+            if (!verifiable.contains(row.invoiceType))
+                continue;
+            QString msg;
+            CInputRequests::VerInvoiceReimb(row.collectionType, row.invoiceType, uid, row.id, row.invoiceCode,
+                                            row.invoiceNumber, row.billingDate, row.totalAmount,
+                                            row.checkCode, QString(), QString(), bid, msg);
+        }
+    });
     QList<InvoiceRecord> shown;
-    Reload(shown);
+    if (!waited || !Reload(shown))
+        return;
     m_form.invoices = shown;
     AfterListChange(false);
     ShowMessageBox(this, QStringLiteral("重新审核完成！"));
@@ -394,7 +416,8 @@ void CViewExpenseList::OnBnClickedReverify()
 void CViewExpenseList::ReloadAndShow(int keepRow)
 {
     QList<InvoiceRecord> shown;
-    Reload(shown);
+    if (!Reload(shown))
+        return;
     m_form.invoices = shown;
     ShowBill(m_form, m_rows);
     if (keepRow >= 0 && keepRow < m_list->GetItemCount())
@@ -437,7 +460,7 @@ struct CViewExpenseList::TickReload {
 // so a slow or failing service stalls neither the window nor the timers.
 void CViewExpenseList::StartTickReload(bool settle)
 {
-    if (m_inTick || m_form.bid <= 0)
+    if (m_inTick || m_inRequest || m_form.bid <= 0)
         return;
     m_inTick = true;
     const int bid = m_form.bid;

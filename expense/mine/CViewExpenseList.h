@@ -4,6 +4,7 @@
 #include "expense/mine/IExpenseFormList.h"
 #include "expense/mine/ReimbInputJob.h"
 #include "shell/IManualEntryOwner.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -84,6 +85,8 @@ public:
     void RefreshTick();
     void SettleTick();
     bool TickInFlight() const { return m_inTick; }
+    // A delete, re-check or cell commit is waiting for the service.
+    bool RequestInFlight() const { return m_inRequest; }
 
     const ReimbBillRecord& Form() const { return m_form; }
     const QList<InvoiceRecord>& AllRows() const { return m_rows; }
@@ -116,7 +119,11 @@ private:
     void BuildControls();
     void LayoutControls();
     void FillAllRows();
+    // The form's rows as the service has them (the old ones when it refuses); false when the
+    // view went during the wait.
     bool Reload(QList<InvoiceRecord>& shown);
+    template <typename Work> auto AwaitService(Work work);
+    bool DeferCommit();
     void AfterListChange(bool selectFirst);
     void SelectRow(int row);
     void OnRowSelected(int row);
@@ -131,7 +138,7 @@ private:
     bool CommitAmount(InvoiceRecord& row, const QString& text, bool& capped);
     struct OpenEdit;
     InvoiceRecord EditedRecord(const OpenEdit& edit) const;
-    void UpdateRowOnServer(const InvoiceRecord& row, const QString& amount, const QString& cause,
+    bool UpdateRowOnServer(const InvoiceRecord& row, const QString& amount, const QString& cause,
                            const QString& feeType);
     void ScanFinished();
     static QStringList ConvertForUpload(const QStringList& files, QStringList& names,
@@ -159,8 +166,10 @@ private:
     std::atomic<int> m_busy{0};
     std::atomic<bool> m_scanRunning{false};
     bool m_scannerSession = false;
-    bool m_inTick = false;        // a timer's reload is in flight
-    quint64 m_formGeneration = 0; // counts ShowBill calls: a reload for an earlier one is dropped
+    bool m_inTick = false;             // a timer's reload is in flight
+    bool m_inRequest = false;          // a button's or an edit's request is in flight
+    bool m_commitAfterRequest = false; // an editor lost its focus while a request was in flight
+    quint64 m_formGeneration = 0;      // counts ShowBill calls: a reload for an earlier one is dropped
     int m_bindPasses = 0;
 
     CListCtrlCl* m_list;
@@ -179,3 +188,19 @@ private:
     QTimer* m_timer3;
     CDlgProgress* m_progress = nullptr;
 };
+
+// The view's requests wait off the UI thread, one at a time; an editor that closed meanwhile is
+// committed once the wait is over. Nothing when the view went during the wait.
+template <typename Work> auto CViewExpenseList::AwaitService(Work work)
+{
+    m_inRequest = true;
+    auto result = WaitOffUi(this, std::move(work));
+    if (!result)
+        return result;
+    m_inRequest = false;
+    if (std::exchange(m_commitAfterRequest, false)) {
+        QMetaObject::invokeMethod(this, &CViewExpenseList::CommitCellEdit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &CViewExpenseList::CommitFeeType, Qt::QueuedConnection);
+    }
+    return result;
+}

@@ -106,26 +106,41 @@ InvoiceRecord CViewExpenseList::EditedRecord(const OpenEdit& edit) const
     return edit.record;
 }
 
-void CViewExpenseList::UpdateRowOnServer(const InvoiceRecord& row, const QString& amount,
+// False when the view went during the wait.
+bool CViewExpenseList::UpdateRowOnServer(const InvoiceRecord& row, const QString& amount,
                                          const QString& cause, const QString& feeType)
 {
-    const int code = CReimburseRequests::UpdateReimb(row.id, amount, cause, feeType);
-    if (code != 0) {
-        ShowMessageBox(this, GetServerErrorText(code), QMessageBox::Ok, QMessageBox::Critical);
-        return;
+    const std::optional<int> code = AwaitService([id = row.id, amount, cause, feeType] {
+        return CReimburseRequests::UpdateReimb(id, amount, cause, feeType);
+    });
+    if (!code)
+        return false;
+    if (*code != 0) {
+        ShowMessageBox(this, GetServerErrorText(*code), QMessageBox::Ok, QMessageBox::Critical);
+        return true;
     }
     QList<InvoiceRecord> shown;
-    Reload(shown);
+    if (!Reload(shown))
+        return false;
     for (int index = 0; index < shown.size() && index < m_list->GetItemCount(); ++index)
         if (shown[index].id == row.id)
             FillRow(shown[index], false, index);
     m_form.invoices = shown;
     RefreshTables();
+    return true;
+}
+
+// An editor closing while a request waits is committed after it, in order.
+bool CViewExpenseList::DeferCommit()
+{
+    if (m_inRequest)
+        m_commitAfterRequest = true;
+    return m_inRequest;
 }
 
 void CViewExpenseList::CommitFeeType()
 {
-    if (m_comboFee->isHidden())
+    if (m_comboFee->isHidden() || DeferCommit())
         return;
     m_comboFee->hide();
     if (!m_cellEdit || m_cellEdit->heading != kFeeHeading)
@@ -139,7 +154,7 @@ void CViewExpenseList::CommitFeeType()
 
 void CViewExpenseList::CommitCellEdit()
 {
-    if (m_editCell->isHidden())
+    if (m_editCell->isHidden() || DeferCommit())
         return;
     m_editCell->hide();
     if (!m_cellEdit)
@@ -169,12 +184,14 @@ void CViewExpenseList::CommitCellEdit()
             CReimbBillRequests::SubsidyUpdate update;
             update.invId = QString::number(row.id);
             update.allopatry = WriteTravelLegs(legs);
-            CReimbBillRequests::UpdateSubsidy(edit.bid, update);
+            if (!AwaitService([bid = edit.bid, update] { CReimbBillRequests::UpdateSubsidy(bid, update); }))
+                return;
         }
     } else {
         return;
     }
-    UpdateRowOnServer(row, amount, cause, row.costType);
+    if (!UpdateRowOnServer(row, amount, cause, row.costType))
+        return;
     if (capped)
         SetStatus(QStringLiteral("【实报金额】小于等于【票面金额】，如果超出，以最大值赋值！"),
                   QColor(255, 0, 0));

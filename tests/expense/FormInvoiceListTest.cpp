@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <future>
 
 namespace {
@@ -321,6 +322,57 @@ TEST_F(FormInvoiceListTest, DeleteAndRecheckRefuseWhileAnInputRunsAndRecheckSkip
     list.OnBnClickedDelete();
     EXPECT_EQ(Recorder().Count("/invoicereim/deleteReim"), 1u);
     EXPECT_EQ(list.List()->GetItemCount(), 1);
+}
+
+TEST_F(FormInvoiceListTest, RecheckEditAndDeleteWaitOffTheUiThreadOneAtATime)
+{
+    CViewExpenseList& list = Show("2024-7", 419);
+    Settle();
+    qvtest::MessageBoxRecorder boxes;
+    // press waits on a held answer; meanwhile a posted event runs, during which another press and
+    // a timer tick start no request of their own.
+    const auto whileHeld = [&](const std::string& path, const std::function<void()>& press,
+                               const std::function<void()>& meanwhile) {
+        const size_t before = Recorder().Count(path), reloads = Recorder().Count("/invoicereim/getReim");
+        Standin().Faults().Hold(path);
+        bool ran = false;
+        QTimer::singleShot(0, &list, [&] {
+            ran = true;
+            EXPECT_TRUE(list.RequestInFlight());
+            meanwhile();
+            list.RefreshTick();
+            EXPECT_FALSE(list.TickInFlight());
+            EXPECT_TRUE(Standin().Faults().Release(path));
+        });
+        press();
+        EXPECT_TRUE(ran) << path << ": the UI thread waited for the service";
+        EXPECT_FALSE(list.RequestInFlight());
+        EXPECT_EQ(Recorder().Count(path), before + 1) << path;
+        EXPECT_EQ(Recorder().Count("/invoicereim/getReim"), reloads + 1) << path;
+    };
+
+    list.List()->SetCheck(0, true);
+    list.List()->SetCheck(1, true);
+    const auto recheck = [&] { list.OnBnClickedReverify(); };
+    whileHeld("/invoicereim/verInvoiceReimb", recheck, recheck);
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("重新审核完成！")});
+
+    // An editor closed while the first edit waits is committed after it.
+    const int cause = ColumnOf(list, QStringLiteral("事由"));
+    whileHeld(
+        "/invoicereim/updateReimb",
+        [&] { Edit(list, 1, QStringLiteral("事由"), QStringLiteral("客户晚餐")); },
+        [&] { Edit(list, 0, QStringLiteral("事由"), QStringLiteral("出差")); });
+    EXPECT_EQ(list.List()->GetItemText(1, cause), QStringLiteral("客户晚餐"));
+    Settle();
+    EXPECT_EQ(Recorder().Last("/invoicereim/updateReimb")->Field("cause"), "出差");
+    EXPECT_EQ(list.List()->GetItemText(0, cause), QStringLiteral("出差"));
+
+    list.List()->SetCheck(0, true);
+    const auto remove = [&] { list.OnBnClickedDelete(); };
+    whileHeld("/invoicereim/deleteReim", remove, remove);
+    EXPECT_EQ(list.List()->GetItemCount(), 1);
+    EXPECT_EQ(boxes.Texts().size(), 2); // the question once; no error
 }
 
 TEST_F(FormInvoiceListTest, UploadsGoToTheFirstFormAndTheirRowsLeaveReviewOnRefresh)
