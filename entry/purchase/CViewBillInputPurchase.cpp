@@ -222,7 +222,8 @@ void CViewBillInputPurchase::OnInitialUpdate()
     BuildListColumns();
     m_nPerPage = std::max(1, m_list->GetRowsPerPage());
     QList<InvoiceRecord> records;
-    if (RequestPage(1, m_nPerPage, records) == -1)
+    const std::optional<int> code = RequestPage(1, m_nPerPage, records);
+    if (!code || *code == -1)
         return;
     m_vecPageRecords = records;
     for (int i = 0; i < m_vecPageRecords.size(); ++i)

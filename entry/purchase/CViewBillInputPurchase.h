@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 class CDlgBillInputManualInput;
 class CDlgBillInputModify;
@@ -206,8 +207,12 @@ private:
     };
     PageQuery Query(int page, int length) const;
     static PageAnswer FetchPage(const PageQuery& query);
-    // Asks for page p into records; the counts only on success. The server's code, or -1.
-    int RequestPage(int page, int length, QList<InvoiceRecord>& records);
+    // Fetches a page off the user-interface thread; refresh answers still on their way are
+    // dropped. Nothing when the view went during the wait or another page load is waiting.
+    std::optional<PageAnswer> AwaitPage(const PageQuery& query);
+    // Asks for page p into records; the counts only on success. The server's code, or -1;
+    // nothing as for AwaitPage (the caller then returns at once).
+    std::optional<int> RequestPage(int page, int length, QList<InvoiceRecord>& records);
     void ApplyRefresh(bool firstTimer, const PageAnswer& answer);
     // The preview tabs, once a page came: a failed first load leaves them to the next success.
     void EnsurePreviewPages();
@@ -247,6 +252,7 @@ private:
     // A refresh request of each timer on its way: a tick starts none while one is.
     bool m_bTimer1InFlight = false;
     bool m_bTimer2InFlight = false;
+    bool m_bPageInFlight = false; // a page load waits for the service
     // Counts the page loads, so that a refresh answer overtaken by one is dropped.
     int m_nPageGeneration = 0;
     bool m_bPageArrived = false; // a list request has succeeded once

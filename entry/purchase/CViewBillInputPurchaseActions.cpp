@@ -81,10 +81,12 @@ void CViewBillInputPurchase::OnBnClickedDelete()
     m_vecChecked.clear();
     m_vecPageRecords.clear();
     QList<InvoiceRecord> records;
-    RequestPage(m_nCurPage, m_nPerPage, records);
+    if (!RequestPage(m_nCurPage, m_nPerPage, records))
+        return;
     if (records.isEmpty() && m_nCurPage > 1) {
         --m_nCurPage;
-        RequestPage(m_nCurPage, m_nPerPage, records);
+        if (!RequestPage(m_nCurPage, m_nPerPage, records))
+            return;
     }
     m_vecPageRecords = records;
     RebuildRows();
@@ -106,11 +108,13 @@ void CViewBillInputPurchase::OnBnClickedPutIn()
         return;
     }
     QList<InvoiceRecord> records;
-    RequestPage(m_nCurPage, m_nPerPage, records);
+    if (!RequestPage(m_nCurPage, m_nPerPage, records))
+        return;
     if (m_nCurPage > m_nTotalPages && m_nTotalPages > 0) {
         m_nCurPage = m_nTotalPages;
         records.clear();
-        RequestPage(m_nCurPage, m_nPerPage, records);
+        if (!RequestPage(m_nCurPage, m_nPerPage, records))
+            return;
     }
     m_vecPageRecords = records;
     m_vecChecked.clear();
@@ -138,16 +142,17 @@ void CViewBillInputPurchase::OnBnClickedReAudit()
         CInputRequests::VerInvoicePur(record.collectionType, g_CurUser.uid, record.id, record.invoiceType,
                                       element, message);
     }
-    ++m_nPageGeneration;
-    const PageAnswer answer = FetchPage(Query(m_nCurPage, m_nPerPage));
-    if (answer.code != 0) {
-        ShowMessageBox(this, answer.message, QMessageBox::Ok, QMessageBox::Critical);
+    const std::optional<PageAnswer> answer = AwaitPage(Query(m_nCurPage, m_nPerPage));
+    if (!answer)
+        return;
+    if (answer->code != 0) {
+        ShowMessageBox(this, answer->message, QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     m_bPageArrived = true;
-    m_nTotalRows = answer.total;
-    m_nTotalPages = answer.pages;
-    m_vecPageRecords = answer.records;
+    m_nTotalRows = answer->total;
+    m_nTotalPages = answer->pages;
+    m_vecPageRecords = answer->records;
     m_vecChecked.clear();
     RebuildRows();
     StartRefresh(kJobRefreshMs);

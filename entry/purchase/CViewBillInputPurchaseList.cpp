@@ -93,24 +93,40 @@ CViewBillInputPurchase::PageAnswer CViewBillInputPurchase::FetchPage(const PageQ
     return answer;
 }
 
-int CViewBillInputPurchase::RequestPage(int page, int length, QList<InvoiceRecord>& records)
+std::optional<CViewBillInputPurchase::PageAnswer> CViewBillInputPurchase::AwaitPage(const PageQuery& query)
 {
+    if (m_bPageInFlight)
+        return std::nullopt;
     ++m_nPageGeneration;
-    const PageAnswer answer = FetchPage(Query(page, length));
-    if (answer.code == 0) {
+    m_bPageInFlight = true;
+    std::optional<PageAnswer> answer = WaitOffUi(this, [query] { return FetchPage(query); });
+    if (answer)
+        m_bPageInFlight = false;
+    return answer;
+}
+
+std::optional<int> CViewBillInputPurchase::RequestPage(int page, int length, QList<InvoiceRecord>& records)
+{
+    const std::optional<PageAnswer> answer = AwaitPage(Query(page, length));
+    if (!answer)
+        return std::nullopt;
+    if (answer->code == 0) {
         m_bPageArrived = true;
-        m_nTotalRows = answer.total;
-        m_nTotalPages = answer.pages;
-        records = answer.records;
+        m_nTotalRows = answer->total;
+        m_nTotalPages = answer->pages;
+        records = answer->records;
     }
-    return answer.code;
+    return answer->code;
 }
 
 void CViewBillInputPurchase::LoadPage(int page)
 {
-    m_vecPageRecords.clear();
     QList<InvoiceRecord> records;
-    if (RequestPage(page, m_nPerPage, records) == 0)
+    const std::optional<int> code = RequestPage(page, m_nPerPage, records);
+    if (!code)
+        return;
+    m_vecPageRecords.clear();
+    if (*code == 0)
         m_vecPageRecords = records;
     RebuildRows();
 }
@@ -135,6 +151,8 @@ void CViewBillInputPurchase::EnsurePreviewPages()
 
 void CViewBillInputPurchase::ReloadFirstPage()
 {
+    if (m_bPageInFlight)
+        return;
     m_vecChecked.clear();
     m_nCurPage = 1;
     LoadPage(1);
@@ -328,6 +346,8 @@ void CViewBillInputPurchase::StartRefresh(int milliseconds)
 
 void CViewBillInputPurchase::GoToPage(int page)
 {
+    if (m_bPageInFlight)
+        return;
     m_nCurPage = page;
     LoadPage(page);
     StartRefresh(m_nRefreshPeriod);
@@ -388,7 +408,7 @@ void CViewBillInputPurchase::OnTimer2()
 void CViewBillInputPurchase::RefreshTick(bool firstTimer)
 {
     bool& inFlight = firstTimer ? m_bTimer1InFlight : m_bTimer2InFlight;
-    if (inFlight)
+    if (inFlight || m_bPageInFlight)
         return;
     inFlight = true;
     const int generation = m_nPageGeneration;

@@ -83,6 +83,15 @@ void PurchaseViewTest::Open()
     Settle();
 }
 
+void PurchaseViewTest::OpenPaged(int count, int perPage)
+{
+    AddInvoice("10000001");
+    FillPool(count);
+    Open();
+    view->m_nPerPage = perPage;
+    view->ReloadFirstPage();
+}
+
 void PurchaseViewTest::Settle()
 {
     while (view && view->JobsRunning() > 0)

@@ -21,6 +21,8 @@ protected:
 
     // Builds the view at 1200 x 800 and runs its first update.
     void Open();
+    // Opens the view on a pool of count invoices shown perPage a page, on page 1.
+    void OpenPaged(int count, int perPage);
     // Waits for every worker of the view and delivers what they posted.
     void Settle();
     // A verified purchase invoice in the stand-in (examine state 2); returns its id.

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -167,6 +169,44 @@ TEST_F(PurchaseViewTest, AnAnswerOvertakenByAPageLoadIsDropped)
     EXPECT_EQ(view->m_nCurPage, 2);
     ASSERT_EQ(view->m_vecPageRecords.size(), 2);
     EXPECT_NE(view->m_vecPageRecords[0].id, firstOfPage1);
+}
+
+TEST_F(PurchaseViewTest, PageLoadsWaitOffTheWindowAndStartNoSecondLoadMeanwhile)
+{
+    OpenPaged(4, 2);
+    const int firstOfPage1 = view->m_vecPageRecords[0].id;
+    // press waits on the held list; meanwhile a posted event runs, and neither another page
+    // button nor a refresh tick asks for a page.
+    const auto whileHeld = [&](const std::function<void()>& press) {
+        HeldRoute held(Standin(), "/invoicepur/getPur");
+        bool ran = false;
+        QTimer::singleShot(0, view.get(), [&] {
+            ran = true;
+            while (held.Arrived() == 0)
+                QCoreApplication::processEvents();
+            view->OnBnClickedFirstPage();
+            view->OnTimer1();
+            held.Release();
+        });
+        press();
+        EXPECT_TRUE(ran) << "the window waited for the service";
+        EXPECT_EQ(held.Arrived(), 1);
+    };
+
+    whileHeld([&] { view->OnBnClickedNextPage(); });
+    EXPECT_EQ(view->m_nCurPage, 2);
+    ASSERT_EQ(view->m_vecPageRecords.size(), 2);
+    EXPECT_NE(view->m_vecPageRecords[0].id, firstOfPage1);
+    EXPECT_EQ(Text(view.get(), CViewBillInputPurchase::IDC_PAGE_LABEL), QStringLiteral("共2页  4条"));
+
+    view->List()->SetCheck(0, true);
+    view->UpdateCheckedButtons();
+    const size_t verified = Requests("/invoicepur/verInvoicePur").size();
+    whileHeld([&] { view->OnBnClickedReAudit(); });
+    EXPECT_EQ(Requests("/invoicepur/verInvoicePur").size(), verified + 1);
+    EXPECT_EQ(view->m_nCurPage, 2);
+    EXPECT_EQ(view->List()->GetItemCount(), 2);
+    EXPECT_TRUE(view->m_vecChecked.isEmpty());
 }
 
 TEST_F(PurchaseViewTest, PreviewTabsComeOnceTheServiceIsBackAfterAFailedFirstLoad)
