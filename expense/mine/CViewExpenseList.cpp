@@ -62,11 +62,27 @@ CViewExpenseList::CViewExpenseList(ExpenseSectionPanes* panes, QWidget* parent)
     BuildControls();
     InitList();
     SetButtonsDisabled(true);
-    QString msg;
-    QStringList feeTypes;
-    CReimburseRequests::GetFeeType(g_SystemSetting.invoiceSetups.setId, feeTypes, msg);
-    m_comboFee->addItems(feeTypes);
+    FetchFeeTypes();
     UpdateHeaderCheck();
+}
+
+// The names arrive after the view is built; a fee type typed into an open editor meanwhile stays.
+void CViewExpenseList::FetchFeeTypes()
+{
+    RunOffUi(
+        this,
+        [setId = g_SystemSetting.invoiceSetups.setId] {
+            QString msg;
+            QStringList feeTypes;
+            CReimburseRequests::GetFeeType(setId, feeTypes, msg);
+            return feeTypes;
+        },
+        [this](const QStringList& feeTypes) {
+            const QString typed = m_comboFee->currentText();
+            m_comboFee->addItems(feeTypes);
+            if (!m_comboFee->isHidden())
+                m_comboFee->setEditText(typed);
+        });
 }
 
 CViewExpenseList::~CViewExpenseList() = default;

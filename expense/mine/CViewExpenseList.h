@@ -117,6 +117,7 @@ protected:
 
 private:
     void BuildControls();
+    void FetchFeeTypes();
     void LayoutControls();
     void FillAllRows();
     // The form's rows as the service has them (the old ones when it refuses); false when the

@@ -1,5 +1,6 @@
 #include "ExpenseSectionSupport.h"
 
+#include "cloud/requests/CReimburseRequests.h"
 #include "core/config/SystemSettingInfo.h"
 #include "expense/mine/CViewExpenseList.h"
 #include "expense/mine/CViewExpenseShowTable.h"
@@ -373,6 +374,31 @@ TEST_F(FormInvoiceListTest, RecheckEditAndDeleteWaitOffTheUiThreadOneAtATime)
     whileHeld("/invoicereim/deleteReim", remove, remove);
     EXPECT_EQ(list.List()->GetItemCount(), 1);
     EXPECT_EQ(boxes.Texts().size(), 2); // the question once; no error
+}
+
+TEST_F(FormInvoiceListTest, FeeTypesArriveOffTheUiThreadAndKeepWhatTheEditorHolds)
+{
+    QStringList expected;
+    QString msg;
+    ASSERT_EQ(CReimburseRequests::GetFeeType(g_SystemSetting.invoiceSetups.setId, expected, msg), 0);
+    ASSERT_FALSE(expected.isEmpty());
+    Standin().Faults().Hold("/invoicereim/getFeeType");
+    CViewExpenseList list(nullptr);
+    bool uiRan = false;
+    QTimer::singleShot(0, &list, [&uiRan] { uiRan = true; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(uiRan) << "the view waited for the service";
+    QComboBox* combo = list.FeeTypeCombo();
+    EXPECT_EQ(combo->count(), 0);
+    combo->show(); // an editor opened before the names came
+    combo->setEditText(QStringLiteral("办公费"));
+    ASSERT_TRUE(Standin().Faults().Release("/invoicereim/getFeeType"));
+    WaitForOffUiCalls();
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("办公费"));
 }
 
 TEST_F(FormInvoiceListTest, UploadsGoToTheFirstFormAndTheirRowsLeaveReviewOnRefresh)
