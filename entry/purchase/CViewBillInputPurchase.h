@@ -90,7 +90,8 @@ public:
                                  ManualDialogRunner manual);
 
     void OnInitialUpdate();
-    void ReloadFirstPage();
+    // False when the view went while the page was on its way (the caller returns at once).
+    bool ReloadFirstPage();
     int FillListRow(InvoiceRecord record, bool insert, int row);
     void UpdatePageLabel();
     void UpdateCheckedButtons();
@@ -216,7 +217,8 @@ private:
     void ApplyRefresh(bool firstTimer, const PageAnswer& answer);
     // The preview tabs, once a page came: a failed first load leaves them to the next success.
     void EnsurePreviewPages();
-    void LoadPage(int page);
+    // Shows page; false when the view went during the wait. A load already waiting shows its own.
+    bool LoadPage(int page);
     void RebuildRows();
     void GoToPage(int page);
     void ClearPreview();

@@ -244,7 +244,8 @@ void CViewBillInputPurchase::OnNMDblclkList(int row)
     // The record the editor ended on, found by its id: refreshes while it was open may have
     // moved the rows.
     const int edited = dialog.m_CurRecord.id;
-    LoadPage(m_nCurPage);
+    if (!LoadPage(m_nCurPage))
+        return;
     for (int i = 0; i < m_vecPageRecords.size(); ++i)
         if (m_vecPageRecords[i].id == edited) {
             m_list->SelectItem(i);

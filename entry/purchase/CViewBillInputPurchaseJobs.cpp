@@ -80,7 +80,8 @@ void CViewBillInputPurchase::ClearFiltersAndReload()
 {
     m_strExamineState.clear();
     m_strInputType.clear();
-    ReloadFirstPage();
+    if (!ReloadFirstPage())
+        return;
     ResetFilterCombos();
 }
 
@@ -219,7 +220,8 @@ void CViewBillInputPurchase::SubmitBarcode(const QString& text)
     context.m_nReserved1 = kBarcodeInvoiceType;
     context.m_vecElements = {element};
     StartJob(context);
-    LoadPage(m_nCurPage);
+    if (!LoadPage(m_nCurPage))
+        return;
     StartRefresh(m_nRefreshPeriod);
 }
 
@@ -285,7 +287,8 @@ void CViewBillInputPurchase::OnBnClickedManualInput()
     const int result = ManualRunner() ? ManualRunner()(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;
-    ReloadFirstPage();
+    if (!ReloadFirstPage())
+        return;
     ResetFilterCombos();
 }
 

@@ -119,16 +119,19 @@ std::optional<int> CViewBillInputPurchase::RequestPage(int page, int length, QLi
     return answer->code;
 }
 
-void CViewBillInputPurchase::LoadPage(int page)
+bool CViewBillInputPurchase::LoadPage(int page)
 {
+    if (m_bPageInFlight)
+        return true; // the load on its way shows the page
     QList<InvoiceRecord> records;
     const std::optional<int> code = RequestPage(page, m_nPerPage, records);
     if (!code)
-        return;
+        return false;
     m_vecPageRecords.clear();
     if (*code == 0)
         m_vecPageRecords = records;
     RebuildRows();
+    return true;
 }
 
 void CViewBillInputPurchase::RebuildRows()
@@ -149,13 +152,13 @@ void CViewBillInputPurchase::EnsurePreviewPages()
         CreatePreviewPages();
 }
 
-void CViewBillInputPurchase::ReloadFirstPage()
+bool CViewBillInputPurchase::ReloadFirstPage()
 {
     if (m_bPageInFlight)
-        return;
+        return true;
     m_vecChecked.clear();
     m_nCurPage = 1;
-    LoadPage(1);
+    return LoadPage(1);
 }
 
 void CViewBillInputPurchase::BuildListColumns()
@@ -349,7 +352,8 @@ void CViewBillInputPurchase::GoToPage(int page)
     if (m_bPageInFlight)
         return;
     m_nCurPage = page;
-    LoadPage(page);
+    if (!LoadPage(page))
+        return;
     StartRefresh(m_nRefreshPeriod);
     ClearPreview();
 }
