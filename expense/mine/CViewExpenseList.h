@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class CDlgProgress;
 class CGdipButton;
