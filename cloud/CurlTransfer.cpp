@@ -2,6 +2,7 @@
 
 #include "cloud/CloudEndpoints.h"
 #include "cloud/InternetState.h"
+#include "core/UiThreadReport.h"
 
 #include <QFile>
 #include <QUrl>
@@ -165,6 +166,7 @@ CURLcode CurlTransfer::Perform()
 {
     if (!m_curl)
         return CURLE_FAILED_INIT;
+    ReportTransferStart(m_url);
     m_error[0] = '\0';
     return curl_easy_perform(m_curl);
 }

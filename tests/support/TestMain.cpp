@@ -1,6 +1,7 @@
 // Shared main of every test binary: a private sandbox folder per process, fresh per-user folders
 // per test, and a QApplication on the offscreen platform.
 #include "core/ServerClock.h"
+#include "core/UiThreadReport.h"
 #include "core/config/SystemSettingInfo.h"
 #include "support/ModalWatcher.h"
 #include "support/Sandbox.h"
@@ -59,6 +60,7 @@ private:
     {
         m_language.Restore();
         qvtest::EnterTestFolders();
+        SetUiThreadTransferReporter({});
         SetServerClockCounterForTest(nullptr);
         ResetServerClockForTest();
         g_SystemSetting = SystemSettingInfo();
