@@ -37,9 +37,12 @@ protected:
         CloudEndpoints endpoints = GetCloudEndpoints();
         endpoints.cloudBaseUrl = QString::fromStdString(server->HttpBaseUrl());
         SetCloudEndpoints(endpoints);
+        TakeTimeFromService();
         SetCloudTransferLimits({15000, 15, 30});
         QString msg;
-        EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        Unchecked([&] {
+            EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        });
         // Duplicates are found by the type's code and number fields.
         for (const char* key : {"invoiceCode", "invoiceNumber"}) {
             InvoiceFieldItem field;

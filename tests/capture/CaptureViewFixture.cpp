@@ -1,5 +1,6 @@
 #include "CaptureViewFixture.h"
 
+#include "cloud/CHttpsCommon.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CListCtrlCl.h"
@@ -34,12 +35,21 @@ CaptureViewTest::CaptureViewTest()
     g_SystemSetting.invoiceSetups.openMome = 1;
     g_SystemSetting.invoiceSetups.mome = R"({"memo1":"","memo2":""})";
     PublishSystemSetting();
+    SetServerTimeFetcher(nullptr);
     Store();
 }
 
 CaptureViewTest::~CaptureViewTest()
 {
     view.reset();
+    SetServerTimeFetcher(nullptr);
+}
+
+void CaptureViewTest::TakeTimeFromService()
+{
+    SetServerTimeFetcher([](QString& timeText, qint64& clockMark) {
+        return CHttpsCommon::GetServerTime(timeText, clockMark);
+    });
 }
 
 CViewGetImageScanPro& CaptureViewTest::View()

@@ -342,8 +342,11 @@ protected:
         CloudEndpoints endpoints = GetCloudEndpoints();
         endpoints.cloudBaseUrl = QString::fromStdString(server->HttpBaseUrl());
         SetCloudEndpoints(endpoints);
+        TakeTimeFromService();
         QString msg;
-        ASSERT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        Unchecked([&] {
+            ASSERT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        });
         QString address = QString::fromStdString(server->HttpBaseUrl());
         address.chop(1);
         g_SystemSetting.upLoadSetting = {1, address, "0"};
@@ -366,10 +369,13 @@ protected:
                 throw Killed{};
         });
         View().WorkerState()->checkWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
-        try {
-            View().ThreadCheckFuncPro();
-        } catch (const Killed&) {
-        }
+        // The worker's own thread is this one here.
+        Unchecked([this] {
+            try {
+                View().ThreadCheckFuncPro();
+            } catch (const Killed&) {
+            }
+        });
         CViewGetImageScanPro::SetStoreStepHook({});
         CurlTransfer::SetThreadAbortFlag(nullptr);
         return steps;
