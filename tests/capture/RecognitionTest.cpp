@@ -48,6 +48,19 @@ protected:
         KnowPagedInvoices();
         return {Queue(5, "two-page-invoice-page1.jpg"), Queue(5, "two-page-invoice-page2.jpg")};
     }
+    // Merges pages into a PDF named after the further page, as the export engine names it.
+    static void MergeIntoPdf()
+    {
+        CViewGetImageScanPro::SetPageMerger(
+            [](InvoiceRecord&, PdfEngine&, const QStringList& pages, QStringList& consumed) {
+                const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
+                QFile file(pdf);
+                if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4\n%%EOF\n") <= 0)
+                    return QString();
+                consumed << pages[0] << pages[1];
+                return pdf;
+            });
+    }
     static QStringList Rows()
     {
         return storetest::RawDb().Column(
@@ -259,6 +272,21 @@ TEST_F(RecognitionTest, TheSecondPageOfAnInvoiceMergesIntoTheRowOfTheFirst)
     EXPECT_EQ(first.invoiceType, 83);
 }
 
+TEST_F(RecognitionTest, APageFinishedAtStartUpKeepsTheListAndItsCountInStep)
+{
+    KnowPagedInvoices();
+    MergeIntoPdf();
+    Queue(5, "two-page-invoice-page1.jpg");
+    Recognise();
+    Queue(5, "two-page-invoice-page2.jpg");
+    RestartView(); // the page still waits; the start-up queues it again
+    Recognise();
+    ASSERT_EQ(StoredIds().size(), 1);
+    EXPECT_EQ(ListedIds(), StoredIds());
+    EXPECT_EQ(View().List()->GetItemCount(), 1);
+    EXPECT_EQ(PageLabel().toStdString(), "共1页  共1条");
+}
+
 TEST_F(RecognitionTest, WithoutAMergerEachPageKeepsItsOwnRow)
 {
     const QStringList pages = QueueBothPages();
@@ -357,7 +385,7 @@ protected:
     int RunKilledAt(const QStringList& samples, int kill)
     {
         FreshStandin();
-        ForgetEverything();
+        RestartView();
         storetest::RawDb raw;
         raw.Exec("DELETE FROM T_InvoiceBaseInfo");
         raw.Exec("DELETE FROM T_InvoiceInfo");
@@ -380,18 +408,10 @@ protected:
         CurlTransfer::SetThreadAbortFlag(nullptr);
         return steps;
     }
-    // What a kill loses: the view and the queue. The new view queues the waiting pages again.
-    void ForgetEverything()
-    {
-        view.reset();
-        while (doc.m_queRecognition.ImageCount() > 0)
-            doc.m_queRecognition.PopImage();
-        View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
-    }
     void Restart()
     {
         FreshStandin();
-        ForgetEverything();
+        RestartView();
         Recognise();
     }
     // Every stored row: its invoice number, whether it still waits or was taken for a repeat,
@@ -416,15 +436,7 @@ protected:
 TEST_F(RecognitionKillTest, AKillAtAnyStepThenARestartStoresEveryInvoiceOnceWithItsPicture)
 {
     KnowPagedInvoices();
-    CViewGetImageScanPro::SetPageMerger(
-        [](InvoiceRecord&, PdfEngine&, const QStringList& pages, QStringList& consumed) {
-            const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
-            QFile file(pdf);
-            if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4\n%%EOF\n") <= 0)
-                return QString();
-            consumed << pages[0] << pages[1];
-            return pdf;
-        });
+    MergeIntoPdf();
     const struct {
         QStringList samples;
         std::string stored; // one row per invoice, pushed after it was stored
