@@ -326,6 +326,13 @@ void CViewGetImageScanPro::ListStoredAnswer(const StoredAnswer& stored, const QS
         ShowMergedFile(*this, record);
     else
         ReplacePageRecord(record, record.imgPath, record.pageMerged);
+    if (record.pageNumber != 0) {
+        // The merge replaced a failed page's row: that row leaves the list, the merged one stays.
+        InvoiceRecord shown = record;
+        shown.pageText = QString::number(record.pageNumber);
+        OnUi([this, shown] { RefreshPageAfterCheck(false, shown); });
+        return;
+    }
     OnUi([this, record] { RefreshPageAfterCheck(record.pageMerged, record); });
 }
 

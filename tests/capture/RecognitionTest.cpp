@@ -8,6 +8,7 @@
 #include "cloud/CurlTransfer.h"
 #include "cloud/HttpsCommonGlobals.h"
 #include "cloud/UserInfo.h"
+#include "cloud/requests/CRecognitionRequests.h"
 #include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "shell/controls/CDlgProgress.h"
@@ -287,6 +288,32 @@ TEST_F(RecognitionTest, APageFinishedAtStartUpKeepsTheListAndItsCountInStep)
     EXPECT_EQ(PageLabel().toStdString(), "共1页  共1条");
 }
 
+TEST_F(RecognitionTest, PagesTheServiceSawBeforeStillMergeIntoOneRow)
+{
+    KnowPagedInvoices();
+    MergeIntoPdf();
+    // Another capture of the same invoice reached the service first.
+    Unchecked([] {
+        for (const QString sample : {"two-page-invoice-page1.jpg", "two-page-invoice-page2.jpg"}) {
+            QString message;
+            QList<InvoiceRecord> answers;
+            CRecognitionRequests::AddInvoiceImagePur_Pro(
+                message, g_CurUser.uid, QV_SOURCE_DIR "/standin/seed/samples/" + sample, sample, 5, answers);
+        }
+    });
+    Queue(5, "two-page-invoice-page1.jpg");
+    const QString second = Queue(5, "two-page-invoice-page2.jpg");
+    Recognise();
+    const QString pdf = second.left(second.lastIndexOf('.')) + ".pdf";
+    // The service calls both pages repeats; they still make one invoice of one amount.
+    EXPECT_EQ(Rows(), QStringList({pdf + "|1|1/2&2/2"}));
+    EXPECT_EQ(storetest::RawDb().Column("SELECT amount_tax FROM T_InvoiceBaseInfo"),
+              QStringList({"1272.00"}));
+    EXPECT_EQ(ListedIds(), StoredIds());
+    EXPECT_EQ(View().List()->GetItemCount(), 1);
+    EXPECT_EQ(PageLabel().toStdString(), "共1页  共1条");
+}
+
 TEST_F(RecognitionTest, WithoutAMergerEachPageKeepsItsOwnRow)
 {
     const QStringList pages = QueueBothPages();
@@ -361,8 +388,7 @@ protected:
         CViewGetImageScanPro::SetStoreStepHook({});
         CurlTransfer::SetThreadAbortFlag(nullptr);
     }
-    // A stand-in that has seen none of the pages, receiving the pushes too: it takes a page sent
-    // again for a repeat, which would keep a further page from merging.
+    // A stand-in that has seen none of the pages, receiving the pushes too.
     void FreshStandin()
     {
         server->Stop();
@@ -408,9 +434,9 @@ protected:
         CurlTransfer::SetThreadAbortFlag(nullptr);
         return steps;
     }
+    // The service keeps what it saw: pages sent again come back as its repeats.
     void Restart()
     {
-        FreshStandin();
         RestartView();
         Recognise();
     }
