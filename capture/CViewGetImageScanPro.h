@@ -294,9 +294,9 @@ private:
     void ReloadAfterReview(const InvoiceRecord& shown);
     // The sixteen filter values the review dialog pages with, in the store query's order.
     QStringList ReviewFilterTexts() const;
-    // Stores the reviewed invoice's JSON (after the cross-year rule) and pushes it when push is on.
-    // False when the view went while the push waited.
-    bool StoreReviewedRecord(InvoiceRecord& result);
+    void StoreReviewedRecord(const QString& json, const InvoiceRecord& result, const InvoiceRecord& saved);
+    // Pushes the stored review and records its push state; false when the wait ended early.
+    bool PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id);
 
     // Month tree
     QTreeWidgetItem* AddTreeNode(QTreeWidgetItem* parent, const QString& text, bool first);
