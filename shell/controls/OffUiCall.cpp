@@ -1,8 +1,8 @@
 #include "shell/controls/OffUiCall.h"
 
 #include "cloud/CurlTransfer.h"
-#include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/WaitInputFilter.h"
+#include "shell/controls/WaitingSign.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -26,7 +26,6 @@ namespace {
 
 // Waits are mostly idle threads blocked on a socket: many may run at once.
 constexpr int kMaxWaits = 64;
-constexpr int kWaitingDialogMs = 500;
 
 std::atomic<int> s_pending{0};
 std::atomic<bool> s_shutdown{false};
@@ -89,41 +88,6 @@ QWidget* WindowOf(QObject* owner)
             return widget->window();
     return nullptr;
 }
-
-// The waiting animation over the owner's window, shown once the wait lasts; it takes no input
-// (the filter discards it) and no activation, so the window keeps its focus.
-class WaitingSign {
-public:
-    explicit WaitingSign(QWidget* window) : m_window(window)
-    {
-        m_timer.setSingleShot(true);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Show(); });
-        m_timer.start(kWaitingDialogMs);
-    }
-    ~WaitingSign()
-    {
-        m_timer.stop();
-        if (!m_dialog)
-            return;
-        m_dialog->m_bBusy = 0;
-        m_dialog->done(QDialog::Accepted);
-        delete m_dialog.data();
-    }
-    WaitingSign(const WaitingSign&) = delete;
-    WaitingSign& operator=(const WaitingSign&) = delete;
-
-private:
-    void Show()
-    {
-        m_dialog = new CDlgWaitingImg(m_window);
-        m_dialog->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_dialog->show();
-    }
-
-    QPointer<QWidget> m_window;
-    QPointer<CDlgWaitingImg> m_dialog;
-    QTimer m_timer;
-};
 
 void Finish(const std::shared_ptr<WaitState>& state)
 {
@@ -214,7 +178,7 @@ bool Wait(QObject* owner, const std::shared_ptr<WaitState>& state)
         QEventLoop loop;
         state->loop = &loop;
         {
-            WaitingSign sign(WindowOf(owner));
+            WaitingSign sign(WindowOf(owner), WaitingSign::kAfterHalfASecond);
             if (!state->done)
                 loop.exec();
         }
