@@ -9,8 +9,10 @@
 #include "shell/controls/CGdipButton.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaneTestConfig.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QMenu>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -180,6 +182,22 @@ TEST_F(ToolBar, ImportNeverSwitchesTheSection)
     EXPECT_EQ(host.capture.added, 1);
     EXPECT_EQ(host.capture.mode, ICaptureSection::kInputFileImport);
     EXPECT_EQ(host.inputKind, 5);
+}
+
+TEST_F(ToolBar, ImportsSessionCheckKeepsTheWindowRunningBeforeTheFileDialog)
+{
+    qvtest::FailUiThreadTransfers uiThreadCheck;
+    Standin().Faults().Hold("/major/checkLogin");
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        ranMeanwhile = true;
+        EXPECT_EQ(host.capture.added, 0); // the file dialog waits for the answer
+        EXPECT_TRUE(Standin().Faults().Release("/major/checkLogin"));
+    });
+    toolbar->OnBnClickedImport();
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_EQ(host.capture.added, 1);
+    EXPECT_EQ(host.capture.mode, ICaptureSection::kInputFileImport);
 }
 
 TEST_F(ToolBar, ForcedLogoutAtTheSessionProbeShowsTheNoticeAndRestarts)
