@@ -10,10 +10,12 @@
 #include "cloud/UserInfo.h"
 #include "cloud/requests/CRecognitionRequests.h"
 #include "core/Folders.h"
+#include "core/ScopeExit.h"
 #include "core/ServerClock.h"
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/paths/StandinInvoiceStore.h"
+#include "store/StoreWriteLock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,6 +24,7 @@
 #include <QImage>
 #include <QTimer>
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -261,7 +264,12 @@ TEST_F(RecognitionTest, TheSecondPageOfAnInvoiceMergesIntoTheRowOfTheFirst)
     const QStringList pages = QueueBothPages();
     Recognise();
     const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
-    EXPECT_EQ(merged, QStringList({pages[0], pages[1], "-1", "2"}));
+    // The further page reaches the merger as a copy in the scratch folder.
+    ASSERT_EQ(merged.size(), 4);
+    EXPECT_EQ(merged[0], pages[0]);
+    EXPECT_EQ(QFileInfo(merged[1]).fileName(), QFileInfo(pages[1]).fileName());
+    EXPECT_TRUE(merged[1].startsWith(GetTempWorkDir())) << merged[1].toStdString();
+    EXPECT_EQ(merged.mid(2), QStringList({"-1", "2"}));
     EXPECT_EQ(Rows(), QStringList({pdf + "|2|1/2&2/2"}));
     // The list keeps the first page's row, now showing the merged file, and counts one invoice.
     EXPECT_EQ(PageLabel(), "共1页  共1条");
@@ -294,11 +302,13 @@ TEST_F(RecognitionTest, PagesTheServiceSawBeforeStillMergeIntoOneRow)
     MergeIntoPdf();
     // Another capture of the same invoice reached the service first.
     Unchecked([] {
+        const QString folder = qvtest::MakeTempFolder("elsewhere");
         for (const QString sample : {"two-page-invoice-page1.jpg", "two-page-invoice-page2.jpg"}) {
+            QFile::copy(QV_SOURCE_DIR "/standin/seed/samples/" + sample, folder + '/' + sample);
             QString message;
             QList<InvoiceRecord> answers;
-            CRecognitionRequests::AddInvoiceImagePur_Pro(
-                message, g_CurUser.uid, QV_SOURCE_DIR "/standin/seed/samples/" + sample, sample, 5, answers);
+            CRecognitionRequests::AddInvoiceImagePur_Pro(message, g_CurUser.uid, folder + '/' + sample,
+                                                         sample, 5, answers);
         }
     });
     Queue(5, "two-page-invoice-page1.jpg");
@@ -312,6 +322,78 @@ TEST_F(RecognitionTest, PagesTheServiceSawBeforeStillMergeIntoOneRow)
     EXPECT_EQ(ListedIds(), StoredIds());
     EXPECT_EQ(View().List()->GetItemCount(), 1);
     EXPECT_EQ(PageLabel().toStdString(), "共1页  共1条");
+}
+
+TEST_F(RecognitionTest, AMemoIsStoredWhileAMergeRuns)
+{
+    KnowPagedInvoices();
+    std::promise<void> merging, go;
+    std::shared_future<void> released = go.get_future().share();
+    CViewGetImageScanPro::SetPageMerger(
+        [&merging, released](InvoiceRecord&, PdfEngine&, const QStringList& pages, QStringList&) {
+            merging.set_value();
+            released.wait();
+            const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
+            QFile file(pdf);
+            return file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n%%EOF\n") > 0 ? pdf : QString();
+        });
+    Queue(5, "two-page-invoice-page1.jpg");
+    Recognise();
+    const int first = StoredIds().value(0);
+    Queue(5, "two-page-invoice-page2.jpg");
+    View().OnTimer();
+    merging.get_future().wait();
+    {
+        ScopeExit release{[&go] { go.set_value(); }};
+        // The merge holds neither the store's write lock nor a transaction of the file.
+        std::unique_lock<std::recursive_mutex> lock(g_StoreWriteLock, std::try_to_lock);
+        ASSERT_TRUE(lock.owns_lock());
+        lock.unlock();
+        EXPECT_EQ(Store().UpdateMomeInfo(R"({"memo1":"差旅"})", first), 0);
+    }
+    Recognise();
+    EXPECT_EQ(storetest::RawDb()
+                  .Column("SELECT mergepage || '|' || MomeInfo FROM T_InvoiceBaseInfo")
+                  .join(',')
+                  .toStdString(),
+              R"(1/2&2/2|{"memo1":"差旅"})");
+}
+
+TEST_F(RecognitionTest, AWorkerTheClosingViewLeftBehindEndsAfterItsCommitWithoutTheView)
+{
+    Queue(5, "vat-special.jpg");
+    std::promise<void> writing, go;
+    std::shared_future<void> released = go.get_future().share();
+    std::mutex stepsLock;
+    QStringList steps;
+    CViewGetImageScanPro::SetStoreStepHook([&](const char* step) {
+        {
+            const std::lock_guard guard(stepsLock);
+            steps << step;
+        }
+        if (QByteArray(step) == "invoice written") {
+            writing.set_value();
+            released.wait(); // inside the page's transaction
+        }
+    });
+    ScopeExit unhook{[] { CViewGetImageScanPro::SetStoreStepHook({}); }};
+    View().SetRecognitionCloseWaitMs(0);
+    View().SetWorkerCloseWaitMs(0);
+    View().OnTimer();
+    writing.get_future().wait();
+    const std::shared_ptr<CaptureWorkerState> state = View().WorkerState();
+    view.reset(); // the close wait is over while the worker writes
+    ASSERT_TRUE(state->checkWorker.Running());
+    go.set_value();
+    const QDeadlineTimer bound(60000);
+    while (state->checkWorker.Running() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(state->checkWorker.Running());
+    // Committed, then ended: no push, no list, no view.
+    EXPECT_EQ(storetest::RawDb().Value("SELECT examine_state FROM T_InvoiceBaseInfo").toInt(), 2);
+    const std::lock_guard guard(stepsLock);
+    EXPECT_EQ(steps, QStringList({"recognised", "invoice written", "page committed"}));
+    EXPECT_EQ(state->checkRunning.load(), 0);
 }
 
 TEST_F(RecognitionTest, WithoutAMergerEachPageKeepsItsOwnRow)
