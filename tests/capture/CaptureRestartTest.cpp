@@ -4,6 +4,7 @@
 #include "core/widgets/FileDialogs.h"
 #include "shell/controls/CListCtrlCl.h"
 
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -75,4 +76,22 @@ TEST_F(CaptureRestartTest, PagesImportedDuringAnOutageAreListedAsFailuresAfterAR
         EXPECT_EQ(ListedIds(), StoredIds()) << node->text(0).toStdString();
         EXPECT_EQ(PageLabel().toStdString(), "共1页  共5条") << node->text(0).toStdString();
     }
+}
+
+TEST_F(CaptureRestartTest, StartUpWaitsForTheServicesClockWithTheWindowRunning)
+{
+    AddRows(1); // captured today
+    view.reset();
+    ResetServerClockForTest();
+    server->Faults().Hold("/common/getTime");
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        ranMeanwhile = true;
+        EXPECT_TRUE(server->Faults().Release("/common/getTime"));
+    });
+    View();
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_EQ(server->Recorder().Count("/common/getTime"), 2u); // at sign-in's start and now
+    const CaptureFilter& filter = View().m_filter;
+    EXPECT_EQ((filter.year + filter.month + filter.day).toStdString(), FormatServerTime(4).toStdString());
 }
