@@ -335,7 +335,8 @@ void CViewGetImageScanPro::OnInitialUpdate()
     RunDataVersionMigration();
 
     InitImageList();
-    LoadMonthNodes();
+    if (LoadMonthNodes() != 0)
+        return;
     FillMonthTree();
     FillStateCombos();
     LoadButtonImages();

@@ -145,6 +145,7 @@ public:
     void SetTickSource(std::function<qint64()> source) { m_tickSource = std::move(source); }
 
     // ---- month tree ----
+    // -1 when the view went or is closing while the store was read.
     int LoadMonthNodes();
     void FillMonthTree();
     // Makes sure today's month and day nodes exist and selects today's day.

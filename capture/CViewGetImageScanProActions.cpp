@@ -104,7 +104,8 @@ void CViewGetImageScanPro::ReloadAfterDelete(const QString& lastFolder)
         }
         m_treeMonth->setFocus();
     } else {
-        LoadMonthNodes();
+        if (LoadMonthNodes() != 0)
+            return; // the view went meanwhile
         FillMonthTree();
     }
     m_checkSelectAll->setChecked(false);
