@@ -93,6 +93,24 @@ TEST_F(RecognitionTest, QueuedPagesGoUpInOrderAndTheTickStopsTheTimer)
         0);
 }
 
+TEST_F(RecognitionTest, TheWindowRunsWhileAnUploadWaitsAndTheRowLandsAfterIt)
+{
+    Queue(5, "vat-special.jpg");
+    server->Faults().Hold("/major/invoicePur");
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        ranMeanwhile = true;
+        EXPECT_TRUE(View().IsCheckThreadRunning());
+        EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("审核状态")).toStdString(), "审核中...");
+        EXPECT_TRUE(server->Faults().Release("/major/invoicePur"));
+    });
+    Recognise();
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("审核状态")).toStdString(), "审核成功");
+    EXPECT_EQ(storetest::RawDb().Value("SELECT invoice_number FROM T_InvoiceBaseInfo").toString(),
+              "00461218");
+}
+
 TEST_F(RecognitionTest, AnEntryOfAnotherKindGoesUpOnceAsAnImport)
 {
     Queue(6); // a mobile capture, as the reload queues stored rows by their input way
