@@ -5,17 +5,22 @@
 #include "shell/CMainFrame.h"
 #include "shell/CQuorvaneApp.h"
 #include "shell/WindowMessages.h"
+#include "shell/account/SessionCheck.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/update/UpdateClient.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 
 #include "QvTreePaths.h"
@@ -36,6 +41,7 @@ struct StartupFixture : ::testing::Test {
     QString programDir = qvtest::MakeTempFolder(QStringLiteral("program"));
     qvtest::ProgramDirGuard guard{programDir};
     int signIns = 0;
+    qvtest::FailUiThreadTransfers uiThreadTransfers;
 
     StartupFixture()
     {
@@ -47,6 +53,7 @@ struct StartupFixture : ::testing::Test {
     {
         CQuorvaneApp::SetSignInRunner({});
         CQuorvaneApp::SetRestartLauncher({});
+        offui::ResetShutdownForTest(); // the next test's program starts afresh
     }
 
     // Runs action on the main frame once the start-up has made it: dialogs of the start-up (the
@@ -149,4 +156,36 @@ TEST_F(StartupFixture, NewerOptionalUpdateLetsTheStartUpGoOn)
     EXPECT_TRUE(boxes.Texts().isEmpty());
     EXPECT_EQ(signIns, 1);
     EXPECT_EQ(standin.update.downloads, 0);
+}
+
+// Closing while the service holds its answer: the close is kept, the transfer in flight aborted,
+// and the normal shut-down with its sign-out runs once the wait has ended.
+TEST_F(StartupFixture, ClosingDuringAHeldAnswerShutsDownOnceTheTransferIsAborted)
+{
+    StandinFixture standin;
+    qvtest::MessageBoxRecorder boxes;
+    StandinFaults& faults = standin.Server().Faults();
+    faults.Hold("/major/checkLogin");
+    bool closedDuringTheWait = false;
+    WhenFrameIsUp([&](CMainFrame& frame) {
+        QTimer::singleShot(0, &frame, [&] {
+            if (!faults.AwaitHeld("/major/checkLogin"))
+                return;        // the import did not probe the session: the test fails below
+            QCloseEvent close; // the window system's close box
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(&frame, &close);
+            closedDuringTheWait = true;
+        });
+        // A screen's action probes the session first (导入 does); its answer is held.
+        EXPECT_FALSE(ProbeSession(&frame));
+    });
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    faults.Release("/major/checkLogin", 0);
+    EXPECT_TRUE(closedDuringTheWait);
+    StandinRecorder& recorder = standin.Server().Recorder();
+    EXPECT_EQ(recorder.Count("/major/checkLogin"), 1u);
+    EXPECT_EQ(recorder.Count("/users/logout"), 1u); // the sign-out of the normal shut-down
+    EXPECT_TRUE(LogText().endsWith(QStringLiteral(" ExitInstance\r\n")));
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'|').toStdString(); // no failure shown
 }
