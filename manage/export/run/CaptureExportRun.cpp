@@ -61,9 +61,10 @@ Outcome ExportFiles(ICaptureExportHost& host, const CCDlgBillManageExportDoc& di
             it = read->insert(ids, host.AttachmentPaths(ids));
         return *it;
     };
-    return ExportDialogJob::Run(worker, job, host.HostWindow()).outcome == FileExportOutcome::Finished
-               ? Outcome::Finished
-               : Outcome::Stopped;
+    // A run that reached its end shows the totals even when it missed files: their box named them.
+    return ExportDialogJob::Run(worker, job, host.HostWindow()).outcome == FileExportOutcome::Stopped
+               ? Outcome::Stopped
+               : Outcome::Finished;
 }
 
 Outcome RunDialog(ICaptureExportHost& host, const QList<InvoiceRecord>& records,
