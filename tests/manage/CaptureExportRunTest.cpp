@@ -10,6 +10,7 @@
 #include "shell/controls/CDlgCopyFile.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -111,6 +112,7 @@ protected:
     }
     void TearDown() override { ResetExportSettings(); }
 
+    const qvtest::FailUiThreadTransfers m_uiThreadCheck;
     FakeHost host;
 };
 
