@@ -161,10 +161,12 @@ void CViewBillManage::OnInitialUpdate()
     InitListColumns();
     InitFilterCombos();
     m_strPageSize = QString::number(m_list->GetRowsPerPage());
-    QueryPage(QString(), QString());
+    if (!QueryPage(QString(), QString()))
+        return;
     FillList();
     UpdatePageInfo();
-    ReloadTimeNodes();
+    if (!ReloadTimeNodes())
+        return;
     for (CDateTimeCtrlEX* picker : {m_dateFrom, m_dateTo}) {
         picker->SetFormat(QStringLiteral("yyyy-MM-dd"));
         picker->SetNoDate();
