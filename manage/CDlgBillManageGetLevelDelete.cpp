@@ -64,6 +64,7 @@ CDlgBillManageGetLevelDelete::CDlgBillManageGetLevelDelete(QWidget* parent)
     connect(m_pGetCode, &QPushButton::clicked, this, &CDlgBillManageGetLevelDelete::OnBnClickedGetCode);
     connect(confirm, &QPushButton::clicked, this, &CDlgBillManageGetLevelDelete::OnBnClickedConfirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    offui::MarkAsCloseControl(cancel); // pressed while a request waits, it ends the dialog after it
 }
 
 void CDlgBillManageGetLevelDelete::SetMobileChange(QString oldMobile, QString newMobile)

@@ -120,6 +120,7 @@ CCDlgBillManageExportField::CCDlgBillManageExportField(QWidget* parent)
 
     connect(save, &QPushButton::clicked, this, &CCDlgBillManageExportField::OnBnClickedOk);
     connect(cancel, &QPushButton::clicked, this, &CCDlgBillManageExportField::OnBnClickedCancel);
+    offui::MarkAsCloseControl(cancel); // pressed while a save waits, it cancels after it
     connect(findChild<QPushButton*>(QString::number(kIdAdd)), &QPushButton::clicked, this,
             &CCDlgBillManageExportField::OnBnClickedAdd);
     connect(findChild<QPushButton*>(QString::number(kIdRemove)), &QPushButton::clicked, this,

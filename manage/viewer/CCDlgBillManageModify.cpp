@@ -134,6 +134,7 @@ void CCDlgBillManageModify::CreateControls()
     connect(m_btnNext, &QAbstractButton::clicked, this, &CCDlgBillManageModify::OnBnClickedNext);
     connect(m_btnPrint, &QAbstractButton::clicked, this, &CCDlgBillManageModify::OnBnClickedPrint);
     connect(m_btnClose, &QAbstractButton::clicked, this, &QDialog::reject);
+    offui::MarkAsCloseControl(m_btnClose); // pressed while a picture comes, it closes after the wait
 }
 
 void CCDlgBillManageModify::showEvent(QShowEvent* event)

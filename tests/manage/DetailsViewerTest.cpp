@@ -189,6 +189,15 @@ TEST_F(DetailsViewerTest, LoadsTurnsAndMovesWaitOffTheUiThread)
         [&] { EXPECT_EQ(dialog.m_record.id, 1); }));
     EXPECT_EQ(dialog.m_record.id, 2);
     EXPECT_GT(dialog.ImagePage()->View().Image().GetHeight(), dialog.ImagePage()->View().Image().GetWidth());
+
+    // 关闭 pressed while the previous invoice comes abandons the move and closes the viewer after it.
+    qvtest::RunWhileHeld(
+        Standin(), "/download/downloadImg", [&] { dialog.OnBnClickedPrevious(); },
+        [&] { QTest::mouseClick(Button(dialog, Dlg::kIdClose), Qt::LeftButton); });
+    EXPECT_EQ(dialog.m_record.id, 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(DetailsViewerTest, AnEmptyListDisablesPaging)
