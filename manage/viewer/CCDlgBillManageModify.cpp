@@ -159,6 +159,7 @@ void CCDlgBillManageModify::OnInitDialog()
         m_tab->addTab(kOriginalTab);
         m_tab->addTab(kVirtualTab);
     }
+    LayoutControls(); // the tabs have their height now: the pages end above them
     // The rest waits for the service: it runs once the window shows.
     QMetaObject::invokeMethod(this, &CCDlgBillManageModify::LoadShownRecord, Qt::QueuedConnection);
 }

@@ -75,6 +75,9 @@ TEST_F(DetailsViewerTest, BuildsTheVoucherAndAttachmentTabs)
     dialog.m_vecRecords = {dialog.m_record};
     Open(dialog);
     EXPECT_EQ(TabTexts(dialog), (QStringList{"原始图片", "虚拟图片", "查验凭证", "附件1", "附件2", "附件3"}));
+    // The tabs show from the start, below the pages.
+    EXPECT_GE(dialog.Tabs()->height(), dialog.Tabs()->sizeHint().height());
+    EXPECT_LE(dialog.findChild<QWidget*>("pageArea")->geometry().bottom(), dialog.Tabs()->y());
     EXPECT_EQ(Recorder().Count("/invoicepur/selAnnex"), 3u);
     EXPECT_EQ(dialog.Tabs()->currentIndex(), 0);
     EXPECT_TRUE(dialog.ImagePage()->View().HasImage());
