@@ -281,6 +281,9 @@ void CViewBillManage::OnTvnSelchangedTree()
     QTreeWidgetItem* item = m_tree->currentItem();
     if (m_bTreeBuilding || !item)
         return; // the tree's own rebuild chooses without asking
+    // A click makes the item current before it selects it: select it now, so that the choice shows
+    // while its page comes.
+    m_tree->setCurrentItem(item);
     for (QString* value :
          {&m_strInvoiceType, &m_strInputer, &m_strPurpose, &m_strInputWay, &m_strAmountFrom,
           &m_strInvoiceCode, &m_strInvoiceNumber, &m_strSalesName, &m_strPurchaserName, &m_strCommodityName})

@@ -466,12 +466,19 @@ TEST_F(BillManageViewTest, ListActionsWaitOffTheUiThreadOneQueryAtATime)
          2, 21},
         {"details viewer closed", [&] { view.OnNMDblclkList(0); }, 2, 21},
         {"查询", [&] { view.OnBnClickedQuery(); }, 1, 1},
-        {"month tree", [&] { view.Tree()->setCurrentItem(july); }, 1, 1},
+        {"month tree",
+         [&] {
+             QTreeWidget* tree = view.Tree();
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(july).center());
+         },
+         1, 1},
         {"重置", [&] { view.OnBnClickedReset(); }, 1, 1},
     };
     for (const auto& c : cases) {
         const size_t before = Recorder().Count("/invoices/getInvoices");
         const bool live = qvtest::RunWhileHeld(Standin(), "/invoices/getInvoices", c.press, [&] {
+            // The node chosen shows as chosen while its page comes.
+            EXPECT_TRUE(view.Tree()->currentItem()->isSelected()) << c.action;
             // What a timer or posted event would start meanwhile starts no second query.
             view.OnBnClickedNextPage();
             view.OnBnClickedQuery();
