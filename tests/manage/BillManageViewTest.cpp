@@ -13,6 +13,7 @@
 #include "manage/export/CCDlgBillManageExportDoc.h"
 #include "manage/export/run/CaptureExportFilter.h"
 #include "manage/viewer/CCDlgBillManageModify.h"
+#include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/print/PrinterSeam.h"
@@ -423,6 +424,8 @@ TEST_F(BillManageViewTest, OpeningShowsTheFirstPageWhileTheMonthsAreOnTheirWay)
         [&] {
             EXPECT_EQ(view.List()->GetItemCount(), 0);
             EXPECT_EQ(Recorder().Count("/invoices/getSysTimeNode"), 0u);
+            for (const char* picker : {"1236", "1299"}) // no date filter shows meanwhile
+                EXPECT_FALSE(view.findChild<CDateTimeCtrlEX*>(picker)->HasDate()) << picker;
         }))
         << "the window's thread waited for the first page";
     ScriptedView again;
