@@ -4,6 +4,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "expense/mine/CViewExpenseList.h"
 #include "expense/mine/CViewExpenseShowTable.h"
+#include "expense/mine/CViewExpenseTree.h"
 #include "expense/mine/ListWorkers.h"
 #include "expense/mine/ReimbListHooks.h"
 #include "expense/mine/ReimbListRows.h"
@@ -186,6 +187,20 @@ protected:
     {
         (list.*tick)();
         WaitForOffUiCalls();
+    }
+    // Adds an invoice as the barcode gun does and waits for the service to take it.
+    void AddByBarcode(CViewExpenseList& list, const QString& qr)
+    {
+        ReimbInputJob job;
+        job.kind = 2;
+        job.invoiceType = 10;
+        job.bid = list.Form().bid;
+        job.uid = g_CurUser.uid;
+        job.elements.resize(1);
+        ASSERT_TRUE(ParseInvoiceQr(qr, job.elements[0]));
+        list.StartJob(job);
+        Settle();
+        list.RefreshTimer()->stop(); // the ticks are driven by hand
     }
 };
 
@@ -378,9 +393,13 @@ TEST_F(FormInvoiceListTest, RecheckEditAndDeleteWaitOffTheUiThreadOneAtATime)
 
 TEST_F(FormInvoiceListTest, FeeTypesArriveOffTheUiThreadAndKeepWhatTheEditorHolds)
 {
-    QStringList expected;
-    QString msg;
-    ASSERT_EQ(CReimburseRequests::GetFeeType(g_SystemSetting.invoiceSetups.setId, expected, msg), 0);
+    const QStringList expected =
+        std::async(std::launch::async, [] {
+            QStringList names;
+            QString msg;
+            CReimburseRequests::GetFeeType(g_SystemSetting.invoiceSetups.setId, names, msg);
+            return names;
+        }).get();
     ASSERT_FALSE(expected.isEmpty());
     Standin().Faults().Hold("/invoicereim/getFeeType");
     CViewExpenseList list(nullptr);
@@ -425,7 +444,9 @@ TEST_F(FormInvoiceListTest, UploadsGoToTheFirstFormAndTheirRowsLeaveReviewOnRefr
     QTimer::singleShot(0, [&uiRan] { uiRan = true; });
     QCoreApplication::processEvents();
     EXPECT_TRUE(uiRan);
-    SelectForm("2024-7", 419); // another form selected while the files are converted
+    // Another form selected while the files are converted.
+    Tree().MainTree()->setCurrentItem(FormItem("2024-7", 419));
+    EXPECT_EQ(List().Form().bid, 419);
     EXPECT_EQ(Recorder().Count("/invoicereim/inputInvoiceReimb"), 0u);
     release.set_value();
     Settle();
@@ -517,6 +538,21 @@ TEST_F(FormInvoiceListTest, ARideHailingInvoiceIsBoundToItsTripReceiptOnce)
     EXPECT_EQ(list.List()->GetItemText(1, 1), QStringLiteral("☄"));
     EXPECT_EQ(Recorder().Count("/invoicereim/updAnnex"), 1u);
     EXPECT_FALSE(list.SettleTimer()->isActive());
+}
+
+TEST_F(FormInvoiceListTest, AnAddedInvoiceSettlesWhileTheWindowKeepsRunning)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    AddByBarcode(list, QStringLiteral("01,10,031001900111,55550001,88.00,20240703,12345678901234567890,x"));
+    // Every reload while it is checked: the rows, then the companies of the form drawn again.
+    const int state = ColumnOf(list, QStringLiteral("审核状态"));
+    for (const char* shown : {"审核中...", "审核成功"}) {
+        ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getReim", "/users/getOrganizations"},
+                                  [&] { list.RefreshTick(); });
+        ASSERT_EQ(list.List()->GetItemCount(), 3);
+        EXPECT_EQ(list.List()->GetItemText(2, state), QString::fromUtf8(shown));
+        EXPECT_EQ(Area().Panes().tables->Rows().size(), 3);
+    }
 }
 
 } // namespace
