@@ -38,9 +38,17 @@
 
 namespace {
 
-bool SameRow(const InvoiceRecord& a, const InvoiceRecord& b)
+bool SameRow(const InvoiceRecord* a, const InvoiceRecord& b)
 {
-    return a.id == b.id && a.examineState == b.examineState;
+    return a && a->id == b.id && a->examineState == b.examineState;
+}
+
+const InvoiceRecord* FindById(const QList<InvoiceRecord>& records, qint64 id)
+{
+    for (const InvoiceRecord& record : records)
+        if (record.id == id)
+            return &record;
+    return nullptr;
 }
 
 } // namespace
@@ -272,11 +280,45 @@ void CViewExpenseList::ClearImagePage()
         m_panes->tables->ImagePage()->LoadImage(QString());
 }
 
+qint64 CViewExpenseList::RowId(int row) const
+{
+    return m_list->GetItemData(row);
+}
+
+const InvoiceRecord* CViewExpenseList::RecordOfRow(int row) const
+{
+    return row >= 0 && row < m_list->GetItemCount() ? FindById(m_form.invoices, RowId(row)) : nullptr;
+}
+
+void CViewExpenseList::LandRows(const QList<InvoiceRecord>& shown, bool refillAll, qint64 alsoRefillId)
+{
+    QSet<qint64> ticked;
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        if (m_list->GetCheck(row))
+            ticked.insert(RowId(row));
+    while (m_list->GetItemCount() > shown.size())
+        m_list->DeleteItem(m_list->GetItemCount() - 1);
+    for (int row = 0; row < shown.size(); ++row) {
+        const InvoiceRecord& record = shown[row];
+        if (row >= m_list->GetItemCount())
+            FillRow(record, true, row);
+        else if (refillAll || RowId(row) != record.id || record.id == alsoRefillId ||
+                 !SameRow(FindById(m_form.invoices, record.id), record))
+            FillRow(record, false, row);
+        // A tick stays with its record, wherever the record now stands.
+        const bool tick = ticked.contains(record.id);
+        if ((m_list->GetCheck(row) != 0) != tick)
+            m_list->SetCheck(row, tick);
+    }
+    m_form.invoices = shown;
+}
+
 void CViewExpenseList::OnRowSelected(int row)
 {
-    if (row < 0 || row >= m_form.invoices.size())
+    const InvoiceRecord* record = RecordOfRow(row);
+    if (!record)
         return;
-    m_current = m_form.invoices[row];
+    m_current = *record;
     const quint64 sequence = ++m_downloadSequence;
     const QString cloudName = m_current.imgPath;
     const int angle = m_current.angle;
@@ -331,9 +373,9 @@ void CViewExpenseList::SetStatus(const QString& text, const QColor& colour)
 QStringList CViewExpenseList::CheckedIds() const
 {
     QStringList ids;
-    for (int row = 0; row < m_list->GetItemCount() && row < m_form.invoices.size(); ++row)
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
         if (m_list->GetCheck(row))
-            ids << QString::number(m_form.invoices[row].id);
+            ids << QString::number(RowId(row));
     return ids;
 }
 
@@ -397,9 +439,9 @@ void CViewExpenseList::OnBnClickedReverify()
     if (m_inRequest)
         return;
     QList<InvoiceRecord> checked;
-    for (int row = 0; row < m_list->GetItemCount() && row < m_form.invoices.size(); ++row)
-        if (m_list->GetCheck(row))
-            checked << m_form.invoices[row];
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        if (const InvoiceRecord* record = RecordOfRow(row); record && m_list->GetCheck(row))
+            checked << *record;
     if (checked.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("请勾选需要重新审核的数据！"), QMessageBox::Ok,
                        QMessageBox::Warning);
@@ -429,33 +471,35 @@ void CViewExpenseList::OnBnClickedReverify()
     ShowMessageBox(this, QStringLiteral("重新审核完成！"));
 }
 
-void CViewExpenseList::ReloadAndShow(int keepRow)
+void CViewExpenseList::ReloadAndShow(qint64 keepId)
 {
     QList<InvoiceRecord> shown;
     if (!Reload(shown))
         return;
     m_form.invoices = shown;
     ShowBill(m_form, m_rows);
-    if (keepRow >= 0 && keepRow < m_list->GetItemCount())
-        SelectRow(keepRow);
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        if (RowId(row) == keepId)
+            SelectRow(row);
     RefreshTables();
 }
 
 void CViewExpenseList::RunDetailDialog(int row)
 {
-    if (row < 0 || row >= m_form.invoices.size())
+    const InvoiceRecord* shownRecord = RecordOfRow(row);
+    if (!shownRecord)
         return;
-    const InvoiceRecord record = m_form.invoices[row];
+    const InvoiceRecord record = *shownRecord;
     const ReimbListHooks& hooks = GetReimbListHooks();
     if (m_form.reimbursementState == ReimbBillNotSubmitted) {
         if (!hooks.modify)
             return;
         hooks.modify(this, record, m_form, m_form.invoices, m_rows);
-        ReloadAndShow(row);
+        ReloadAndShow(record.id);
         return;
     }
     if (hooks.details && !hooks.details(this, record, m_rows, m_form.invoices))
-        ReloadAndShow(row);
+        ReloadAndShow(record.id);
 }
 
 void CViewExpenseList::SetRefreshTimer(int milliseconds)
@@ -522,16 +566,7 @@ void CViewExpenseList::RefreshTickDone(const TickReload& reload)
         return;
     m_rows = reload.rows;
     const QList<InvoiceRecord>& shown = reload.shown;
-    const QList<InvoiceRecord> old = m_form.invoices;
-    while (m_list->GetItemCount() > shown.size())
-        m_list->DeleteItem(m_list->GetItemCount() - 1);
-    for (int row = 0; row < shown.size(); ++row) {
-        if (row >= m_list->GetItemCount())
-            FillRow(shown[row], true, row);
-        else if (row >= old.size() || !SameRow(old[row], shown[row]))
-            FillRow(shown[row], false, row);
-    }
-    m_form.invoices = shown;
+    LandRows(shown, false);
     RefreshTables();
     if (!AnyInReview(shown)) {
         m_timer1->stop();
@@ -546,11 +581,7 @@ void CViewExpenseList::SettleTickDone(const TickReload& reload)
 {
     m_rows = reload.rows;
     const QList<InvoiceRecord>& shown = reload.shown;
-    for (int row = 0; row < shown.size(); ++row)
-        FillRow(shown[row], row >= m_list->GetItemCount(), row);
-    while (m_list->GetItemCount() > shown.size())
-        m_list->DeleteItem(m_list->GetItemCount() - 1);
-    m_form.invoices = shown;
+    LandRows(shown, true);
     RefreshTables();
     if (!AnyInReview(shown)) {
         // A server that accepts a binding without keeping it would make this loop for ever.

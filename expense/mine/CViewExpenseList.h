@@ -124,6 +124,13 @@ private:
     // The form's rows as the service has them (the old ones when it refuses); false when the
     // view went during the wait.
     bool Reload(QList<InvoiceRecord>& shown);
+    // The record ID a row shows, and that record of the form (null when the form no longer has it).
+    qint64 RowId(int row) const;
+    const InvoiceRecord* RecordOfRow(int row) const;
+    // Puts reloaded rows in place: a row is written again when it shows another record, when its
+    // record's examine state changed, for alsoRefillId, or always with refillAll. Ticks follow
+    // their records.
+    void LandRows(const QList<InvoiceRecord>& shown, bool refillAll, qint64 alsoRefillId = 0);
     template <typename Work> auto AwaitService(Work work);
     bool DeferCommit();
     void AfterListChange(bool selectFirst);
@@ -135,7 +142,7 @@ private:
     void SetStatus(const QString& text, const QColor& colour);
     QStringList CheckedIds() const;
     void RunDetailDialog(int row);
-    void ReloadAndShow(int keepRow);
+    void ReloadAndShow(qint64 keepId);
     void RefreshTables();
     bool CommitAmount(InvoiceRecord& row, const QString& text, bool& capped);
     struct OpenEdit;

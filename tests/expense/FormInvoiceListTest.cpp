@@ -202,6 +202,20 @@ protected:
         Settle();
         list.RefreshTimer()->stop(); // the ticks are driven by hand
     }
+    // The row whose cell under the heading shows text; -1 when none does.
+    static int RowShowing(CViewExpenseList& list, const QString& heading, const QString& text)
+    {
+        for (int row = 0; row < list.List()->GetItemCount(); ++row)
+            if (list.List()->GetItemText(row, ColumnOf(list, heading)) == text)
+                return row;
+        return -1;
+    }
+    void ReverseOnService(int bid)
+    {
+        StandinReimbStore& store = ReimbStore(State());
+        std::lock_guard lock(store.mutex);
+        std::reverse(store.forms[bid].invoices.begin(), store.forms[bid].invoices.end());
+    }
 };
 
 TEST_F(FormInvoiceListTest, RowsFollowTheFillRules)
@@ -553,6 +567,33 @@ TEST_F(FormInvoiceListTest, AnAddedInvoiceSettlesWhileTheWindowKeepsRunning)
         EXPECT_EQ(list.List()->GetItemText(2, state), QString::fromUtf8(shown));
         EXPECT_EQ(Area().Panes().tables->Rows().size(), 3);
     }
+}
+
+TEST_F(FormInvoiceListTest, RowsShowWhatTheyActOnAndTicksFollowTheirRecords)
+{
+    CViewExpenseList& list = Show("2024-7", 419); // the train ticket (553.00), then a lunch (58.50)
+    const int amount = ColumnOf(list, QStringLiteral("价税合计"));
+    // The service's order changes before an edit reloads the list.
+    ReverseOnService(419);
+    Edit(list, 0, QStringLiteral("事由"), QStringLiteral("往返车票"));
+    ASSERT_EQ(list.List()->GetItemCount(), list.Form().invoices.size());
+    for (int row = 0; row < list.List()->GetItemCount(); ++row)
+        EXPECT_EQ(list.List()->GetItemText(row, amount), list.Form().invoices[row].amountTax) << row;
+
+    // The lunch is ticked; the service moves it; the tick goes with it.
+    const int lunch = RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("58.50"));
+    ASSERT_GE(lunch, 0);
+    list.List()->SetCheck(lunch, true);
+    ReverseOnService(419);
+    Tick(list, &CViewExpenseList::RefreshTick);
+    const int moved = RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("58.50"));
+    ASSERT_NE(moved, lunch);
+    EXPECT_TRUE(list.List()->GetCheck(moved));
+    EXPECT_FALSE(list.List()->GetCheck(lunch));
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::Ok);
+    list.OnBnClickedDelete();
+    EXPECT_EQ(Recorder().Last("/invoicereim/deleteReim")->Field("invIds"), "9112");
 }
 
 } // namespace
