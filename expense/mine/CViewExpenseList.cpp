@@ -353,11 +353,13 @@ bool CViewExpenseList::Reload(QList<InvoiceRecord>& shown)
         QList<InvoiceRecord> rows, shown;
     };
     const int bid = m_form.bid;
+    const quint64 form = m_formGeneration;
     const auto fetched = AwaitService([bid, start = Fetched{m_rows, m_form.invoices}]() mutable {
         CReimburseRequests::GetReim(bid, start.rows, start.shown);
         return start;
     });
-    if (!fetched)
+    // The tree may have shown another form meanwhile: these rows are not its own.
+    if (!fetched || form != m_formGeneration)
         return false;
     m_rows = fetched->rows;
     shown = fetched->shown;

@@ -122,7 +122,7 @@ private:
     void LayoutControls();
     void FillAllRows();
     // The form's rows as the service has them (the old ones when it refuses); false when the
-    // view went during the wait.
+    // view went or another form was shown during the wait.
     bool Reload(QList<InvoiceRecord>& shown);
     // The record ID a row shows, and that record of the form (null when the form no longer has it).
     qint64 RowId(int row) const;

@@ -596,4 +596,29 @@ TEST_F(FormInvoiceListTest, RowsShowWhatTheyActOnAndTicksFollowTheirRecords)
     EXPECT_EQ(Recorder().Last("/invoicereim/deleteReim")->Field("invIds"), "9112");
 }
 
+TEST_F(FormInvoiceListTest, ADeletesReloadLandsOnlyOnItsOwnForm)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    Settle();
+    const ReimbBillRecord other = list.Form();
+    const QList<InvoiceRecord> otherRows = list.AllRows();
+    SelectForm("2024-7", 419);
+    Settle();
+    list.List()->SetCheck(0, true);
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::Ok);
+    // While the list reloads after the delete, the tree's month load shows the other form.
+    ExpectEachHeldWhileUiRuns(
+        Standin(), {"/invoicereim/deleteReim", "/invoicereim/getReim"}, [&] { list.OnBnClickedDelete(); },
+        [&](const std::string& held) {
+            if (held == "/invoicereim/getReim")
+                list.ShowBill(other, otherRows);
+        });
+    EXPECT_EQ(list.Form().bid, 418);
+    ASSERT_EQ(list.List()->GetItemCount(), 2);
+    EXPECT_EQ(list.Form().invoices.size(), 2);
+    EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("240.00")), 0);
+    EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("86.00")), 1);
+}
+
 } // namespace
