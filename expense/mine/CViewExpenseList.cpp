@@ -526,7 +526,7 @@ void CViewExpenseList::StartTickReload(bool settle)
         return;
     m_inTick = true;
     const int bid = m_form.bid;
-    const quint64 shownForm = m_formGeneration;
+    const quint64 shownForm = m_formGeneration, changes = m_changes;
     TickReload start{-1, m_rows, m_form.invoices, false};
     RunOffUi(
         this,
@@ -540,10 +540,12 @@ void CViewExpenseList::StartTickReload(bool settle)
                 });
             return start;
         },
-        [this, settle, shownForm](TickReload reload) {
+        [this, settle, shownForm, changes](TickReload reload) {
             m_inTick = false;
-            if (shownForm != m_formGeneration)
-                return; // another form (or the same one again) was shown meanwhile
+            // Another form (or the same one again) was shown meanwhile, or a change went to the
+            // service after this reload started: its rows are older than the ones shown.
+            if (shownForm != m_formGeneration || changes != m_changes)
+                return;
             if (settle)
                 SettleTickDone(reload);
             else

@@ -179,6 +179,7 @@ private:
     bool m_inRequest = false;          // a button's or an edit's request is in flight
     bool m_commitAfterRequest = false; // an editor lost its focus while a request was in flight
     quint64 m_formGeneration = 0;      // counts ShowBill calls: a reload for an earlier one is dropped
+    quint64 m_changes = 0;             // counts requests sent: a timer's reload started before one is dropped
     int m_bindPasses = 0;
 
     CListCtrlCl* m_list;
@@ -203,6 +204,7 @@ private:
 template <typename Work> auto CViewExpenseList::AwaitService(Work work)
 {
     m_inRequest = true;
+    ++m_changes;
     auto result = WaitOffUi(this, std::move(work));
     if (!result)
         return result;

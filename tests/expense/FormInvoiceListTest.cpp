@@ -621,4 +621,30 @@ TEST_F(FormInvoiceListTest, ADeletesReloadLandsOnlyOnItsOwnForm)
     EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("86.00")), 1);
 }
 
+TEST_F(FormInvoiceListTest, AReloadStartedBeforeADeleteNeverLandsAfterIt)
+{
+    CViewExpenseList& list = Show("2024-5", 412);
+    list.RefreshTimer()->stop();
+    Settle();
+    // The settling reload has the rows and waits for the trip receipt's binding.
+    Standin().Faults().Hold("/invoicereim/updAnnex");
+    list.SettleTick();
+    QDeadlineTimer bound(20000);
+    while (Recorder().Count("/invoicereim/updAnnex") == 0 && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int office = RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00"));
+    ASSERT_GE(office, 0);
+    list.List()->SetCheck(office, true);
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::Ok);
+    list.OnBnClickedDelete();
+    ASSERT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00")), -1);
+    ASSERT_TRUE(Standin().Faults().Release("/invoicereim/updAnnex"));
+    QDeadlineTimer delivered(20000);
+    while (list.TickInFlight() && !delivered.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00")), -1);
+    EXPECT_EQ(list.List()->GetItemCount(), list.Form().invoices.size());
+}
+
 } // namespace
