@@ -569,6 +569,24 @@ TEST_F(FormInvoiceListTest, AnAddedInvoiceSettlesWhileTheWindowKeepsRunning)
     }
 }
 
+TEST_F(FormInvoiceListTest, ARecheckOfACheckedInvoiceKeepsItsResult)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    AddByBarcode(list, QStringLiteral("01,10,031001900111,55550002,88.00,20240703,12345678901234567890,x"));
+    Tick(list, &CViewExpenseList::RefreshTick);
+    Tick(list, &CViewExpenseList::RefreshTick);
+    const int state = ColumnOf(list, QStringLiteral("审核状态"));
+    ASSERT_EQ(list.List()->GetItemText(2, state), QStringLiteral("审核成功"));
+    qvtest::MessageBoxRecorder boxes;
+    list.List()->SetCheck(2, true);
+    list.OnBnClickedReverify();
+    EXPECT_EQ(boxes.Last(), QStringLiteral("重新审核完成！"));
+    Tick(list, &CViewExpenseList::RefreshTick);
+    Tick(list, &CViewExpenseList::RefreshTick);
+    // The same invoice checked again is no second entry of itself.
+    EXPECT_EQ(list.List()->GetItemText(2, state), QStringLiteral("审核成功"));
+}
+
 TEST_F(FormInvoiceListTest, RowsShowWhatTheyActOnAndTicksFollowTheirRecords)
 {
     CViewExpenseList& list = Show("2024-7", 419); // the train ticket (553.00), then a lunch (58.50)
