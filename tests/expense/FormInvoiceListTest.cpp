@@ -9,6 +9,7 @@
 #include "expense/mine/ReimbListHooks.h"
 #include "expense/mine/ReimbListRows.h"
 #include "expense/mine/ReimbListRules.h"
+#include "platform/scanner/IScannerKit.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "standin/StandinRecorder.h"
@@ -16,6 +17,7 @@
 #include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinReimbStore.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/SaneTestConfig.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -216,6 +219,28 @@ protected:
         std::lock_guard lock(store.mutex);
         std::reverse(store.forms[bid].invoices.begin(), store.forms[bid].invoices.end());
     }
+};
+
+// A scanner whose page is held until the test lets it go.
+class HeldScanner : public IScannerKit {
+public:
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> selects{0}, ends{0};
+    std::atomic<bool> scanning{false};
+
+    bool Start() override { return true; }
+    bool SelectSource(const QString&) override { return ++selects > 0; }
+    void SetParameters(const ScanParameters&) override {}
+    int ScanImage(const QString&) override
+    {
+        scanning = true;
+        released.wait_for(std::chrono::seconds(20));
+        return kScanNoPage;
+    }
+    bool IsHavePaper() override { return false; }
+    void End() override { ++ends; }
+    QString SerialNumber() override { return {}; }
 };
 
 TEST_F(FormInvoiceListTest, RowsFollowTheFillRules)
@@ -663,6 +688,30 @@ TEST_F(FormInvoiceListTest, AReloadStartedBeforeADeleteNeverLandsAfterIt)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00")), -1);
     EXPECT_EQ(list.List()->GetItemCount(), list.Form().invoices.size());
+}
+
+TEST_F(FormInvoiceListTest, ASecondScannerPressWhileAScanRunsAsksTheScannerNothing)
+{
+    qvtest::UseSaneTestBackend(1);
+    HeldScanner kit;
+    SetScannerKit(&kit);
+    CViewExpenseList& list = Show("2024-7", 418);
+    qvtest::MessageBoxRecorder boxes;
+    list.OnBnClickedScanner();
+    QDeadlineTimer bound(20000);
+    while (!kit.scanning && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(kit.scanning);
+    qvtest::UseSaneTestBackend(0); // unplugged while the page is being scanned
+    list.OnBnClickedScanner();
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_EQ(kit.ends, 0);
+    EXPECT_EQ(kit.selects, 1);
+    EXPECT_EQ(list.BusyCount(), 1);
+    kit.release.set_value();
+    Settle();
+    EXPECT_EQ(list.BusyCount(), 0);
+    SetScannerKit(nullptr);
 }
 
 } // namespace
