@@ -88,8 +88,9 @@ void ExpectEachHeldWhileUiRuns(StandinServer& standin, const std::vector<std::st
             inside = false;
         }
         prepare(next);
-        if (held(current))
+        if (held(current)) {
             EXPECT_TRUE(faults.Release(paths[current])) << paths[current];
+        }
     });
     poll.start();
     action();
