@@ -485,6 +485,9 @@ void CViewExpenseTree::OnBnClickedDelete()
         const QSignalBlocker quiet(m_tree);
         delete item;
         delete node;
+        // The tree would quietly make a neighbouring month current, which then opens without
+        // loading: the root is current instead, as after a click on it.
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
     }
     UpdateButtons(0);
     ClearPanes();

@@ -165,6 +165,11 @@ TEST_F(ExpenseTreeTest, ANewFormInAnotherMonthGetsItsNodeAndIsSelected)
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("确定删除所选报销单?")});
     EXPECT_EQ(tree.FindTimeNode(node), nullptr);
     EXPECT_FALSE(tree.ModifyButton()->isEnabled());
+    // The month before it opens and loads as every other.
+    QTreeWidgetItem* july = tree.FindTimeNode(QStringLiteral("2024-7"));
+    july->setExpanded(true);
+    WaitForLoads();
+    EXPECT_EQ(ChildBids(july), (QList<int>{419, 418}));
 }
 
 TEST_F(ExpenseTreeTest, DeletingOneOfSeveralFormsReloadsItsMonth)
