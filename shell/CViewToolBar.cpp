@@ -16,6 +16,7 @@
 #include "shell/account/CDlgToobarChangePWD.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/update/CCUpdateDlg.h"
 #include "shell/update/UpdateClient.h"
 #include "shell/update/UpdateState.h"
@@ -29,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -300,7 +302,17 @@ bool CViewToolBar::eventFilter(QObject* watched, QEvent* event)
 
 void CViewToolBar::CheckNewVersion()
 {
-    switch (ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion()))) {
+    RunOffUi(
+        this, [version = GetAppVersion()] { return QueryUpdateVersion(version); },
+        [this](const QString& answer) { OnVersionAnswer(answer); });
+}
+
+void CViewToolBar::OnVersionAnswer(const QString& answer)
+{
+    // No answer leaves the About button and what start-up found as they are.
+    if (answer.trimmed().isEmpty())
+        return;
+    switch (ApplyUpdateAnswer(answer)) {
     case UpdateCheck::Failed:
         return;
     case UpdateCheck::Newer:
@@ -326,9 +338,35 @@ void CViewToolBar::SetAboutLook(bool newer)
 
 void CViewToolBar::RefreshWaitBadge()
 {
-    bool waiting = m_bWaitNotice;
-    if (CHttpsCommon::HasWait(g_CurUser.orgId, waiting) != 0 || waiting == m_bWaitNotice)
+    // One request at a time; a call meanwhile asks once more after it, so a change made while
+    // the first was under way still shows.
+    if (m_badgeRefresh != BadgeRefresh::Idle) {
+        m_badgeRefresh = BadgeRefresh::Again;
         return;
+    }
+    m_badgeRefresh = BadgeRefresh::InFlight;
+    RunOffUi(
+        this,
+        [orgId = g_CurUser.orgId] {
+            bool waiting = false;
+            const int code = CHttpsCommon::HasWait(orgId, waiting);
+            return std::pair{code, waiting};
+        },
+        [this](std::pair<int, bool> answer) { OnWaitAnswer(answer.first, answer.second); });
+}
+
+void CViewToolBar::OnWaitAnswer(int code, bool waiting)
+{
+    const bool again = m_badgeRefresh == BadgeRefresh::Again;
+    m_badgeRefresh = BadgeRefresh::Idle;
+    if (code == 0 && waiting != m_bWaitNotice)
+        ShowWaitBadge(waiting);
+    if (again)
+        RefreshWaitBadge();
+}
+
+void CViewToolBar::ShowWaitBadge(bool waiting)
+{
     CGdipButton* approval = Button(IDC_APPROVAL);
     ShowPicture(approval, waiting ? 452 : 444, approval->text(), PictureStyle::Button, waiting);
     approval->LoadAltImage(waiting ? 453 : 445);

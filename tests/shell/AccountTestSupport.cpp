@@ -4,10 +4,12 @@
 #include "cloud/UserInfo.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/account/CSmsCountdown.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <future>
 
 namespace shelltest {
 
@@ -21,8 +23,15 @@ void AccountTest::SetUp()
 
 void AccountTest::TearDown()
 {
+    WaitForOffUiCalls(); // nothing the test started outlives its stand-in
     SetInternetConnectedOverride(std::nullopt);
     StandinTest::TearDown();
+}
+
+UserInfo AccountTest::SignedIn(const char* mobile)
+{
+    return std::async(std::launch::async, [this, mobile] { return SignInAs(QString::fromLatin1(mobile)); })
+        .get();
 }
 
 void TypeInto(QWidget& dialog, int id, const QString& text)
