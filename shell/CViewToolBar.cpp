@@ -1,7 +1,6 @@
 #include "shell/CViewToolBar.h"
 
 #include "cloud/CHttpsCommon.h"
-#include "cloud/HttpsCommonGlobals.h"
 #include "cloud/InternetState.h"
 #include "cloud/UserInfo.h"
 #include "core/ProgramDir.h"
@@ -551,10 +550,8 @@ void CViewToolBar::OnBnClickedAbout()
         return;
     }
     CCUpdateDlg dialog(false, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        g_HttpsCommon.g_bCancelDownload = true;
-        return;
-    }
+    if (dialog.exec() != QDialog::Accepted)
+        return; // the dialog cancelled its download as it closed
     // The installer runs; leave through the normal shut-down.
     window()->close();
 }
