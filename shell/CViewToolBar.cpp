@@ -91,6 +91,7 @@ CViewToolBar::CViewToolBar(IToolBarHost* host, QWidget* parent) : QWidget(parent
     connect(Button(IDC_ABOUT), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedAbout);
     connect(Button(IDC_MINIMIZE), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedMinimize);
     connect(Button(IDC_CLOSE), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedClose);
+    offui::MarkAsCloseControl(Button(IDC_CLOSE)); // kept, not dropped, while a wait runs
 
     m_menuUser = new QMenu(QStringLiteral("用户"), this);
     m_menuUser->setStyleSheet(

@@ -159,11 +159,7 @@ DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fil
         return DownloadResult::Failed;
 
     DownloadResult result = DownloadResult::Failed;
-    // The transfer takes the flag as it is made, and keeps its stall limit.
-    CurlTransfer::SetThreadAbortFlag(cancel);
-    std::unique_ptr<CurlTransfer> transfer = OpenTransfer(kInstallerPath, "My     Sesssion");
-    CurlTransfer::SetThreadAbortFlag(nullptr);
-    if (transfer) {
+    if (std::unique_ptr<CurlTransfer> transfer = OpenTransfer(kInstallerPath, "My     Sesssion")) {
         qint64 written = 0;
         transfer->SetReceiver([&part, &written](const char* data, size_t size) {
             const qint64 length = static_cast<qint64>(size);
@@ -173,6 +169,7 @@ DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fil
             return true;
         });
         curl_easy_setopt(transfer->Handle(), CURLOPT_HTTPGET, 1L);
+        transfer->AbortWhen(cancel);
         const CURLcode code = transfer->Perform();
         const long status = transfer->StatusCode();
         Log(QStringLiteral("DownloadUpdateInstaller status:%1 bytes:%2 code:%3")

@@ -38,8 +38,7 @@ bool MatchesAnnouncedSize(qint64 bytes, qint64 announcedMegabytes);
 // Downloads the installer into folder/fileName: first to a ".part" file, renamed only after a
 // 200 answer whose complete, non-empty body matches the announced size. Nothing else is left
 // behind, and an earlier file of that name stays unless the download succeeded. Setting *cancel
-// ends it early. Runs off the UI thread, on a thread of its own rather than inside a wait; one
-// download runs at a time.
+// ends it early. Runs off the UI thread; one download runs at a time.
 DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName,
                                        qint64 announcedMegabytes, const std::atomic<bool>* cancel = nullptr);
 
