@@ -1,5 +1,7 @@
 #include "shell/account/CAccountDialog.h"
 
+#include "cloud/CloudResultCode.h"
+#include "core/CodeTables.h"
 #include "core/TextUtils.h"
 #include "shell/account/AccountRules.h"
 #include "shell/account/ButtonPictures.h"
@@ -118,6 +120,11 @@ std::optional<CAccountDialog::Reply> CAccountDialog::Ask(std::function<int(QStri
         reply.code = request(reply.message);
         return reply;
     });
+}
+
+QString CAccountDialog::ResultText(int code)
+{
+    return GetServerErrorText(code == CloudResultCode::TransportFailed ? CloudResultCode::NotJson : code);
 }
 
 void CAccountDialog::RequestSmsCode(const SmsCodeRequest& request, CSmsCountdown* countdown,

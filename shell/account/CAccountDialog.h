@@ -50,6 +50,10 @@ protected:
     // caller then returns at once.
     std::optional<Reply> Ask(std::function<int(QString& message)> request);
 
+    // The text of a result code, for the dialogs that show no message of the service: a request
+    // that never got an answer reads as the connection failure it was.
+    static QString ResultText(int code);
+
     // What a dialog's "get SMS code" button needs: the number as the dialog reads it, the texts
     // for a missing and a malformed number (empty: the number check's own) and the request, which
     // runs off the UI thread (captures by value) and hands back the message and the SMS session.

@@ -1,7 +1,6 @@
 #include "shell/account/CDlgLoginForgetPWD.h"
 
 #include "cloud/CHttpsCommon.h"
-#include "core/CodeTables.h"
 #include "core/TextUtils.h"
 #include "shell/account/AccountRules.h"
 #include "shell/account/CSmsCountdown.h"
@@ -57,6 +56,6 @@ void CDlgLoginForgetPWD::OnBnClickedSubmit()
     if (!reply)
         return;
     if (reply->code != 0)
-        return ShowMessage(GetServerErrorText(reply->code));
+        return ShowMessage(ResultText(reply->code));
     accept();
 }

@@ -1,7 +1,6 @@
 #include "shell/account/CDlgToobarChangePWD.h"
 
 #include "cloud/CHttpsCommon.h"
-#include "core/CodeTables.h"
 #include "shell/account/AccountRules.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CGdipButton.h"
@@ -53,6 +52,6 @@ void CDlgToobarChangePWD::OnBnClickedOK()
     if (!reply)
         return;
     if (reply->code != 0)
-        return ShowMessage(GetServerErrorText(reply->code));
+        return ShowMessage(ResultText(reply->code));
     accept();
 }

@@ -206,6 +206,13 @@ TEST_F(AccountDialogs, ResetErrorsAndRefusal)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.MessageText(), GetServerErrorText(10002));
     EXPECT_EQ(Password(kFinance), "demo1234");
+
+    // An answer that never comes whole says the connection failed.
+    StandinFault broken;
+    broken.kind = StandinFault::Kind::Drop;
+    Faults().Set("/users/forgetpass", broken);
+    dialog.OnBnClickedSubmit();
+    EXPECT_EQ(dialog.MessageText(), "服务器连接异常");
 }
 
 TEST_F(AccountDialogs, ChangePasswordRulesInOrder)
