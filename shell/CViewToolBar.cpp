@@ -328,7 +328,8 @@ void CViewToolBar::OnVersionAnswer(const QString& answer)
 void CViewToolBar::SetAboutLook(bool newer)
 {
     CGdipButton* about = Button(IDC_ABOUT);
-    ShowPicture(about, newer ? 512 : 471, about->text());
+    // A newer version is marked like waiting forms: a dot in the corner.
+    ShowPicture(about, newer ? 512 : 471, about->text(), PictureStyle::Button, newer);
     about->LoadAltImage(newer ? 513 : 472);
     m_bUpdateNotice = newer;
     about->m_bAltState = false;

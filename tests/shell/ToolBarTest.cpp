@@ -16,6 +16,7 @@
 #include "support/SaneTestConfig.h"
 
 #include <QMenu>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -87,6 +88,17 @@ protected:
     }
 };
 
+// The red dot in a button's top right corner.
+bool CornerDotShown(QWidget* button)
+{
+    const QImage picture = button->grab().toImage();
+    const double d = picture.height() * 0.25; // the dot's size and margin as the pictures draw it
+    const double margin = std::max(2.0, d / 3);
+    const QColor centre = picture.pixelColor(static_cast<int>(picture.width() - margin - d / 2),
+                                             static_cast<int>(margin + d / 2));
+    return centre.red() > 200 && centre.green() < 100;
+}
+
 class ToolBar : public shelltest::AccountTest {
 protected:
     void SetUp() override
@@ -154,6 +166,8 @@ TEST_F(ToolBar, TheVersionCheckAtTheStartMarksTheAboutButtonWithoutHoldingTheWin
         },
         [&] { EXPECT_FALSE(started->m_bUpdateNotice); }));
     EXPECT_TRUE(started->m_bUpdateNotice);
+    EXPECT_TRUE(CornerDotShown(started->findChild<QWidget*>(QString::number(CViewToolBar::IDC_ABOUT))));
+    EXPECT_FALSE(CornerDotShown(Control(CViewToolBar::IDC_ABOUT))); // the program's own version
     EXPECT_TRUE(IsUpdateAvailable());
 
     // No answer leaves what start-up found: the About button still offers the update.
@@ -278,11 +292,7 @@ TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
 {
     auto* approval = qobject_cast<CGdipButton*>(Control(1003));
     approval->resize(96, 32);
-    auto badgeShown = [approval] {
-        const QImage picture = approval->grab().toImage();
-        const QColor corner = picture.pixelColor(picture.width() - 6, 5);
-        return corner.red() > 200 && corner.green() < 100;
-    };
+    auto badgeShown = [approval] { return CornerDotShown(approval); };
     EXPECT_FALSE(badgeShown());
 
     // The seeded travel form waits for approval. The request waits off the UI thread; calls
