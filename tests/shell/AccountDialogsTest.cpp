@@ -320,7 +320,10 @@ TEST_F(AccountDialogs, CancelPressedWhileARequestWaitsClosesTheDialogOnceItGaveU
             dialog.OnBnClickedOK();
             visibleWhenItReturned = dialog.isVisible();
         },
-        [&] { QTest::mouseClick(cancel, Qt::LeftButton); }));
+        [&] {
+            QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {},
+                              cancel->mapTo(&dialog, cancel->rect().center()));
+        }));
     QCoreApplication::processEvents(); // the kept press runs after the handler returned
     EXPECT_TRUE(visibleWhenItReturned);
     EXPECT_FALSE(dialog.isVisible());

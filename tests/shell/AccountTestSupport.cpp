@@ -5,11 +5,11 @@
 #include "core/config/SystemSettingInfo.h"
 #include "shell/account/CSmsCountdown.h"
 #include "shell/controls/OffUiCall.h"
+#include "support/OffTheUiThread.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
-#include <future>
 
 namespace shelltest {
 
@@ -30,8 +30,7 @@ void AccountTest::TearDown()
 
 UserInfo AccountTest::SignedIn(const char* mobile)
 {
-    return std::async(std::launch::async, [this, mobile] { return SignInAs(QString::fromLatin1(mobile)); })
-        .get();
+    return qvtest::OffTheUiThread([this, mobile] { return SignInAs(QString::fromLatin1(mobile)); });
 }
 
 void TypeInto(QWidget& dialog, int id, const QString& text)
