@@ -194,6 +194,8 @@ private:
     void CreatePreviewPages();
     void FillFilterCombos();
     void ResetFilterCombos();
+    // Both filters back to 全部 and page 1 shown; false when the view went during the wait.
+    bool ResetFiltersAndReload();
     // One list request with everything it needs read on the user-interface thread, so that it
     // can run on any thread.
     struct PageQuery {

@@ -1,3 +1,4 @@
+#include "HeldRoute.h"
 #include "PurchaseViewFixture.h"
 #include "support/Sandbox.h"
 #include "support/SaneTestConfig.h"
@@ -7,6 +8,7 @@
 #include "core/widgets/FileDialogs.h"
 #include "entry/purchase/CDlgBillInput_ExcelInput.h"
 #include "platform/scanner/IScannerKit.h"
+#include "platform/scanner/ScannerDiscovery.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinWire.h"
@@ -183,6 +185,34 @@ TEST_F(PurchaseJobsTest, TheScannerUploadsItsPagesOnceAndLeavesNoPageBehind)
     EXPECT_EQ(view->m_bScanRunning, 0);
     EXPECT_EQ(view->m_nRunningJobs, 0);
     SetScannerKit(nullptr);
+}
+
+// The second press comes while the first page waits for its upload; the scanner then looks
+// disconnected, so a listing at that press would end the session under the running scan.
+TEST_F(PurchaseJobsTest, ASecondScanPressDuringAScanTouchesNeitherTheScannerNorItsSession)
+{
+    qvtest::UseSaneTestBackend(1);
+    Open();
+    Recorder().Clear();
+    struct RestoreModels {
+        ~RestoreModels() { SetSupportedScannerModels(DefaultSupportedScannerModels()); }
+    } restore;
+    {
+        HeldRoute upload(Standin(), "/invoicepur/inputInvoicePur");
+        view->OnBnClickedScannerInput();
+        while (upload.Arrived() == 0)
+            QCoreApplication::processEvents();
+        SetSupportedScannerModels({});
+        view->OnBnClickedScannerInput();
+        EXPECT_TRUE(boxes->Texts().isEmpty());
+        EXPECT_EQ(view->m_bScannerSession, 1);
+        EXPECT_EQ(view->m_bScanRunning, 1);
+        upload.Release();
+        Settle();
+    }
+    EXPECT_EQ(Requests("/invoicepur/inputInvoicePur").size(), 10u); // the whole feeder
+    EXPECT_EQ(view->m_bScanRunning, 0);
+    EXPECT_EQ(view->m_nRunningJobs, 0);
 }
 
 TEST_F(PurchaseJobsTest, RefusedExcelRowsAreOfferedAsAWorkbookThatImportsAgain)
