@@ -211,7 +211,8 @@ private:
     PageQuery Query(int page, int length) const;
     static PageAnswer FetchPage(const PageQuery& query);
     // Fetches a page off the user-interface thread; refresh answers still on their way are
-    // dropped. Nothing when the view went during the wait or another page load is waiting.
+    // dropped, and a filter chosen during the wait is asked for in its place. Nothing when the
+    // view went during the wait or another page load is waiting.
     std::optional<PageAnswer> AwaitPage(const PageQuery& query);
     // Asks for page p into records; the counts only on success. The server's code, or -1;
     // nothing as for AwaitPage (the caller then returns at once).
@@ -257,6 +258,7 @@ private:
     bool m_bTimer1InFlight = false;
     bool m_bTimer2InFlight = false;
     bool m_bPageInFlight = false; // a page load waits for the service
+    bool m_bNewerQuery = false;   // the filters changed while it waited: the latest query wins
     // Counts the page loads, so that a refresh answer overtaken by one is dropped.
     int m_nPageGeneration = 0;
     bool m_bPageArrived = false; // a list request has succeeded once

@@ -84,12 +84,11 @@ void CViewBillInputPurchase::ClearFiltersAndReload()
 
 bool CViewBillInputPurchase::ResetFiltersAndReload()
 {
+    // The combos change with the filters, so that one chosen during the wait shows its own page.
     m_strExamineState.clear();
     m_strInputType.clear();
-    if (!ReloadFirstPage())
-        return false;
     ResetFilterCombos();
-    return true;
+    return ReloadFirstPage();
 }
 
 void CViewBillInputPurchase::SetRefreshTimer(int milliseconds)
@@ -306,9 +305,7 @@ void CViewBillInputPurchase::OnBnClickedManualInput()
     const int result = ManualRunner() ? ManualRunner()(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;
-    if (!ReloadFirstPage())
-        return;
-    ResetFilterCombos();
+    ResetFiltersAndReload();
 }
 
 // ---- Image files ----

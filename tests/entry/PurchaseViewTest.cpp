@@ -209,6 +209,37 @@ TEST_F(PurchaseViewTest, PageLoadsWaitOffTheWindowAndStartNoSecondLoadMeanwhile)
     EXPECT_TRUE(view->m_vecChecked.isEmpty());
 }
 
+TEST_F(PurchaseViewTest, AFilterChosenWhileAPageLoadsIsTheQueryTheListShows)
+{
+    OpenPaged(4, 2);
+    const int refused = view->m_vecPageRecords[1].id;
+    Edit(refused, [](Json::Value& row) { row["examineState"]["val"] = 1; });
+    auto* state = view->findChild<QComboBox*>(QString::number(CViewBillInputPurchase::IDC_STATE_COMBO));
+    {
+        HeldRoute held(Standin(), "/invoicepur/getPur");
+        QTimer::singleShot(0, view.get(), [&] {
+            while (held.Arrived() == 0)
+                QCoreApplication::processEvents();
+            state->setCurrentIndex(2); // 查验失败, chosen while page 2 is on its way
+            view->OnCbnSelchangeFilter();
+            held.Release();
+        });
+        view->OnBnClickedNextPage();
+    }
+    const auto asked = Requests("/invoicepur/getPur").back();
+    EXPECT_EQ(asked.Field("examineState"), "1");
+    EXPECT_EQ(asked.Field("page"), "1");
+    EXPECT_EQ(state->currentText(), QStringLiteral("查验失败"));
+    EXPECT_EQ(view->m_nCurPage, 1);
+    ASSERT_EQ(view->m_vecPageRecords.size(), 1);
+    EXPECT_EQ(view->m_vecPageRecords[0].id, refused);
+    EXPECT_EQ(Text(view.get(), CViewBillInputPurchase::IDC_PAGE_LABEL), QStringLiteral("共1页  1条"));
+    view->OnTimer1(); // the refresh asks for the same query
+    WaitForOffUiCalls();
+    EXPECT_EQ(Requests("/invoicepur/getPur").back().Field("page"), "1");
+    EXPECT_EQ(view->List()->GetItemCount(), 1);
+}
+
 TEST_F(PurchaseViewTest, PreviewTabsComeOnceTheServiceIsBackAfterAFailedFirstLoad)
 {
     AddInvoice("10000001");
