@@ -152,6 +152,8 @@ private:
     CPageBillInputShowImage* SelectedImagePage(bool& original) const;
     void Requery();
     bool LinkCloudAttachments(QWidget* parent, const QStringList& ids);
+    // The invoice's attachment ids, in the current record (when it is that invoice) and the lists.
+    void KeepAttachmentLinks(int invoice, const QStringList& links);
 
     // Save (CDlgBillInputModifySave.cpp).
     bool ReadEditor(QMap<QString, QString>& custom, QString& orderNo, QString& elementText);

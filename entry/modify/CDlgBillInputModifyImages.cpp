@@ -286,35 +286,47 @@ void CDlgBillInputModify::OnReloadRecord()
 
 // A cloud record's ids name no local row, so the store is never written for it. A form's
 // invoice is bound on the service, one attachment at a time (it only adds links); a purchase
-// invoice has no binding there, so nothing is written.
+// invoice has no binding there, so nothing is written. Every link the service took is kept,
+// also when a later one is refused, so that the tabs show it and the next OK skips it.
 bool CDlgBillInputModify::LinkCloudAttachments(QWidget* parent, const QStringList& ids)
 {
     if (m_nOpenMode != 2)
         return true;
     QStringList links = SplitString(QStringLiteral(","), m_CurRecord.annexid);
-    const QString invoiceId = QString::number(m_CurRecord.id);
+    const int invoice = m_CurRecord.id;
+    const QString invoiceId = QString::number(invoice);
     for (const QString& id : ids) {
         if (links.contains(id))
             continue;
-        QString message;
-        const std::optional<int> sent = WaitOffUi(
-            this, [invoiceId, id, &message] { return CReimburseRequests::UpdAnnex(invoiceId, id, message); });
+        const auto sent = WaitOffUi(this, [invoiceId, id] {
+            QString message;
+            const int code = CReimburseRequests::UpdAnnex(invoiceId, id, message);
+            return std::pair(code, message);
+        });
         if (!sent)
             return false; // the dialog went meanwhile
-        const int code = *sent;
+        const auto& [code, message] = *sent;
         if (code != 0) {
+            KeepAttachmentLinks(invoice, links);
             ShowMessageBox(parent, message.isEmpty() ? GetServerErrorText(code) : message, QMessageBox::Ok,
                            QMessageBox::Critical);
             return false;
         }
         links << id;
     }
-    m_CurRecord.annexid = links.join(u',');
+    KeepAttachmentLinks(invoice, links);
+    return true;
+}
+
+void CDlgBillInputModify::KeepAttachmentLinks(int invoice, const QStringList& links)
+{
+    const QString joined = links.join(u',');
+    if (m_CurRecord.id == invoice)
+        m_CurRecord.annexid = joined;
     for (QList<InvoiceRecord>* list : {&m_vecRecords, &m_vecFormRecords})
         for (InvoiceRecord& record : *list)
-            if (record.id == m_CurRecord.id)
-                record.annexid = m_CurRecord.annexid;
-    return true;
+            if (record.id == invoice)
+                record.annexid = joined;
 }
 
 // The capture list's page again, and the current record as the store holds it now.

@@ -232,6 +232,48 @@ TEST_F(ModifyDialogTest, AFormsInvoiceBindsItsAttachmentsOnTheServiceWithTheForm
     EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片", "附件1", "添加附件"}));
 }
 
+TEST_F(ModifyDialogTest, ALinkTheServiceTookIsKeptWhenALaterOneIsRefused)
+{
+    std::atomic<bool> refuse13{true};
+    Standin().Router().Add("/invoicereim/updAnnex", StandinAccess::Session,
+                           [&refuse13](const StandinRequest& request, StandinState&) {
+                               if (refuse13 && request.Field("annexid") == "13")
+                                   return StandinReply::Failure(5, "附件绑定失败");
+                               return StandinReply::Success();
+                           });
+    const InvoiceRecord invoice = Record(1, 1);
+    modify = std::make_unique<CDlgBillInputModify>(*doc, &mainWindow);
+    modify->m_nOpenMode = 2;
+    modify->m_CurRecord = invoice;
+    modify->m_vecRecords = {invoice, Record(12, 101), Record(13, 101)};
+    modify->m_vecFormRecords = {invoice};
+    modify->OnInitDialog();
+    const auto bindAll = [&](bool thenLeave) {
+        qvtest::WhenModalShows<CDlgEditAnnex>([thenLeave](CDlgEditAnnex& editor) {
+            for (int row = 0; row < editor.Rows().size(); ++row)
+                editor.List().SetCheck(row, true);
+            editor.OnRowClicked(0);
+            editor.OnBnClickedOk();
+            if (thenLeave)
+                editor.reject(); // after the refusal the editor is still open
+        });
+        modify->OnReloadRecord();
+    };
+    bindAll(true);
+    EXPECT_EQ(boxes->Texts(), QStringList{"附件绑定失败"});
+    EXPECT_EQ(modify->m_CurRecord.annexid, "12");
+    EXPECT_EQ(modify->m_vecFormRecords[0].annexid, "12");
+    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片", "附件1", "添加附件"}));
+
+    refuse13 = false;
+    Recorder().Clear();
+    bindAll(false);
+    ASSERT_EQ(Recorder().Count("/invoicereim/updAnnex"), 1u); // 12 is not sent again
+    EXPECT_EQ(Recorder().Last("/invoicereim/updAnnex")->Field("annexid"), "13");
+    EXPECT_EQ(modify->m_CurRecord.annexid, "12,13");
+    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片", "附件1", "附件2", "添加附件"}));
+}
+
 TEST_F(ModifyDialogTest, APdfShowsItsFirstPageAtOnceAndEachOtherWhenSteppedTo)
 {
     const QString day = library + "/2024-05-06/";
