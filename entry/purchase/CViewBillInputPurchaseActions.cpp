@@ -19,6 +19,7 @@
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/ColumnMenu.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -63,6 +64,18 @@ void Warn(QWidget* parent, const char* text)
 
 // ---- Delete, store, re-audit ----
 
+// Each action's requests wait off the window's thread; one action at a time.
+std::optional<CViewBillInputPurchase::Sent> CViewBillInputPurchase::AwaitAction(std::function<Sent()> send)
+{
+    if (m_bActionInFlight)
+        return std::nullopt;
+    m_bActionInFlight = true;
+    std::optional<Sent> sent = WaitOffUi(this, std::move(send));
+    if (sent)
+        m_bActionInFlight = false;
+    return sent;
+}
+
 void CViewBillInputPurchase::OnBnClickedDelete()
 {
     const QString ids = JoinIds(m_vecChecked);
@@ -73,9 +86,15 @@ void CViewBillInputPurchase::OnBnClickedDelete()
     if (ShowMessageBox(this, QStringLiteral("确定删除所选数据?"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Warning) != QMessageBox::Ok)
         return;
-    QString message;
-    if (CPurchaseRequests::DeletePur(ids, message) != 0) {
-        ShowMessageBox(this, message, QMessageBox::Ok, QMessageBox::Critical);
+    const std::optional<Sent> sent = AwaitAction([ids] {
+        Sent answer;
+        answer.code = CPurchaseRequests::DeletePur(ids, answer.message);
+        return answer;
+    });
+    if (!sent)
+        return;
+    if (sent->code != 0) {
+        ShowMessageBox(this, sent->message, QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     m_vecChecked.clear();
@@ -102,9 +121,15 @@ void CViewBillInputPurchase::OnBnClickedPutIn()
             audited << record;
     if (audited.isEmpty())
         return Warn(this, "请勾选[审核已成功]的数据！");
-    QString message;
-    if (CPurchaseRequests::PutInPur(JoinIds(audited), g_CurUser.orgId, message) != 0) {
-        ShowMessageBox(this, message, QMessageBox::Ok, QMessageBox::Critical);
+    const std::optional<Sent> sent = AwaitAction([ids = JoinIds(audited), orgId = g_CurUser.orgId] {
+        Sent answer;
+        answer.code = CPurchaseRequests::PutInPur(ids, orgId, answer.message);
+        return answer;
+    });
+    if (!sent)
+        return;
+    if (sent->code != 0) {
+        ShowMessageBox(this, sent->message, QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     QList<InvoiceRecord> records;
@@ -129,19 +154,25 @@ void CViewBillInputPurchase::OnBnClickedReAudit()
 {
     if (m_vecChecked.isEmpty())
         return Warn(this, "请勾选[待审核]的数据！");
-    for (const InvoiceRecord& record : m_vecChecked) {
-        if (!IsReauditType(record.invoiceType))
-            continue;
-        InvoiceElementInfo element;
-        element.invoiceCode = record.invoiceCode;
-        element.invoiceNumber = record.invoiceNumber;
-        element.billingDate = record.billingDate;
-        element.amount = record.invoiceType == 15 ? record.amountTax : record.totalAmount;
-        element.checkCode = record.checkCode;
-        QString message;
-        CInputRequests::VerInvoicePur(record.collectionType, g_CurUser.uid, record.id, record.invoiceType,
-                                      element, message);
-    }
+    // One request per ticked invoice, in the order ticked, all in one wait; the answers are not read.
+    const std::optional<Sent> sent = AwaitAction([ticked = m_vecChecked, uid = g_CurUser.uid] {
+        for (const InvoiceRecord& record : ticked) {
+            if (!IsReauditType(record.invoiceType))
+                continue;
+            InvoiceElementInfo element;
+            element.invoiceCode = record.invoiceCode;
+            element.invoiceNumber = record.invoiceNumber;
+            element.billingDate = record.billingDate;
+            element.amount = record.invoiceType == 15 ? record.amountTax : record.totalAmount;
+            element.checkCode = record.checkCode;
+            QString message;
+            CInputRequests::VerInvoicePur(record.collectionType, uid, record.id, record.invoiceType, element,
+                                          message);
+        }
+        return Sent();
+    });
+    if (!sent)
+        return;
     const std::optional<PageAnswer> answer = AwaitPage(Query(m_nCurPage, m_nPerPage));
     if (!answer)
         return;

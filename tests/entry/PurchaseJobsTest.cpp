@@ -89,7 +89,12 @@ TEST_F(PurchaseJobsTest, TheBarcodeGunSendsOneElementJob)
     Open();
     auto* edit = view->findChild<QLineEdit*>(QString::number(CViewBillInputPurchase::IDC_BARCODE_EDIT));
     edit->setText("01,10,044031900111,12345678,100.00,20250101,12345678901234567890,ABCD");
-    QTest::keyClick(view->List(), Qt::Key_Return);
+    {
+        // The job ends after the press has reloaded the page, as its answer comes later.
+        HeldRoute verify(Standin(), "/invoicepur/verInvoicePur");
+        QTest::keyClick(view->List(), Qt::Key_Return);
+        EXPECT_EQ(view->RefreshTimer1().interval(), 3000);
+    }
     Settle();
     const auto sent = Requests("/invoicepur/verInvoicePur");
     ASSERT_EQ(sent.size(), 1u);
