@@ -1,4 +1,5 @@
 #include "AnnexEditorFixture.h"
+#include "HeldRoute.h"
 #include "support/ModalWatcher.h"
 
 #include "cloud/ForcedLogout.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 using entrytest::Def;
 using entrytest::Names;
@@ -404,6 +406,40 @@ TEST_F(ModifyDialogTest, VerificationGoesToTheRequestOfTheType)
     EXPECT_EQ(modify->result(), QDialog::Accepted);
     EXPECT_EQ(Recorder().Count("/major/verInvoicePur"), before);
     EXPECT_EQ(modify->m_ResultRecord.totalAmount, "5.00");
+}
+
+// The save waits for the service (the session check, then the verification) while the window
+// runs; paging meanwhile, or a second press, changes nothing of what is saved.
+TEST_F(ModifyDialogTest, SaveAndAuditWaitsOffTheWindowAndSavesTheInvoiceItWasPressedOn)
+{
+    for (const char* path : {"/major/checkLogin", "/major/verInvoicePur"}) {
+        SCOPED_TRACE(path);
+        const QList<InvoiceRecord> list{Record(1, 1, 1), Record(2, 1, 1)};
+        OpenModify(list[0], list);
+        Enter("invoiceCode", "044001900111");
+        Enter("invoiceNumber", "11111111");
+        Enter("billingDate", "2024-01-02");
+        Enter("totalAmount", "100.00");
+        Recorder().Clear();
+        HeldRoute held(Standin(), path);
+        bool ran = false;
+        held.WhenArrived(modify.get(), [&] {
+            ran = true;
+            EXPECT_NE(modify->result(), QDialog::Accepted);
+            modify->OnBnClickedNext();
+            Enter("invoiceNumber", "22222222");
+            modify->OnBnClickedSaveAndAudit(); // the first save is still waiting: nothing more
+            held.Release();
+        });
+        modify->OnBnClickedSaveAndAudit();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(modify->result(), QDialog::Accepted);
+        ASSERT_EQ(Recorder().Count("/major/verInvoicePur"), 1u);
+        EXPECT_EQ(Recorder().Last("/major/verInvoicePur")->Field("invoiceNumber"), "11111111");
+        EXPECT_EQ(modify->m_ResultRecord.id, 1);
+        EXPECT_EQ(modify->m_ResultRecord.vid, 101);
+        EXPECT_EQ(modify->m_CurRecord.id, 2); // the page shown stays as it was
+    }
 }
 
 TEST_F(ModifyDialogTest, OtherTypesAreRebuiltFromTheTypedValues)

@@ -149,10 +149,8 @@ TEST_F(PurchaseActionsTest, DeleteStoreAndReauditWaitForTheServiceOffTheWindow)
                                const std::function<void(const HeldRoute&)>& meanwhile) {
         HeldRoute held(Standin(), path);
         bool ran = false;
-        QTimer::singleShot(0, view.get(), [&] {
+        held.WhenArrived(view.get(), [&] {
             ran = true;
-            while (held.Arrived() == 0)
-                QCoreApplication::processEvents();
             meanwhile(held);
             held.Release();
         });

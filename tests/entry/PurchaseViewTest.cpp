@@ -180,10 +180,8 @@ TEST_F(PurchaseViewTest, PageLoadsWaitOffTheWindowAndStartNoSecondLoadMeanwhile)
     const auto whileHeld = [&](const std::function<void()>& press) {
         HeldRoute held(Standin(), "/invoicepur/getPur");
         bool ran = false;
-        QTimer::singleShot(0, view.get(), [&] {
+        held.WhenArrived(view.get(), [&] {
             ran = true;
-            while (held.Arrived() == 0)
-                QCoreApplication::processEvents();
             view->OnBnClickedFirstPage();
             view->OnTimer1();
             held.Release();
@@ -217,9 +215,7 @@ TEST_F(PurchaseViewTest, AFilterChosenWhileAPageLoadsIsTheQueryTheListShows)
     auto* state = view->findChild<QComboBox*>(QString::number(CViewBillInputPurchase::IDC_STATE_COMBO));
     {
         HeldRoute held(Standin(), "/invoicepur/getPur");
-        QTimer::singleShot(0, view.get(), [&] {
-            while (held.Arrived() == 0)
-                QCoreApplication::processEvents();
+        held.WhenArrived(view.get(), [&] {
             state->setCurrentIndex(2); // 查验失败, chosen while page 2 is on its way
             view->OnCbnSelchangeFilter();
             held.Release();
