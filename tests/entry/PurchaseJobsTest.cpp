@@ -260,9 +260,9 @@ TEST_F(PurchaseJobsTest, ConcurrentExcelJobsAskOnceAndAFailedSaveKeepsTheRows)
     second.m_vecElements = {Row("10000299")};
     view->m_nRunningExcelJobs = 2;
     ChooseFiles({QStringLiteral("/proc/no-such-folder/e.xls")});
-    view->InputJobThread(first, g_CurUser.uid);
+    RunJob(first);
     EXPECT_TRUE(boxes->Texts().isEmpty());
-    view->InputJobThread(second, g_CurUser.uid);
+    RunJob(second);
     ASSERT_EQ(boxes->Texts().size(), 2);
     EXPECT_EQ(boxes->Texts()[0], QStringLiteral("本次导入:成功1条,失败2条,失败数据是否导出Excel?"));
     EXPECT_FALSE(boxes->Texts()[1].isEmpty()); // the save failed

@@ -100,7 +100,7 @@ TEST_F(PurchaseViewTest, PollingRewritesOnlyTheSettledRowAndHandsOverToTheSlowTi
     job.m_nInputWay = 5;
     job.m_vecFilePaths = {image};
     job.m_vecFileNames = {"a.jpg"};
-    view->InputJobThread(job, g_CurUser.uid);
+    RunJob(job);
     State().Extension<StandinInvoiceStore>().SetSettleAfterListings(2);
     view->ReloadFirstPage(); // listing 1: still being audited
     ASSERT_EQ(view->List()->GetItemCount(), 2);
