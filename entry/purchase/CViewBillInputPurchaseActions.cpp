@@ -55,6 +55,18 @@ bool EndsWithPdf(const QString& path)
     return path.right(3).compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
 }
 
+// Page 1 of a downloaded PDF as a JPEG, drawn on the download's thread; the PDF goes. A scratch
+// file of its own: the name beside the PDF may be another download's scratch file.
+QString FirstPageOf(const QString& pdf, PdfEngine* engine)
+{
+    const QString jpeg = NewScratchFile(QStringLiteral(".jpg"));
+    PdfEngine local;
+    int pages = 0;
+    (engine ? *engine : local).RenderPdfPageToJpeg(pdf, jpeg, 1, &pages);
+    QFile::remove(pdf);
+    return jpeg;
+}
+
 void Warn(QWidget* parent, const char* text)
 {
     ShowMessageBox(parent, QString::fromUtf8(text), QMessageBox::Ok, QMessageBox::Warning);
@@ -202,17 +214,19 @@ void CViewBillInputPurchase::OnRowSelected(int row)
     const int generation = ++m_nDownloadGeneration;
     const QString name = m_CurRecord.imgPath;
     const QString path = NewScratchFile(EndsWithPdf(name) ? QStringLiteral(".pdf") : QStringLiteral(".jpg"));
+    PdfEngine* engine = m_doc ? &m_doc->m_pdfEngine : nullptr;
     // An earlier download still running ends unseen: only the newest generation is shown.
-    m_workers.Start([this, generation, name, path] {
+    m_workers.Start([this, generation, name, path, engine] {
         const int result =
             name.isEmpty() || path.isEmpty() ? -1 : CDownloadRequests::DownloadImg(path, name, true);
+        const QString shown = result == 0 && EndsWithPdf(path) ? FirstPageOf(path, engine) : path;
         QMetaObject::invokeMethod(
             this,
-            [this, generation, result, path] {
+            [this, generation, result, shown] {
                 if (m_bStop)
-                    QFile::remove(path); // the view is closing: only the scratch file is left to go
+                    QFile::remove(shown); // the view is closing: only the scratch file is left to go
                 else
-                    OnImageDownloaded(generation, result, path);
+                    OnImageDownloaded(generation, result, shown);
             },
             Qt::QueuedConnection);
     });
@@ -229,14 +243,6 @@ void CViewBillInputPurchase::OnImageDownloaded(int generation, int result, QStri
     if (result != 0) {
         QFile::remove(path);
         shown = GetExeDirectory(QStringLiteral("Quorvane.exe")) + QStringLiteral("DownLoadFailed.jpg");
-    } else if (EndsWithPdf(path)) {
-        // A scratch file of its own: the name beside the PDF may be another download's scratch file.
-        shown = NewScratchFile(QStringLiteral(".jpg"));
-        PdfEngine local;
-        PdfEngine& engine = m_doc ? m_doc->m_pdfEngine : local;
-        int pages = 0;
-        engine.RenderPdfPageToJpeg(path, shown, 1, &pages);
-        QFile::remove(path);
     }
     if (!m_bVirtualTab) {
         const QSignalBlocker block(m_tab);
