@@ -3,7 +3,6 @@
 #include "entry/annex/CDlgEditAnnex.h"
 
 #include "capture/ScanRoad.h"
-#include "cloud/CHttpsCommon.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "platform/scanner/IScannerKit.h"
@@ -67,9 +66,7 @@ void CDlgEditAnnex::Scan()
 
 bool CDlgEditAnnex::ScanMayStart()
 {
-    if (!WaitOffUi(this, [] { CHttpsCommon::CheckLogin(); }))
-        return false;
-    if (ShowPendingForcedLogout(this))
+    if (!ProbeSessionOrRestart(this))
         return false;
     if (ICaptureSection* capture = CaptureOf(m_doc); capture && capture->IsScanning())
         return false;

@@ -119,9 +119,7 @@ CDlgBillInputModify::TypedInvoice CDlgBillInputModify::TakeTyped() const
 
 void CDlgBillInputModify::SaveAndAudit(TypedInvoice typed)
 {
-    if (!WaitOffUi(this, [] { CHttpsCommon::CheckLogin(); }))
-        return;
-    if (ShowPendingForcedLogout(this))
+    if (!ProbeSessionOrRestart(this))
         return;
     QString orderNo, elementText;
     const bool filled = ReadTyped(typed, orderNo, elementText);
