@@ -178,7 +178,7 @@ private:
     bool ReadTyped(TypedInvoice& typed, QString& orderNo, QString& elementText);
     void Verify(const InvoiceRecord& record, const QString& orderNo, const QString& elementText,
                 const QMap<QString, QString>& custom);
-    static InvoiceElementInfo ElementsOf(const InvoiceRecord& record, const QString& orderNo,
+    static InvoiceElementInfo ElementsOf(const InvoiceRecord& record, bool local, const QString& orderNo,
                                          const QString& elementText);
     static Verified SendVerification(const InvoiceRecord& record, const InvoiceElementInfo& elements,
                                      int uid);

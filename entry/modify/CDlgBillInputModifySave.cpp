@@ -195,7 +195,7 @@ void CDlgBillInputModify::Verify(const InvoiceRecord& record, const QString& ord
         m_bForceEdit = false;
         if (m_nOpenMode == 1) {
             const std::optional<Verified> verified =
-                WaitOffUi(this, [record, elements = ElementsOf(record, orderNo, elementText),
+                WaitOffUi(this, [record, elements = ElementsOf(record, m_bLocalStore, orderNo, elementText),
                                  uid = g_CurUser.uid] { return SendVerification(record, elements, uid); });
             if (!verified)
                 return;
@@ -217,8 +217,8 @@ void CDlgBillInputModify::Verify(const InvoiceRecord& record, const QString& ord
     accept();
 }
 
-InvoiceElementInfo CDlgBillInputModify::ElementsOf(const InvoiceRecord& record, const QString& orderNo,
-                                                   const QString& elementText)
+InvoiceElementInfo CDlgBillInputModify::ElementsOf(const InvoiceRecord& record, bool local,
+                                                   const QString& orderNo, const QString& elementText)
 {
     const int type = record.invoiceType;
     InvoiceElementInfo elements;
@@ -229,7 +229,11 @@ InvoiceElementInfo CDlgBillInputModify::ElementsOf(const InvoiceRecord& record, 
     elements.checkCode = record.checkCode;
     elements.salesTaxNo = record.salesTaxNo;
     elements.invoiceType = type;
-    elements.imgPath = record.imgPath;
+    // The voucher is kept beside the image: only a record of the local store has its image here.
+    // A cloud record's image path is the service's name for it, so its voucher goes to today's
+    // library folder, never into the working folder or wherever that name points.
+    if (local)
+        elements.imgPath = record.imgPath;
     elements.orderNo = orderNo;
     elements.val = elementText;
     return elements;

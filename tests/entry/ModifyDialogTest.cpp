@@ -442,6 +442,25 @@ TEST_F(ModifyDialogTest, SaveAndAuditWaitsOffTheWindowAndSavesTheInvoiceItWasPre
     }
 }
 
+// A cloud record's image path is the service's name for its picture, not a file here.
+TEST_F(ModifyDialogTest, TheVoucherOfACloudRecordGoesToTodaysLibraryFolder)
+{
+    InvoiceRecord cloud = Record(1, 1, 1);
+    cloud.imgPath = "../pur-77.jpg";
+    OpenModify(cloud, {}, false);
+    Enter("invoiceCode", "044001900111");
+    Enter("invoiceNumber", "12345678");
+    Enter("billingDate", "2024-01-02");
+    Enter("totalAmount", "100.00");
+    modify->OnBnClickedSaveAndAudit();
+    ASSERT_EQ(modify->result(), QDialog::Accepted);
+    const QString voucher = modify->m_ResultRecord.voucherPath;
+    ASSERT_TRUE(Recorder().Last("/major/downloadVoucher"));
+    EXPECT_TRUE(voucher.startsWith(QDir(library).absolutePath() + '/')) << voucher.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(voucher));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("../pur-77_凭证.pdf")));
+}
+
 TEST_F(ModifyDialogTest, OtherTypesAreRebuiltFromTheTypedValues)
 {
     InvoiceRecord train = Record(1, 20, 3);
