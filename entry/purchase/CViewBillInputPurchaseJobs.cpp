@@ -9,7 +9,6 @@
 #include "cloud/requests/CInputRequests.h"
 #include "cloud/requests/CScanReportRequests.h"
 #include "core/CodeTables.h"
-#include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
 #include "core/widgets/MessageBox.h"
@@ -395,12 +394,9 @@ void CViewBillInputPurchase::InputJobThread(CaptureThreadContext context, int ui
                 m_vecRejectedExcelRows << row;
             }
         }
-        // The last Excel job to end reports the rows of all of them. The server's clock is read
-        // here first, so that naming the workbook on the window's thread asks the service nothing.
-        if (LowerToZero(m_nRunningExcelJobs)) {
-            GetServerSystemTime();
+        // The last Excel job to end reports the rows of all of them.
+        if (LowerToZero(m_nRunningExcelJobs))
             OnUi([this] { OfferRejectedRows(); });
-        }
     }
     FinishJob(true);
 }

@@ -3,11 +3,11 @@
 #include "cloud/StandinTest.h"
 #include "core/config/InvoiceTypeFields.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/OffTheUiThread.h"
 #include "support/UiThreadTransfers.h"
 
 #include <QString>
 #include <QStringList>
-#include <future>
 #include <initializer_list>
 #include <memory>
 
@@ -32,18 +32,11 @@ void UseTypes(std::initializer_list<InvoiceTypeFields> types);
 
 // The stand-in in-process with a signed-in finance user and a message-box recorder. Every
 // transfer started on the window's thread fails the test: a test seeds the stand-in, or calls
-// what runs on a worker, through RunOffUiThread.
+// what runs on a worker, through qvtest::OffTheUiThread.
 class EntryTest : public StandinTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    // Runs call on a thread of its own and returns its result (call must not need the window's
-    // thread meanwhile).
-    template <typename Call> static auto RunOffUiThread(Call call)
-    {
-        return std::async(std::launch::async, call).get();
-    }
 
     std::unique_ptr<qvtest::MessageBoxRecorder> boxes;
     std::unique_ptr<qvtest::FailUiThreadTransfers> uiThreadCheck;

@@ -290,7 +290,7 @@ TEST_F(FieldEditorTest, DatesShowAsTheDayOrAsABlank)
 TEST_F(FieldEditorTest, FeeTypesComeFromTheServiceInItsOrder)
 {
     QStringList expected;
-    ASSERT_EQ(RunOffUiThread([&expected] {
+    ASSERT_EQ(qvtest::OffTheUiThread([&expected] {
                   QString msg;
                   return CHttpsCommon::GetFeeType(0, expected, msg);
               }),
@@ -305,7 +305,7 @@ TEST_F(FieldEditorTest, FeeTypesComeFromTheServiceInItsOrder)
 TEST_F(FieldEditorTest, FeeTypesArriveWhileTheWindowKeepsRunning)
 {
     QStringList expected;
-    ASSERT_EQ(RunOffUiThread([&expected] {
+    ASSERT_EQ(qvtest::OffTheUiThread([&expected] {
                   QString msg;
                   return CHttpsCommon::GetFeeType(0, expected, msg);
               }),
