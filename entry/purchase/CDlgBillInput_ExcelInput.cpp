@@ -10,6 +10,7 @@
 #include "shell/CQuorvaneDoc.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QEvent>
 #include <QFileDialog>
@@ -84,7 +85,8 @@ void CDlgBillInput_ExcelInput::OnBnClickedDownloadTemplate()
     const QString path = PickXlsxFile(QStringLiteral("发票录入模板"), QStringLiteral("xlsx"));
     if (path.isEmpty())
         return;
-    CDownloadRequests::DownloadInvoiceTemplate(path);
+    if (!WaitOffUi(this, [path] { CDownloadRequests::DownloadInvoiceTemplate(path); }))
+        return;
     accept();
 }
 
@@ -142,8 +144,15 @@ bool CDlgBillInput_ExcelInput::ImportInto(const QStringList& paths)
         m_vecRejectedRows.clear();
     }
     for (const QString& path : paths) {
-        QList<InvoiceElementInfo> accepted, rejected;
-        if (ReadExcelRows(path, accepted, rejected) != 0) {
+        const std::optional<SheetRows> read = WaitOffUi(this, [path] {
+            SheetRows rows;
+            rows.code = ReadExcelRows(path, rows.accepted, rows.rejected);
+            return rows;
+        });
+        if (!read)
+            return false;
+        const auto& [code, accepted, rejected] = *read;
+        if (code != 0) {
             ShowMessageBox(this, kOpenFailed, QMessageBox::Ok, QMessageBox::Critical);
             return false;
         }

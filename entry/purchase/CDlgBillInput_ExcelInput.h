@@ -40,6 +40,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One workbook as ReadExcelRows reads it.
+    struct SheetRows {
+        int code = 0;
+        QList<InvoiceElementInfo> accepted, rejected;
+    };
+    // The workbooks are read off the window's thread; false when one could not be (shown) or
+    // the dialog went meanwhile.
     bool ImportInto(const QStringList& paths);
 
     CGdipButton* m_btnDownload;

@@ -69,7 +69,11 @@ TEST_F(PurchaseExcelDialogTest, EveryRowRuleReadsAlikeFromXlsxAndXls)
     };
     for (const char* name : {"list.xlsx", "list.xls"}) {
         QList<InvoiceElementInfo> accepted, rejected;
-        ASSERT_EQ(CDlgBillInput_ExcelInput::ReadExcelRows(Book(name), accepted, rejected), 0) << name;
+        ASSERT_EQ(qvtest::OffTheUiThread([&, path = Book(name)] {
+                      return CDlgBillInput_ExcelInput::ReadExcelRows(path, accepted, rejected);
+                  }),
+                  0)
+            << name;
         QList<InvoiceElementInfo> all;
         int a = 0, r = 0;
         for (const Expected& row : rows)
@@ -151,7 +155,9 @@ TEST_F(PurchaseExcelDialogTest, AStrayCellFarDownOutsideTheListsColumnsAddsNoRow
     cells += {{1048575, 7, 't', "stray"}};
     ASSERT_TRUE(qvtest::WriteXlsx(path, cells));
     QList<InvoiceElementInfo> accepted, rejected;
-    ASSERT_EQ(CDlgBillInput_ExcelInput::ReadExcelRows(path, accepted, rejected), 0);
+    ASSERT_EQ(qvtest::OffTheUiThread(
+                  [&] { return CDlgBillInput_ExcelInput::ReadExcelRows(path, accepted, rejected); }),
+              0);
     EXPECT_EQ(accepted.size(), 4);
     EXPECT_EQ(rejected.size(), 4);
 }
