@@ -14,7 +14,6 @@
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/ControlResources.h"
-#include "shell/controls/OffUiCall.h"
 #include "shell/controls/Restrict_Edit.h"
 #include "shell/update/UpdateState.h"
 
@@ -323,15 +322,9 @@ void CViewGetImageScanPro::OnInitialUpdate()
     LockedClearRecords();
     m_filter.states = QString::fromLatin1(kAllExamineStates);
     m_filter.types = FullTypeList();
-    // The first look at the server's clock asks the service for its time.
-    const auto today = WaitOffUi(this, [] {
-        return QStringList{FormatServerTime(0), FormatServerTime(1), FormatServerTime(2)};
-    });
-    if (!today)
-        return;
-    m_filter.year = today->at(0);
-    m_filter.month = today->at(1);
-    m_filter.day = today->at(2);
+    m_filter.year = FormatServerTime(0);
+    m_filter.month = FormatServerTime(1);
+    m_filter.day = FormatServerTime(2);
     RunDataVersionMigration();
 
     InitImageList();

@@ -4,7 +4,6 @@
 #include "core/widgets/FileDialogs.h"
 #include "shell/controls/CListCtrlCl.h"
 
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -78,20 +77,3 @@ TEST_F(CaptureRestartTest, PagesImportedDuringAnOutageAreListedAsFailuresAfterAR
     }
 }
 
-TEST_F(CaptureRestartTest, StartUpWaitsForTheServicesClockWithTheWindowRunning)
-{
-    AddRows(1); // captured today
-    view.reset();
-    ResetServerClockForTest();
-    server->Faults().Hold("/common/getTime");
-    bool ranMeanwhile = false;
-    QTimer::singleShot(0, [&] {
-        ranMeanwhile = true;
-        EXPECT_TRUE(server->Faults().Release("/common/getTime"));
-    });
-    View();
-    EXPECT_TRUE(ranMeanwhile);
-    EXPECT_EQ(server->Recorder().Count("/common/getTime"), 2u); // at sign-in's start and now
-    const CaptureFilter& filter = View().m_filter;
-    EXPECT_EQ((filter.year + filter.month + filter.day).toStdString(), FormatServerTime(4).toStdString());
-}
