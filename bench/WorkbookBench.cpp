@@ -1,6 +1,7 @@
 // The workbook adapter next to the libraries under it: writing 10,000 rows of 25 cells through
 // WorkbookWriter and through libxlsxwriter directly (aim: ratio at most 1.5), and reading and
 // checking a 10,000-row invoice list next to a bare inflate and XML parse of the same parts.
+#include "BarePartsParse.h"
 #include "RatioReporter.h"
 #include "capture/ExcelImportRows.h"
 #include "platform/workbook/WorkbookWriter.h"
@@ -96,23 +97,9 @@ void BM_ReadAndCheck(benchmark::State& state)
 void BM_BareInflateAndParse(benchmark::State& state)
 {
     const std::string path = ListBook().toStdString();
-    for (auto _ : state) {
-        int error = 0;
-        zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-        for (const char* part : {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
-                                 "xl/styles.xml", "xl/worksheets/sheet1.xml"}) {
-            zip_stat_t stat;
-            if (zip_stat(archive, part, 0, &stat) != 0)
-                continue;
-            std::string bytes(stat.size, '\0');
-            zip_file_t* file = zip_fopen(archive, part, 0);
-            zip_fread(file, bytes.data(), stat.size);
-            zip_fclose(file);
-            pugi::xml_document doc;
-            benchmark::DoNotOptimize(doc.load_buffer(bytes.data(), bytes.size()));
-        }
-        zip_close(archive);
-    }
+    for (auto _ : state)
+        InflateAndParse(path, {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
+                               "xl/styles.xml", "xl/worksheets/sheet1.xml"});
 }
 
 } // namespace

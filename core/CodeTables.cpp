@@ -178,7 +178,12 @@ QString GetInvoiceStateName(const QString& stateText, int invoiceType)
 
 int InvoiceTypeFromCode(QString code)
 {
-    return InvoiceTypeFromCode(code, FormatServerTime(0).right(2).toInt());
+    return InvoiceTypeFromCode(code, CurrentTwoDigitYear());
+}
+
+int CurrentTwoDigitYear()
+{
+    return FormatServerTime(0).right(2).toInt();
 }
 
 int InvoiceTypeFromCode(const QString& code, int currentTwoDigitYear)

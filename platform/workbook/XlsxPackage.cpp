@@ -36,6 +36,8 @@ bool XlsxPackage::Read(const std::string& name, std::string& bytes) const
     zip_file_t* file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
     if (!file)
         return false;
+    if (stat.valid & ZIP_STAT_SIZE)
+        bytes.reserve(size_t(stat.size)); // one allocation for an honest size
     // The stated size is only a hint: the cap holds for what actually inflates.
     char buffer[64 * 1024];
     bool ok = true;
