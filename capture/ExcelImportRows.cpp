@@ -6,8 +6,8 @@
 #include "platform/workbook/WorkbookWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -24,12 +24,15 @@ QString DateText(const WorkbookReader& book, double serial)
         .arg(day, 2, 10, QLatin1Char('0'));
 }
 
-// "%.2f" as the C library writes it, without Qt's slower formatter in between.
+// "%.2f" as printf writes it (to_chars rounds the same way), without a format string to parse.
 QString TwoDecimals(double value)
 {
+    if (!std::isfinite(value))
+        return QString::asprintf("%.2f", value);
     char text[400]; // the longest double in full
-    const int length = std::snprintf(text, sizeof text, "%.2f", value);
-    return QString::fromLatin1(text, std::clamp(length, 0, int(sizeof text) - 1));
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return QString::fromLatin1(text, end.ptr - text);
 }
 
 QString CellText(const WorkbookReader& book, const WorkbookCell& cell, int column)

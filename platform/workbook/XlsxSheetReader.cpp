@@ -74,11 +74,17 @@ bool NameIs(const char* name, const char* wanted)
     return std::strcmp(name, wanted) == 0;
 }
 
+// A one-letter name, compared in place: the cells' attributes and children are all such.
+bool NameIs(const char* name, char wanted)
+{
+    return name[0] == wanted && name[1] == '\0';
+}
+
 // The text of a string item: its <t>, or its rich-text runs joined; phonetic runs are skipped.
 QString ItemText(const pugi::xml_node& item)
 {
     const pugi::xml_node first = item.first_child();
-    if (first && !first.next_sibling() && NameIs(first.name(), "t"))
+    if (first && !first.next_sibling() && NameIs(first.name(), 't'))
         return QString::fromUtf8(first.text().get()); // the common case: one plain <t>
     std::string text = item.child("t").text().get();
     for (const pugi::xml_node run : item.children("r"))
@@ -169,15 +175,15 @@ CellXml ReadCellXml(const pugi::xml_node& c)
 {
     CellXml xml;
     for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
-        if (NameIs(a.name(), "r"))
+        if (NameIs(a.name(), 'r'))
             xml.ref = a.value();
-        else if (NameIs(a.name(), "t"))
+        else if (NameIs(a.name(), 't'))
             xml.type = a.value();
-        else if (NameIs(a.name(), "s"))
+        else if (NameIs(a.name(), 's'))
             xml.style = a.as_uint();
     }
     for (pugi::xml_node n = c.first_child(); n; n = n.next_sibling()) {
-        if (!xml.value && NameIs(n.name(), "v"))
+        if (!xml.value && NameIs(n.name(), 'v'))
             xml.value = n;
         else if (!xml.inlineString && NameIs(n.name(), "is"))
             xml.inlineString = n;
@@ -189,13 +195,15 @@ WorkbookCell ReadCell(const CellXml& xml, const SheetContext& context)
 {
     WorkbookCell cell;
     const std::string_view type = xml.type;
-    const pugi::xml_text value = xml.value.text();
     if (type == "inlineStr") {
         cell.kind = CellKind::Text;
         cell.text = ItemText(xml.inlineString);
-    } else if (!xml.value) {
         return cell;
-    } else if (type == "s") {
+    }
+    if (!xml.value)
+        return cell;
+    const pugi::xml_text value = xml.value.text();
+    if (type == "s") {
         const size_t index = size_t(value.as_ullong(~0ULL));
         cell.kind = CellKind::Text;
         cell.text = index < context.strings.size() ? context.strings[index] : QString();
@@ -227,14 +235,18 @@ bool ReadCells(const XlsxPackage& package, const std::string& part, const SheetC
         return false;
     const pugi::xml_node data = sheetPart.doc.child("worksheet").child("sheetData");
     int row = -1;
-    for (const pugi::xml_node r : data.children("row")) {
+    for (pugi::xml_node r = data.first_child(); r; r = r.next_sibling()) {
+        if (!NameIs(r.name(), "row"))
+            continue;
         // Rows and cells without a reference follow the one before them.
         const int number = r.attribute("r").as_int(row + 2);
         if (number < 1 || number > WorkbookSheet::kMaxRows)
             return false;
         row = number - 1;
         int column = -1;
-        for (const pugi::xml_node c : r.children("c")) {
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+            if (!NameIs(c.name(), 'c'))
+                continue;
             const CellXml xml = ReadCellXml(c);
             int cellRow = row, cellColumn = column + 1;
             if (xml.ref && !ParseReference(xml.ref, cellRow, cellColumn))
