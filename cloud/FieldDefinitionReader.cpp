@@ -1,0 +1,91 @@
+#include "cloud/FieldDefinitionReader.h"
+
+#include "core/JsonAccess.h"
+#include "core/JsonMember.h"
+#include "core/config/FieldDefinitionFiles.h"
+
+#include <QHash>
+#include <vector>
+
+namespace {
+
+void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<InvoiceFieldDetail>& subRows)
+{
+    const QString parent = JsonGetCString(f, "parentField");
+    const int shown = JsonValueToBool(JsonGetValue(f, "isShow")) ? 1 : 0;
+    if (parent.isEmpty()) {
+        InvoiceFieldItem item;
+        item.FieldName = JsonGetCString(f, "fieldCn");
+        item.CloudName = JsonGetCString(f, "field");
+        item.bEditShow = shown;
+        item.nImperSort = JsonGetInt(f, "imperSort");
+        type.vecFields.append(item);
+    } else {
+        InvoiceFieldDetail detail;
+        detail.FieldName = JsonGetCString(f, "fieldCn");
+        detail.CloudName = JsonGetCString(f, "field");
+        detail.bEditShow = shown;
+        detail.auxText = parent;
+        subRows.append(detail);
+    }
+}
+
+// Each sub-row, in the order read, joins every field it names: found by name, not by a walk over
+// the fields per sub-row, as a type can list many thousand of both.
+void AttachSubRows(const QList<InvoiceFieldDetail>& subRows, QList<InvoiceFieldItem>& fields)
+{
+    QHash<QString, std::vector<qsizetype>> byName;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        byName[fields[i].CloudName].push_back(i);
+    for (const InvoiceFieldDetail& detail : subRows) {
+        const auto named = byName.constFind(detail.auxText);
+        if (named != byName.cend())
+            for (const qsizetype i : *named)
+                fields[i].details.append(detail);
+    }
+}
+
+InvoiceTypeFields ReadType(const Json::Value& element, const char* fieldsKey)
+{
+    InvoiceTypeFields type;
+    type.InvoiceTypeName = JsonGetCString(element, "invoiceTypeCn");
+    type.InvoiceTypeIndex = JsonGetInt(element, "invoiceType");
+    QList<InvoiceFieldDetail> subRows;
+    const Json::Value& fields = JsonMember(element, fieldsKey);
+    if (fields.isArray())
+        ForEachJsonObject(fields, [&](const Json::Value& f) { ReadFieldOrSubRow(f, type, subRows); });
+    AttachSubRows(subRows, type.vecFields);
+    return type;
+}
+
+TitleFieldInfo ReadColumn(const Json::Value& e)
+{
+    TitleFieldInfo column;
+    column.id = JsonGetInt(e, "id");
+    column.FieldNameEN = JsonGetCString(e, "field");
+    column.FieldNameCN = JsonGetCString(e, "fieldCn");
+    column.CategoryID = JsonGetInt(e, "category");
+    column.CategoryCN = JsonGetCString(e, "categoryCn");
+    column.strVisible = JsonGetCString(e, "templateIsShow");
+    return column;
+}
+
+} // namespace
+
+QList<InvoiceTypeFields> ReadTypeFieldsList(const Json::Value& list, const char* fieldsKey)
+{
+    QList<InvoiceTypeFields> types;
+    ForEachJsonObject(list, [&](const Json::Value& element) { types.append(ReadType(element, fieldsKey)); });
+    return types;
+}
+
+QList<TitleFieldInfo> ReadTitleColumns(const Json::Value& list)
+{
+    QList<TitleFieldInfo> columns;
+    ForEachJsonObject(list, [&](const Json::Value& e) {
+        TitleFieldInfo column = ReadColumn(e);
+        if (!IsListBuiltColumn(column.FieldNameEN))
+            columns.append(column);
+    });
+    return columns;
+}
