@@ -5,12 +5,13 @@
 //   a few hundred KB on disk);
 // - far value: the two heading rows and one value at E1048576, so a million blank rows lie
 //   inside the used range;
-// - 10^5 rows: an invoice list whose rows pass every rule.
+// - 10^5 rows: an invoice list whose rows pass every rule, written as the program writes books.
 // Six repetitions a side, the first to warm up; ends with the ratios of the CPU medians.
 #include "BarePartsParse.h"
 #include "RatioReporter.h"
 #include "capture/ExcelImportRows.h"
 #include "entry/purchase/CDlgBillInput_ExcelInput.h"
+#include "platform/workbook/WorkbookWriter.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -80,12 +81,6 @@ void AppendTextCell(std::string& xml, int row, int column, const std::string& te
     xml += "</t></is></c>";
 }
 
-void AppendNumberCell(std::string& xml, int row, int column, double value)
-{
-    xml += "<c r=\"" + ColumnName(column) + std::to_string(row + 1) + "\"><v>" + std::to_string(value) +
-           "</v></c>";
-}
-
 void OpenRow(std::string& xml, int row)
 {
     xml += "<row r=\"" + std::to_string(row + 1) + "\">";
@@ -140,21 +135,6 @@ std::string FarValueSheet()
     return xml + SheetEnd();
 }
 
-std::string ListSheet()
-{
-    std::string xml = SheetStart();
-    for (int r = 2; r < kListRows + 2; ++r) {
-        OpenRow(xml, r);
-        AppendTextCell(xml, r, 0, "1100251100");
-        AppendTextCell(xml, r, 1, std::to_string(10000000 + r));
-        AppendTextCell(xml, r, 2, "2025-10-03");
-        AppendNumberCell(xml, r, 3, 100 + r);
-        AppendTextCell(xml, r, 4, "123456");
-        xml += "</row>";
-    }
-    return xml + SheetEnd();
-}
-
 bool AddPart(zip_t* archive, const char* name, const std::string& bytes)
 {
     void* copy = malloc(bytes.size());
@@ -175,13 +155,35 @@ QString WriteBook(const char* name, const std::string& sheet)
     return path;
 }
 
+// An invoice list as the program's own workbooks (and Excel) write it: texts in the shared
+// strings, the amount a number.
+QString ListBook()
+{
+    const QString path = Scratch().filePath(QStringLiteral("list.xlsx"));
+    WorkbookWriter book;
+    const int sheet = book.AddSheet(QStringLiteral("Sheet1"));
+    book.WriteText(sheet, 0, 0, ExcelImportNote());
+    const QStringList headings = ExcelImportHeadings();
+    for (int c = 0; c < headings.size(); ++c)
+        book.WriteText(sheet, 1, c, headings[c]);
+    for (int r = 2; r < kListRows + 2; ++r) {
+        book.WriteText(sheet, r, 0, QStringLiteral("1100251100"));
+        book.WriteText(sheet, r, 1, QString::number(10000000 + r));
+        book.WriteText(sheet, r, 2, QStringLiteral("2025-10-03"));
+        book.WriteNumber(sheet, r, 3, 100 + r);
+        book.WriteText(sheet, r, 4, QStringLiteral("123456"));
+    }
+    book.Save(path);
+    return path;
+}
+
 enum class Book { Hostile, FarValue, List };
 
 QString BookPath(Book book)
 {
     static const QString hostile = WriteBook("hostile.xlsx", HostileSheet());
     static const QString far = WriteBook("far.xlsx", FarValueSheet());
-    static const QString list = WriteBook("list.xlsx", ListSheet());
+    static const QString list = ListBook();
     return book == Book::Hostile ? hostile : book == Book::FarValue ? far : list;
 }
 
@@ -190,7 +192,8 @@ void BareParse(benchmark::State& state, Book book)
 {
     const std::string path = BookPath(book).toStdString();
     for (auto _ : state)
-        InflateAndParse(path, {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/worksheets/sheet1.xml"});
+        InflateAndParse(path, {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
+                               "xl/styles.xml", "xl/worksheets/sheet1.xml"});
 }
 
 void CaptureImport(benchmark::State& state, Book book)

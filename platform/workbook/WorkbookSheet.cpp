@@ -18,6 +18,8 @@ void WorkbookSheet::Set(int row, int column, WorkbookCell cell)
     const bool first = m_cells.empty();
     if (!first && !Before(m_cells.back().row, m_cells.back().column, row, column))
         m_inOrder = false;
+    if (m_inOrder && (first || m_cells.back().row != row))
+        m_rows.push_back({row, m_cells.size()}); // the index grows with the cells while they come in order
     m_cells.push_back({row, column, std::move(cell)});
     m_firstRow = first ? row : std::min(m_firstRow, row);
     m_lastRow = first ? row + 1 : std::max(m_lastRow, row + 1);
@@ -27,17 +29,16 @@ void WorkbookSheet::Set(int row, int column, WorkbookCell cell)
 
 void WorkbookSheet::Seal()
 {
-    if (!m_inOrder) {
-        // Stable, so that of a cell set twice the later value comes last and is kept.
-        std::stable_sort(m_cells.begin(), m_cells.end(), [](const Entry& a, const Entry& b) {
-            return Before(a.row, a.column, b.row, b.column);
-        });
-        const auto kept = std::unique(m_cells.rbegin(), m_cells.rend(), [](const Entry& a, const Entry& b) {
-            return a.row == b.row && a.column == b.column;
-        });
-        m_cells.erase(m_cells.begin(), kept.base());
-        m_inOrder = true;
-    }
+    if (m_inOrder)
+        return;
+    // Stable, so that of a cell set twice the later value comes last and is kept.
+    std::stable_sort(m_cells.begin(), m_cells.end(),
+                     [](const Entry& a, const Entry& b) { return Before(a.row, a.column, b.row, b.column); });
+    const auto kept = std::unique(m_cells.rbegin(), m_cells.rend(), [](const Entry& a, const Entry& b) {
+        return a.row == b.row && a.column == b.column;
+    });
+    m_cells.erase(m_cells.begin(), kept.base());
+    m_inOrder = true;
     m_rows.clear();
     for (size_t i = 0; i < m_cells.size(); ++i)
         if (m_rows.empty() || m_rows.back().row != m_cells[i].row)

@@ -18,7 +18,7 @@ public:
     // Stores a cell; an empty one is dropped, so it never widens the used range. A cell set
     // twice keeps its last value.
     void Set(int row, int column, WorkbookCell cell);
-    // Brings the cells into order once the reader is done; lookups need it.
+    // Brings cells that came out of order into order once the reader is done; lookups need it.
     void Seal();
     const WorkbookCell& At(int row, int column) const;
     // The cells of one row from firstColumn on, one per slot of cells (the empty cell where a
