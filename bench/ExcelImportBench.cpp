@@ -8,10 +8,10 @@
 // - 10^5 rows: an invoice list whose rows pass every rule, written as the program writes books.
 // Six repetitions a side, the first to warm up; ends with the ratios of the CPU medians.
 #include "BarePartsParse.h"
+#include "ListBook.h"
 #include "RatioReporter.h"
 #include "capture/ExcelImportRows.h"
 #include "entry/purchase/CDlgBillInput_ExcelInput.h"
-#include "platform/workbook/WorkbookWriter.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -155,25 +155,10 @@ QString WriteBook(const char* name, const std::string& sheet)
     return path;
 }
 
-// An invoice list as the program's own workbooks (and Excel) write it: texts in the shared
-// strings, the amount a number.
 QString ListBook()
 {
     const QString path = Scratch().filePath(QStringLiteral("list.xlsx"));
-    WorkbookWriter book;
-    const int sheet = book.AddSheet(QStringLiteral("Sheet1"));
-    book.WriteText(sheet, 0, 0, ExcelImportNote());
-    const QStringList headings = ExcelImportHeadings();
-    for (int c = 0; c < headings.size(); ++c)
-        book.WriteText(sheet, 1, c, headings[c]);
-    for (int r = 2; r < kListRows + 2; ++r) {
-        book.WriteText(sheet, r, 0, QStringLiteral("1100251100"));
-        book.WriteText(sheet, r, 1, QString::number(10000000 + r));
-        book.WriteText(sheet, r, 2, QStringLiteral("2025-10-03"));
-        book.WriteNumber(sheet, r, 3, 100 + r);
-        book.WriteText(sheet, r, 4, QStringLiteral("123456"));
-    }
-    book.Save(path);
+    WriteListBook(path, kListRows);
     return path;
 }
 

@@ -2,6 +2,7 @@
 // WorkbookWriter and through libxlsxwriter directly (aim: ratio at most 1.5), and reading and
 // checking a 10,000-row invoice list next to a bare inflate and XML parse of the same parts.
 #include "BarePartsParse.h"
+#include "ListBook.h"
 #include "RatioReporter.h"
 #include "capture/ExcelImportRows.h"
 #include "platform/workbook/WorkbookWriter.h"
@@ -66,20 +67,7 @@ QString ListBook()
     const QString path = Scratch().filePath(QStringLiteral("list.xlsx"));
     if (QFile::exists(path))
         return path;
-    WorkbookWriter book;
-    const int sheet = book.AddSheet(QStringLiteral("Sheet1"));
-    book.WriteText(sheet, 0, 0, ExcelImportNote());
-    const QStringList headings = ExcelImportHeadings();
-    for (int c = 0; c < headings.size(); ++c)
-        book.WriteText(sheet, 1, c, headings[c]);
-    for (int r = 2; r < kRows + 2; ++r) {
-        book.WriteText(sheet, r, 0, QStringLiteral("1100251100"));
-        book.WriteText(sheet, r, 1, QStringLiteral("%1").arg(10000000 + r));
-        book.WriteText(sheet, r, 2, QStringLiteral("2025-10-03"));
-        book.WriteNumber(sheet, r, 3, 100 + r);
-        book.WriteText(sheet, r, 4, QStringLiteral("123456"));
-    }
-    book.Save(path);
+    WriteListBook(path, kRows);
     return path;
 }
 
