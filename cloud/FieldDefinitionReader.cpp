@@ -12,21 +12,21 @@ namespace {
 void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<InvoiceFieldDetail>& subRows)
 {
     const QString parent = JsonGetCString(f, "parentField");
-    const int shown = JsonValueToBool(JsonGetValue(f, "isShow")) ? 1 : 0;
+    const int shown = JsonValueToBool(JsonMember(f, "isShow")) ? 1 : 0;
     if (parent.isEmpty()) {
         InvoiceFieldItem item;
         item.FieldName = JsonGetCString(f, "fieldCn");
         item.CloudName = JsonGetCString(f, "field");
         item.bEditShow = shown;
         item.nImperSort = JsonGetInt(f, "imperSort");
-        type.vecFields.append(item);
+        type.vecFields.append(std::move(item));
     } else {
         InvoiceFieldDetail detail;
         detail.FieldName = JsonGetCString(f, "fieldCn");
         detail.CloudName = JsonGetCString(f, "field");
         detail.bEditShow = shown;
         detail.auxText = parent;
-        subRows.append(detail);
+        subRows.append(std::move(detail));
     }
 }
 
@@ -35,6 +35,7 @@ void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<Invo
 void AttachSubRows(const QList<InvoiceFieldDetail>& subRows, QList<InvoiceFieldItem>& fields)
 {
     QHash<QString, std::vector<qsizetype>> byName;
+    byName.reserve(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i)
         byName[fields[i].CloudName].push_back(i);
     for (const InvoiceFieldDetail& detail : subRows) {
@@ -52,6 +53,12 @@ InvoiceTypeFields ReadType(const Json::Value& element, const char* fieldsKey)
     type.InvoiceTypeIndex = JsonGetInt(element, "invoiceType");
     QList<InvoiceFieldDetail> subRows;
     const Json::Value& fields = JsonMember(element, fieldsKey);
+    if (fields.isArray()) {
+        // Room for all at once: growing step by step makes the heap sweep its freed small
+        // blocks at every large move, and that grows faster than the list.
+        type.vecFields.reserve(qsizetype(fields.size()));
+        subRows.reserve(qsizetype(fields.size()));
+    }
     if (fields.isArray())
         ForEachJsonObject(fields, [&](const Json::Value& f) { ReadFieldOrSubRow(f, type, subRows); });
     AttachSubRows(subRows, type.vecFields);
