@@ -34,16 +34,19 @@ void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<Invo
 // the fields per sub-row, as a type can list many thousand of both.
 void AttachSubRows(const QList<InvoiceFieldDetail>& subRows, QList<InvoiceFieldItem>& fields)
 {
-    QHash<QString, std::vector<qsizetype>> byName;
-    byName.reserve(fields.size());
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        byName[fields[i].CloudName].push_back(i);
-    for (const InvoiceFieldDetail& detail : subRows) {
-        const auto named = byName.constFind(detail.auxText);
-        if (named != byName.cend())
-            for (const qsizetype i : *named)
-                fields[i].details.append(detail);
+    // The first field of each name, and from each field the next one of its name: no list per
+    // name to allocate.
+    QHash<QString, qsizetype> first;
+    first.reserve(fields.size());
+    std::vector<qsizetype> next(size_t(fields.size()), -1);
+    for (qsizetype i = fields.size(); i-- > 0;) {
+        const auto later = first.constFind(fields[i].CloudName);
+        next[size_t(i)] = later == first.cend() ? -1 : *later;
+        first.insert(fields[i].CloudName, i);
     }
+    for (const InvoiceFieldDetail& detail : subRows)
+        for (qsizetype i = first.value(detail.auxText, -1); i >= 0; i = next[size_t(i)])
+            fields[i].details.append(detail);
 }
 
 InvoiceTypeFields ReadType(const Json::Value& element, const char* fieldsKey)
