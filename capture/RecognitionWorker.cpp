@@ -263,7 +263,7 @@ void RecognitionWorker::ProcessExcelEntry(DatabaseManage_sqlite& store)
     const int total = static_cast<int>(queue.RowCount());
     if (total == 0)
         return;
-    QList<InvoiceElementInfo> failed;
+    ExcelRowList failed;
     int successes = 0;
     int done = 0;
     CDlgProgress* progress = nullptr;

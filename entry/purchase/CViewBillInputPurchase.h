@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureUiCall.h"
+#include "cloud/ExcelRowList.h"
 #include "cloud/InvoiceElementInfo.h"
 #include "core/config/TitleFieldInfo.h"
 #include "core/records/InvoiceRecord.h"
@@ -99,7 +100,7 @@ public:
     void BuildListColumns();
     // Writes the rejected rows with their reasons as a workbook (.xlsx content under the .xlsx
     // name of path); false when it could not be saved.
-    static bool WriteErrorWorkbook(QList<InvoiceElementInfo> rows, QString path);
+    static bool WriteErrorWorkbook(ExcelRowList rows, QString path);
 
     // IManualEntryOwner
     QWidget* OwnerView() override { return this; }
@@ -127,7 +128,7 @@ public:
     std::atomic<int> m_nAcceptedExcelRows{0};
     std::atomic<int> m_nRunningExcelJobs{0};
     QList<InvoiceElementInfo> ExcelRows() const;
-    QList<InvoiceElementInfo> RejectedExcelRows() const;
+    ExcelRowList RejectedExcelRows() const;
     QList<TitleFieldInfo> m_vecVisibleFields;
     QList<InvoiceRecord> m_vecPageRecords;
     QList<InvoiceRecord> m_vecChecked;
@@ -256,7 +257,7 @@ private:
     PurchaseWorkers m_workers;
     mutable std::mutex m_csExcel;
     QList<InvoiceElementInfo> m_vecExcelRows;
-    QList<InvoiceElementInfo> m_vecRejectedExcelRows;
+    ExcelRowList m_vecRejectedExcelRows;
     QList<QList<TitleFieldInfo>> m_vecMenuGroups;
     std::atomic<int> m_nDownloadGeneration{0};
     QString m_strShownPath;

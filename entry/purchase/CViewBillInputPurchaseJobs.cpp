@@ -102,7 +102,7 @@ QList<InvoiceElementInfo> CViewBillInputPurchase::ExcelRows() const
     return m_vecExcelRows;
 }
 
-QList<InvoiceElementInfo> CViewBillInputPurchase::RejectedExcelRows() const
+ExcelRowList CViewBillInputPurchase::RejectedExcelRows() const
 {
     std::lock_guard lock(m_csExcel);
     return m_vecRejectedExcelRows;
@@ -269,7 +269,7 @@ void CViewBillInputPurchase::OnBnClickedExcelInput()
 
 void CViewBillInputPurchase::OfferRejectedRows()
 {
-    QList<InvoiceElementInfo> rejected = RejectedExcelRows();
+    ExcelRowList rejected = RejectedExcelRows();
     if (!rejected.isEmpty()) {
         const QString question = QStringLiteral("本次导入:成功%1条,失败%2条,失败数据是否导出Excel?")
                                      .arg(m_nAcceptedExcelRows.load())
@@ -290,7 +290,7 @@ void CViewBillInputPurchase::OfferRejectedRows()
     m_nAcceptedExcelRows = 0;
 }
 
-bool CViewBillInputPurchase::WriteErrorWorkbook(QList<InvoiceElementInfo> rows, QString path)
+bool CViewBillInputPurchase::WriteErrorWorkbook(ExcelRowList rows, QString path)
 {
     return WriteFailedRowsFile(rows, XlsxNameFor(path), RejectedRowsNote());
 }

@@ -244,7 +244,8 @@ TEST_F(PurchaseJobsTest, RefusedExcelRowsAreOfferedAsAWorkbookThatImportsAgain)
     EXPECT_TRUE(view->RejectedExcelRows().isEmpty());
     EXPECT_EQ(view->m_nAcceptedExcelRows, 0);
 
-    QList<InvoiceElementInfo> again, refused;
+    QList<InvoiceElementInfo> again;
+    ExcelRowList refused;
     ASSERT_EQ(CDlgBillInput_ExcelInput::ReadExcelRows(folder + "/e.xlsx", again, refused), 0);
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again[0].invoiceNumber, "10000099");
