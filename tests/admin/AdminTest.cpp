@@ -12,17 +12,20 @@ void AdminTest::SetUp()
 {
     StandinTest::SetUp();
     State().SetFixedTimeMs(FixedTimeMs());
-    ResetServerClockForTest(); // the server's time is fetched again from this test's stand-in
+    ResetServerClockForTest();             // the server's time is fetched again from this test's stand-in
     g_SystemSetting = SystemSettingInfo(); // before the sign-in, which stores the token in it
     g_CurUser = SignInAs(QString::fromLatin1(kAdmin));
     LoadScanSetting(g_SystemSetting);
     LoadUpLoadSetting(g_SystemSetting);
     ASSERT_EQ(CHttpsCommon::SelInvoiceSetups(g_CurUser.orgId), 0);
+    GetServerTimeSeconds(); // the clock is set once signed in, before any page asks for the date
     m_boxes = std::make_unique<qvtest::MessageBoxRecorder>();
+    m_transferCheck.emplace();
 }
 
 void AdminTest::TearDown()
 {
+    m_transferCheck.reset();
     m_boxes.reset();
     SetFileDialogHook(nullptr);
     g_SystemSetting = SystemSettingInfo();

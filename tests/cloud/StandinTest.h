@@ -4,6 +4,7 @@
 #include "standin/StandinServer.h"
 
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -27,6 +28,13 @@ protected:
     // Registers a new organisation with its super administrator at adminMobile (password
     // "demo1234"), as the client registers one; fails the test otherwise.
     void RegisterOrganisation(const char* adminMobile);
+
+    // Runs action with the answers on path held; a timer on the UI thread lets them go once a
+    // request waits there, which it can only while action waits without holding that thread.
+    // meanwhile, when given, runs in that timer first, to look at the screen during the wait. True
+    // when the timer ran while the request waited.
+    bool ReleasedWhileWaiting(const std::string& path, const std::function<void()>& action,
+                              const std::function<void()>& meanwhile = {});
 
     // Starts another stand-in with options of the test's choosing (state folder filled in).
     static std::unique_ptr<StandinServer> StartStandin(StandinOptions options = {});
