@@ -20,12 +20,11 @@ void AdminTest::SetUp()
     ASSERT_EQ(CHttpsCommon::SelInvoiceSetups(g_CurUser.orgId), 0);
     GetServerTimeSeconds(); // the clock is set once signed in, before any page asks for the date
     m_boxes = std::make_unique<qvtest::MessageBoxRecorder>();
-    m_transferCheck.emplace();
+    WatchUiThreadTransfers();
 }
 
 void AdminTest::TearDown()
 {
-    m_transferCheck.reset();
     m_boxes.reset();
     SetFileDialogHook(nullptr);
     g_SystemSetting = SystemSettingInfo();

@@ -3,13 +3,11 @@
 #include "../cloud/StandinTest.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalWatcher.h"
-#include "support/UiThreadTransfers.h"
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 
 // The settings dialog's pages against the in-process stand-in: signed in as the super
@@ -32,19 +30,5 @@ protected:
         qvtest::WhenModalShows<T>(std::move(action));
     }
 
-    // Requests the test itself sends (seeding, signing in), not counted against the screens.
-    template <class F> auto FromTestThread(F requests)
-    {
-        m_transferCheck.reset();
-        struct Again {
-            std::optional<qvtest::FailUiThreadTransfers>& check;
-            ~Again() { check.emplace(); }
-        } again{m_transferCheck};
-        return requests();
-    }
-
     std::unique_ptr<qvtest::MessageBoxRecorder> m_boxes;
-
-private:
-    std::optional<qvtest::FailUiThreadTransfers> m_transferCheck;
 };

@@ -62,6 +62,7 @@ void StandinTest::SetUp()
 
 void StandinTest::TearDown()
 {
+    m_transferCheck.reset();
     if (m_server)
         m_server->Stop();
     ResetForcedLogoutForTest();
