@@ -356,10 +356,7 @@ void CViewToolBar::OnTimer(int id)
 
 bool CViewToolBar::CheckSignIn()
 {
-    if (ProbeSession(this))
-        return true;
-    SendRestartApp(this);
-    return false;
+    return ProbeSessionOrRestart(this);
 }
 
 void CViewToolBar::SelectNavButton(int section)

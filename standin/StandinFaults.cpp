@@ -59,11 +59,13 @@ bool StandinFaults::Release(const std::string& path, int timeoutMs)
     return held;
 }
 
-bool StandinFaults::IsWaiting(const std::string& path) const
+bool StandinFaults::AwaitHeld(const std::string& path, int timeoutMs)
 {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_held.find(path);
-    return it != m_held.end() && it->second > 0;
+    std::unique_lock lock(m_mutex);
+    return m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        const auto it = m_held.find(path);
+        return !m_interrupted && it != m_held.end() && it->second > 0;
+    });
 }
 
 bool StandinFaults::WaitWhileHeld(const std::string& path)

@@ -309,9 +309,7 @@ void CPageSysManageBillCheckSet::ReloadPage()
 
 bool CPageSysManageBillCheckSet::ProbeOrRestart()
 {
-    if (!WaitOffUi(this, [] { CHttpsCommon::CheckLogin(); }))
-        return false;
-    return !ShowPendingForcedLogout(this);
+    return ProbeSessionOrRestart(this);
 }
 
 void CPageSysManageBillCheckSet::OnBnClickedDisHead()

@@ -77,7 +77,7 @@ bool StandinTest::ReleasedWhileWaiting(const std::string& path, const std::funct
     QTimer poll; // ends with this call, whether or not it fired
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (ran || !faults.IsWaiting(path))
+        if (ran || !faults.AwaitHeld(path, 0))
             return;
         ran = true;
         poll.stop();
