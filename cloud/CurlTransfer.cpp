@@ -178,7 +178,8 @@ CURLcode CurlTransfer::Perform()
 int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto* transfer = static_cast<CurlTransfer*>(self);
-    if (s_abortAll || (transfer->m_abortFlag && transfer->m_abortFlag->load()))
+    if (s_abortAll || (transfer->m_abortFlag && transfer->m_abortFlag->load()) ||
+        (transfer->m_cancelFlag && transfer->m_cancelFlag->load()))
         return 1;
     const auto now = std::chrono::steady_clock::now();
     if (dlnow != transfer->m_lastDown || ulnow != transfer->m_lastUp) {

@@ -40,6 +40,8 @@ public:
     void SetMimePost(curl_mime* mime);
     // Ends the whole transfer after seconds, however steadily data flows (0: no overall limit).
     void SetOverallLimit(long seconds);
+    // This transfer also ends early once *flag is true (a download the user cancels).
+    void AbortWhen(const std::atomic<bool>* flag) { m_cancelFlag = flag; }
     // Called with each received block; returning false aborts the transfer.
     void SetReceiver(Receiver receiver);
 
@@ -64,6 +66,7 @@ private:
     std::string m_caFile;
     Receiver m_receiver;
     const std::atomic<bool>* m_abortFlag = nullptr;
+    const std::atomic<bool>* m_cancelFlag = nullptr;
     // The receive limit: a transfer that moves no byte either way for this long is given up.
     std::chrono::steady_clock::duration m_stallLimit;
     std::chrono::steady_clock::time_point m_lastMove;

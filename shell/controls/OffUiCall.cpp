@@ -200,6 +200,11 @@ void BeginShutdown()
     AbandonActiveWaits();
 }
 
+bool ShuttingDown()
+{
+    return s_shutdown;
+}
+
 void ResetShutdownForTest()
 {
     s_shutdown = false;
@@ -221,7 +226,6 @@ void WaitForOffUiCalls()
 bool DrainOffUiCalls(int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    CurlTransfer::AbortAll(true);
     QTimer wake; // bounds each blocking round, so the deadline is seen
     wake.start(20);
     while (offui::s_pending > 0 && !deadline.hasExpired())

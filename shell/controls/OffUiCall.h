@@ -59,6 +59,8 @@ void MarkAsCloseControl(QWidget* control);
 // Shut-down: from now on no wait runs its work and no RunOffUi starts; transfers of running
 // calls are aborted.
 void BeginShutdown();
+// True once the shut-down began (or the program was seen quitting during a wait).
+bool ShuttingDown();
 // Tests that end a QApplication::exec() during a wait: lets later waits run again.
 void ResetShutdownForTest();
 
@@ -112,6 +114,7 @@ template <typename Work> auto WaitOffUi(QObject* owner, Work work)
 int OffUiPending();
 // Runs the event loop until no call is pending (tests and shut-down).
 void WaitForOffUiCalls();
-// Shut-down: aborts the transfers of running calls and runs the event loop until every call has
-// ended, at most timeoutMs; true when all ended.
+// Shut-down: runs the event loop until every call has ended and the pool's threads, with the
+// connections they kept, are gone, at most timeoutMs; true when all ended. Abort the transfers
+// first (CurlTransfer::AbortAll), so that none waits out its limits.
 bool DrainOffUiCalls(int timeoutMs);

@@ -51,10 +51,10 @@ bool WaitInputFilter::eventFilter(QObject* target, QEvent* event)
         Keep(window, false);
         return true;
     }
-    if (!IsDiscardedInput(event->type()))
+    // Input reaches a window first, then the widget it is meant for: decide at the widget.
+    if (!IsDiscardedInput(event->type()) || !target->isWidgetType())
         return false;
-    if (event->type() == QEvent::MouseButtonPress && target->isWidgetType() &&
-        target->property(kCloseControl).toBool() &&
+    if (event->type() == QEvent::MouseButtonPress && target->property(kCloseControl).toBool() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         Keep(static_cast<QWidget*>(target), true);
     return true;

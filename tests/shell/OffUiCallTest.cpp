@@ -208,8 +208,9 @@ TEST_F(OffUiWaitTest, ACloseDuringAWaitAbortsItsTransferAndClosesOnceTheCallerRe
         bool visibleWhenTheCallerReturned = false;
         QTimer::singleShot(0, &window, [&] {
             ASSERT_TRUE(Faults().AwaitHeld(kHeldPath));
-            if (byButton)
-                QTest::mouseClick(closeButton, Qt::LeftButton);
+            if (byButton) // through the window, as the window system delivers it
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  closeButton->geometry().center());
             else
                 RequestClose(&window);
         });
