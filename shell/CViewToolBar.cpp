@@ -328,8 +328,22 @@ void CViewToolBar::SetAboutLook(bool newer)
 
 void CViewToolBar::RefreshWaitBadge()
 {
-    bool waiting = m_bWaitNotice;
-    if (CHttpsCommon::HasWait(g_CurUser.orgId, waiting) != 0 || waiting == m_bWaitNotice)
+    // Nothing waits for the badge: it changes when the answer comes.
+    RunOffUi(
+        this,
+        [orgId = g_CurUser.orgId] {
+            bool waiting = false;
+            return CHttpsCommon::HasWait(orgId, waiting) == 0 ? std::optional<bool>(waiting) : std::nullopt;
+        },
+        [this](std::optional<bool> waiting) {
+            if (waiting)
+                ShowWaitBadge(*waiting);
+        });
+}
+
+void CViewToolBar::ShowWaitBadge(bool waiting)
+{
+    if (waiting == m_bWaitNotice)
         return;
     CGdipButton* approval = Button(IDC_APPROVAL);
     ShowPicture(approval, waiting ? 452 : 444, approval->text(), PictureStyle::Button, waiting);

@@ -49,6 +49,8 @@ public:
     // sections of other editions and switches to the capture section.
     void OnInitialUpdate();
     // Re-reads the approval badge (approval views call it after a change).
+    // Asks the service off the UI thread whether forms wait for approval; the badge follows the
+    // answer when it comes.
     void RefreshWaitBadge();
     // Places the signed-in user's name and its label at the right.
     void LayoutUserNameLabel();
@@ -88,6 +90,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ShowWaitBadge(bool waiting);
     CGdipButton* AddButton(int id, const QString& caption, int png = 0, int altPng = 0);
     CGdipButton* Button(int id) const { return m_buttons.value(id); }
     void LayoutControls();

@@ -7,6 +7,7 @@
 #include "shell/IToolBarHost.h"
 #include "shell/WindowMessages.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaneTestConfig.h"
 
@@ -240,6 +241,7 @@ TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
     EXPECT_FALSE(badgeShown());
 
     toolbar->RefreshWaitBadge(); // the seeded travel form waits for approval
+    WaitForOffUiCalls();
     EXPECT_TRUE(toolbar->m_bWaitNotice);
     EXPECT_TRUE(badgeShown());
     const QImage withBadge = approval->grab().toImage();
@@ -250,6 +252,7 @@ TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
     Standin().Router().Add("/reimbillManage/hasWait", StandinAccess::Session,
                            [](const StandinRequest&, StandinState&) { return StandinReply::Success(0); });
     toolbar->RefreshWaitBadge();
+    WaitForOffUiCalls();
     EXPECT_FALSE(toolbar->m_bWaitNotice);
     EXPECT_FALSE(badgeShown());
 }
