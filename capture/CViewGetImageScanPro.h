@@ -5,6 +5,7 @@
 #include "capture/CaptureRowFormat.h"
 #include "capture/CaptureUiCall.h"
 #include "capture/CaptureWorkerState.h"
+#include "cloud/ExcelRowList.h"
 #include "cloud/InvoiceElementInfo.h"
 #include "core/config/TitleFieldInfo.h"
 #include "core/records/TimeNodeInfo.h"
@@ -159,9 +160,9 @@ public:
     // The rows of an invoice list workbook, each with its rule failure; -1 when it cannot be read.
     static int ReadExcelImport(const QString& path, QList<InvoiceElementInfo>& rows);
     // Writes the rows under the .xlsx name of path; a failed save is logged and leaves no file.
-    int WriteFailedRowsWorkbook(QList<InvoiceElementInfo> rows, QString path);
+    int WriteFailedRowsWorkbook(ExcelRowList rows, QString path);
     // Asks whether the failed rows go to a workbook and writes it where the user says (UI thread).
-    void OfferFailedRowsWorkbook(int successes, const QList<InvoiceElementInfo>& rows);
+    void OfferFailedRowsWorkbook(int successes, const ExcelRowList& rows);
     // Reports failed rows still listed, then reloads the list (not on the program's first report).
     void StartImportReport();
     int ThreadImportReport();

@@ -334,9 +334,13 @@ void CViewExpenseManageTree::OnMenuDeApprove()
         m_tree->setCurrentItem(node);
 }
 
-int CViewExpenseManageTree::SearchRequest(QString& msg, QList<ReimbBillGroup>& results)
+std::function<ReimbTreeView::SearchAnswer()> CViewExpenseManageTree::MakeSearch(const QString& text) const
 {
-    return CHttpsCommon::GetBillByBillName(g_CurUser.orgId, msg, m_strSearchText, results);
+    return [orgId = g_CurUser.orgId, text] {
+        SearchAnswer answer;
+        answer.code = CHttpsCommon::GetBillByBillName(orgId, answer.msg, text, answer.groups);
+        return answer;
+    };
 }
 
 void CViewExpenseManageTree::OnTvnSelchangedSearchTree()

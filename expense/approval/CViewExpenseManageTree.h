@@ -42,7 +42,7 @@ public slots:
     void OnMenuDeApprove();
 
 protected:
-    int SearchRequest(QString& msg, QList<ReimbBillGroup>& results) override;
+    std::function<SearchAnswer()> MakeSearch(const QString& text) const override;
     TimeNodeLoader::Fetch MakeFetch(const QString& year, const QString& month) const override;
     void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid) override;
     void LayoutControls() override;
