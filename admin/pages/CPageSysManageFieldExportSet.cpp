@@ -832,11 +832,7 @@ void CPageSysManageFieldExportSet::OnBnClickedDelete()
     });
     if (!reloaded)
         return;
-    g_SystemSetting.vecExportTemplate = reloaded->vecExportTemplate;
-    g_SystemSetting.vecExportTemplateByType = reloaded->vecExportTemplateByType;
-    g_SystemSetting.vecExportField = reloaded->vecExportField;
-    g_SystemSetting.isByGoodsExport = reloaded->isByGoodsExport;
-    PublishSystemSetting();
+    AdoptExportTemplates(*reloaded);
     // The names of the reloaded list: the deleted one is gone, and nothing else is offered.
     FillTemplateCombo();
     if (m_comboTemplate->count() > 0) {
