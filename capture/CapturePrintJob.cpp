@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPrinter>
 
 namespace {
@@ -102,9 +101,7 @@ QImage CapturePrintJob::LoadPicture(const CapturePrintSheet& sheet)
 {
     if (sheet.picture.isEmpty())
         return {};
-    QImageReader reader(sheet.picture);
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
+    return DecodePicture(sheet.picture);
 }
 
 void CapturePrintJob::RemoveScratch(const QList<CapturePrintSheet>& sheets)

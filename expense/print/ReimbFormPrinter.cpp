@@ -2,19 +2,17 @@
 
 #include "expense/print/CDlgReimbursePrint.h"
 
+#include "expense/print/ReimbSheetPictures.h"
+
 #include "cloud/ScratchFile.h"
-#include "cloud/requests/CApprovalRequests.h"
-#include "cloud/requests/DownloadRequests.h"
-#include "core/TextUtils.h"
+#include "core/ScopeExit.h"
 #include "core/config/SystemSettingInfo.h"
-#include "platform/pdf/PdfEngine.h"
 #include "render/pages/VirtualInvoiceImage.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/print/CloudPicture.h"
 #include "shell/print/PrintPlacement.h"
 #include "shell/print/PrinterSeam.h"
 
-#include <QFile>
-#include <QImageReader>
 #include <QPrinter>
 #include <algorithm>
 
@@ -29,13 +27,6 @@ ReimbFormPrinter::ChoiceRunner& Runner()
 {
     static ReimbFormPrinter::ChoiceRunner runner;
     return runner;
-}
-
-QImage LoadPicture(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true); // a PNG may arrive under ".jpg"
-    return reader.read();
 }
 
 QSize MillimetresToPixels(const QSizeF& mm, int dpiX, int dpiY)
@@ -73,6 +64,12 @@ QSizeF ReimbFormPrinter::InvoiceBoxMillimetres(int invoiceType)
 
 void ReimbFormPrinter::Run(QWidget* parent)
 {
+    // A posted event can run while the job waits: one job at a time.
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    const ScopeExit done{[] { running = false; }};
     ReimbPrintChoice choice;
     if (Runner()) {
         if (!Runner()(parent, m_items, m_invoices, choice))
@@ -88,8 +85,7 @@ void ReimbFormPrinter::Run(QWidget* parent)
     if (!printer)
         return;
     printer->setDocName(QStringLiteral("报销单表"));
-    PdfEngine engine;
-    PrintJob(*printer, engine, choice);
+    PrintJob(*printer, parent, choice);
 }
 
 bool ReimbFormPrinter::StartSheet()
@@ -103,99 +99,100 @@ bool ReimbFormPrinter::StartSheet()
     } else if (!m_printer->newPage()) {
         m_bFailed = true;
     }
-    if (m_bFailed) {
-        if (m_painter.isActive())
-            m_painter.end();
-        m_printer->abort();
-    }
+    if (m_bFailed)
+        Abort();
     return !m_bFailed;
 }
 
-bool ReimbFormPrinter::PrintJob(QPrinter& printer, PdfEngine& engine, const ReimbPrintChoice& choice)
+void ReimbFormPrinter::Abort()
+{
+    m_bFailed = true;
+    if (m_painter.isActive())
+        m_painter.end();
+    m_printer->abort();
+}
+
+bool ReimbFormPrinter::PrintJob(QPrinter& printer, QObject* owner, const ReimbPrintChoice& choice)
 {
     m_printer = &printer;
-    m_engine = &engine;
+    m_owner = owner;
     m_bStarted = false;
     m_bFailed = false;
-    if (choice.formTable || choice.detailTable)
-        PrintFormPages(choice);
+    bool waited = !(choice.formTable || choice.detailTable) || PrintFormPages(choice);
     const bool vouchers = choice.voucher && PrintsVouchers();
-    for (const InvoiceRecord& item : choice.items)
-        PrintItem(item, vouchers);
-    if (m_painter.isActive() && !m_painter.end())
+    for (int i = 0; waited && i < choice.items.size(); ++i)
+        waited = PrintItem(choice.items[i], vouchers);
+    if (!waited)
+        Abort();
+    else if (m_painter.isActive() && !m_painter.end())
         m_bFailed = true;
     m_printer = nullptr;
-    m_engine = nullptr;
+    m_owner = nullptr;
     return m_bStarted && !m_bFailed;
 }
 
-void ReimbFormPrinter::PrintFormPages(const ReimbPrintChoice& choice)
+bool ReimbFormPrinter::PrintFormPages(const ReimbPrintChoice& choice)
 {
-    QString msg, answer;
-    CApprovalRequests::CreatePdf(m_form.bid, msg, answer);
-    // "path#size": only the first path counts.
-    const QStringList pieces = SplitString(QStringLiteral("#"), answer);
-    const QString serverPath = pieces.isEmpty() ? QString() : pieces.first();
+    // The PDF outlives the waits for its pages and goes with the job, however the job ends.
     const ScratchFileGuard pdf(CreateScratchFile(QStringLiteral("PrintMainTable"), QStringLiteral(".pdf")));
-    if (pdf.Path().isEmpty() || serverPath.isEmpty() ||
-        CDownloadRequests::DownloadImg(pdf.Path(), serverPath, false) != 0)
-        return;
-    const ScratchFileGuard jpg(CreateScratchFile(QStringLiteral("PrintMainTable"), QStringLiteral(".jpg")));
     const double dpi = m_printer->resolution();
-    int pages = 0;
-    const bool firstRendered = m_engine->RenderPdfPageToJpegAt(pdf.Path(), jpg.Path(), 1, dpi, &pages) != 0;
+    const std::optional<ReimbFormPdfPage> first =
+        WaitOffUi(m_owner, [bid = m_form.bid, path = pdf.Path(), dpi, wanted = choice.formTable] {
+            return FetchReimbFormPdf(bid, path, dpi, wanted);
+        });
+    if (!first)
+        return false;
+    if (!first->downloaded)
+        return true;
     if (choice.formTable) {
         if (!StartSheet())
-            return;
-        if (firstRendered)
-            DrawFullSheet(LoadPicture(jpg.Path()));
+            return true;
+        DrawFullSheet(first->image);
     }
     if (!choice.detailTable)
-        return;
+        return true;
+    int pages = first->pages;
     for (int page = 2; page <= pages; ++page) {
-        QFile::remove(jpg.Path());
-        const bool rendered = m_engine->RenderPdfPageToJpegAt(pdf.Path(), jpg.Path(), page, dpi, &pages) != 0;
+        const std::optional<ReimbFormPdfPage> rendered = WaitOffUi(
+            m_owner, [path = pdf.Path(), page, dpi] { return RenderReimbFormPage(path, page, dpi); });
+        if (!rendered)
+            return false;
+        pages = rendered->pages;
         if (!StartSheet())
-            return;
-        if (rendered)
-            DrawFullSheet(LoadPicture(jpg.Path()));
+            return true;
+        DrawFullSheet(rendered->image);
     }
+    return true;
 }
 
-QImage ReimbFormPrinter::FetchImage(const QString& cloudName)
-{
-    if (cloudName.isEmpty())
-        return {};
-    const ScratchFileGuard file(FetchCloudPicture(*m_engine, cloudName));
-    return file.Path().isEmpty() ? QImage() : LoadPicture(file.Path());
-}
-
-void ReimbFormPrinter::PrintItem(const InvoiceRecord& item, bool voucher)
+bool ReimbFormPrinter::PrintItem(const InvoiceRecord& item, bool voucher)
 {
     if (!StartSheet())
-        return;
+        return true;
     const int dpiX = m_printer->resolution(), dpiY = m_printer->resolution();
     if (item.invoiceType == kAttachmentType) {
-        DrawBoxed(FetchImage(item.imgPath), MillimetresToPixels(kVatBoxMm, dpiX, dpiY));
-        return;
+        const std::optional<QImage> attachment = WaitOffUi(
+            m_owner, [name = item.imgPath] { return name.isEmpty() ? QImage() : FetchCloudImage(name); });
+        if (!attachment)
+            return false;
+        DrawBoxed(*attachment, MillimetresToPixels(kVatBoxMm, dpiX, dpiY));
+        return true;
     }
-    QImage image;
-    bool arrived = false;
-    if (HasCloudPicture(item)) {
-        const ScratchFileGuard file(FetchCloudPicture(*m_engine, item.imgPath));
-        arrived = !file.Path().isEmpty();
-        if (arrived)
-            image = LoadPicture(file.Path()); // a file that is no image leaves the sheet empty
-    }
-    if (!arrived)
-        image = RenderVirtualInvoiceImage(item, VirtualGoodsLines(item), VirtualPaperPixels(item.invoiceType),
-                                          VirtualImageCaller::Expense);
+    const std::optional<QImage> image = WaitOffUi(m_owner, [item] { return InvoicePrintPicture(item); });
+    if (!image)
+        return false;
     const QSizeF boxMm = InvoiceBoxMillimetres(item.invoiceType);
     const QSize box =
-        boxMm.isEmpty() ? PicturePrintSize(image, dpiX, dpiY) : MillimetresToPixels(boxMm, dpiX, dpiY);
-    DrawBoxed(image, box);
-    if (voucher && !item.voucherPath.isEmpty() && StartSheet())
-        DrawFullSheet(FetchImage(item.voucherPath));
+        boxMm.isEmpty() ? PicturePrintSize(*image, dpiX, dpiY) : MillimetresToPixels(boxMm, dpiX, dpiY);
+    DrawBoxed(*image, box);
+    if (!voucher || item.voucherPath.isEmpty() || !StartSheet())
+        return true;
+    const std::optional<QImage> page =
+        WaitOffUi(m_owner, [name = item.voucherPath] { return FetchCloudImage(name); });
+    if (!page)
+        return false;
+    DrawFullSheet(*page);
+    return true;
 }
 
 void ReimbFormPrinter::DrawBoxed(const QImage& image, const QSize& box)

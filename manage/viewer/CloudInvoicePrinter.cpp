@@ -3,25 +3,12 @@
 #include "cloud/requests/CInvoiceManageRequests.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
-#include "platform/pdf/PdfEngine.h"
 #include "render/pages/VirtualInvoiceImage.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/print/CloudPicture.h"
 #include "shell/print/PrintPlacement.h"
 
-#include <QImageReader>
 #include <QPrinter>
-
-namespace {
-
-QImage LoadPicture(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true); // a PNG may arrive under ".jpg"
-    return reader.read();
-}
-
-} // namespace
 
 CloudInvoicePrinter::CloudInvoicePrinter(QPrinter& printer, QWidget* messageParent)
     : PrintSheetJob(printer, messageParent)
@@ -52,11 +39,7 @@ void CloudInvoicePrinter::ReportAnnexFailure(const AnnexList& list, QWidget* mes
 
 std::optional<QImage> CloudInvoicePrinter::FetchPicture(const QString& cloudName)
 {
-    return WaitOffUi(m_messageParent, [cloudName] {
-        PdfEngine engine;
-        const ScratchFileGuard file(FetchCloudPicture(engine, cloudName));
-        return file.Path().isEmpty() ? QImage() : LoadPicture(file.Path());
-    });
+    return WaitOffUi(m_messageParent, [cloudName] { return FetchCloudImage(cloudName); });
 }
 
 bool CloudInvoicePrinter::PrintInvoice(const InvoiceRecord& record, const QSizeF& inches)

@@ -5,6 +5,7 @@
 #include "platform/pdf/PdfEngine.h"
 
 #include <QFile>
+#include <QImageReader>
 
 namespace {
 const QString kStem = QStringLiteral("DownLoadImage");
@@ -35,6 +36,22 @@ QString FetchCloudPicture(PdfEngine& engine, const QString& cloudName)
     if (page.Path().isEmpty() || !RenderFirstPage(engine, download.Path(), page.Path()))
         return {};
     return page.Release();
+}
+
+QImage FetchCloudImage(const QString& cloudName, bool* arrived)
+{
+    PdfEngine engine;
+    const ScratchFileGuard file(FetchCloudPicture(engine, cloudName));
+    if (arrived)
+        *arrived = !file.Path().isEmpty();
+    return file.Path().isEmpty() ? QImage() : DecodePicture(file.Path());
+}
+
+QImage DecodePicture(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
 }
 
 ScratchFileGuard::~ScratchFileGuard()

@@ -2,6 +2,7 @@
 
 #include "core/records/InvoiceRecord.h"
 
+#include <QImage>
 #include <QString>
 #include <utility>
 
@@ -17,6 +18,14 @@ bool IsPdfName(const QString& name);
 // page as a JPEG and the PDF is deleted. Returns the picture's path, or the empty text when
 // nothing arrived (no file is left behind).
 QString FetchCloudPicture(PdfEngine& engine, const QString& cloudName);
+
+// A cloud picture fetched as above and decoded, on any thread (printing waits for it off the UI
+// thread); null when nothing arrived or the file is no picture. arrived, when given, tells
+// whether a file came at all. No file is left behind.
+QImage FetchCloudImage(const QString& cloudName, bool* arrived = nullptr);
+
+// Decodes a picture file by its content, whatever its name says (a PNG may arrive as ".jpg").
+QImage DecodePicture(const QString& path);
 
 // Renders page 1 of pdfPath into jpgPath; true when the JPEG was written.
 bool RenderFirstPage(PdfEngine& engine, const QString& pdfPath, const QString& jpgPath);

@@ -5,7 +5,6 @@
 #include "core/config/SystemSettingInfo.h"
 #include "expense/print/CDlgReimbursePrint.h"
 #include "expense/print/ReimbFormPrinter.h"
-#include "platform/pdf/PdfEngine.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "standin/StandinRecorder.h"
@@ -36,6 +35,7 @@ protected:
         m_pdf = qvtest::MakeTempFolder() + "/out.pdf";
         qvtest::PutCloudFile(State(), "vat.jpg", qvtest::PictureBytes({2834, 1653}, 300));
         qvtest::PutCloudFile(State(), "voucher.pdf", qvtest::PdfBytes());
+        WatchUiThreadTransfers();
     }
     void TearDown() override
     {
@@ -71,13 +71,13 @@ protected:
         printer.setPageOrientation(orientation);
         ReimbBillRecord form;
         form.bid = 412;
-        PdfEngine engine;
-        ReimbFormPrinter(form, {}, {}).PrintJob(printer, engine, choice);
+        ReimbFormPrinter(form, {}, {}).PrintJob(printer, &m_window, choice);
         return qvtest::RenderPdf(m_pdf, kDpi);
     }
     static int Millimetres(int pixels) { return qRound(pixels * 25.4 / kDpi); }
 
     QString m_pdf;
+    QWidget m_window; // waits for the service while the job runs
 };
 
 TEST_F(FormPrintTest, TablesComeFirstThenEachRowOnItsSheet)
