@@ -1,6 +1,6 @@
 #include "cloud/StandinTest.h"
 
-#include "manage/HeldAnswer.h"
+#include "support/HeldAnswer.h"
 
 #include "cloud/DeleteGrant.h"
 #include "cloud/requests/CInvoiceManageRequests.h"
@@ -110,7 +110,7 @@ protected:
                                           qvtest::InvoiceType("火车票", 20, {})};
         PublishSystemSetting();
         ClearArchive();
-        m_uiThreadCheck.emplace();
+        WatchUiThreadTransfers();
     }
     void TearDown() override
     {
@@ -182,8 +182,6 @@ protected:
     }
 
     qint64 m_nowMs = 1'000'000;
-    // Set up last: a transfer the screen starts on the UI thread fails the test.
-    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(BillManageViewTest, FirstShowAsksOnlyForTheOrganisationAndThePageLength)
@@ -400,16 +398,15 @@ TEST_F(BillManageViewTest, TheRecheckPollWaitsOffTheUiThreadOneQueryAtATime)
     view.OnBnClickedRecheck();
     ASSERT_TRUE(view.IsRechecking());
     const size_t before = Recorder().Count("/invoices/getInvoices");
-    Standin().Faults().Hold("/invoices/getInvoices");
-    view.OnRecheckPoll();
-    bool uiRan = false;
-    QTimer::singleShot(0, [&uiRan] { uiRan = true; });
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(uiRan) << "the UI thread waited for the service";
-    view.OnRecheckPoll(); // a tick while the query is in flight starts none
-    ASSERT_TRUE(Standin().Faults().Release("/invoices/getInvoices"));
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/getInvoices",
+        [&] {
+            view.OnRecheckPoll();
+            WaitForOffUiCalls();
+        },
+        [&] { view.OnRecheckPoll(); })) // a tick while the query is in flight starts none
+        << "the UI thread waited for the service";
     EXPECT_EQ(Recorder().Count("/invoices/getInvoices"), before + 1);
-    WaitForOffUiCalls();
     EXPECT_EQ(view.m_vecPageRecords.size(), 1);
     EXPECT_EQ(view.List()->GetItemCount(), 1);
 }

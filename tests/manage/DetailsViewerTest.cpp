@@ -1,6 +1,6 @@
 #include "cloud/StandinTest.h"
 
-#include "manage/HeldAnswer.h"
+#include "support/HeldAnswer.h"
 
 #include "core/config/SystemSettingInfo.h"
 #include "manage/ManageTestSupport.h"
@@ -36,7 +36,7 @@ protected:
         qvtest::PutCloudFile(State(), "pic.jpg", qvtest::PictureBytes({600, 350}, 300));
         qvtest::PutCloudFile(State(), "pic.PDF", qvtest::PdfBytes());
         qvtest::PutCloudFile(State(), "v1.pdf", qvtest::PdfBytes());
-        m_uiThreadCheck.emplace();
+        WatchUiThreadTransfers();
     }
     void TearDown() override
     {
@@ -60,8 +60,6 @@ protected:
         dialog.show();
         QCoreApplication::processEvents();
     }
-    // Set up last: a transfer the screen starts on the UI thread fails the test.
-    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(DetailsViewerTest, BuildsTheVoucherAndAttachmentTabs)

@@ -1,6 +1,6 @@
 #include "ManageTestSupport.h"
 #include "cloud/StandinTest.h"
-#include "manage/HeldAnswer.h"
+#include "support/HeldAnswer.h"
 
 #include "cloud/ExportTemplateForms.h"
 #include "cloud/InternetState.h"
@@ -31,7 +31,7 @@ protected:
             qvtest::InvoiceType("火车票", 20, {Field("trainNumber", "车次")}),
         };
         PublishSystemSetting();
-        m_uiThreadCheck.emplace();
+        WatchUiThreadTransfers();
     }
     void TearDown() override
     {
@@ -59,9 +59,6 @@ protected:
         dialog.m_listCandidate->SelectItem(static_cast<int>(Column(dialog.m_listCandidate, 0).indexOf(key)));
         dialog.OnBnClickedAdd();
     }
-
-    // Set up last: a transfer the screen starts on the UI thread fails the test.
-    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(NamingFieldChooserTest, OffersTheOwnColumnsThenEveryFieldOnceWithGoodsSubFieldsInPlace)

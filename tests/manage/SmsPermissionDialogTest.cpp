@@ -1,6 +1,6 @@
 #include "cloud/StandinTest.h"
 
-#include "manage/HeldAnswer.h"
+#include "support/HeldAnswer.h"
 
 #include "cloud/DeleteGrant.h"
 #include "cloud/requests/SessionRequests.h"
@@ -34,7 +34,7 @@ protected:
         g_CurUser = SignInAs(kAdmin);
         State().SetNextSmsCode(kCode);
         CDeleteGrant::Instance().Clear();
-        m_uiThreadCheck.emplace();
+        WatchUiThreadTransfers();
     }
     void TearDown() override
     {
@@ -66,8 +66,6 @@ protected:
     }
 
     qint64 m_nowMs = 1'000'000;
-    // Set up last: a transfer the screen starts on the UI thread fails the test.
-    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(SmsPermissionDialogTest, TheGetCodeButtonCountsDownOnTheSteadyClock)
@@ -208,8 +206,7 @@ TEST_F(SmsPermissionDialogTest, SigningOutForgetsTheGrant)
 {
     CDeleteGrant::Instance().Grant(QStringLiteral("1"), QStringLiteral("s"));
     EXPECT_TRUE(CDeleteGrant::Instance().IsValid());
-    m_uiThreadCheck.reset(); // no screen signs out here
-    CSessionRequests::LogoutUser(g_CurUser.uid);
+    qvtest::FromTestThread([] { CSessionRequests::LogoutUser(g_CurUser.uid); }); // no screen signs out here
     EXPECT_FALSE(CDeleteGrant::Instance().IsValid());
     EXPECT_EQ(CDeleteGrant::Instance().Session(), QString());
 }

@@ -1,6 +1,6 @@
 #include "cloud/StandinTest.h"
 
-#include "manage/HeldAnswer.h"
+#include "support/HeldAnswer.h"
 
 #include "core/config/SystemSettingInfo.h"
 #include "manage/ViewerTestSupport.h"
@@ -59,7 +59,7 @@ protected:
         qvtest::PutCloudFile(State(), "a96.jpg", qvtest::PictureBytes({300, 150}, 96));
         qvtest::AddArchiveRow(State(), 12, "a200.jpg");
         qvtest::AddArchiveRow(State(), 13, "a96.jpg");
-        m_uiThreadCheck.emplace();
+        WatchUiThreadTransfers();
     }
     void TearDown() override
     {
@@ -100,8 +100,6 @@ protected:
 
     QString m_pdf;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
-    // Set up last: a transfer the screen starts on the UI thread fails the test.
-    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(ViewerPrintTest, PrintsEachChosenItemOnItsOwnSheetAtItsSize)

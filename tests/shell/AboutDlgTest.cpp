@@ -1,8 +1,8 @@
-#include "HeldAnswer.h"
 #include "StandinFixture.h"
 
 #include "shell/CAboutDlg.h"
 #include "shell/update/UpdateState.h"
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/UiThreadTransfers.h"
 
@@ -28,8 +28,8 @@ TEST(AboutDlg, UpdateButtonFollowsTheLastQueryAndSaysWhenTheProgramIsCurrent)
     qvtest::FailUiThreadTransfers uiThreadCheck;
     qvtest::MessageBoxRecorder boxes;
     // The query waits off the UI thread; the message follows its answer.
-    EXPECT_TRUE(shelltest::RunsWhileHeld(
-        standin.Server().Faults(), kUpdateQueryPath, [&] { newer.OnBnClickedCheckUpdate(); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        standin.Server(), kUpdateQueryPath, [&] { newer.OnBnClickedCheckUpdate(); },
         [&] { EXPECT_TRUE(boxes.Texts().isEmpty()); }));
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("当前为最新版本!")});
     EXPECT_FALSE(IsUpdateAvailable());

@@ -1,5 +1,4 @@
 #include "AccountTestSupport.h"
-#include "HeldAnswer.h"
 
 #include "cloud/UserInfo.h"
 #include "core/CodeTables.h"
@@ -8,6 +7,7 @@
 #include "shell/account/CDlgLoginForgetPWD.h"
 #include "shell/account/CDlgLoginRegisterUser.h"
 #include "shell/account/CDlgToobarChangePWD.h"
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QAbstractButton>
@@ -19,7 +19,6 @@
 
 using shelltest::AccountTest;
 using shelltest::ClickButton;
-using shelltest::RunsWhileHeld;
 using shelltest::TypeInto;
 
 namespace {
@@ -61,8 +60,8 @@ TEST_F(AccountDialogs, ActivationChecksTheCodeThenSetsThePassword)
     QWidget* getCode = dialog.findChild<QWidget*>("1120");
     TypeInto(dialog, Activation::IDC_MOBILE, QString::fromLatin1(kInvited));
     // Each request waits off the UI thread; its answer lands once it came.
-    EXPECT_TRUE(RunsWhileHeld(
-        Faults(), "/users/getMobileCode", [&] { ClickButton(dialog, Activation::IDC_GETCODE); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/users/getMobileCode", [&] { ClickButton(dialog, Activation::IDC_GETCODE); },
         [&] {
             EXPECT_TRUE(getCode->isEnabled());
             EXPECT_TRUE(dialog.m_strSid.isEmpty());
@@ -73,8 +72,8 @@ TEST_F(AccountDialogs, ActivationChecksTheCodeThenSetsThePassword)
     EXPECT_FALSE(dialog.m_strSid.isEmpty());
 
     // Six characters with a blank inside start the check, which sends the digits alone.
-    EXPECT_TRUE(RunsWhileHeld(
-        Faults(), "/users/checkCode",
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/users/checkCode",
         [&] { TypeInto(dialog, Activation::IDC_CODE, QStringLiteral("123 45")); },
         [&] { EXPECT_TRUE(FieldText(dialog, Activation::IDC_NAME).isEmpty()); }));
     ASSERT_EQ(Recorder().Count("/users/checkCode"), 1u);
@@ -85,8 +84,8 @@ TEST_F(AccountDialogs, ActivationChecksTheCodeThenSetsThePassword)
     TypeInto(dialog, Activation::IDC_EMAIL, QStringLiteral("zhou@demo.example"));
     TypeInto(dialog, Activation::IDC_PASSWORD, QStringLiteral("new 1234"));
     TypeInto(dialog, Activation::IDC_CONFIRM, QStringLiteral("new1234"));
-    EXPECT_TRUE(RunsWhileHeld(
-        Faults(), "/users/register", [&] { dialog.OnBnClickedSubmit(); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/users/register", [&] { dialog.OnBnClickedSubmit(); },
         [&] { EXPECT_NE(dialog.result(), QDialog::Accepted); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();
     EXPECT_EQ(Password(kInvited), "new1234");
@@ -151,8 +150,8 @@ TEST_F(AccountDialogs, ResetSendsTheCodeAsTyped)
     dialog.show();
     const int width = dialog.width();
     TypeInto(dialog, Reset::IDC_MOBILE, QString::fromLatin1(kFinance));
-    EXPECT_TRUE(RunsWhileHeld(
-        Faults(), "/users/getMobileCode", [&] { ClickButton(dialog, Reset::IDC_GETCODE); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/users/getMobileCode", [&] { ClickButton(dialog, Reset::IDC_GETCODE); },
         [&] { EXPECT_TRUE(dialog.m_strSid.isEmpty()); }));
     EXPECT_FALSE(dialog.m_strSid.isEmpty());
     QCoreApplication::sendPostedEvents(); // the layout settles on the longer button text
@@ -162,8 +161,8 @@ TEST_F(AccountDialogs, ResetSendsTheCodeAsTyped)
     TypeInto(dialog, Reset::IDC_CODE, QStringLiteral("012345"));
     TypeInto(dialog, Reset::IDC_PASSWORD, QStringLiteral("reset.99"));
     TypeInto(dialog, Reset::IDC_CONFIRM, QStringLiteral("reset.99"));
-    EXPECT_TRUE(RunsWhileHeld(
-        Faults(), "/users/forgetpass", [&] { dialog.OnBnClickedSubmit(); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/users/forgetpass", [&] { dialog.OnBnClickedSubmit(); },
         [&] { EXPECT_NE(dialog.result(), QDialog::Accepted); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();
     EXPECT_EQ(Recorder().Last("/users/forgetpass")->Field("code"), "012345");
@@ -247,8 +246,8 @@ TEST_F(AccountDialogs, ChangePasswordRulesInOrder)
     TypeInto(dialog, ChangePwd::IDC_OLDPWD, QStringLiteral("demo1234"));
     TypeInto(dialog, ChangePwd::IDC_NEWPWD, QStringLiteral("next1234"));
     TypeInto(dialog, ChangePwd::IDC_CONFIRM, QStringLiteral("next1234"));
-    EXPECT_TRUE(RunsWhileHeld(
-        Faults(), "/users/changepwd", [&] { dialog.OnBnClickedOK(); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/users/changepwd", [&] { dialog.OnBnClickedOK(); },
         [&] { EXPECT_NE(dialog.result(), QDialog::Accepted); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();
     EXPECT_EQ(Password(kAdmin), "next1234");
@@ -293,8 +292,8 @@ TEST_F(AccountDialogs, PersonalInformationChangesTheEmail)
     TypeInto(dialog, CCDlgUserInfo::IDC_EMAIL, QStringLiteral("Wang.Zong@demo.cn"));
     const QString before = g_CurUser.email;
     // The signed-in user changes on the UI thread once the service took the change.
-    EXPECT_TRUE(RunsWhileHeld(
-        Faults(), "/users/updateOneInfo", [&] { dialog.OnBnClickedOK(); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/users/updateOneInfo", [&] { dialog.OnBnClickedOK(); },
         [&] { EXPECT_EQ(g_CurUser.email, before); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();
     EXPECT_EQ(g_CurUser.email, "Wang.Zong@demo.cn");
@@ -314,8 +313,8 @@ TEST_F(AccountDialogs, CancelPressedWhileARequestWaitsClosesTheDialogOnceItGaveU
     TypeInto(dialog, ChangePwd::IDC_CONFIRM, QStringLiteral("next1234"));
     auto* cancel = dialog.findChild<QAbstractButton*>(QString::number(ChangePwd::IDC_CANCEL));
     bool visibleWhenItReturned = false;
-    EXPECT_TRUE(RunsWhileHeld(
-        Faults(), "/users/changepwd",
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/users/changepwd",
         [&] {
             dialog.OnBnClickedOK();
             visibleWhenItReturned = dialog.isVisible();

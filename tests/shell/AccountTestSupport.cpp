@@ -5,7 +5,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "shell/account/CSmsCountdown.h"
 #include "shell/controls/OffUiCall.h"
-#include "support/OffTheUiThread.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -16,6 +16,7 @@ namespace shelltest {
 void AccountTest::SetUp()
 {
     StandinTest::SetUp();
+    WatchUiThreadTransfers();
     g_SystemSetting = SystemSettingInfo();
     g_CurUser = UserInfo();
     CSmsCountdown::SetTickMs(1000);
@@ -30,7 +31,7 @@ void AccountTest::TearDown()
 
 UserInfo AccountTest::SignedIn(const char* mobile)
 {
-    return qvtest::OffTheUiThread([this, mobile] { return SignInAs(QString::fromLatin1(mobile)); });
+    return qvtest::FromTestThread([this, mobile] { return SignInAs(QString::fromLatin1(mobile)); });
 }
 
 void TypeInto(QWidget& dialog, int id, const QString& text)

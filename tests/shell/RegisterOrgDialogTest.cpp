@@ -1,13 +1,12 @@
 #include "AccountTestSupport.h"
-#include "HeldAnswer.h"
 
 #include "shell/account/CCDlgLoginRegistrOrg.h"
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <gtest/gtest.h>
 
 using shelltest::ClickButton;
-using shelltest::RunsWhileHeld;
 using shelltest::TypeInto;
 using Dialog = CCDlgLoginRegistrOrg;
 
@@ -36,8 +35,8 @@ TEST_F(RegisterOrgDialog, RegistersWithTheKeysInOrder)
     Dialog dialog;
     TypeInto(dialog, Dialog::IDC_MOBILE, QStringLiteral("13900000009"));
     // Both requests wait off the UI thread; their answers land once they came.
-    EXPECT_TRUE(RunsWhileHeld(
-        Standin().Faults(), "/adminRegiste/getMobileCode", [&] { ClickButton(dialog, Dialog::IDC_GETCODE); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/adminRegiste/getMobileCode", [&] { ClickButton(dialog, Dialog::IDC_GETCODE); },
         [&] { EXPECT_TRUE(dialog.m_strSessionId.isEmpty()); }));
     ASSERT_EQ(Recorder().Count("/adminRegiste/getMobileCode"), 1u);
     EXPECT_EQ(Recorder().Last("/adminRegiste/getMobileCode")->Field("userPhone"), "13900000009");
@@ -45,8 +44,8 @@ TEST_F(RegisterOrgDialog, RegistersWithTheKeysInOrder)
     EXPECT_FALSE(dialog.findChild<QWidget*>(QString::number(Dialog::IDC_GETCODE))->isEnabled());
     FillRequired(dialog, QStringLiteral("246810"));
     qvtest::MessageBoxRecorder boxes;
-    EXPECT_TRUE(RunsWhileHeld(
-        Standin().Faults(), "/adminRegiste/adminRegister", [&] { dialog.OnBnClickedOK(); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/adminRegiste/adminRegister", [&] { dialog.OnBnClickedOK(); },
         [&] { EXPECT_TRUE(boxes.Texts().isEmpty()); }));
     EXPECT_EQ(boxes.Last(), "注册成功!");
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();

@@ -1,5 +1,4 @@
 #include "AccountTestSupport.h"
-#include "HeldAnswer.h"
 
 #include "cloud/CloudEndpoints.h"
 #include "cloud/InternetState.h"
@@ -12,6 +11,7 @@
 #include "shell/controls/OffUiCall.h"
 #include "shell/update/UpdateState.h"
 #include "standin/paths/UpdatePaths.h"
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaneTestConfig.h"
 #include "support/UiThreadTransfers.h"
@@ -158,8 +158,8 @@ TEST_F(ToolBar, TheVersionCheckAtTheStartMarksTheAboutButtonWithoutHoldingTheWin
     MainWindow owner;
     CViewToolBar* started = MakeToolBar(owner);
     host.sections.clear();
-    EXPECT_TRUE(shelltest::RunsWhileHeld(
-        Faults(), kUpdateQueryPath,
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), kUpdateQueryPath,
         [&] {
             started->OnInitialUpdate();
             EXPECT_EQ(host.sections, QList<int>{8}); // the start went on at once
@@ -246,8 +246,8 @@ TEST_F(ToolBar, ImportNeverSwitchesTheSection)
 TEST_F(ToolBar, ImportsSessionCheckKeepsTheWindowRunningBeforeTheFileDialog)
 {
     qvtest::FailUiThreadTransfers uiThreadCheck;
-    EXPECT_TRUE(shelltest::RunsWhileHeld(
-        Faults(), "/major/checkLogin", [&] { toolbar->OnBnClickedImport(); },
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/major/checkLogin", [&] { toolbar->OnBnClickedImport(); },
         [&] { EXPECT_EQ(host.capture.added, 0); })); // the file dialog waits for the answer
     EXPECT_EQ(host.capture.added, 1);
     EXPECT_EQ(host.capture.mode, ICaptureSection::kInputFileImport);
@@ -310,8 +310,8 @@ TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
     // meanwhile start no second one, but one more follows the answer.
     const char* path = "/reimbillManage/hasWait";
     const size_t asked = Recorder().Count(path);
-    EXPECT_TRUE(shelltest::RunsWhileHeld(
-        Faults(), path,
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), path,
         [&] {
             toolbar->RefreshWaitBadge();
             WaitForOffUiCalls();

@@ -1,4 +1,3 @@
-#include "HeldAnswer.h"
 #include "StandinFixture.h"
 
 #include "cloud/CloudEndpoints.h"
@@ -8,6 +7,7 @@
 #include "shell/update/CCUpdateDlg.h"
 #include "shell/update/UpdateClient.h"
 #include "shell/update/UpdateState.h"
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 #include "support/UiThreadTransfers.h"
@@ -232,8 +232,8 @@ TEST(UpdateDialog, ReleaseNotesArriveWithoutHoldingTheWindow)
 
     std::unique_ptr<CCUpdateDlg> dlg;
     QPlainTextEdit* release = nullptr;
-    EXPECT_TRUE(shelltest::RunsWhileHeld(
-        server.Server().Faults(), kUpdateReleaseTextPath,
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        server.Server(), kUpdateReleaseTextPath,
         [&] {
             dlg = std::make_unique<CCUpdateDlg>(false);
             release = dlg->findChild<QPlainTextEdit*>(QStringLiteral("editRelease"));
