@@ -3,7 +3,6 @@
 #include "cloud/StandinTest.h"
 #include "core/config/InvoiceTypeFields.h"
 #include "support/MessageBoxRecorder.h"
-#include "support/OffTheUiThread.h"
 #include "support/UiThreadTransfers.h"
 
 #include <QString>
@@ -32,12 +31,11 @@ void UseTypes(std::initializer_list<InvoiceTypeFields> types);
 
 // The stand-in in-process with a signed-in finance user and a message-box recorder. Every
 // transfer started on the window's thread fails the test: a test seeds the stand-in, or calls
-// what runs on a worker, through qvtest::OffTheUiThread.
+// what runs on a worker, through qvtest::FromTestThread.
 class EntryTest : public StandinTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     std::unique_ptr<qvtest::MessageBoxRecorder> boxes;
-    std::unique_ptr<qvtest::FailUiThreadTransfers> uiThreadCheck;
 };

@@ -1,5 +1,4 @@
 #include "EntryTestSupport.h"
-#include "HeldRoute.h"
 #include "support/Sandbox.h"
 
 #include "cloud/CHttpsCommon.h"
@@ -15,6 +14,7 @@
 #include "shell/controls/Restrict_Edit.h"
 
 #include "QvTreePaths.h"
+#include "support/HeldAnswer.h"
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -290,7 +290,7 @@ TEST_F(FieldEditorTest, DatesShowAsTheDayOrAsABlank)
 TEST_F(FieldEditorTest, FeeTypesComeFromTheServiceInItsOrder)
 {
     QStringList expected;
-    ASSERT_EQ(qvtest::OffTheUiThread([&expected] {
+    ASSERT_EQ(qvtest::FromTestThread([&expected] {
                   QString msg;
                   return CHttpsCommon::GetFeeType(0, expected, msg);
               }),
@@ -305,7 +305,7 @@ TEST_F(FieldEditorTest, FeeTypesComeFromTheServiceInItsOrder)
 TEST_F(FieldEditorTest, FeeTypesArriveWhileTheWindowKeepsRunning)
 {
     QStringList expected;
-    ASSERT_EQ(qvtest::OffTheUiThread([&expected] {
+    ASSERT_EQ(qvtest::FromTestThread([&expected] {
                   QString msg;
                   return CHttpsCommon::GetFeeType(0, expected, msg);
               }),
@@ -313,19 +313,16 @@ TEST_F(FieldEditorTest, FeeTypesArriveWhileTheWindowKeepsRunning)
     ASSERT_FALSE(expected.isEmpty());
     InvoiceRecord record = VatRecord();
     record.costType = expected.last().toUpper();
-    HeldRoute held(Standin(), "/invoicereim/getFeeType");
-    host.resize(820, 520);
-    editor = new CDlgBillInputModifyEdit(&host);
-    editor->LoadRecord(0, true, 2, record);
-    bool ran = false;
-    QMetaObject::invokeMethod(
-        qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
-    while (!ran || held.Arrived() == 0)
-        QCoreApplication::processEvents();
-    QComboBox* fees = Combo(CDlgBillInputModifyEdit::IDC_COMBO_FEE_TYPE);
-    EXPECT_EQ(fees->count(), 0);
-    held.Release();
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicereim/getFeeType",
+        [&] {
+            host.resize(820, 520);
+            editor = new CDlgBillInputModifyEdit(&host);
+            editor->LoadRecord(0, true, 2, record);
+        },
+        [&] { EXPECT_EQ(Combo(CDlgBillInputModifyEdit::IDC_COMBO_FEE_TYPE)->count(), 0); });
     WaitForOffUiCalls();
+    QComboBox* fees = Combo(CDlgBillInputModifyEdit::IDC_COMBO_FEE_TYPE);
     ASSERT_EQ(fees->count(), expected.size());
     EXPECT_EQ(fees->currentText(), expected.last());
 }

@@ -1,5 +1,4 @@
 #include "AnnexEditorFixture.h"
-#include "HeldRoute.h"
 #include "support/ModalWatcher.h"
 
 #include "cloud/ForcedLogout.h"
@@ -13,6 +12,7 @@
 #include "shell/controls/CImageButton.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
+#include "support/HeldAnswer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -421,18 +421,14 @@ TEST_F(ModifyDialogTest, SaveAndAuditWaitsOffTheWindowAndSavesTheInvoiceItWasPre
         Enter("billingDate", "2024-01-02");
         Enter("totalAmount", "100.00");
         Recorder().Clear();
-        HeldRoute held(Standin(), path);
-        bool ran = false;
-        held.WhenArrived(modify.get(), [&] {
-            ran = true;
-            EXPECT_NE(modify->result(), QDialog::Accepted);
-            modify->OnBnClickedNext();
-            Enter("invoiceNumber", "22222222");
-            modify->OnBnClickedSaveAndAudit(); // the first save is still waiting: nothing more
-            held.Release();
-        });
-        modify->OnBnClickedSaveAndAudit();
-        EXPECT_TRUE(ran);
+        qvtest::RunWhileHeld(
+            Standin(), path, [&] { modify->OnBnClickedSaveAndAudit(); },
+            [&] {
+                EXPECT_NE(modify->result(), QDialog::Accepted);
+                modify->OnBnClickedNext();
+                Enter("invoiceNumber", "22222222");
+                modify->OnBnClickedSaveAndAudit(); // the first save is still waiting: nothing more
+            });
         EXPECT_EQ(modify->result(), QDialog::Accepted);
         ASSERT_EQ(Recorder().Count("/major/verInvoicePur"), 1u);
         EXPECT_EQ(Recorder().Last("/major/verInvoicePur")->Field("invoiceNumber"), "11111111");

@@ -1,4 +1,3 @@
-#include "HeldRoute.h"
 #include "PurchaseViewFixture.h"
 #include "support/Sandbox.h"
 
@@ -10,6 +9,7 @@
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "standin/paths/StandinInvoiceStore.h"
+#include "support/HeldAnswer.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -145,18 +145,6 @@ TEST_F(PurchaseActionsTest, StoreTakesOnlyAuditedInvoicesAndReauditSendsVerifiab
 TEST_F(PurchaseActionsTest, DeleteStoreAndReauditWaitForTheServiceOffTheWindow)
 {
     OpenPaged(6, 2);
-    const auto whileHeld = [&](const std::string& path, const std::function<void()>& press,
-                               const std::function<void(const HeldRoute&)>& meanwhile) {
-        HeldRoute held(Standin(), path);
-        bool ran = false;
-        held.WhenArrived(view.get(), [&] {
-            ran = true;
-            meanwhile(held);
-            held.Release();
-        });
-        press();
-        EXPECT_TRUE(ran) << path;
-    };
     const auto ids = [&] {
         QStringList shown;
         for (const InvoiceRecord& record : view->m_vecPageRecords)
@@ -166,9 +154,9 @@ TEST_F(PurchaseActionsTest, DeleteStoreAndReauditWaitForTheServiceOffTheWindow)
 
     const QStringList before = ids();
     Tick({0, 1});
-    whileHeld(
-        "/invoicepur/deletePur", [&] { view->OnBnClickedDelete(); },
-        [&](const HeldRoute&) {
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicepur/deletePur", [&] { view->OnBnClickedDelete(); },
+        [&] {
             EXPECT_EQ(ids(), before);
             EXPECT_EQ(view->m_vecChecked.size(), 2);
         });
@@ -180,9 +168,9 @@ TEST_F(PurchaseActionsTest, DeleteStoreAndReauditWaitForTheServiceOffTheWindow)
 
     Tick({0});
     const QString stored = ids()[0];
-    whileHeld(
-        "/invoicepur/putIn", [&] { view->OnBnClickedPutIn(); },
-        [&](const HeldRoute&) { EXPECT_NE(boxes->Last(), QStringLiteral("入库成功1张！")); });
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicepur/putIn", [&] { view->OnBnClickedPutIn(); },
+        [&] { EXPECT_NE(boxes->Last(), QStringLiteral("入库成功1张！")); });
     EXPECT_EQ(QString::fromStdString(Requests("/invoicepur/putIn").back().Field("invIds")), stored);
     EXPECT_EQ(boxes->Last(), QStringLiteral("入库成功1张！"));
     EXPECT_FALSE(ids().contains(stored));
@@ -190,10 +178,11 @@ TEST_F(PurchaseActionsTest, DeleteStoreAndReauditWaitForTheServiceOffTheWindow)
     Tick({0, 1});
     const QStringList ticked = ids();
     const size_t verified = Requests("/invoicepur/verInvoicePur").size();
-    whileHeld(
-        "/invoicepur/verInvoicePur", [&] { view->OnBnClickedReAudit(); },
-        [&](const HeldRoute& held) {
-            EXPECT_EQ(held.Arrived(), 1); // the second waits for the first
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicepur/verInvoicePur", [&] { view->OnBnClickedReAudit(); },
+        [&] {
+            EXPECT_EQ(Requests("/invoicepur/verInvoicePur").size(),
+                      verified + 1); // the second waits for the first
             EXPECT_EQ(view->m_vecChecked.size(), 2);
         });
     const auto sent = Requests("/invoicepur/verInvoicePur");

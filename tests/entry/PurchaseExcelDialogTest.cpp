@@ -1,5 +1,6 @@
 #include "EntryTestSupport.h"
 #include "support/ExcelSheets.h"
+#include "support/OffTheUiThread.h"
 #include "support/Sandbox.h"
 
 #include "capture/ExcelImportRows.h"

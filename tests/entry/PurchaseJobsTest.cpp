@@ -1,4 +1,3 @@
-#include "HeldRoute.h"
 #include "PurchaseViewFixture.h"
 #include "support/Sandbox.h"
 #include "support/SaneTestConfig.h"
@@ -12,6 +11,7 @@
 #include "platform/workbook/WorkbookReader.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinWire.h"
+#include "support/HeldAnswer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -89,12 +89,11 @@ TEST_F(PurchaseJobsTest, TheBarcodeGunSendsOneElementJob)
     Open();
     auto* edit = view->findChild<QLineEdit*>(QString::number(CViewBillInputPurchase::IDC_BARCODE_EDIT));
     edit->setText("01,10,044031900111,12345678,100.00,20250101,12345678901234567890,ABCD");
-    {
-        // The job ends after the press has reloaded the page, as its answer comes later.
-        HeldRoute verify(Standin(), "/invoicepur/verInvoicePur");
-        QTest::keyClick(view->List(), Qt::Key_Return);
-        EXPECT_EQ(view->RefreshTimer1().interval(), 3000);
-    }
+    // The job ends after the press has reloaded the page, as its answer comes later.
+    Standin().Faults().Hold("/invoicepur/verInvoicePur");
+    QTest::keyClick(view->List(), Qt::Key_Return);
+    EXPECT_EQ(view->RefreshTimer1().interval(), 3000);
+    Standin().Faults().Release("/invoicepur/verInvoicePur", 0);
     Settle();
     const auto sent = Requests("/invoicepur/verInvoicePur");
     ASSERT_EQ(sent.size(), 1u);
@@ -202,19 +201,16 @@ TEST_F(PurchaseJobsTest, ASecondScanPressDuringAScanTouchesNeitherTheScannerNorI
     struct RestoreModels {
         ~RestoreModels() { SetSupportedScannerModels(DefaultSupportedScannerModels()); }
     } restore;
-    {
-        HeldRoute upload(Standin(), "/invoicepur/inputInvoicePur");
-        view->OnBnClickedScannerInput();
-        while (upload.Arrived() == 0)
-            QCoreApplication::processEvents();
-        SetSupportedScannerModels({});
-        view->OnBnClickedScannerInput();
-        EXPECT_TRUE(boxes->Texts().isEmpty());
-        EXPECT_EQ(view->m_bScannerSession, 1);
-        EXPECT_EQ(view->m_bScanRunning, 1);
-        upload.Release();
-        Settle();
-    }
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicepur/inputInvoicePur", [&] { view->OnBnClickedScannerInput(); },
+        [&] {
+            SetSupportedScannerModels({});
+            view->OnBnClickedScannerInput();
+            EXPECT_TRUE(boxes->Texts().isEmpty());
+            EXPECT_EQ(view->m_bScannerSession, 1);
+            EXPECT_EQ(view->m_bScanRunning, 1);
+        });
+    Settle();
     EXPECT_EQ(Requests("/invoicepur/inputInvoicePur").size(), 10u); // the whole feeder
     EXPECT_EQ(view->m_bScanRunning, 0);
     EXPECT_EQ(view->m_nRunningJobs, 0);

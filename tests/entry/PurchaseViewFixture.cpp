@@ -122,7 +122,7 @@ int PurchaseViewTest::AddInvoice(const QString& number, int collectionType, int 
     element.billingDate = QStringLiteral("2025-01-01");
     element.amount = QStringLiteral("100.00");
     element.checkCode = QStringLiteral("567890");
-    EXPECT_EQ(qvtest::OffTheUiThread([=] {
+    EXPECT_EQ(qvtest::FromTestThread([=] {
                   QString message;
                   return CInputRequests::VerInvoicePur(collectionType, g_CurUser.uid, 0, invoiceType, element,
                                                        message);

@@ -1,4 +1,3 @@
-#include "HeldRoute.h"
 #include "PurchaseViewFixture.h"
 #include "support/Sandbox.h"
 
@@ -6,6 +5,7 @@
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "standin/paths/StandinInvoiceStore.h"
+#include "support/HeldAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,21 +126,18 @@ TEST_F(PurchaseViewTest, ARefreshWaitsOffTheWindowAndATickStartsNoSecondRequest)
     Open();
     AddInvoice("10000002");
     Recorder().Clear();
-    {
-        HeldRoute held(Standin(), "/invoicepur/getPur");
-        view->SetRefreshTimer(3000);
-        view->OnTimer1();
-        bool ran = false;
-        QMetaObject::invokeMethod(
-            qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
-        while (!ran || held.Arrived() == 0)
-            QCoreApplication::processEvents();
-        view->OnTimer1(); // the first is still on its way: no second request
-        EXPECT_EQ(view->List()->GetItemCount(), 1);
-        held.Release();
-        WaitForOffUiCalls();
-        EXPECT_EQ(held.Arrived(), 1);
-    }
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicepur/getPur",
+        [&] {
+            view->SetRefreshTimer(3000);
+            view->OnTimer1();
+            WaitForOffUiCalls();
+        },
+        [&] {
+            view->OnTimer1(); // the first is still on its way: no second request
+            EXPECT_EQ(view->List()->GetItemCount(), 1);
+        });
+    EXPECT_EQ(Requests("/invoicepur/getPur").size(), 1u);
     EXPECT_EQ(view->List()->GetItemCount(), 2);
     EXPECT_EQ(view->m_nTotalRows, 2);
     view->OnTimer1(); // answered: the next tick asks again
@@ -156,16 +153,14 @@ TEST_F(PurchaseViewTest, AnAnswerOvertakenByAPageLoadIsDropped)
     view->m_nPerPage = 2;
     view->ReloadFirstPage();
     const int firstOfPage1 = view->m_vecPageRecords[0].id;
-    {
-        HeldRoute held(Standin(), "/invoicepur/getPur");
-        view->SetRefreshTimer(3000);
-        view->OnTimer1(); // page 1, held
-        while (held.Arrived() == 0)
-            QCoreApplication::processEvents();
-        held.Release();
-        view->OnBnClickedNextPage(); // page 2 loads while the answer for page 1 is on its way
-        WaitForOffUiCalls();
-    }
+    StandinFaults& faults = Standin().Faults();
+    faults.Hold("/invoicepur/getPur");
+    view->SetRefreshTimer(3000);
+    view->OnTimer1(); // page 1, held
+    ASSERT_TRUE(faults.AwaitHeld("/invoicepur/getPur"));
+    faults.Release("/invoicepur/getPur");
+    view->OnBnClickedNextPage(); // page 2 loads while the answer for page 1 is on its way
+    WaitForOffUiCalls();
     EXPECT_EQ(view->m_nCurPage, 2);
     ASSERT_EQ(view->m_vecPageRecords.size(), 2);
     EXPECT_NE(view->m_vecPageRecords[0].id, firstOfPage1);
@@ -178,17 +173,12 @@ TEST_F(PurchaseViewTest, PageLoadsWaitOffTheWindowAndStartNoSecondLoadMeanwhile)
     // press waits on the held list; meanwhile a posted event runs, and neither another page
     // button nor a refresh tick asks for a page.
     const auto whileHeld = [&](const std::function<void()>& press) {
-        HeldRoute held(Standin(), "/invoicepur/getPur");
-        bool ran = false;
-        held.WhenArrived(view.get(), [&] {
-            ran = true;
+        const size_t asked = Requests("/invoicepur/getPur").size();
+        qvtest::RunWhileHeld(Standin(), "/invoicepur/getPur", press, [&] {
             view->OnBnClickedFirstPage();
             view->OnTimer1();
-            held.Release();
         });
-        press();
-        EXPECT_TRUE(ran) << "the window waited for the service";
-        EXPECT_EQ(held.Arrived(), 1);
+        EXPECT_EQ(Requests("/invoicepur/getPur").size(), asked + 1);
     };
 
     whileHeld([&] { view->OnBnClickedNextPage(); });
@@ -213,15 +203,12 @@ TEST_F(PurchaseViewTest, AFilterChosenWhileAPageLoadsIsTheQueryTheListShows)
     const int refused = view->m_vecPageRecords[1].id;
     Edit(refused, [](Json::Value& row) { row["examineState"]["val"] = 1; });
     auto* state = view->findChild<QComboBox*>(QString::number(CViewBillInputPurchase::IDC_STATE_COMBO));
-    {
-        HeldRoute held(Standin(), "/invoicepur/getPur");
-        held.WhenArrived(view.get(), [&] {
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicepur/getPur", [&] { view->OnBnClickedNextPage(); },
+        [&] {
             state->setCurrentIndex(2); // 查验失败, chosen while page 2 is on its way
             view->OnCbnSelchangeFilter();
-            held.Release();
         });
-        view->OnBnClickedNextPage();
-    }
     const auto asked = Requests("/invoicepur/getPur").back();
     EXPECT_EQ(asked.Field("examineState"), "1");
     EXPECT_EQ(asked.Field("page"), "1");
