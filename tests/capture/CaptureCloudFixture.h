@@ -40,7 +40,7 @@ protected:
         TakeTimeFromService();
         SetCloudTransferLimits({15000, 15, 30});
         QString msg;
-        Unchecked([&] {
+        qvtest::FromTestThread([&] {
             EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
         });
         // Duplicates are found by the type's code and number fields.

@@ -10,6 +10,7 @@
 #include "cloud/HttpsCommonGlobals.h"
 #include "core/Folders.h"
 #include "shell/WindowMessages.h"
+#include "support/HeldAnswer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -206,7 +207,7 @@ protected:
         SetCloudEndpoints(endpoints);
         TakeTimeFromService();
         QString msg;
-        Unchecked([&] {
+        qvtest::FromTestThread([&] {
             EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
         });
     }
@@ -306,15 +307,8 @@ TEST_F(AutoBindTest, TheSessionCheckOfEachCheckedActionLeavesTheWindowRunning)
         {&CViewGetImageScanPro::OnBnClickedRecheck, "请勾选[待审核]的数据！"},
     };
     for (const auto& c : cases) {
-        server->Faults().Hold("/major/checkLogin");
-        bool ranMeanwhile = false;
-        // Runs only if the window keeps its event loop while the check waits for the service.
-        QTimer::singleShot(0, [&] {
-            ranMeanwhile = true;
-            EXPECT_TRUE(server->Faults().Release("/major/checkLogin"));
-        });
-        (View().*c.action)();
-        EXPECT_TRUE(ranMeanwhile) << c.message;
+        EXPECT_TRUE(qvtest::RunWhileHeld(*server, "/major/checkLogin", [&] { (View().*c.action)(); }))
+            << c.message;
         EXPECT_EQ(boxes.Last(), QString::fromUtf8(c.message));
     }
 }

@@ -85,9 +85,7 @@ protected:
     // The push request itself, made by the test on its own thread.
     int Push(InvoiceRecord& record)
     {
-        int code = 0;
-        Unchecked([&] { code = PushInvoiceRecord(record, nullptr); });
-        return code;
+        return qvtest::FromTestThread([&] { return PushInvoiceRecord(record, nullptr); });
     }
     // Rows in the store, checked in the view.
     QList<InvoiceRecord> CheckRows(int n)

@@ -7,6 +7,7 @@
 #include "capture/CCDlgBillManageImportDoc.h"
 #include "core/widgets/FileDialogs.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "support/HeldAnswer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -103,15 +104,8 @@ TEST_F(TemplateDownloadTest, TheButtonWritesTheStandinsTemplateWithTheWindowRunn
     const QString target = qvtest::MakeTempFolder() + "/template.xlsx";
     SetFileDialogHook([&](QFileDialog&) { return QStringList{target}; });
     CCDlgBillManageImportDoc dialog;
-    Standin().Faults().Hold("/download/invoiceTemplate");
-    bool ranMeanwhile = false;
-    QTimer::singleShot(0, [&] {
-        ranMeanwhile = true;
-        EXPECT_TRUE(Standin().Faults().Release("/download/invoiceTemplate"));
-    });
-    dialog.TemplateButton()->click();
+    qvtest::RunWhileHeld(Standin(), "/download/invoiceTemplate", [&] { dialog.TemplateButton()->click(); });
     SetFileDialogHook({});
-    EXPECT_TRUE(ranMeanwhile);
     EXPECT_EQ(qvtest::ReadFile(target),
               qvtest::ReadFile(QStringLiteral(QV_SOURCE_DIR "/standin/seed/invoiceTemplate.xlsx")));
 }

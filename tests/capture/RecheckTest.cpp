@@ -248,7 +248,7 @@ TEST_F(RecheckTest, APageSentAgainAfterAKillIsTheServicesRepeatUntilARecheck)
     Queue(5, "vat-special.jpg");
     CViewGetImageScanPro::SetStoreStepHook([](const char*) { throw Killed{}; });
     View().WorkerState()->checkWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
-    Unchecked([this] {
+    qvtest::FromTestThread([this] {
         try {
             View().ThreadCheckFuncPro(); // the worker's thread is this one here
         } catch (const Killed&) {

@@ -16,6 +16,7 @@
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/paths/StandinInvoiceStore.h"
 #include "store/StoreWriteLock.h"
+#include "support/HeldAnswer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -96,16 +97,12 @@ TEST_F(RecognitionTest, QueuedPagesGoUpInOrderAndTheTickStopsTheTimer)
 TEST_F(RecognitionTest, TheWindowRunsWhileAnUploadWaitsAndTheRowLandsAfterIt)
 {
     Queue(5, "vat-special.jpg");
-    server->Faults().Hold("/major/invoicePur");
-    bool ranMeanwhile = false;
-    QTimer::singleShot(0, [&] {
-        ranMeanwhile = true;
-        EXPECT_TRUE(View().IsCheckThreadRunning());
-        EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("审核状态")).toStdString(), "审核中...");
-        EXPECT_TRUE(server->Faults().Release("/major/invoicePur"));
-    });
-    Recognise();
-    EXPECT_TRUE(ranMeanwhile);
+    qvtest::RunWhileHeld(
+        *server, "/major/invoicePur", [&] { Recognise(); },
+        [&] {
+            EXPECT_TRUE(View().IsCheckThreadRunning());
+            EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("审核状态")).toStdString(), "审核中...");
+        });
     EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("审核状态")).toStdString(), "审核成功");
     EXPECT_EQ(storetest::RawDb().Value("SELECT invoice_number FROM T_InvoiceBaseInfo").toString(),
               "00461218");
@@ -319,7 +316,7 @@ TEST_F(RecognitionTest, PagesTheServiceSawBeforeStillMergeIntoOneRow)
     KnowPagedInvoices();
     MergeIntoPdf();
     // Another capture of the same invoice reached the service first.
-    Unchecked([] {
+    qvtest::FromTestThread([] {
         const QString folder = qvtest::MakeTempFolder("elsewhere");
         for (const QString sample : {"two-page-invoice-page1.jpg", "two-page-invoice-page2.jpg"}) {
             QFile::copy(QV_SOURCE_DIR "/standin/seed/samples/" + sample, folder + '/' + sample);
@@ -498,7 +495,7 @@ protected:
         SetCloudEndpoints(endpoints);
         TakeTimeFromService();
         QString msg;
-        Unchecked([&] {
+        qvtest::FromTestThread([&] {
             ASSERT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
         });
         QString address = QString::fromStdString(server->HttpBaseUrl());
@@ -524,7 +521,7 @@ protected:
         });
         View().WorkerState()->checkWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
         // The worker's own thread is this one here.
-        Unchecked([this] {
+        qvtest::FromTestThread([this] {
             try {
                 View().ThreadCheckFuncPro();
             } catch (const Killed&) {

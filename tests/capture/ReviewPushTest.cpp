@@ -4,6 +4,7 @@
 #include "core/Conversions.h"
 #include "core/config/SystemSettingInfo.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "support/HeldAnswer.h"
 
 #include <QTimer>
 
@@ -54,22 +55,18 @@ TEST_F(ReviewPushTest, TheSavedReviewIsStoredAndPushedWithItsEditedValues)
             QStringLiteral("SELECT invoice_number FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id));
         return QStringLiteral("%1|%2").arg(val.contains("00461299")).arg(number.toString()).toStdString();
     };
-    server->Faults().Hold("/pushData");
-    bool ranMeanwhile = false;
-    QTimer::singleShot(0, [&] {
-        ranMeanwhile = true;
-        EXPECT_EQ(stored(), "1|00461299");
-        EXPECT_EQ(
-            RawDb()
-                .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
-                .toString()
-                .toStdString(),
-            "");
-        EXPECT_TRUE(server->Faults().Release("/pushData"));
-    });
-    EXPECT_TRUE(View().OnNMDblclkList(0));
+    qvtest::RunWhileHeld(
+        *server, "/pushData", [&] { EXPECT_TRUE(View().OnNMDblclkList(0)); },
+        [&] {
+            EXPECT_EQ(stored(), "1|00461299");
+            EXPECT_EQ(
+                RawDb()
+                    .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
+                    .toString()
+                    .toStdString(),
+                "");
+        });
     SetReviewDialogRunner({});
-    EXPECT_TRUE(ranMeanwhile);
 
     ASSERT_EQ(server->Recorder().Count("/pushData"), 1u);
     const auto request = server->Recorder().Last("/pushData");
