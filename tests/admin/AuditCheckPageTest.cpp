@@ -10,6 +10,7 @@
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinState.h"
+#include "support/HeldAnswer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,14 +115,14 @@ TEST_F(AuditCheckPageTest, TheTabAndTheSaveWaitForTheServiceWithoutHoldingTheWin
     auto* law = dialog.CheckPage()->findChild<QCheckBox*>("1629");
     ASSERT_TRUE(law->isChecked());
     law->setChecked(false); // unsaved: the reload after the probe discards it
-    ReleasedWhileWaiting(
-        "/major/checkLogin", [&] { dialog.TabControl()->setCurrentIndex(2); },
+    qvtest::RunWhileHeld(
+        Standin(), "/major/checkLogin", [&] { dialog.TabControl()->setCurrentIndex(2); },
         [&] { EXPECT_FALSE(law->isChecked()); });
     EXPECT_TRUE(law->isChecked());
 
     law->setChecked(false);
-    ReleasedWhileWaiting(
-        "/setups/updInputInvoiceSetups", [&] { dialog.CheckPage()->OnBnClickedSave(); },
+    qvtest::RunWhileHeld(
+        Standin(), "/setups/updInputInvoiceSetups", [&] { dialog.CheckPage()->OnBnClickedSave(); },
         [&] {
             EXPECT_EQ(g_SystemSetting.invoiceSetups.openCheckLaw, 0); // the first answer is mirrored
             EXPECT_TRUE(m_boxes->Texts().isEmpty());

@@ -10,6 +10,7 @@
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinState.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         AdminTest::SetUp();
-        FromTestThread([] {
+        qvtest::FromTestThread([] {
             QString version;
             ASSERT_EQ(CFieldDefinitionRequests::GetInvoiceField(version, QString(),
                                                                 &g_SystemSetting.vecInvoiceType),

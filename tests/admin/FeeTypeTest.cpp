@@ -12,6 +12,7 @@
 #include "support/Sandbox.h"
 
 #include "QvTreePaths.h"
+#include "support/UiThreadTransfers.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,7 +78,7 @@ TEST_F(FeeTypeTest, ListTextIsTheInverseOfTheParse)
     EXPECT_EQ(FeeTypeListToJson({{"a", {{"n", "k", {}}}}}),
               R"([{"key":"a","value":[{"name":"n","fieldKey":"k","fieldValue":""}]}])");
     const QList<FeeTypeInfo> quoted = {{QStringLiteral("餐\"饮"), {{"n", "k", {"1", "2", "4"}}}}};
-    FromTestThread([&] {
+    qvtest::FromTestThread([&] {
         ASSERT_EQ(CHttpsCommon::UpdFeeTypelist(11, g_CurUser.uid, FeeTypeListToJson(quoted)), 0);
         ASSERT_EQ(CHttpsCommon::SelInvoiceSetups(g_CurUser.orgId), 0);
     });

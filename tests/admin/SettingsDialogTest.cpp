@@ -11,6 +11,8 @@
 #include "shell/SectionFactory.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinState.h"
+#include "support/HeldAnswer.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -74,12 +76,12 @@ TEST_F(SettingsDialogTest, PlacesItselfAndOffersEveryTabWhileTheSessionLives)
 
 TEST_F(SettingsDialogTest, OpeningWaitsForTheSessionProbeAndTheUsersWithoutHoldingTheWindow)
 {
-    FromTestThread(
+    qvtest::FromTestThread(
         [] { g_SystemSetting.vecCompany = CSettingsRequests::SelOrgSetups(g_CurUser.orgId, g_CurUser.uid); });
     for (const char* path : {"/major/checkLogin", "/users/getUsers"}) {
         CViewSystemSetting dialog;
         bool opened = false;
-        ReleasedWhileWaiting(path, [&] { opened = dialog.OnInitDialog(); });
+        qvtest::RunWhileHeld(Standin(), path, [&] { opened = dialog.OnInitDialog(); });
         EXPECT_TRUE(opened) << path;
         EXPECT_EQ(TabTexts(dialog).size(), 6) << path;
         EXPECT_GT(dialog.UserPage()->UserList()->GetItemCount(), 0) << path;

@@ -5,6 +5,7 @@
 #include "shell/ScreenHooks.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinState.h"
+#include "support/HeldAnswer.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -157,8 +158,8 @@ TEST_F(UserEntryDialogTest, OpeningWaitsForItsListsWithoutHoldingTheWindow)
         auto dialog = NewModify(3, "财务权限", kFinance, "财务部");
         auto* departments = dialog->findChild<QComboBox*>("1148");
         bool filled = false;
-        ReleasedWhileWaiting(
-            path, [&] { filled = dialog->OnInitDialog(); },
+        qvtest::RunWhileHeld(
+            Standin(), path, [&] { filled = dialog->OnInitDialog(); },
             [&] { EXPECT_EQ(departments->count(), 0) << path; });
         EXPECT_TRUE(filled) << path;
         EXPECT_EQ(departments->currentText(), QStringLiteral("财务部")) << path;

@@ -13,6 +13,7 @@
 #include "shell/ScreenHooks.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinState.h"
+#include "support/HeldAnswer.h"
 #include "support/Sandbox.h"
 
 #include <QComboBox>
@@ -285,8 +286,8 @@ TEST_F(UserManagePageTest, ModifyingAUserWaitsForTheServiceWithoutHoldingTheWind
         dialog.findChild<QLineEdit*>("1017")->setText(QStringLiteral("赵总账"));
         dialog.OnBnClickedOK();
     });
-    ReleasedWhileWaiting(
-        "/users/updateUser", [&] { page->ModifyUser(2); },
+    qvtest::RunWhileHeld(
+        Standin(), "/users/updateUser", [&] { page->ModifyUser(2); },
         [&] { EXPECT_EQ(page->UserList()->GetItemText(2, 3), QStringLiteral("赵会计")); });
     EXPECT_EQ(page->UserList()->GetItemText(2, 3), QStringLiteral("赵总账"));
     EXPECT_EQ(page->RowUser(2)->name, QStringLiteral("赵总账"));
@@ -331,8 +332,8 @@ TEST_F(UserManagePageTest, ListActionsWaitForTheServiceWithoutHoldingTheWindow)
     for (const auto& c : cases) {
         auto page = OpenPage();
         const QStringList before = Column(*page, 3);
-        ReleasedWhileWaiting(
-            c.path, [&] { c.act(*page); }, [&] { EXPECT_EQ(Column(*page, 3), before) << c.path; });
+        qvtest::RunWhileHeld(
+            Standin(), c.path, [&] { c.act(*page); }, [&] { EXPECT_EQ(Column(*page, 3), before) << c.path; });
         EXPECT_EQ(Column(*page, 3), c.names) << c.path;
         EXPECT_EQ(page->CompanyList()->GetItemCount(), c.companies) << c.path;
     }

@@ -7,13 +7,14 @@
 #include "shell/ScreenHooks.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinState.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QCoreApplication>
 
 void UserManageTest::SetUp()
 {
     AdminTest::SetUp();
-    FromTestThread([] {
+    qvtest::FromTestThread([] {
         g_SystemSetting.vecCompany = CSettingsRequests::SelOrgSetups(g_CurUser.orgId, g_CurUser.uid);
         RefetchDepartments(qApp);
     });
@@ -29,7 +30,7 @@ void UserManageTest::TearDown()
 
 void UserManageTest::SignInAsUser(const char* mobile)
 {
-    g_CurUser = FromTestThread([this, mobile] { return SignInAs(QString::fromLatin1(mobile)); });
+    g_CurUser = qvtest::FromTestThread([this, mobile] { return SignInAs(QString::fromLatin1(mobile)); });
 }
 
 std::unique_ptr<CViewUserManage> UserManageTest::OpenPage()
