@@ -8,6 +8,7 @@
 #include "expense/titles/CViewExpenseManageTitle.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -19,7 +20,7 @@ protected:
     // 李经理's section with form 418 selected; the caller acts on its tables view.
     std::unique_ptr<CDlgExpenseWorkArea> ClaimantShowing418()
     {
-        g_CurUser = FromTestThread([this] { return SignInAs(kManager); });
+        g_CurUser = qvtest::FromTestThread([this] { return SignInAs(kManager); });
         auto area = std::make_unique<CDlgExpenseWorkArea>(nullptr);
         area->resize(1366, 641);
         WaitForTimeNodeLoads();
@@ -37,7 +38,7 @@ protected:
 
     void ApproverShowing418()
     {
-        g_CurUser = FromTestThread([this] { return SignInAs(kFinance); });
+        g_CurUser = qvtest::FromTestThread([this] { return SignInAs(kFinance); });
         SelectForm(QStringLiteral("2024-7"), 418);
     }
 };

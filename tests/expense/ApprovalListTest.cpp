@@ -2,6 +2,7 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "support/HeldAnswer.h"
 #include <QLineEdit>
 
 #include "core/config/ColumnOrder.h"
@@ -92,8 +93,8 @@ TEST_F(ApprovalListTest, APassWaitsForTheNextPictureAndASecondPassMeanwhileDecid
     CViewExpenseManageList& list = List();
     CDlgExpenseManageInvoiceReject& review = *list.Review();
     ASSERT_EQ(review.Invoice().id, 9003);
-    ReleasedWhileWaiting(
-        "/download/downloadImg", [&] { review.OnBnClickedPass(); },
+    qvtest::RunWhileHeld(
+        Standin(), "/download/downloadImg", [&] { review.OnBnClickedPass(); },
         [&] {
             EXPECT_EQ(review.Invoice().id, 9004);
             EXPECT_FALSE(review.IsPictureShown());

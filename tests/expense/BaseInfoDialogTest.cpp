@@ -6,6 +6,7 @@
 #include "expense/mine/ReimbLabel.h"
 #include "expense/titles/CViewExpenseTitle.h"
 #include "standin/StandinRequest.h"
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QComboBox>
@@ -149,15 +150,17 @@ TEST_F(BaseInfoDialogTest, AnotherCompanyOrDepartmentBringsItsPeopleWithoutFreez
     CDlgReimburseBaseInfo dialog;
     InitCreate(dialog);
     dialog.ClaimantList()->clear();
-    ExpectEachHeldWhileUiRuns(Standin(), {"/users/getDepartments", "/invoicereim/getUsers"},
-                              [&] { dialog.OnCbnSelchangeCompany(); });
+    qvtest::RunWhileEachHeld(Standin(), {"/users/getDepartments", "/invoicereim/getUsers"},
+                             [&] { dialog.OnCbnSelchangeCompany(); });
+    WaitForTimeNodeLoads();
     EXPECT_EQ(dialog.DepartmentList()->currentText(), QStringLiteral("总经办"));
     EXPECT_EQ(dialog.ClaimantList()->count(), 2);
     EXPECT_EQ(dialog.ClaimantList()->currentText(), QStringLiteral("王总"));
 
     dialog.DepartmentList()->setCurrentText(QStringLiteral("财务部"));
-    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getUsers"},
-                              [&] { dialog.OnCbnSelchangeDepartment(); });
+    qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/getUsers"},
+                             [&] { dialog.OnCbnSelchangeDepartment(); });
+    WaitForTimeNodeLoads();
     EXPECT_EQ(dialog.ClaimantList()->currentText(), QStringLiteral("赵会计"));
     EXPECT_TRUE(dialog.LabelEdit()->text().startsWith(QStringLiteral("赵会计")))
         << dialog.LabelEdit()->text().toStdString();
@@ -178,11 +181,12 @@ TEST_F(BaseInfoDialogTest, NewAndModifyWaitOffTheUiThreadAndShowTheForm)
         dialog.OnBnClickedOk();
         return dialog.result();
     });
-    ExpectEachHeldWhileUiRuns(Standin(),
-                              {"/invoicereim/getMyBill", "/users/getOrganizations", "/users/getDepartments",
-                               "/invoicereim/getUsers", "/invoicereim/getMyBill", "/invoicereim/createdBill",
-                               "/invoicereim/getTimeNode", "/invoicereim/getMyBill", "/invoicereim/getReim"},
-                              [&] { tree.OnBnClickedNew(); });
+    qvtest::RunWhileEachHeld(Standin(),
+                             {"/invoicereim/getMyBill", "/users/getOrganizations", "/users/getDepartments",
+                              "/invoicereim/getUsers", "/invoicereim/getMyBill", "/invoicereim/createdBill",
+                              "/invoicereim/getTimeNode", "/invoicereim/getMyBill", "/invoicereim/getReim"},
+                             [&] { tree.OnBnClickedNew(); });
+    WaitForTimeNodeLoads();
     const QString march = QStringLiteral("%1-3").arg(QDate::currentDate().year());
     QTreeWidgetItem* form = tree.MainTree()->currentItem();
     ASSERT_NE(form, nullptr);
@@ -190,11 +194,12 @@ TEST_F(BaseInfoDialogTest, NewAndModifyWaitOffTheUiThreadAndShowTheForm)
     EXPECT_EQ(form->text(0), QStringLiteral("李经理3月费用报销单"));
     EXPECT_EQ(Area().Panes().title->Title(), form->text(0));
 
-    ExpectEachHeldWhileUiRuns(Standin(),
-                              {"/invoicereim/getReim", "/users/getOrganizations", "/users/getOrganizations",
-                               "/users/getDepartments", "/invoicereim/getUsers", "/invoicereim/jumpBill",
-                               "/invoicereim/getTimeNode", "/invoicereim/getMyBill", "/invoicereim/getReim"},
-                              [&] { tree.OnBnClickedModify(); });
+    qvtest::RunWhileEachHeld(Standin(),
+                             {"/invoicereim/getReim", "/users/getOrganizations", "/users/getOrganizations",
+                              "/users/getDepartments", "/invoicereim/getUsers", "/invoicereim/jumpBill",
+                              "/invoicereim/getTimeNode", "/invoicereim/getMyBill", "/invoicereim/getReim"},
+                             [&] { tree.OnBnClickedModify(); });
+    WaitForTimeNodeLoads();
     form = tree.MainTree()->currentItem();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->text(0), QStringLiteral("三月会务"));

@@ -2,13 +2,8 @@
 
 #include "cloud/StandinTest.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
-#include "support/UiThreadTransfers.h"
 
 #include <QTreeWidgetItem>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
 class CViewExpenseTree;
 class QSplitter;
@@ -18,15 +13,6 @@ class ReimbTreeView;
 // Serves the UI thread until every started time-node load of either tree, and every other call
 // started off the UI thread, has been delivered.
 void WaitForTimeNodeLoads();
-
-// Holds the answer on each path in turn while action runs: a timer on the UI thread lets each go
-// once its request waits (and holds the next path), so the window ran through every wait and the
-// requests came in this order. A path that repeats the one before is only counted. Serves the UI
-// thread until all came and everything was delivered. meanwhile runs from that timer while a held
-// request waits, just before it goes.
-void ExpectEachHeldWhileUiRuns(StandinServer& standin, const std::vector<std::string>& paths,
-                               const std::function<void()>& action,
-                               const std::function<void(const std::string& held)>& meanwhile = {});
 
 // Shows a section with its tree pane (the first of the outer splitter) dragged as narrow as the
 // splitter lets it go, and expects the search row whole (the edit shows its whole cue beside
@@ -55,7 +41,5 @@ protected:
     static QList<int> ChildBids(const QTreeWidgetItem* node);
 
 private:
-    // From sign-in on, no transfer may start on the UI thread.
-    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
     std::unique_ptr<CDlgExpenseWorkArea> m_area;
 };

@@ -11,6 +11,7 @@
 #include "shell/controls/CGdipButton.h"
 #include "standin/StandinServer.h"
 
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 #include <QDate>
 
@@ -209,17 +210,19 @@ TEST_F(ExpenseTreeTest, SearchShowsGroupsAndAMissShowsOnlyTheRoot)
 
 TEST_F(ExpenseTreeTest, StartOpeningAFormSearchAndDeleteWaitOffTheUiThread)
 {
-    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getTimeNode", "/invoicereim/getMyBill"},
-                              [&] { Area(); });
+    qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/getTimeNode", "/invoicereim/getMyBill"},
+                             [&] { Area(); });
+    WaitForTimeNodeLoads();
     CViewExpenseTree& tree = Tree();
     ASSERT_NE(tree.FindTimeNode(QStringLiteral("2024-5")), nullptr);
     EXPECT_EQ(tree.MainTree()->currentItem(), tree.FindTimeNode(CViewExpenseTree::CurrentMonthNode()));
 
     // A form's records, then the companies its drawing names.
     OpenNode(QStringLiteral("2024-5"));
-    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getReim", "/users/getOrganizations"}, [&] {
+    qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/getReim", "/users/getOrganizations"}, [&] {
         tree.MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-5"), 412));
     });
+    WaitForTimeNodeLoads();
     const ExpenseSectionPanes& panes = Area().Panes();
     EXPECT_EQ(panes.title->Title(), QStringLiteral("李经理5月费用报销单(1)"));
     EXPECT_EQ(panes.tables->Record().bid, 412);
@@ -229,20 +232,23 @@ TEST_F(ExpenseTreeTest, StartOpeningAFormSearchAndDeleteWaitOffTheUiThread)
     EXPECT_TRUE(tree.ModifyButton()->isEnabled());
 
     tree.SearchEdit()->setText(QStringLiteral("上海会务"));
-    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getMyBillByBillName"},
-                              [&] { tree.OnBnClickedSearch(); });
+    qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/getMyBillByBillName"},
+                             [&] { tree.OnBnClickedSearch(); });
+    WaitForTimeNodeLoads();
     EXPECT_TRUE(tree.InSearchMode());
     EXPECT_EQ(tree.SearchTree()->topLevelItem(0)->childCount(), 2);
-    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getTimeNode", "/invoicereim/getMyBill"},
-                              [&] { tree.OnBnClickedExitSearch(); });
+    qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/getTimeNode", "/invoicereim/getMyBill"},
+                             [&] { tree.OnBnClickedExitSearch(); });
+    WaitForTimeNodeLoads();
     EXPECT_FALSE(tree.InSearchMode());
 
     SelectForm(QStringLiteral("2024-5"), 411);
     WaitForLoads();
     qvtest::MessageBoxRecorder boxes;
     boxes.QueueAnswer(QMessageBox::Ok);
-    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/deleteBill", "/invoicereim/getMyBill"},
-                              [&] { tree.OnBnClickedDelete(); });
+    qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/deleteBill", "/invoicereim/getMyBill"},
+                             [&] { tree.OnBnClickedDelete(); });
+    WaitForTimeNodeLoads();
     EXPECT_EQ(ChildBids(tree.FindTimeNode(QStringLiteral("2024-5"))), (QList<int>{412, 413, 416, 415, 414}));
 }
 
@@ -251,12 +257,13 @@ TEST_F(ExpenseTreeTest, ASelectionThatCameDuringAFormsWaitIsTheOneShown)
     OpenNode(QStringLiteral("2024-5"));
     CViewExpenseTree& tree = Tree();
     // The first form's records are held; meanwhile the month's load selects another form.
-    ExpectEachHeldWhileUiRuns(
+    qvtest::RunWhileEachHeld(
         Standin(), {"/invoicereim/getReim"},
         [&] { tree.MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-5"), 412)); },
         [&](const std::string&) {
             tree.MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-5"), 413));
         });
+    WaitForTimeNodeLoads();
     EXPECT_EQ(Area().Panes().tables->Record().bid, 413);
     EXPECT_EQ(Area().Panes().title->Title(), QStringLiteral("李经理5月差旅费报销单"));
     EXPECT_FALSE(tree.ModifyButton()->isEnabled()); // 413 waits for approval

@@ -16,6 +16,7 @@
 #include "standin/StandinRequest.h"
 #include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinReimbStore.h"
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaneTestConfig.h"
 
@@ -389,18 +390,12 @@ TEST_F(FormInvoiceListTest, RecheckEditAndDeleteWaitOffTheUiThreadOneAtATime)
     const auto whileHeld = [&](const std::string& path, const std::function<void()>& press,
                                const std::function<void()>& meanwhile) {
         const size_t before = Recorder().Count(path), reloads = Recorder().Count("/invoicereim/getReim");
-        Standin().Faults().Hold(path);
-        bool ran = false;
-        QTimer::singleShot(0, &list, [&] {
-            ran = true;
+        qvtest::RunWhileHeld(Standin(), path, press, [&] {
             EXPECT_TRUE(list.RequestInFlight());
             meanwhile();
             list.RefreshTick();
             EXPECT_FALSE(list.TickInFlight());
-            EXPECT_TRUE(Standin().Faults().Release(path));
         });
-        press();
-        EXPECT_TRUE(ran) << path << ": the UI thread waited for the service";
         EXPECT_FALSE(list.RequestInFlight());
         EXPECT_EQ(Recorder().Count(path), before + 1) << path;
         EXPECT_EQ(Recorder().Count("/invoicereim/getReim"), reloads + 1) << path;
@@ -432,26 +427,28 @@ TEST_F(FormInvoiceListTest, RecheckEditAndDeleteWaitOffTheUiThreadOneAtATime)
 
 TEST_F(FormInvoiceListTest, FeeTypesArriveOffTheUiThreadAndKeepWhatTheEditorHolds)
 {
-    const QStringList expected =
-        std::async(std::launch::async, [] {
-            QStringList names;
-            QString msg;
-            CReimburseRequests::GetFeeType(g_SystemSetting.invoiceSetups.setId, names, msg);
-            return names;
-        }).get();
+    const QStringList expected = qvtest::FromTestThread([] {
+        QStringList names;
+        QString msg;
+        CReimburseRequests::GetFeeType(g_SystemSetting.invoiceSetups.setId, names, msg);
+        return names;
+    });
     ASSERT_FALSE(expected.isEmpty());
-    Standin().Faults().Hold("/invoicereim/getFeeType");
-    CViewExpenseList list(nullptr);
-    bool uiRan = false;
-    QTimer::singleShot(0, &list, [&uiRan] { uiRan = true; });
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(uiRan) << "the view waited for the service";
+    std::unique_ptr<CViewExpenseList> made;
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicereim/getFeeType",
+        [&] {
+            made = std::make_unique<CViewExpenseList>(nullptr);
+            WaitForOffUiCalls();
+        },
+        [&] {
+            QComboBox* combo = made->FeeTypeCombo();
+            EXPECT_EQ(combo->count(), 0);
+            combo->show(); // an editor opened before the names came
+            combo->setEditText(QStringLiteral("办公费"));
+        });
+    CViewExpenseList& list = *made;
     QComboBox* combo = list.FeeTypeCombo();
-    EXPECT_EQ(combo->count(), 0);
-    combo->show(); // an editor opened before the names came
-    combo->setEditText(QStringLiteral("办公费"));
-    ASSERT_TRUE(Standin().Faults().Release("/invoicereim/getFeeType"));
-    WaitForOffUiCalls();
     QStringList shown;
     for (int i = 0; i < combo->count(); ++i)
         shown << combo->itemText(i);
@@ -529,18 +526,18 @@ TEST_F(FormInvoiceListTest, ATickWaitsOffTheUiThreadAndStartsNoSecondRequestMean
         store.forms[418].invoices.pop_back();
     }
     const size_t before = Recorder().Count("/invoicereim/getReim");
-    Standin().Faults().Hold("/invoicereim/getReim");
-    list.RefreshTick();
-    EXPECT_TRUE(list.TickInFlight());
-    bool uiRan = false;
-    QTimer::singleShot(0, [&uiRan] { uiRan = true; });
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(uiRan) << "the UI thread waited for the service";
-    list.RefreshTick(); // ticks of both timers while the answer is held start nothing
-    list.SettleTick();
-    ASSERT_TRUE(Standin().Faults().Release("/invoicereim/getReim"));
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicereim/getReim",
+        [&] {
+            list.RefreshTick();
+            EXPECT_TRUE(list.TickInFlight());
+            WaitForOffUiCalls();
+        },
+        [&] {
+            list.RefreshTick(); // ticks of both timers while the answer is held start nothing
+            list.SettleTick();
+        });
     EXPECT_EQ(Recorder().Count("/invoicereim/getReim"), before + 1);
-    WaitForOffUiCalls();
     EXPECT_EQ(list.List()->GetItemCount(), 1);
     EXPECT_EQ(list.Form().invoices.size(), 1);
 }
@@ -586,8 +583,9 @@ TEST_F(FormInvoiceListTest, AnAddedInvoiceSettlesWhileTheWindowKeepsRunning)
     // Every reload while it is checked: the rows, then the companies of the form drawn again.
     const int state = ColumnOf(list, QStringLiteral("审核状态"));
     for (const char* shown : {"审核中...", "审核成功"}) {
-        ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getReim", "/users/getOrganizations"},
-                                  [&] { list.RefreshTick(); });
+        qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/getReim", "/users/getOrganizations"},
+                                 [&] { list.RefreshTick(); });
+        WaitForTimeNodeLoads();
         ASSERT_EQ(list.List()->GetItemCount(), 3);
         EXPECT_EQ(list.List()->GetItemText(2, state), QString::fromUtf8(shown));
         EXPECT_EQ(Area().Panes().tables->Rows().size(), 3);
@@ -651,12 +649,13 @@ TEST_F(FormInvoiceListTest, ADeletesReloadLandsOnlyOnItsOwnForm)
     qvtest::MessageBoxRecorder boxes;
     boxes.QueueAnswer(QMessageBox::Ok);
     // While the list reloads after the delete, the tree's month load shows the other form.
-    ExpectEachHeldWhileUiRuns(
+    qvtest::RunWhileEachHeld(
         Standin(), {"/invoicereim/deleteReim", "/invoicereim/getReim"}, [&] { list.OnBnClickedDelete(); },
         [&](const std::string& held) {
             if (held == "/invoicereim/getReim")
                 list.ShowBill(other, otherRows);
         });
+    WaitForTimeNodeLoads();
     EXPECT_EQ(list.Form().bid, 418);
     ASSERT_EQ(list.List()->GetItemCount(), 2);
     EXPECT_EQ(list.Form().invoices.size(), 2);
@@ -669,23 +668,25 @@ TEST_F(FormInvoiceListTest, AReloadStartedBeforeADeleteNeverLandsAfterIt)
     CViewExpenseList& list = Show("2024-5", 412);
     list.RefreshTimer()->stop();
     Settle();
-    // The settling reload has the rows and waits for the trip receipt's binding.
-    Standin().Faults().Hold("/invoicereim/updAnnex");
-    list.SettleTick();
-    QDeadlineTimer bound(20000);
-    while (Recorder().Count("/invoicereim/updAnnex") == 0 && !bound.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const int office = RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00"));
-    ASSERT_GE(office, 0);
-    list.List()->SetCheck(office, true);
+    // The settling reload has the rows and waits for the trip receipt's binding; meanwhile a
+    // row is deleted.
     qvtest::MessageBoxRecorder boxes;
     boxes.QueueAnswer(QMessageBox::Ok);
-    list.OnBnClickedDelete();
-    ASSERT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00")), -1);
-    ASSERT_TRUE(Standin().Faults().Release("/invoicereim/updAnnex"));
-    QDeadlineTimer delivered(20000);
-    while (list.TickInFlight() && !delivered.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicereim/updAnnex",
+        [&] {
+            list.SettleTick();
+            QDeadlineTimer delivered(20000);
+            while (list.TickInFlight() && !delivered.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        },
+        [&] {
+            const int office = RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00"));
+            ASSERT_GE(office, 0);
+            list.List()->SetCheck(office, true);
+            list.OnBnClickedDelete();
+            ASSERT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00")), -1);
+        });
     EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00")), -1);
     EXPECT_EQ(list.List()->GetItemCount(), list.Form().invoices.size());
 }

@@ -9,6 +9,7 @@
 #include "standin/StandinRequest.h"
 #include "standin/paths/StandinOrgSettings.h"
 #include "standin/paths/StandinReimbStore.h"
+#include "support/HeldAnswer.h"
 #include "support/UiThreadTransfers.h"
 
 #include <QCoreApplication>
@@ -46,12 +47,11 @@ protected:
         row["allopatry"] = R"([{"invId":1,"leaveDate":"2024-05-01","from":"上海","arriveDate":"2024-05-03",)"
                            R"("to":"北京","vehicle":"火车","invCount":1,"amount":553}])";
         store.forms[bid].invoices.push_back(store.NewInvoice(row));
-        m_uiThreadCheck.emplace();
+        WatchUiThreadTransfers();
     }
     void TearDown() override
     {
         WaitForOffUiCalls();
-        m_uiThreadCheck.reset();
         g_CurUser = UserInfo();
         g_SystemSetting = SystemSettingInfo();
         PublishSystemSetting();
@@ -93,7 +93,6 @@ protected:
     std::string Sent(const char* key) { return Recorder().Last("/invoicereim/updateSubsidy")->Field(key); }
 
     int m_bid = 0;
-    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(ReimbPagesTest, SubsidyDaysSetByHandAreSavedAndSurviveTheReload)
@@ -124,14 +123,16 @@ TEST_F(ReimbPagesTest, TheClaimantsRateArrivesOffTheUiThreadAndPricesTheDays)
     page.resize(720, 900);
     page.SetRefreshForm([this, &page] { page.SetData(LoadForm()); });
     const ReimbBillRecord form = LoadForm();
-    ExpectEachHeldWhileUiRuns(
+    qvtest::RunWhileEachHeld(
         Standin(), {"/users/getOrganizations", "/users/getUserInfo"}, [&] { page.SetData(form); },
         [&](const std::string&) { EXPECT_FLOAT_EQ(page.GetBillRecord().billInfo.subsidy.amount, 150.0f); });
+    WaitForTimeNodeLoads();
     EXPECT_FLOAT_EQ(page.GetBillRecord().billInfo.subsidy.amount, 300.0f);
     EXPECT_TRUE(page.Drawing().Texts().contains(QStringLiteral("300.00")));
 
-    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/updateSubsidy"},
-                              [&] { Edit(page, QStringLiteral("days"), QStringLiteral("5")); });
+    qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/updateSubsidy"},
+                             [&] { Edit(page, QStringLiteral("days"), QStringLiteral("5")); });
+    WaitForTimeNodeLoads();
     EXPECT_EQ(Sent("billInfo"), R"({"subsidy":{"days":5.0,"amount":500.00,"invCount":0,"invAmount":0.00}})");
     EXPECT_FLOAT_EQ(page.GetBillRecord().billInfo.subsidy.amount, 500.0f);
 }

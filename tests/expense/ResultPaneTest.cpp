@@ -2,6 +2,7 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "support/HeldAnswer.h"
 #include <QLineEdit>
 
 #include "core/JsonAccess.h"
@@ -191,8 +192,8 @@ TEST_F(ResultPaneTest, APassWaitsForTheServiceOnceAndTheFormComesBackPassed)
     SelectForm(QStringLiteral("2024-5"), 413);
     CViewExpenseManageCheckResult& result = Result();
     qvtest::MessageBoxRecorder boxes;
-    ReleasedWhileWaiting(
-        "/reimbillManage/doPass", [&] { result.PassFromShortcut(); },
+    qvtest::RunWhileHeld(
+        Standin(), "/reimbillManage/doPass", [&] { result.PassFromShortcut(); },
         [&] {
             result.OnBnClickedPass(); // a second press while the first waits sends nothing
             result.OnBnClickedReject();
@@ -206,8 +207,8 @@ TEST_F(ResultPaneTest, APassWaitsForTheServiceOnceAndTheFormComesBackPassed)
 
     // Opening the passed form again waits for it the same way.
     Tree().MainTree()->setCurrentItem(Tree().MainTree()->topLevelItem(0));
-    ReleasedWhileWaiting(
-        "/reimbillManage/getReimByBid", [&] { SelectForm(QStringLiteral("2024-5"), 413); },
+    qvtest::RunWhileHeld(
+        Standin(), "/reimbillManage/getReimByBid", [&] { SelectForm(QStringLiteral("2024-5"), 413); },
         [&] { EXPECT_TRUE(List().Bill().userName.isEmpty()); });
     EXPECT_EQ(List().Bill().bid, 413);
     EXPECT_EQ(result.Bill().reimbursementState, ReimbBillApproved);

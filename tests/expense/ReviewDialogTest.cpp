@@ -2,6 +2,8 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "support/HeldAnswer.h"
+#include "support/UiThreadTransfers.h"
 #include <QLineEdit>
 
 #include "core/config/SystemSettingInfo.h"
@@ -112,8 +114,8 @@ TEST_F(ReviewDialogTest, ThePictureComesWhileTheWindowRunsAndOnlyTheLatestShows)
     wide.imgPath = QStringLiteral("wide.jpg");
     tall.imgPath = QStringLiteral("tall.jpg");
     bool later = false;
-    ReleasedWhileWaiting(
-        "/download/downloadImg",
+    qvtest::RunWhileHeld(
+        Standin(), "/download/downloadImg",
         [&] {
             EXPECT_TRUE(review.SetInvoice(1, 2, wide, {wide, tall}));
         },
@@ -161,7 +163,7 @@ TEST_F(ReviewDialogTest, TurnsAreStoredLeftPlusNinetyAndARefusedTurnChangesNothi
 TEST_F(ReviewDialogTest, OnlyTheFormsOwnerOrAnApproverMayTurnItsRows)
 {
     // 孙员工 owns 401 but not 李经理's 413.
-    FromTestThread([this] {
+    qvtest::FromTestThread([this] {
         g_CurUser = SignInAs(kEmployee);
         EXPECT_EQ(
             CHttpsCommon::ChangeAngle(QStringLiteral("9001"), QStringLiteral("90"), QStringLiteral("2")), 0);

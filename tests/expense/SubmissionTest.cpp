@@ -9,6 +9,7 @@
 #include "standin/StandinRequest.h"
 #include "standin/paths/StandinOrgSettings.h"
 #include "standin/paths/StandinReimbStore.h"
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QLineEdit>
@@ -155,13 +156,15 @@ TEST_F(SubmissionTest, SubmitAndWithdrawWaitOffTheUiThread)
     SelectForm(QStringLiteral("2024-7"), 418);
     WaitForLoads();
     CViewExpenseShowTable& tables = *Area().Panes().tables;
-    ExpectEachHeldWhileUiRuns(
+    qvtest::RunWhileEachHeld(
         Standin(), {"/invoicereim/updateReimb", "/invoicereim/submitBill", "/invoicereim/getTimeNode"},
         [&] { tables.OnBnClickedSubmit(); });
+    WaitForTimeNodeLoads();
     EXPECT_EQ(tables.Record().bid, 418);
     EXPECT_EQ(tables.Record().reimbursementState, ReimbBillWaiting);
-    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/rollbackReimb", "/invoicereim/getTimeNode"},
-                              [&] { tables.OnBnClickedSubmit(); });
+    qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/rollbackReimb", "/invoicereim/getTimeNode"},
+                             [&] { tables.OnBnClickedSubmit(); });
+    WaitForTimeNodeLoads();
     EXPECT_EQ(tables.Record().bid, 418);
     EXPECT_EQ(tables.Record().reimbursementState, ReimbBillNotSubmitted);
 }
@@ -175,10 +178,11 @@ TEST_F(SubmissionTest, ATravelFormWaitsForItsClaimantsRateBeforeItIsSubmitted)
     }
     OpenNode(QStringLiteral("2024-7"));
     // Submitted while the rate is still on its way: the one-day trip is priced at 100, not 50.
-    ExpectEachHeldWhileUiRuns(Standin(), {"/users/getUserInfo", "/invoicereim/submitBill"}, [&] {
+    qvtest::RunWhileEachHeld(Standin(), {"/users/getUserInfo", "/invoicereim/submitBill"}, [&] {
         Tree().MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-7"), 419));
         Area().Panes().tables->OnBnClickedSubmit();
     });
+    WaitForTimeNodeLoads();
     const std::string billInfo = Recorder().Last("/invoicereim/submitBill")->Field("billInfo");
     EXPECT_NE(billInfo.find(R"("subsidy":{"days":1.000000,"amount":100.000000)"), std::string::npos)
         << billInfo;
@@ -195,8 +199,9 @@ TEST_F(SubmissionTest, ATripPurposeEditedOnTheFormIsSavedAndTheFormFetchedAgainW
     QTest::mouseClick(page.viewport(), Qt::LeftButton, {}, cell->second.toQRect().center());
     ASSERT_EQ(page.CurrentCell(), QStringLiteral("出差事由"));
     page.CellEditor()->setText(QStringLiteral("参加北京会务"));
-    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/updateSubsidy", "/invoicereim/getMyBill"},
-                              [&] { page.OnEnKillfocusCellEdit(); });
+    qvtest::RunWhileEachHeld(Standin(), {"/invoicereim/updateSubsidy", "/invoicereim/getMyBill"},
+                             [&] { page.OnEnKillfocusCellEdit(); });
+    WaitForTimeNodeLoads();
     EXPECT_EQ(Recorder().Last("/invoicereim/updateSubsidy")->Field("subsidy"), "参加北京会务");
     EXPECT_EQ(page.GetBillRecord().subsidy, QStringLiteral("参加北京会务"));
     // The form the month's list holds now went to the panes.
