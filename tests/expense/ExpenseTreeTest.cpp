@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -256,15 +257,24 @@ TEST_F(ExpenseTreeTest, ASelectionThatCameDuringAFormsWaitIsTheOneShown)
 {
     OpenNode(QStringLiteral("2024-5"));
     CViewExpenseTree& tree = Tree();
-    // The first form's records are held; meanwhile the month's load selects another form.
+    // The first form's records are held; meanwhile the month's load selects another form. It comes
+    // as an event of its own, as a load's would: selected right in the held step, its own request
+    // would be held behind the first.
+    bool selected = false;
     qvtest::RunWhileEachHeld(
         Standin(), {"/invoicereim/getReim"},
         [&] { tree.MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-5"), 412)); },
         [&](const std::string&) {
-            tree.MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-5"), 413));
+            QTimer::singleShot(0, &tree, [&] {
+                EXPECT_NE(Area().Panes().tables->Record().bid, 412); // the first answer has not landed
+                tree.MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-5"), 413));
+                selected = true;
+            });
         });
     WaitForTimeNodeLoads();
+    EXPECT_TRUE(selected);
     EXPECT_EQ(Area().Panes().tables->Record().bid, 413);
+    EXPECT_EQ(Area().Panes().tables->Rows().size(), 1); // its own rows came, not a failed wait's none
     EXPECT_EQ(Area().Panes().title->Title(), QStringLiteral("李经理5月差旅费报销单"));
     EXPECT_FALSE(tree.ModifyButton()->isEnabled()); // 413 waits for approval
 }
