@@ -9,12 +9,14 @@
 #include "shell/controls/OffUiCall.h"
 #include "standin/StandinRecorder.h"
 #include "standin/paths/StandinReimbStore.h"
+#include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -102,6 +104,24 @@ TEST_F(FormPrintTest, TablesComeFirstThenEachRowOnItsSheet)
     EXPECT_EQ(Print(choice).size(), 1);
     // Nothing of the job is left in the scratch folder.
     EXPECT_EQ(QDir(GetTempWorkDir()).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(FormPrintTest, TheWindowRunsWhileTheFormsPdfIsMadeAndFetched)
+{
+    ReimbPrintChoice choice;
+    choice.formTable = true;
+    choice.items = {qvtest::CloudRecord(1, 4, 1, "vat.jpg")};
+    QList<QImage> pages;
+    // The form's PDF is made, then downloaded, then the invoice's picture follows.
+    EXPECT_TRUE(qvtest::RunWhileEachHeld(
+        Standin(), {"/reimbillManage/creatpdf", "/download/downloadImg", "/download/downloadImg"},
+        [&] { pages = Print(choice); },
+        [&](const std::string& held) {
+            EXPECT_FALSE(QFile::exists(m_pdf)) << held << ": no sheet before it";
+        }));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_FALSE(qvtest::InkBox(pages[0]).isEmpty()); // the form's table
+    EXPECT_NEAR(Millimetres(qvtest::InkBox(pages[1]).width()), 140, 1);
 }
 
 TEST_F(FormPrintTest, AVatInvoiceTakesItsFormsBoxTurnedToThePaper)
