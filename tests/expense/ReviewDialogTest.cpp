@@ -170,6 +170,7 @@ TEST_F(ReviewDialogTest, ZoomStopsAfterTwentyStepsInAndSixOut)
     ASSERT_TRUE(page.save(path));
     CDlgExpenseManageInvoiceReject& review = *List().Review();
     review.ImagePage()->LoadImage(path);
+    WaitForOffUiCalls();
     const auto steps = [&review](void (CDlgExpenseManageInvoiceReject::*zoom)()) {
         int count = 0;
         for (int i = 0; i < 30; ++i) {
