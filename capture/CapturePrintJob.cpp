@@ -3,27 +3,21 @@
 #include "cloud/ScratchFile.h"
 #include "core/FormPaper.h"
 #include "core/config/SystemSettingInfo.h"
+#include "core/image/PictureDecode.h"
 #include "platform/pdf/PdfEngine.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/print/CloudPicture.h"
 #include "shell/print/PrintPlacement.h"
 #include "store/DatabaseManage_sqlite.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPrinter>
-#include <memory>
-#include <vector>
+#include <QWidget>
+#include <optional>
 
 namespace {
 
 const QString kWorkStem = QStringLiteral("TempPrint");
-
-QImage LoadPicture(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
-}
 
 // The picture of a record's invoice: its image, or for a PDF the JPEG of its first page beside it.
 QString InvoicePicture(PdfEngine& engine, const InvoiceRecord& record)
@@ -35,6 +29,44 @@ QString InvoicePicture(PdfEngine& engine, const InvoiceRecord& record)
     const QString jpg = PathWithoutExtension(record.imgPath) + QStringLiteral(".jpg");
     RenderFirstPage(engine, record.imgPath, jpg);
     return jpg;
+}
+
+QImage DecodeScratch(const ScratchFileGuard& file)
+{
+    return file.Path().isEmpty() ? QImage() : DecodePicture(file.Path());
+}
+
+// An attachment's picture, read through a private copy (of the first page of a PDF).
+QImage AttachmentPicture(PdfEngine& engine, const QString& path)
+{
+    if (!IsPdfName(path))
+        return DecodeScratch(ScratchFileGuard(CopyToScratch(path, kWorkStem, QStringLiteral(".jpg"))));
+    const ScratchFileGuard pdf(CopyToScratch(path, kWorkStem, QStringLiteral(".pdf")));
+    const ScratchFileGuard jpg(CreateScratchFile(kWorkStem, QStringLiteral(".jpg")));
+    if (pdf.Path().isEmpty() || jpg.Path().isEmpty() || !RenderFirstPage(engine, pdf.Path(), jpg.Path()))
+        return {};
+    return DecodePicture(jpg.Path());
+}
+
+// The pictures of a voucher's pages, read through private copies; null for a page not rendered.
+QList<QImage> VoucherPictures(PdfEngine& engine, const QString& path)
+{
+    if (!IsPdfName(path))
+        return {DecodeScratch(ScratchFileGuard(CopyToScratch(path, kWorkStem, QStringLiteral(".jpg"))))};
+    const ScratchFileGuard pdf(CopyToScratch(path, kWorkStem, QStringLiteral(".pdf")));
+    int count = 0;
+    // Page 0 only counts the pages; it writes nothing.
+    if (!pdf.Path().isEmpty())
+        engine.RenderPdfPageToJpeg(pdf.Path(), PathWithoutExtension(pdf.Path()) + QStringLiteral("_凭证.jpg"),
+                                   0, &count);
+    QList<QImage> pages;
+    for (int page = 1; page <= count; ++page) {
+        const ScratchFileGuard jpg(CreateScratchFile(kWorkStem, QStringLiteral(".jpg")));
+        if (!jpg.Path().isEmpty())
+            engine.RenderPdfPageToJpeg(pdf.Path(), jpg.Path(), page, &count);
+        pages.append(DecodeScratch(jpg));
+    }
+    return pages;
 }
 
 } // namespace
@@ -56,45 +88,44 @@ bool CapturePrintJob::PrintRecord(const InvoiceRecord& record, const PrintChoice
     return true;
 }
 
-void CapturePrintJob::DrawInPaper(const QString& picture, const QSizeF& inches)
+void CapturePrintJob::DrawInPaper(const QImage& picture, const QSizeF& inches)
 {
     const QSize size = InchesToPrinterPixels(inches, m_printer.resolution(), m_printer.resolution());
-    DrawPrintImage(m_painter, LoadPicture(picture),
+    DrawPrintImage(m_painter, picture,
                    PrintItemRect(PrintablePixels(m_printer), size, IsLandscapePaper(m_printer)));
 }
 
+// Pictures are rendered and decoded off the window's thread; the sheets keep their order. A wait
+// that did not end (the window went, the program quits) aborts the job.
 bool CapturePrintJob::PrintInvoiceSheet(const InvoiceRecord& record)
 {
     if (!StartSheet())
         return false;
+    PdfEngine* engine = &m_engine;
     // Input ways without an image of their own print a blank sheet.
-    const QString picture = InvoicePicture(m_engine, record);
-    if (!picture.isEmpty())
-        DrawInPaper(picture, FormPaperInches(record.invoiceType));
+    const std::optional<QImage> picture = WaitOffUi(m_messageParent, [engine, record] {
+        const QString path = InvoicePicture(*engine, record);
+        return path.isEmpty() ? QImage() : DecodePicture(path);
+    });
+    if (!picture)
+        return false;
+    DrawInPaper(*picture, FormPaperInches(record.invoiceType));
     return true;
-}
-
-QString CapturePrintJob::AttachmentPicture(const QString& path)
-{
-    if (!IsPdfName(path))
-        return CopyToScratch(path, kWorkStem, QStringLiteral(".jpg"));
-    const ScratchFileGuard pdf(CopyToScratch(path, kWorkStem, QStringLiteral(".pdf")));
-    ScratchFileGuard jpg(CreateScratchFile(kWorkStem, QStringLiteral(".jpg")));
-    if (pdf.Path().isEmpty() || jpg.Path().isEmpty() || !RenderFirstPage(m_engine, pdf.Path(), jpg.Path()))
-        return {};
-    return jpg.Release();
 }
 
 bool CapturePrintJob::PrintAttachmentSheets(const InvoiceRecord& record)
 {
     QStringList names, paths;
     m_store.GetImagePathsByIDs(record.annexid, names, paths);
+    PdfEngine* engine = &m_engine;
     for (const QString& path : paths) {
         if (!StartSheet())
             return false;
-        const ScratchFileGuard picture(AttachmentPicture(path));
-        if (!picture.Path().isEmpty())
-            DrawInPaper(picture.Path(), FormPaperInches(0));
+        const std::optional<QImage> picture =
+            WaitOffUi(m_messageParent, [engine, path] { return AttachmentPicture(*engine, path); });
+        if (!picture)
+            return false;
+        DrawInPaper(*picture, FormPaperInches(0));
     }
     return true;
 }
@@ -103,31 +134,15 @@ bool CapturePrintJob::PrintVoucherSheets(const InvoiceRecord& record)
 {
     if (!QFileInfo(record.voucherPath).isFile())
         return true;
-    std::vector<std::unique_ptr<ScratchFileGuard>> pages;
-    if (!IsPdfName(record.voucherPath)) {
-        pages.push_back(std::make_unique<ScratchFileGuard>(
-            CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".jpg"))));
-    } else {
-        const ScratchFileGuard pdf(CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".pdf")));
-        int count = 0;
-        // Page 0 only counts the pages; it writes nothing.
-        if (!pdf.Path().isEmpty())
-            m_engine.RenderPdfPageToJpeg(
-                pdf.Path(), PathWithoutExtension(pdf.Path()) + QStringLiteral("_凭证.jpg"), 0, &count);
-        for (int page = 1; page <= count; ++page) {
-            auto jpg =
-                std::make_unique<ScratchFileGuard>(CreateScratchFile(kWorkStem, QStringLiteral(".jpg")));
-            if (!jpg->Path().isEmpty())
-                m_engine.RenderPdfPageToJpeg(pdf.Path(), jpg->Path(), page, &count);
-            pages.push_back(std::move(jpg));
-        }
-    }
-    for (const auto& page : pages) {
+    PdfEngine* engine = &m_engine;
+    const std::optional<QList<QImage>> pages = WaitOffUi(
+        m_messageParent, [engine, path = record.voucherPath] { return VoucherPictures(*engine, path); });
+    if (!pages)
+        return false;
+    for (const QImage& page : *pages) {
         if (!StartSheet())
             return false;
-        if (!page->Path().isEmpty())
-            DrawPrintImage(m_painter, LoadPicture(page->Path()),
-                           QRect(QPoint(0, 0), PrintablePixels(m_printer)));
+        DrawPrintImage(m_painter, page, QRect(QPoint(0, 0), PrintablePixels(m_printer)));
     }
     return true;
 }

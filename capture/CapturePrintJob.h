@@ -3,6 +3,8 @@
 #include "core/records/InvoiceRecord.h"
 #include "shell/print/PrintSheetJob.h"
 
+#include <QImage>
+
 class DatabaseManage_sqlite;
 class PdfEngine;
 
@@ -30,10 +32,8 @@ private:
     bool PrintInvoiceSheet(const InvoiceRecord& record);
     bool PrintAttachmentSheets(const InvoiceRecord& record);
     bool PrintVoucherSheets(const InvoiceRecord& record);
-    // Draws the picture file centred in a box of the given paper size.
-    void DrawInPaper(const QString& picture, const QSizeF& inches);
-    // The JPEG to print of an attachment: a private copy, or the first page of a PDF.
-    QString AttachmentPicture(const QString& path);
+    // Draws the picture centred in a box of the given paper size.
+    void DrawInPaper(const QImage& picture, const QSizeF& inches);
 
     PdfEngine& m_engine;
     DatabaseManage_sqlite& m_store;

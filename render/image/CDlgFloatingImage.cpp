@@ -1,7 +1,7 @@
 #include "render/image/CDlgFloatingImage.h"
 
 #include "render/image/LayeredLook.h"
-#include "render/image/PictureDecode.h"
+#include "core/image/PictureDecode.h"
 #include "shell/controls/OffUiCall.h"
 
 #include <QBitmap>
@@ -31,7 +31,7 @@ void CDlgFloatingImage::StartLoad()
     const quint64 load = ++m_nLoad;
     if (!m_loadedPath.isEmpty())
         RunOffUi(
-            this, [path = m_loadedPath] { return DecodeArtPicture(path); },
+            this, [path = m_loadedPath] { return DecodePicture(path); },
             [this, load](QImage image) {
                 if (load != m_nLoad)
                     return;

@@ -1,6 +1,6 @@
 #include "render/image/PictureLoader.h"
 
-#include "render/image/PictureDecode.h"
+#include "core/image/PictureDecode.h"
 #include "shell/controls/OffUiCall.h"
 
 #include <memory>

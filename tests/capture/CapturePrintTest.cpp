@@ -1,4 +1,5 @@
 #include "CaptureViewFixture.h"
+#include "render/HeldPictureDecodes.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
@@ -160,6 +161,21 @@ TEST_F(CapturePrintTest, EachChosenItemIsASheetInOrder)
     EXPECT_EQ(Print({record}).size(), 3);
 }
 
+// The scan decodes off the window's thread while the print waits for it, and still prints.
+TEST_F(CapturePrintTest, PicturesDecodeOffTheWindowsThread)
+{
+    qvtest::HeldPictureDecodes held;
+    bool ranWhileHeld = false;
+    held.WhenHeld([&] {
+        ranWhileHeld = true;
+        held.Release();
+    });
+    const QList<QImage> sheets = Print({Record(1, 1, Picture("scan.jpg", {2400, 1400}, Qt::red, Qt::red))});
+    EXPECT_TRUE(ranWhileHeld);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_TRUE(Near(Centre(sheets[0]), Qt::red));
+}
+
 TEST_F(CapturePrintTest, ATaxiReceiptOnPortraitIsTurnedIntoItsCentredForm)
 {
     const QImage sheet = Print({Record(25, 1, Picture("taxi.jpg", {440, 1270}, Qt::red, Qt::blue))}).value(0);
@@ -177,7 +193,8 @@ TEST_F(CapturePrintTest, ATaxiReceiptOnPortraitIsTurnedIntoItsCentredForm)
 TEST_F(CapturePrintTest, AVatInvoiceOnLandscapeKeepsItsShape)
 {
     orientation = QPageLayout::Landscape;
-    const QImage sheet = Print({Record(1, 5, Pdf("vat.pdf", {Qt::darkGreen}, QPageLayout::Landscape))}).value(0);
+    const QImage sheet =
+        Print({Record(1, 5, Pdf("vat.pdf", {Qt::darkGreen}, QPageLayout::Landscape))}).value(0);
     const QRectF box = InkBox(sheet);
     EXPECT_NEAR(box.width(), 240, 1);
     EXPECT_NEAR(box.height(), 140, 1);

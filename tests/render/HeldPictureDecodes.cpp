@@ -1,6 +1,6 @@
 #include "HeldPictureDecodes.h"
 
-#include "render/image/PictureDecode.h"
+#include "core/image/PictureDecode.h"
 #include "shell/controls/OffUiCall.h"
 
 #include <QCoreApplication>
@@ -20,6 +20,7 @@ struct HeldPictureDecodes::State {
     int waiting = 0;
     bool open = false;
     bool onUiThread = false;
+    std::function<void()> whenHeld; // UI thread only
 };
 
 namespace {
@@ -29,8 +30,9 @@ bool OnUiThread()
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-void Gate(HeldPictureDecodes::State& state, const QString& path)
+void Gate(const std::shared_ptr<HeldPictureDecodes::State>& held, const QString& path)
 {
+    HeldPictureDecodes::State& state = *held;
     std::unique_lock lock(state.mutex);
     if (OnUiThread()) {
         state.onUiThread = true;
@@ -41,9 +43,14 @@ void Gate(HeldPictureDecodes::State& state, const QString& path)
         return;
     --state.toHold;
     ++state.waiting;
-    // Wakes the UI thread's Settle.
+    // Wakes the UI thread's Settle, and runs what the test does once a decode is held.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        QCoreApplication::instance(),
+        [held] {
+            if (held->whenHeld)
+                held->whenHeld();
+        },
+        Qt::QueuedConnection);
     state.released.wait(lock, [&state] { return state.open; });
     --state.waiting;
 }
@@ -53,13 +60,18 @@ void Gate(HeldPictureDecodes::State& state, const QString& path)
 HeldPictureDecodes::HeldPictureDecodes(int count) : m_state(std::make_shared<State>())
 {
     m_state->toHold = count;
-    SetPictureDecodeGate([state = m_state](const QString& path) { Gate(*state, path); });
+    SetPictureDecodeGate([state = m_state](const QString& path) { Gate(state, path); });
 }
 
 HeldPictureDecodes::~HeldPictureDecodes()
 {
     Release();
     SetPictureDecodeGate({});
+}
+
+void HeldPictureDecodes::WhenHeld(std::function<void()> action)
+{
+    m_state->whenHeld = std::move(action);
 }
 
 void HeldPictureDecodes::Settle()

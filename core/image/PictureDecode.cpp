@@ -1,7 +1,8 @@
-#include "render/image/PictureDecode.h"
+#include "core/image/PictureDecode.h"
 
 #include "core/image/ImageProcessors.h"
 
+#include <QImageReader>
 #include <mutex>
 
 namespace {
@@ -33,10 +34,12 @@ std::shared_ptr<CRawImage> DecodeInvoicePicture(const QString& path, int turn)
     return picture;
 }
 
-QImage DecodeArtPicture(const QString& path)
+QImage DecodePicture(const QString& path)
 {
     PassGate(path);
-    return QImage(path);
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
 }
 
 void SetPictureDecodeGate(std::function<void(const QString& path)> gate)
