@@ -3,17 +3,15 @@
 #include "cloud/ScratchFile.h"
 #include "core/FormPaper.h"
 #include "core/config/SystemSettingInfo.h"
-#include "core/image/PictureDecode.h"
 #include "platform/pdf/PdfEngine.h"
-#include "shell/controls/OffUiCall.h"
 #include "shell/print/CloudPicture.h"
 #include "shell/print/PrintPlacement.h"
 #include "store/DatabaseManage_sqlite.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPrinter>
-#include <QWidget>
-#include <optional>
 
 namespace {
 
@@ -31,118 +29,102 @@ QString InvoicePicture(PdfEngine& engine, const InvoiceRecord& record)
     return jpg;
 }
 
-QImage DecodeScratch(const ScratchFileGuard& file)
-{
-    return file.Path().isEmpty() ? QImage() : DecodePicture(file.Path());
-}
-
-// An attachment's picture, read through a private copy (of the first page of a PDF).
-QImage AttachmentPicture(PdfEngine& engine, const QString& path)
+// The JPEG to print of an attachment: a private copy, or the first page of a PDF.
+QString AttachmentPicture(PdfEngine& engine, const QString& path)
 {
     if (!IsPdfName(path))
-        return DecodeScratch(ScratchFileGuard(CopyToScratch(path, kWorkStem, QStringLiteral(".jpg"))));
+        return CopyToScratch(path, kWorkStem, QStringLiteral(".jpg"));
     const ScratchFileGuard pdf(CopyToScratch(path, kWorkStem, QStringLiteral(".pdf")));
-    const ScratchFileGuard jpg(CreateScratchFile(kWorkStem, QStringLiteral(".jpg")));
+    ScratchFileGuard jpg(CreateScratchFile(kWorkStem, QStringLiteral(".jpg")));
     if (pdf.Path().isEmpty() || jpg.Path().isEmpty() || !RenderFirstPage(engine, pdf.Path(), jpg.Path()))
         return {};
-    return DecodePicture(jpg.Path());
+    return jpg.Release();
 }
 
-// The pictures of a voucher's pages, read through private copies; null for a page not rendered.
-QList<QImage> VoucherPictures(PdfEngine& engine, const QString& path)
+void AddAttachmentSheets(QList<CapturePrintSheet>& sheets, PdfEngine& engine, DatabaseManage_sqlite& store,
+                         const InvoiceRecord& record)
 {
-    if (!IsPdfName(path))
-        return {DecodeScratch(ScratchFileGuard(CopyToScratch(path, kWorkStem, QStringLiteral(".jpg"))))};
-    const ScratchFileGuard pdf(CopyToScratch(path, kWorkStem, QStringLiteral(".pdf")));
+    QStringList names, paths;
+    store.GetImagePathsByIDs(record.annexid, names, paths);
+    for (const QString& path : paths)
+        sheets.append({AttachmentPicture(engine, path), FormPaperInches(0), false, true});
+}
+
+void AddVoucherSheets(QList<CapturePrintSheet>& sheets, PdfEngine& engine, const InvoiceRecord& record)
+{
+    if (!QFileInfo(record.voucherPath).isFile())
+        return;
+    if (!IsPdfName(record.voucherPath)) {
+        sheets.append({CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".jpg")), {}, true, true});
+        return;
+    }
+    const ScratchFileGuard pdf(CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".pdf")));
     int count = 0;
     // Page 0 only counts the pages; it writes nothing.
     if (!pdf.Path().isEmpty())
         engine.RenderPdfPageToJpeg(pdf.Path(), PathWithoutExtension(pdf.Path()) + QStringLiteral("_凭证.jpg"),
                                    0, &count);
-    QList<QImage> pages;
     for (int page = 1; page <= count; ++page) {
-        const ScratchFileGuard jpg(CreateScratchFile(kWorkStem, QStringLiteral(".jpg")));
-        if (!jpg.Path().isEmpty())
-            engine.RenderPdfPageToJpeg(pdf.Path(), jpg.Path(), page, &count);
-        pages.append(DecodeScratch(jpg));
+        const QString jpg = CreateScratchFile(kWorkStem, QStringLiteral(".jpg"));
+        if (!jpg.isEmpty())
+            engine.RenderPdfPageToJpeg(pdf.Path(), jpg, page, &count);
+        sheets.append({jpg, {}, true, true});
     }
-    return pages;
 }
 
 } // namespace
 
-CapturePrintJob::CapturePrintJob(QPrinter& printer, PdfEngine& engine, DatabaseManage_sqlite& store,
-                                 QWidget* messageParent)
-    : PrintSheetJob(printer, messageParent), m_engine(engine), m_store(store)
+CapturePrintJob::CapturePrintJob(QPrinter& printer, QWidget* messageParent)
+    : PrintSheetJob(printer, messageParent)
 {
 }
 
-bool CapturePrintJob::PrintRecord(const InvoiceRecord& record, const PrintChoices& choices)
+QList<CapturePrintSheet> CapturePrintJob::PlanSheets(const QList<InvoiceRecord>& records,
+                                                     const PrintChoices& choices, PdfEngine& engine,
+                                                     DatabaseManage_sqlite& store)
 {
-    if (choices.invoice && !PrintInvoiceSheet(record))
-        return false;
-    if (choices.annex && !record.annexid.isEmpty() && !PrintAttachmentSheets(record))
-        return false;
-    if (choices.voucher && !record.voucherPath.isEmpty() && g_SystemSetting.invoiceSetups.returnVoucher == 1)
-        return PrintVoucherSheets(record);
-    return true;
+    const bool vouchers = choices.voucher && SystemSettingSnapshot()->invoiceSetups.returnVoucher == 1;
+    QList<CapturePrintSheet> sheets;
+    for (const InvoiceRecord& record : records) {
+        // Input ways without an image of their own print a blank sheet.
+        if (choices.invoice)
+            sheets.append(
+                {InvoicePicture(engine, record), FormPaperInches(record.invoiceType), false, false});
+        if (choices.annex && !record.annexid.isEmpty())
+            AddAttachmentSheets(sheets, engine, store, record);
+        if (vouchers && !record.voucherPath.isEmpty())
+            AddVoucherSheets(sheets, engine, record);
+    }
+    return sheets;
 }
 
-void CapturePrintJob::DrawInPaper(const QImage& picture, const QSizeF& inches)
+QImage CapturePrintJob::LoadPicture(const CapturePrintSheet& sheet)
 {
-    const QSize size = InchesToPrinterPixels(inches, m_printer.resolution(), m_printer.resolution());
-    DrawPrintImage(m_painter, picture,
-                   PrintItemRect(PrintablePixels(m_printer), size, IsLandscapePaper(m_printer)));
+    if (sheet.picture.isEmpty())
+        return {};
+    QImageReader reader(sheet.picture);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
 }
 
-// Pictures are rendered and decoded off the window's thread; the sheets keep their order. A wait
-// that did not end (the window went, the program quits) aborts the job.
-bool CapturePrintJob::PrintInvoiceSheet(const InvoiceRecord& record)
+void CapturePrintJob::RemoveScratch(const QList<CapturePrintSheet>& sheets)
+{
+    for (const CapturePrintSheet& sheet : sheets)
+        if (sheet.scratch && !sheet.picture.isEmpty())
+            QFile::remove(sheet.picture);
+}
+
+bool CapturePrintJob::PrintSheet(const CapturePrintSheet& sheet, const QImage& picture)
 {
     if (!StartSheet())
         return false;
-    PdfEngine* engine = &m_engine;
-    // Input ways without an image of their own print a blank sheet.
-    const std::optional<QImage> picture = WaitOffUi(m_messageParent, [engine, record] {
-        const QString path = InvoicePicture(*engine, record);
-        return path.isEmpty() ? QImage() : DecodePicture(path);
-    });
-    if (!picture)
-        return false;
-    DrawInPaper(*picture, FormPaperInches(record.invoiceType));
-    return true;
-}
-
-bool CapturePrintJob::PrintAttachmentSheets(const InvoiceRecord& record)
-{
-    QStringList names, paths;
-    m_store.GetImagePathsByIDs(record.annexid, names, paths);
-    PdfEngine* engine = &m_engine;
-    for (const QString& path : paths) {
-        if (!StartSheet())
-            return false;
-        const std::optional<QImage> picture =
-            WaitOffUi(m_messageParent, [engine, path] { return AttachmentPicture(*engine, path); });
-        if (!picture)
-            return false;
-        DrawInPaper(*picture, FormPaperInches(0));
-    }
-    return true;
-}
-
-bool CapturePrintJob::PrintVoucherSheets(const InvoiceRecord& record)
-{
-    if (!QFileInfo(record.voucherPath).isFile())
-        return true;
-    PdfEngine* engine = &m_engine;
-    const std::optional<QList<QImage>> pages = WaitOffUi(
-        m_messageParent, [engine, path = record.voucherPath] { return VoucherPictures(*engine, path); });
-    if (!pages)
-        return false;
-    for (const QImage& page : *pages) {
-        if (!StartSheet())
-            return false;
-        DrawPrintImage(m_painter, page, QRect(QPoint(0, 0), PrintablePixels(m_printer)));
-    }
+    const QSize printable = PrintablePixels(m_printer);
+    const QRect area = sheet.wholeArea
+                           ? QRect(QPoint(0, 0), printable)
+                           : PrintItemRect(printable,
+                                           InchesToPrinterPixels(sheet.paperInches, m_printer.resolution(),
+                                                                 m_printer.resolution()),
+                                           IsLandscapePaper(m_printer));
+    DrawPrintImage(m_painter, picture, area);
     return true;
 }

@@ -1,5 +1,4 @@
 #include "CaptureViewFixture.h"
-#include "render/HeldPictureDecodes.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
@@ -14,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTimer>
 
 namespace {
 
@@ -161,19 +161,18 @@ TEST_F(CapturePrintTest, EachChosenItemIsASheetInOrder)
     EXPECT_EQ(Print({record}).size(), 3);
 }
 
-// The scan decodes off the window's thread while the print waits for it, and still prints.
-TEST_F(CapturePrintTest, PicturesDecodeOffTheWindowsThread)
+TEST_F(CapturePrintTest, VoucherPagesAreRenderedWithTheWindowRunning)
 {
-    qvtest::HeldPictureDecodes held;
-    bool ranWhileHeld = false;
-    held.WhenHeld([&] {
-        ranWhileHeld = true;
-        held.Release();
-    });
-    const QList<QImage> sheets = Print({Record(1, 1, Picture("scan.jpg", {2400, 1400}, Qt::red, Qt::red))});
-    EXPECT_TRUE(ranWhileHeld);
-    ASSERT_EQ(sheets.size(), 1);
-    EXPECT_TRUE(Near(Centre(sheets[0]), Qt::red));
+    InvoiceRecord record = Record(1, 3, QString());
+    record.voucherPath = Pdf("2025080812000111_凭证.pdf", {Qt::yellow, Qt::cyan});
+    View();
+    bool ranMeanwhile = false;
+    // Runs while the pages are made ready, before the print job has started its file.
+    QTimer::singleShot(0, [&] { ranMeanwhile = !QFile::exists(output); });
+    const QList<QImage> sheets = Print({record});
+    EXPECT_TRUE(ranMeanwhile);
+    ASSERT_EQ(sheets.size(), 3);
+    EXPECT_TRUE(Near(Centre(sheets[2]), Qt::cyan));
 }
 
 TEST_F(CapturePrintTest, ATaxiReceiptOnPortraitIsTurnedIntoItsCentredForm)
