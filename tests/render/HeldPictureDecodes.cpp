@@ -20,7 +20,6 @@ struct HeldPictureDecodes::State {
     int waiting = 0;
     bool open = false;
     bool onUiThread = false;
-    std::function<void()> whenHeld; // UI thread only
 };
 
 namespace {
@@ -30,9 +29,8 @@ bool OnUiThread()
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-void Gate(const std::shared_ptr<HeldPictureDecodes::State>& held, const QString& path)
+void Gate(HeldPictureDecodes::State& state, const QString& path)
 {
-    HeldPictureDecodes::State& state = *held;
     std::unique_lock lock(state.mutex);
     if (OnUiThread()) {
         state.onUiThread = true;
@@ -43,14 +41,9 @@ void Gate(const std::shared_ptr<HeldPictureDecodes::State>& held, const QString&
         return;
     --state.toHold;
     ++state.waiting;
-    // Wakes the UI thread's Settle, and runs what the test does once a decode is held.
+    // Wakes the UI thread's Settle.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [held] {
-            if (held->whenHeld)
-                held->whenHeld();
-        },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     state.released.wait(lock, [&state] { return state.open; });
     --state.waiting;
 }
@@ -60,18 +53,13 @@ void Gate(const std::shared_ptr<HeldPictureDecodes::State>& held, const QString&
 HeldPictureDecodes::HeldPictureDecodes(int count) : m_state(std::make_shared<State>())
 {
     m_state->toHold = count;
-    SetPictureDecodeGate([state = m_state](const QString& path) { Gate(state, path); });
+    SetPictureDecodeGate([state = m_state](const QString& path) { Gate(*state, path); });
 }
 
 HeldPictureDecodes::~HeldPictureDecodes()
 {
     Release();
     SetPictureDecodeGate({});
-}
-
-void HeldPictureDecodes::WhenHeld(std::function<void()> action)
-{
-    m_state->whenHeld = std::move(action);
 }
 
 void HeldPictureDecodes::Settle()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 namespace qvtest {
@@ -15,8 +14,6 @@ public:
     HeldPictureDecodes(const HeldPictureDecodes&) = delete;
     HeldPictureDecodes& operator=(const HeldPictureDecodes&) = delete;
 
-    // Runs action on the UI thread whenever a decode is held (for holds inside a synchronous wait).
-    void WhenHeld(std::function<void()> action);
     // Runs the UI thread's events until the held decodes wait and every other call has delivered.
     void Settle();
     // Lets the held decodes run and delivers every call.
