@@ -128,6 +128,7 @@ TEST_F(ReviewDialogTest, ThePictureComesWhileTheWindowRunsAndOnlyTheLatestShows)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_EQ(review.Invoice().id, 22);
     EXPECT_TRUE(review.IsPictureShown());
+    WaitForOffUiCalls(); // the picture decodes off the UI thread too
     ASSERT_TRUE(review.ImagePage()->IsImageLoaded());
     const CRawImage& shown = review.ImagePage()->View().Image();
     EXPECT_GT(shown.GetHeight(), shown.GetWidth()) << "the later invoice's picture is shown";
