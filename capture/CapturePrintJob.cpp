@@ -3,6 +3,7 @@
 #include "cloud/ScratchFile.h"
 #include "core/FormPaper.h"
 #include "core/config/SystemSettingInfo.h"
+#include "core/image/PictureDecode.h"
 #include "platform/pdf/PdfEngine.h"
 #include "shell/print/CloudPicture.h"
 #include "shell/print/PrintPlacement.h"

@@ -4,6 +4,7 @@
 #include "cloud/requests/CApprovalRequests.h"
 #include "cloud/requests/DownloadRequests.h"
 #include "core/TextUtils.h"
+#include "core/image/PictureDecode.h"
 #include "platform/pdf/PdfEngine.h"
 #include "render/pages/VirtualInvoiceImage.h"
 #include "shell/print/CloudPicture.h"

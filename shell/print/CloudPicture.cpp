@@ -2,10 +2,10 @@
 
 #include "cloud/ScratchFile.h"
 #include "cloud/requests/DownloadRequests.h"
+#include "core/image/PictureDecode.h"
 #include "platform/pdf/PdfEngine.h"
 
 #include <QFile>
-#include <QImageReader>
 
 namespace {
 const QString kStem = QStringLiteral("DownLoadImage");
@@ -45,13 +45,6 @@ QImage FetchCloudImage(const QString& cloudName, bool* arrived)
     if (arrived)
         *arrived = !file.Path().isEmpty();
     return file.Path().isEmpty() ? QImage() : DecodePicture(file.Path());
-}
-
-QImage DecodePicture(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
 }
 
 ScratchFileGuard::~ScratchFileGuard()

@@ -24,9 +24,6 @@ QString FetchCloudPicture(PdfEngine& engine, const QString& cloudName);
 // whether a file came at all. No file is left behind.
 QImage FetchCloudImage(const QString& cloudName, bool* arrived = nullptr);
 
-// Decodes a picture file by its content, whatever its name says (a PNG may arrive as ".jpg").
-QImage DecodePicture(const QString& path);
-
 // Renders page 1 of pdfPath into jpgPath; true when the JPEG was written.
 bool RenderFirstPage(PdfEngine& engine, const QString& pdfPath, const QString& jpgPath);
 
