@@ -398,11 +398,7 @@ void CCDlgBillManageExportField::OnBnClickedCancel()
         });
     if (!reloaded)
         return;
-    g_SystemSetting.vecExportTemplate = reloaded->vecExportTemplate;
-    g_SystemSetting.vecExportTemplateByType = reloaded->vecExportTemplateByType;
-    g_SystemSetting.vecExportField = reloaded->vecExportField;
-    g_SystemSetting.isByGoodsExport = reloaded->isByGoodsExport;
-    PublishSystemSetting();
+    AdoptExportTemplates(*reloaded);
     QDialog::reject();
 }
 

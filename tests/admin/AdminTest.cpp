@@ -21,6 +21,7 @@ void AdminTest::SetUp()
     LoadUpLoadSetting(g_SystemSetting);
     ASSERT_EQ(CHttpsCommon::SelInvoiceSetups(g_CurUser.orgId), 0);
     m_boxes = std::make_unique<qvtest::MessageBoxRecorder>();
+    WatchUiThreadTransfers();
 }
 
 void AdminTest::TearDown()

@@ -32,7 +32,7 @@ TEST_F(SignInTest, SignsInStoresTheTokenAndRenewsTheLoginKey)
     EXPECT_EQ(user.name, QStringLiteral("赵会计"));
     EXPECT_EQ(user.userRole, QStringLiteral("财务权限"));
     EXPECT_EQ(user.orgId, 1001);
-    EXPECT_EQ(user.email, QStringLiteral("finance@demo.example"));
+    EXPECT_EQ(user.email, QStringLiteral("finance@example.com"));
     EXPECT_EQ(SentKey(), "");
     const QString token = g_SystemSetting.g_strAccessToken;
     ASSERT_EQ(State().UserByToken(token.toStdString())->uid, 3);

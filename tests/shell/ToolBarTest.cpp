@@ -14,6 +14,7 @@
 #include "standin/paths/UpdatePaths.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaneTestConfig.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QMenu>
 #include <algorithm>
@@ -240,6 +241,16 @@ TEST_F(ToolBar, ImportNeverSwitchesTheSection)
     EXPECT_EQ(host.capture.added, 1);
     EXPECT_EQ(host.capture.mode, ICaptureSection::kInputFileImport);
     EXPECT_EQ(host.inputKind, 5);
+}
+
+TEST_F(ToolBar, ImportsSessionCheckKeepsTheWindowRunningBeforeTheFileDialog)
+{
+    qvtest::FailUiThreadTransfers uiThreadCheck;
+    EXPECT_TRUE(shelltest::RunsWhileHeld(
+        Faults(), "/major/checkLogin", [&] { toolbar->OnBnClickedImport(); },
+        [&] { EXPECT_EQ(host.capture.added, 0); })); // the file dialog waits for the answer
+    EXPECT_EQ(host.capture.added, 1);
+    EXPECT_EQ(host.capture.mode, ICaptureSection::kInputFileImport);
 }
 
 TEST_F(ToolBar, ForcedLogoutAtTheSessionProbeShowsTheNoticeAndRestarts)
