@@ -70,18 +70,25 @@ void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<Invo
 // the fields per sub-row, as a type can list many thousand of both.
 void AttachSubRows(const QList<InvoiceFieldDetail>& subRows, QList<InvoiceFieldItem>& fields)
 {
-    // The first field of each name, and from each field the next one of its name: no list per
-    // name to allocate.
-    QHash<QString, qsizetype> first;
-    first.reserve(fields.size());
+    // The first and last field of each name, and from each field the next one of its name: no
+    // list per name to allocate, and one look-up per field, as the index outgrows the caches.
+    struct Chain {
+        qsizetype first = -1;
+        qsizetype last = -1;
+    };
+    QHash<QString, Chain> chains;
+    chains.reserve(fields.size());
     std::vector<qsizetype> next(size_t(fields.size()), -1);
-    for (qsizetype i = fields.size(); i-- > 0;) {
-        const auto later = first.constFind(fields[i].CloudName);
-        next[size_t(i)] = later == first.cend() ? -1 : *later;
-        first.insert(fields[i].CloudName, i);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        Chain& chain = chains[fields.at(i).CloudName];
+        if (chain.last < 0)
+            chain.first = i;
+        else
+            next[size_t(chain.last)] = i;
+        chain.last = i;
     }
     for (const InvoiceFieldDetail& detail : subRows)
-        for (qsizetype i = first.value(detail.auxText, -1); i >= 0; i = next[size_t(i)])
+        for (qsizetype i = chains.value(detail.auxText).first; i >= 0; i = next[size_t(i)])
             fields[i].details.append(detail);
 }
 
