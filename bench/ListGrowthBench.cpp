@@ -2,12 +2,15 @@
 // their invoices name, and reading the field definitions of a type, each at 2*10^4 and 10^5
 // items. Eleven repetitions a size, the first to warm up; each closing line is the median CPU time
 // of one pass at 10^5 over one pass at 2*10^4, divided by 5, so that linear growth reads 1.
+// The inputs of both sizes are built once, before any timing, and the heap settled after: a timed
+// pass never pays for sweeping up the blocks that building an input freed.
 #include "RatioReporter.h"
 #include "cloud/FieldDefinitionReader.h"
 #include "cloud/FormInvoiceReader.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <map>
 #include <string>
 
 namespace {
@@ -31,9 +34,16 @@ QList<InvoiceRecord> FormRows(int count)
     return rows;
 }
 
+// The input of each size, built by Prepare.
+template <typename Input> std::map<int, Input>& Inputs()
+{
+    static std::map<int, Input> inputs;
+    return inputs;
+}
+
 void GroupFormRows(benchmark::State& state, int count)
 {
-    const QList<InvoiceRecord> rows = FormRows(count);
+    const QList<InvoiceRecord>& rows = Inputs<QList<InvoiceRecord>>().at(count);
     for (auto _ : state) {
         state.PauseTiming();
         QList<InvoiceRecord> read = rows; // as the readers hand their fresh list over
@@ -68,7 +78,7 @@ Json::Value TypeList(int count)
 
 void ReadFieldDefinitions(benchmark::State& state, int count)
 {
-    const Json::Value list = TypeList(count);
+    const Json::Value& list = Inputs<Json::Value>().at(count);
     for (auto _ : state) {
         const QList<InvoiceTypeFields> types = ReadTypeFieldsList(list, "invoiceFields");
         if (types.size() != 1 || types[0].vecFields.size() != count / 2 ||
@@ -88,6 +98,15 @@ void Register(const char* name, void (*run)(benchmark::State&, int))
             ->Repetitions(11);
 }
 
+void Prepare()
+{
+    for (const int count : {kSmall, kLarge}) {
+        Inputs<QList<InvoiceRecord>>()[count] = FormRows(count);
+        Inputs<Json::Value>()[count] = TypeList(count);
+    }
+    malloc_trim(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -95,6 +114,7 @@ int main(int argc, char** argv)
     // Freed memory stays in the heap for both sizes, so neither pays for fresh pages from the kernel.
     mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    Prepare();
     Register("GroupFormRows", GroupFormRows);
     Register("ReadFieldDefinitions", ReadFieldDefinitions);
     benchmark::Initialize(&argc, argv);

@@ -5,25 +5,61 @@
 #include "core/config/FieldDefinitionFiles.h"
 
 #include <QHash>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
+const Json::Value& Null()
+{
+    static const Json::Value null;
+    return null;
+}
+
+// The members a field element is read from, found in one walk over its members rather than a
+// lookup per member: a type can list many thousand fields. A missing member is null.
+struct FieldMembers {
+    const Json::Value* field = &Null();
+    const Json::Value* fieldCn = &Null();
+    const Json::Value* parentField = &Null();
+    const Json::Value* isShow = &Null();
+    const Json::Value* imperSort = &Null();
+
+    explicit FieldMembers(const Json::Value& element)
+    {
+        const std::pair<std::string_view, const Json::Value**> wanted[] = {{"field", &field},
+                                                                           {"fieldCn", &fieldCn},
+                                                                           {"parentField", &parentField},
+                                                                           {"isShow", &isShow},
+                                                                           {"imperSort", &imperSort}};
+        for (auto it = element.begin(); it != element.end(); ++it) {
+            const char* end = nullptr;
+            const char* begin = it.memberName(&end);
+            const std::string_view name(begin, size_t(end - begin));
+            for (const auto& [key, slot] : wanted)
+                if (name == key)
+                    *slot = &*it;
+        }
+    }
+};
+
 void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<InvoiceFieldDetail>& subRows)
 {
-    const QString parent = JsonGetCString(f, "parentField");
-    const int shown = JsonValueToBool(JsonMember(f, "isShow")) ? 1 : 0;
+    const FieldMembers m(f);
+    const QString parent = JsonValueToCString(*m.parentField);
+    const int shown = JsonValueToBool(*m.isShow) ? 1 : 0;
     if (parent.isEmpty()) {
         InvoiceFieldItem item;
-        item.FieldName = JsonGetCString(f, "fieldCn");
-        item.CloudName = JsonGetCString(f, "field");
+        item.FieldName = JsonValueToCString(*m.fieldCn);
+        item.CloudName = JsonValueToCString(*m.field);
         item.bEditShow = shown;
-        item.nImperSort = JsonGetInt(f, "imperSort");
+        item.nImperSort = JsonValueToInt(*m.imperSort);
         type.vecFields.append(std::move(item));
     } else {
         InvoiceFieldDetail detail;
-        detail.FieldName = JsonGetCString(f, "fieldCn");
-        detail.CloudName = JsonGetCString(f, "field");
+        detail.FieldName = JsonValueToCString(*m.fieldCn);
+        detail.CloudName = JsonValueToCString(*m.field);
         detail.bEditShow = shown;
         detail.auxText = parent;
         subRows.append(std::move(detail));
@@ -34,18 +70,25 @@ void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<Invo
 // the fields per sub-row, as a type can list many thousand of both.
 void AttachSubRows(const QList<InvoiceFieldDetail>& subRows, QList<InvoiceFieldItem>& fields)
 {
-    // The first field of each name, and from each field the next one of its name: no list per
-    // name to allocate.
-    QHash<QString, qsizetype> first;
-    first.reserve(fields.size());
+    // The first and last field of each name, and from each field the next one of its name: no
+    // list per name to allocate, and one look-up per field, as the index outgrows the caches.
+    struct Chain {
+        qsizetype first = -1;
+        qsizetype last = -1;
+    };
+    QHash<QString, Chain> chains;
+    chains.reserve(fields.size());
     std::vector<qsizetype> next(size_t(fields.size()), -1);
-    for (qsizetype i = fields.size(); i-- > 0;) {
-        const auto later = first.constFind(fields[i].CloudName);
-        next[size_t(i)] = later == first.cend() ? -1 : *later;
-        first.insert(fields[i].CloudName, i);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        Chain& chain = chains[fields.at(i).CloudName];
+        if (chain.last < 0)
+            chain.first = i;
+        else
+            next[size_t(chain.last)] = i;
+        chain.last = i;
     }
     for (const InvoiceFieldDetail& detail : subRows)
-        for (qsizetype i = first.value(detail.auxText, -1); i >= 0; i = next[size_t(i)])
+        for (qsizetype i = chains.value(detail.auxText).first; i >= 0; i = next[size_t(i)])
             fields[i].details.append(detail);
 }
 

@@ -49,11 +49,11 @@ void ReadLegs(const Json::Value& element, InvoiceRecord& record)
     Json::Value legs;
     if (!JsonParseString(JsonGetStdString(element, "allopatry"), legs) || !legs.isArray())
         return;
-    for (const Json::Value& item : legs) {
+    ForEachJsonObject(legs, [&record](const Json::Value& item) {
         AllopatryLeg leg;
         ReadTravelLeg(item, leg, LegMembers::PresentOnly);
         record.allopatry.append(leg);
-    }
+    });
 }
 
 // The pieces of an annexid text: empty pieces inside count, an empty last one does not.
@@ -251,6 +251,7 @@ void ReadApprovalForm(const Json::Value& data, ReimbBillRecord& form, QList<Invo
         ReadReimBill(bill, form);
     const Json::Value& rows = JsonMember(data, "invoices");
     if (rows.isArray())
-        for (const Json::Value& element : rows)
+        ForEachJsonObject(rows, [&invoices](const Json::Value& element) {
             invoices.append(ReadFormInvoice(element, FormInvoiceFlavour::Approval));
+        });
 }

@@ -103,11 +103,11 @@ void ReadTravelDetails(const std::string& text, ReimbBillInfo& info, SubsidyMark
 
     const Json::Value& legs = JsonMember(details, "allopatry");
     if (legs.isArray())
-        for (const Json::Value& element : legs) {
+        ForEachJsonObject(legs, [&info](const Json::Value& element) {
             AllopatryLeg leg;
             ReadTravelLeg(element, leg, LegMembers::Every);
             info.allopatry.append(leg);
-        }
+        });
     const Json::Value& subsidy = JsonMember(details, "subsidy");
     if (subsidy.isObject()) {
         info.subsidy.days = JsonDecimal(JsonGetValue(subsidy, "days"));
@@ -119,8 +119,8 @@ void ReadTravelDetails(const std::string& text, ReimbBillInfo& info, SubsidyMark
     }
     const Json::Value& fee = JsonMember(details, "fee");
     if (fee.isArray())
-        for (const Json::Value& element : fee)
-            info.fee.append(ReadFeeLine(element));
+        ForEachJsonObject(fee,
+                          [&info](const Json::Value& element) { info.fee.append(ReadFeeLine(element)); });
 }
 
 ReimbBillRecord ReadReimbBill(const Json::Value& form, BillTimeMember billTime)

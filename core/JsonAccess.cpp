@@ -111,7 +111,14 @@ std::string JsonValueToStdString(const Json::Value& value)
 
 QString JsonValueToCString(const Json::Value& value)
 {
-    return QString::fromUtf8(JsonValueToStdString(value));
+    // Decoded straight from the value's bytes: no std::string between, as readers call this for
+    // every text of a list.
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!value.isString() || !value.getString(&begin, &end) || !begin)
+        return {};
+    const void* zero = std::memchr(begin, '\0', size_t(end - begin));
+    return QString::fromUtf8(begin, (zero ? static_cast<const char*>(zero) : end) - begin);
 }
 
 int JsonGetInt(const Json::Value& value, const char* key)

@@ -14,6 +14,17 @@
 #include <cstdlib>
 #include <locale.h>
 
+namespace {
+
+// A number in ASCII read as the C locale reads it, whatever the program's locale.
+double ReadCNumber(const char* number)
+{
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(number, nullptr, cLocale);
+}
+
+} // namespace
+
 qsizetype IndexOfToken(QStringView text, QStringView token, qsizetype from)
 {
     if (token.isEmpty() || from < 0)
@@ -80,22 +91,24 @@ QString KeepDigitsAndDot(const QString& text)
     return out;
 }
 
-double ParseDecimalText(const QString& text)
+double ParseDecimalText(QStringView text)
 {
-    QString digits;
+    // Gathered on the stack: export writers read a rate in every goods line.
+    QVarLengthArray<char, 64> digits;
     qsizetype point = -1;
     for (const QChar ch : text) {
         if (ch >= u'0' && ch <= u'9')
-            digits += ch;
+            digits.append(char(ch.unicode()));
         else if (ch == u'.')
             point = digits.size();
     }
     if (digits.isEmpty())
         return 0.0;
     if (point >= 0)
-        digits.insert(point, u'.');
+        digits.insert(point, '.');
+    digits.append('\0');
     // The C-locale parse rounds correctly, where summing digit by digit could drift.
-    return digits.toDouble();
+    return ReadCNumber(digits.constData());
 }
 
 bool CheckMobileNumber(const QString& mobile, QString& message)
@@ -246,6 +259,5 @@ double _wtof(QStringView text)
     for (qsizetype k = start; k < at; ++k)
         number[k - start] = char(text[k].unicode());
     number[at - start] = '\0';
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    return strtod_l(number.constData(), nullptr, cLocale);
+    return ReadCNumber(number.constData());
 }

@@ -37,7 +37,7 @@ QString KeepDigitsAndDot(const QString& text);
 
 // The number that the digits and the last decimal point of text spell; every other character,
 // a sign included, is ignored ("￥1,234.50元" -> 1234.5, "1.2.3" -> 12.3, no digits -> 0).
-double ParseDecimalText(const QString& text);
+double ParseDecimalText(QStringView text);
 
 // The number at the start of text as the C runtime's _wtof reads it, always with "." as the
 // decimal point: leading blanks, a sign, digits, a fraction and an exponent; whatever follows is

@@ -7,6 +7,7 @@
 #include "cloud/MsgRequest.h"
 #include "cloud/TimeNodeStates.h"
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 
 int CReimburseRequests::GetReimUsers(QList<UserInfo>& users, int orgId, int depId)
 {
@@ -15,14 +16,14 @@ int CReimburseRequests::GetReimUsers(QList<UserInfo>& users, int orgId, int depI
                        answer))
         return -1;
     if (answer.IsSuccess() && answer.Data().isArray())
-        for (const Json::Value& element : answer.Data()) {
+        ForEachJsonObject(answer.Data(), [&users](const Json::Value& element) {
             UserInfo user;
             user.uid = JsonGetInt(element, "uid");
             user.name = JsonGetCString(element, "name");
             user.orgId = JsonGetInt(element, "orgId");
             user.depId = JsonGetInt(element, "depId");
             users.append(user);
-        }
+        });
     return answer.code;
 }
 
@@ -131,8 +132,9 @@ int CReimburseRequests::GetReim(int bid, QList<InvoiceRecord>& rows, QList<Invoi
     const bool parsed = SendCloudForm("/invoicereim/getReim", CloudForm().Add("bid", bid).Body(), answer);
     if (parsed && answer.IsSuccess() && (answer.Data().isArray() || answer.Data().isNull())) {
         rows.clear();
-        for (const Json::Value& element : answer.Data())
+        ForEachJsonObject(answer.Data(), [&rows](const Json::Value& element) {
             rows.append(ReadFormInvoice(element, FormInvoiceFlavour::EmployeeList));
+        });
     }
     rows = GroupAnnexRecords(std::move(rows));
     invoices = WithoutBoundAnnexRows(rows);

@@ -21,6 +21,17 @@ QByteArray ReadWholeFile(const QString& path)
     return bytes;
 }
 
+QByteArray ReadFileStart(const QString& path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.read(size);
+    if (bytes.isNull())
+        bytes = QByteArray("");
+    return bytes;
+}
+
 bool WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
     if (bytes.isEmpty())

@@ -1,6 +1,7 @@
 #include "core/image/JpegHeader.h"
 
 #include "core/image/FileResolution.h"
+#include "core/image/ImageFiles.h"
 #include "core/image/StatedResolution.h"
 
 #include <QBuffer>
@@ -26,4 +27,17 @@ std::optional<JpegHeader> ReadJpegHeader(const QByteArray& bytes)
     ReadStatedResolution(bytes, header.xDpi, header.yDpi);
     NormalizeFileDpi(header.xDpi, header.yDpi);
     return header;
+}
+
+std::optional<JpegHeader> ReadJpegFileHeader(const QString& path)
+{
+    // Enough for the markers before the picture data in any usual file; a header that does not
+    // end within it is read from the whole file.
+    constexpr qint64 kStart = 8 * 1024;
+    const QByteArray start = ReadFileStart(path, kStart);
+    if (!HasJpegSignature(start))
+        return std::nullopt;
+    if (std::optional<JpegHeader> header = ReadJpegHeader(start))
+        return header;
+    return start.size() < kStart ? std::nullopt : ReadJpegHeader(ReadWholeFile(path));
 }

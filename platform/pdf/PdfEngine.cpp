@@ -3,6 +3,7 @@
 #include "core/image/CDib.h"
 #include "core/image/DibQImage.h"
 #include "core/image/ImageFiles.h"
+#include "platform/pdf/PageJpegEncoder.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -129,9 +130,8 @@ QImage RenderPage(const Poppler::Document& document, int index, bool wholePoints
     return page->renderToImage(dpi, dpi, 0, 0, width, height);
 }
 
-// Writes the rendered page stating 300 dpi. The JPEG writer reads the colour channels of the
-// 32-bit render row by row, so no 24-bit copy of the page is made first. Taken by value and moved
-// in, so that stating the resolution does not copy the pixels.
+// Writes the rendered page through Qt's writers, stating 300 dpi. Taken by value and moved in, so
+// that stating the resolution does not copy the pixels.
 bool WriteRendered(QImage rendered, const QString& path, const char* format, int quality,
                    double dpi = kRenderDpi)
 {
@@ -147,9 +147,13 @@ bool WriteRendered(QImage rendered, const QString& path, const char* format, int
     return writer.write(rendered) && WriteWholeFile(path, bytes);
 }
 
+// A page render goes to the codec directly: its channels are read in the codec's own converter.
 bool SaveAsJpeg(QImage rendered, const QString& jpgPath, double dpi = kRenderDpi)
 {
-    return WriteRendered(std::move(rendered), jpgPath, "jpeg", kJpegQuality, dpi);
+    const QByteArray bytes = PageJpegEncoder::Encode(rendered, kJpegQuality, static_cast<int>(dpi));
+    if (bytes.isEmpty())
+        return WriteRendered(std::move(rendered), jpgPath, "jpeg", kJpegQuality, dpi);
+    return WriteWholeFile(jpgPath, bytes);
 }
 
 bool SaveAsPng(const QImage& rendered, const QString& pngPath)

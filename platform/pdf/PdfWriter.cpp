@@ -27,9 +27,10 @@ HPDF_Doc Doc(void* doc)
     return static_cast<HPDF_Doc>(doc);
 }
 
-PdfWriter::PagePicture FromHeader(QByteArray bytes, const JpegHeader& header)
+// A JPEG file goes in as it is, read by the library itself: no copy of it passes through here.
+PdfWriter::PagePicture FromHeader(const QString& jpegPath, const JpegHeader& header)
 {
-    return {std::move(bytes), header.width, header.height, header.xDpi, header.yDpi};
+    return {QByteArray(), header.width, header.height, header.xDpi, header.yDpi, jpegPath};
 }
 
 // JPEG file bytes go in as they are; another picture is encoded as JPEG.
@@ -48,17 +49,17 @@ std::optional<PdfWriter::PagePicture> FromDecoded(const CDib& picture, const QBy
     return page;
 }
 
-// The file read once. JPEG data is read from its header without decoding; another picture is
-// decoded. Nothing when it cannot be placed (with jpegOnly: also when it is no JPEG data).
+// JPEG data is placed from its header without decoding; another picture is decoded. Nothing when
+// it cannot be placed (with jpegOnly: also when it is no JPEG data).
 std::optional<PdfWriter::PagePicture> ReadPagePicture(const QString& path, bool jpegOnly)
 {
-    QByteArray bytes = ReadWholeFile(path);
-    if (jpegOnly && !HasJpegSignature(bytes))
-        return std::nullopt;
     // A ".j2k" name is read as JPEG 2000 whatever its bytes.
     if (!PathEndsWith(path, "j2k"))
-        if (const std::optional<JpegHeader> header = ReadJpegHeader(bytes))
-            return FromHeader(std::move(bytes), *header);
+        if (const std::optional<JpegHeader> header = ReadJpegFileHeader(path))
+            return FromHeader(path, *header);
+    const QByteArray bytes = ReadWholeFile(path);
+    if (jpegOnly && !HasJpegSignature(bytes))
+        return std::nullopt;
     CRawImage picture;
     picture.Load(path);
     return FromDecoded(picture, bytes);
@@ -136,11 +137,11 @@ bool PdfWriter::TryAddImagePage(const QString& imagePath, double widthPoints, do
     return page && PlaceImage(page, *picture, widthPoints, heightPoints);
 }
 
-bool PdfWriter::AddJpegPage(const QByteArray& jpeg, const JpegHeader& header, double widthPoints,
-                            double heightPoints)
+bool PdfWriter::AddJpegFilePage(const QString& jpegPath, const JpegHeader& header, double widthPoints,
+                                double heightPoints)
 {
     void* page = AddBlankPage();
-    return page && PlaceImage(page, FromHeader(jpeg, header), widthPoints, heightPoints);
+    return page && PlaceImage(page, FromHeader(jpegPath, header), widthPoints, heightPoints);
 }
 
 bool PdfWriter::AddDecodedPage(const CDib& picture, const QByteArray& fileBytes, double widthPoints,
@@ -157,8 +158,11 @@ bool PdfWriter::PlaceImage(void* target, const PagePicture& picture, double widt
 {
     auto page = static_cast<HPDF_Page>(target);
     const QByteArray& jpeg = picture.jpeg;
+    // From memory the library copies the data twice more than from a file.
     HPDF_Image image =
-        jpeg.isEmpty()
+        !picture.jpegFile.isEmpty()
+            ? HPDF_LoadJpegImageFromFile(Doc(m_doc), QFile::encodeName(picture.jpegFile).constData())
+        : jpeg.isEmpty()
             ? nullptr
             : HPDF_LoadJpegImageFromMem(Doc(m_doc), reinterpret_cast<const HPDF_BYTE*>(jpeg.constData()),
                                         static_cast<HPDF_UINT>(jpeg.size()));

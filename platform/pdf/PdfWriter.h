@@ -30,10 +30,10 @@ public:
     // that is not JPEG data counts as one that cannot be placed.
     bool TryAddImagePage(const QString& imagePath, double widthPoints, double heightPoints,
                          bool jpegOnly = false);
-    // The same for pictures already at hand, read once: JPEG data with what its header says, or a
-    // decoded picture with its file's bytes (placed as they are when they are JPEG data).
-    bool AddJpegPage(const QByteArray& jpeg, const JpegHeader& header, double widthPoints,
-                     double heightPoints);
+    // The same for pictures already read: a JPEG file with what its header says, or a decoded
+    // picture with its file's bytes (placed as they are when they are JPEG data).
+    bool AddJpegFilePage(const QString& jpegPath, const JpegHeader& header, double widthPoints,
+                         double heightPoints);
     bool AddDecodedPage(const CDib& picture, const QByteArray& fileBytes, double widthPoints,
                         double heightPoints);
     // A page of the voucher paper (594.3 x 840.51 points) with one line of text in SimSun, centred
@@ -57,6 +57,7 @@ public:
         int height = 0;
         int xDpi = 0;
         int yDpi = 0;
+        QString jpegFile; // in place of jpeg: a JPEG file the library reads itself
     };
 
 private:

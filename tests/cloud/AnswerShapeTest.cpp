@@ -442,6 +442,34 @@ TEST_F(AnswerShapeTest, ListElementsThatAreNoObjectsAreSkipped)
     EXPECT_EQ(CHttpsCommon::GetTitleField(version, "1", &columns), 0);
     ASSERT_EQ(columns.size(), 1);
     EXPECT_EQ(columns[0].FieldNameEN, QStringLiteral("invoiceCode"));
+
+    // The form rows of both sides, with the travel legs and fee lines their texts carry, and the
+    // claimants.
+    const auto withStrays = [](std::string text, const std::string& list) {
+        const std::string opening = list + "[";
+        return text.replace(text.find(opening), opening.size(), opening + R"(7,\"x\",null,[1],true,)");
+    };
+    const std::string invoice = withStrays(kInvoice, R"("allopatry":")");
+    const std::string form = withStrays(withStrays(kForm, R"(\"allopatry\":)"), R"(\"fee\":)");
+    peer.Answer(Answer("[" + strays + invoice + "]"));
+    QList<InvoiceRecord> rows, invoices;
+    EXPECT_EQ(CHttpsCommon::GetReim(5, rows, invoices), 0);
+    peer.Answer(Answer(R"({"reimBill":)" + form + R"(,"invoices":[)" + strays + invoice + "]}"));
+    ReimbBillRecord approved = CallersForm();
+    EXPECT_EQ(CHttpsCommon::GetReimByBid(approved, invoices, 5), 0);
+    for (const QList<InvoiceRecord>* list : {&rows, &invoices}) {
+        ASSERT_EQ(list->size(), 1);
+        EXPECT_EQ(list->at(0).id, 7);
+        EXPECT_EQ(list->at(0).allopatry.size(), 1);
+    }
+    EXPECT_EQ(approved.billInfo.allopatry.size(), 1);
+    EXPECT_EQ(approved.billInfo.fee.size(), 1);
+
+    peer.Answer(Answer("[" + strays + kUser + "]"));
+    QList<UserInfo> users;
+    EXPECT_EQ(CHttpsCommon::GetReimUsers(users, 1001, 1), 0);
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_EQ(users[0].uid, 3);
 }
 
 TEST_F(AnswerShapeTest, IntegersBeyondSixtyFourBitsAreWrittenWhole)

@@ -72,3 +72,33 @@ TEST(JpegHeader, LeavesToTheDecoderWhatItCannotTellAlone)
     EXPECT_FALSE(ReadJpegHeader(jpeg.left(40)));
     EXPECT_FALSE(ReadJpegHeader(QByteArray()));
 }
+
+// A file's header is read from its start, and from the whole file where it ends further in.
+TEST(JpegHeader, FileHeaderIsReadWhereverItEnds)
+{
+    const QByteArray jpeg = Jpeg(64, 32, 200, 200);
+    QByteArray comment("\xFF\xFE\x4E\x20", 4); // a comment of 20000 bytes after its marker
+    comment.append(QByteArray(20000 - 2, 'c'));
+    const QByteArray late = jpeg.left(20) + comment + jpeg.mid(20); // after the resolution block
+    const struct {
+        QByteArray bytes;
+        bool read;
+    } cases[] = {{jpeg, true},
+                 {late, true},
+                 {WithExifTurn(jpeg), false},
+                 {late.left(12000), false},
+                 {QByteArray("not a picture"), false}};
+    const QString folder = qvtest::MakeTempFolder();
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const QString path = folder + QStringLiteral("/p%1.jpg").arg(k);
+        ASSERT_TRUE(qvtest::WriteFile(path, cases[k].bytes));
+        const std::optional<JpegHeader> header = ReadJpegFileHeader(path);
+        ASSERT_EQ(header.has_value(), cases[k].read) << k;
+        if (header) {
+            EXPECT_EQ(header->width, 64) << k;
+            EXPECT_EQ(header->height, 32) << k;
+            EXPECT_EQ(header->xDpi, 200) << k;
+        }
+    }
+    EXPECT_FALSE(ReadJpegFileHeader(folder + QStringLiteral("/missing.jpg")));
+}

@@ -58,8 +58,11 @@ TEST(JsonAccess, TruthValues)
 
 TEST(JsonAccess, TextReadsGiveUtf8TextOrEmpty)
 {
-    const Json::Value v = Parse(R"({"msg":"成功","empty":"","num":5,"nul":null,"d":{"name":"张三"}})");
+    const Json::Value v =
+        Parse(R"({"msg":"成功","empty":"","num":5,"nul":null,"d":{"name":"张三"},"zero":"张\u0000三"})");
     EXPECT_EQ(JsonGetCString(v, "msg"), QStringLiteral("成功"));
+    EXPECT_EQ(JsonGetCString(v, "zero"), QStringLiteral("张"));
+    EXPECT_EQ(JsonGetStdString(v, "zero"), "张");
     EXPECT_EQ(JsonGetStdString(v, "msg"), "成功");
     for (const char* key : {"empty", "num", "nul", "absent"}) {
         EXPECT_TRUE(JsonGetCString(v, key).isEmpty()) << key;

@@ -39,14 +39,13 @@ std::optional<bool> TryAddJpegInvoicePage(PdfWriter& document, int invoiceType, 
 {
     if (PathEndsWith(picturePath, "j2k"))
         return std::nullopt;
-    const QByteArray bytes = ReadWholeFile(picturePath);
-    const std::optional<JpegHeader> header = ReadJpegHeader(bytes);
+    const std::optional<JpegHeader> header = ReadJpegFileHeader(picturePath);
     if (!header)
         return std::nullopt;
     const std::optional<InvoicePageSize> form = FormPaper(invoiceType, header->xDpi, header->yDpi);
     if (form && OnItsSide(*form, header->width, header->height))
         return std::nullopt;
-    return document.AddJpegPage(bytes, *header, form ? form->width : 0, form ? form->height : 0);
+    return document.AddJpegFilePage(picturePath, *header, form ? form->width : 0, form ? form->height : 0);
 }
 
 bool AddInvoicePicturePage(PdfWriter& document, int invoiceType, const QString& picturePath)
