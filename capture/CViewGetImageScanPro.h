@@ -345,6 +345,9 @@ private:
 
     CQuorvaneDoc* m_doc;
     std::shared_ptr<CaptureWorkerState> m_state;
+    // The page loads' connection (UI thread), open from load to load: the store keeps a filter's
+    // matches on it while nothing is written, so paging through a filter counts it once.
+    std::unique_ptr<DatabaseManage_sqlite> m_listStore;
     std::map<int, QWidget*> m_controls;
     CListCtrlCl* m_listInvoice = nullptr;
     QTreeWidget* m_treeMonth = nullptr;

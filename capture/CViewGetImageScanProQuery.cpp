@@ -49,10 +49,11 @@ int CViewGetImageScanPro::GetPutInInvoices(int mode, const CaptureFilter& filter
     Log(QStringLiteral("Enter GetPutInInvoices"));
     if (!m_doc)
         return 0;
-    DatabaseManage_sqlite store;
-    if (store.ConnDataBase() != 0)
+    if (!m_listStore)
+        m_listStore = std::make_unique<DatabaseManage_sqlite>();
+    if (m_listStore->ConnDataBase() != 0)
         return -1;
-    QueryCapturePage(store, mode, filter, records, totalRows, pageCount, page);
+    QueryCapturePage(*m_listStore, mode, filter, records, totalRows, pageCount, page);
     Log(QStringLiteral("Leave GetPutInInvoices"));
     return 0;
 }

@@ -23,15 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-// Every type the capture list can hold: the filter of a list reloaded before a capture.
-const QString kCaptureTypes = QStringLiteral("1,2,3,4,8,9,10,11,14,15,20,21,22,23,24,25,26,27,28,31,33,34,35,"
-                                             "36,37,38,39,40,41,42,61,62,99,83,91,92,93,94,"
-                                             "99,101");
-
-} // namespace
-
 void CViewGetImageScanPro::AddInvoiceInfo()
 {
     Log(QStringLiteral("Enter AddInvoiceInfo"));
@@ -50,7 +41,7 @@ void CViewGetImageScanPro::AddInvoiceInfo()
         m_filter.month = kept.month;
         m_filter.day = kept.day;
         m_filter.inputter = kept.inputter;
-        m_filter.types = kCaptureTypes;
+        m_filter.types = QString::fromLatin1(kCaptureTypeCodes);
         m_filter.states = QString::fromLatin1(kAllExamineStates);
         m_nCurPage = 1;
         LoadCurrentPage();

@@ -1,6 +1,6 @@
 // Connection, schema operations, data version, shrinking and transactions of the store.
 #include "store/DatabaseManage_sqlite.h"
-#include "store/ListCountCache.h"
+#include "store/ListMatchCache.h"
 
 #include "core/Folders.h"
 #include "core/ProgramDir.h"
@@ -102,7 +102,7 @@ void DatabaseManage_sqlite::DisConnDataBase()
     Log(QStringLiteral(" Enter DisConnDataBase"));
     if (db) {
         statements.Clear();
-        ForgetListCounts(db);
+        ForgetListMatches(db);
         sqlite3_close_v2(db);
         db = nullptr;
     }
