@@ -309,6 +309,18 @@ private:
     {
         CallOnUiThread(QPointer<CViewGetImageScanPro>(this), m_state->stop, work);
     }
+    // The same without waiting for it: for what only shows, so the worker goes on at once. It runs
+    // in the order posted, before any later OnUi, and not at all once the view is closing or gone.
+    template <typename Work> void PostOnUi(Work work)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [state = m_state, work = std::move(work)] {
+                if (!state->stop)
+                    work();
+            },
+            Qt::QueuedConnection);
+    }
     void WorkerMessage(const QString& text);
     void ArmCheckTimer();
     bool ReloadForCapture(DatabaseManage_sqlite& store);

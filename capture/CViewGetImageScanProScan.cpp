@@ -129,7 +129,7 @@ void CViewGetImageScanPro::AddCapturedPage(DatabaseManage_sqlite& store, Invoice
     int newId = 0;
     store.InsertPendingInvoice(newId, record);
     record.id = kind == RecognitionQueue::kScannedPage ? 0 : newId;
-    OnUi([this, record] { RefreshListRow(record); });
+    PostOnUi([this, record] { RefreshListRow(record); });
     LockedAddRecord(record);
     if (QFile::exists(queuedPath))
         m_doc->m_queRecognition.AppendImage(queuedPath, record.origFileName, kind);
