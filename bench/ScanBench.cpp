@@ -2,10 +2,12 @@
 // button (a capture view on a real store: library files, placeholder rows, list rows and queue
 // entries, closed by its waiting dialog) next to `scanimage --batch` on the same device with the
 // same settings: 150 dpi, the device's default mode (Gray), the feeder, JPEG. Every run starts
-// the scanner library afresh, as scanimage does. For equal work scanimage's pages then get the
-// road's store insert, a placeholder row each; the road's list refresh stays on its side. The
-// goal is the ratio of wall times (the road's waits are what it measures); the CPU time counts
-// scanimage's own.
+// the scanner library afresh, as scanimage does. For equal work scanimage's pages then get what
+// the road gives its own: each file made durable (`sync --data`, as the road syncs every page it
+// writes before its row names it) and the road's store insert, a placeholder row each; the road's
+// list refresh stays on its side. The goals are ratios of wall times (the road's waits are what
+// they measure), for a scan later in the day and for the day's first, whose month tree gains a
+// node; the CPU time counts the children's own.
 #include "BenchClock.h"
 #include "CaptureBenchSupport.h"
 #include "CaptureViewFixture.h"
@@ -105,9 +107,13 @@ void BM_Scanimage(benchmark::State& state)
         scan.start(program, args);
         // scanimage ends a batch on an empty feeder with status 0 or 7 depending on the version.
         const bool ended = scan.waitForFinished(-1) && scan.exitStatus() == QProcess::NormalExit;
-        childCpuMs += benchclock::ChildrenCpuMs() - before;
         QDir folder(out);
         const QStringList pages = folder.entryList(QDir::Files);
+        QStringList durable{QStringLiteral("--data")};
+        for (const QString& file : pages)
+            durable << folder.filePath(file);
+        QProcess::execute(QStringLiteral("sync"), durable);
+        childCpuMs += benchclock::ChildrenCpuMs() - before;
         DatabaseManage_sqlite store;
         for (const QString& file : pages) {
             InvoiceRecord record;
@@ -158,6 +164,8 @@ BENCHMARK(BM_Scanimage)
 int main(int argc, char** argv)
 {
     return RunCaptureBenches(
-        argc, argv, {{"scan 10 pages wall vs scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage", true}},
+        argc, argv,
+        {{"scan 10 pages wall vs scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage", true},
+         {"scan first of the day vs scanimage", "BM_ScanRoadFirstOfDay", "BM_Scanimage", true}},
         [] { qvtest::UseSaneTestBackend(1); });
 }
