@@ -60,16 +60,18 @@ void KeepHandle(CURL* curl, const std::string& caFile)
     t_kept.caFile = caFile;
 }
 
-int AbortWhenFlagged(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
+std::atomic<bool> s_abortAll{false};
 
 } // namespace
 
 void CurlTransfer::SetThreadAbortFlag(const std::atomic<bool>* flag)
 {
     t_abortFlag = flag;
+}
+
+void CurlTransfer::AbortAll(bool on)
+{
+    s_abortAll = on;
 }
 
 void CurlTransfer::ReleaseThreadHandle()
@@ -79,6 +81,7 @@ void CurlTransfer::ReleaseThreadHandle()
 }
 
 CurlTransfer::CurlTransfer(const char* agent, long stallSeconds)
+    : m_abortFlag(t_abortFlag), m_stallLimit(std::chrono::seconds(stallSeconds > 0 ? stallSeconds : 1))
 {
     const CloudEndpoints endpoints = GetCloudEndpoints();
     m_caFile = QFile::encodeName(endpoints.extraCaFile).toStdString();
@@ -94,18 +97,16 @@ CurlTransfer::CurlTransfer(const char* agent, long stallSeconds)
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, stallSeconds > 0 ? stallSeconds : 1L);
+    // libcurl's own low-speed check averages over its last seconds, so the bytes of the request
+    // itself kept a held answer alive for twice the limit: the progress callback keeps it instead.
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::OnProgress);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
     if (!m_caFile.empty()) {
         curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
         curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_DATA, &m_caFile);
-    }
-    if (t_abortFlag) {
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &AbortWhenFlagged);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, t_abortFlag);
     }
     // A large body must not wait for "100 Continue".
     AddHeader("Expect:");
@@ -168,7 +169,29 @@ CURLcode CurlTransfer::Perform()
         return CURLE_FAILED_INIT;
     ReportTransferStart(m_url);
     m_error[0] = '\0';
+    m_stalled = false;
+    m_lastDown = m_lastUp = -1;
+    m_lastMove = std::chrono::steady_clock::now();
     return curl_easy_perform(m_curl);
+}
+
+int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
+{
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    if (s_abortAll || (transfer->m_abortFlag && transfer->m_abortFlag->load()) ||
+        (transfer->m_cancelFlag && transfer->m_cancelFlag->load()))
+        return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (dlnow != transfer->m_lastDown || ulnow != transfer->m_lastUp) {
+        transfer->m_lastDown = dlnow;
+        transfer->m_lastUp = ulnow;
+        transfer->m_lastMove = now;
+        return 0;
+    }
+    if (now - transfer->m_lastMove < transfer->m_stallLimit)
+        return 0;
+    transfer->m_stalled = true;
+    return 1;
 }
 
 long CurlTransfer::StatusCode() const
@@ -198,6 +221,10 @@ CurlTransfer::Failure CurlTransfer::Classify(CURLcode code) const
     switch (code) {
     case CURLE_OK:
         return Failure::None;
+    case CURLE_ABORTED_BY_CALLBACK:
+        if (!m_stalled)
+            return Failure::Other;
+        [[fallthrough]];
     case CURLE_OPERATION_TIMEDOUT: {
         curl_off_t connected = 0;
         curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connected);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <curl/curl.h>
 #include <functional>
 #include <string>
@@ -23,6 +24,8 @@ public:
     // Transfers made on the calling thread from now on end early once *flag is true (a worker
     // of a closing window); nullptr: none.
     static void SetThreadAbortFlag(const std::atomic<bool>* flag);
+    // Shut-down: while on, every transfer ends early, those running and those that start.
+    static void AbortAll(bool on);
     // Each thread keeps the handle of its last transfer, with its open connection, for its next
     // one. Closes the calling thread's (before libcurl's global clean-up).
     static void ReleaseThreadHandle();
@@ -37,6 +40,8 @@ public:
     void SetMimePost(curl_mime* mime);
     // Ends the whole transfer after seconds, however steadily data flows (0: no overall limit).
     void SetOverallLimit(long seconds);
+    // This transfer also ends early once *flag is true (a download the user cancels).
+    void AbortWhen(const std::atomic<bool>* flag) { m_cancelFlag = flag; }
     // Called with each received block; returning false aborts the transfer.
     void SetReceiver(Receiver receiver);
 
@@ -51,6 +56,8 @@ public:
 
 private:
     static size_t OnData(char* data, size_t size, size_t count, void* self);
+    static int OnProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                          curl_off_t ulnow);
 
     CURL* m_curl = nullptr;
     curl_slist* m_headers = nullptr;
@@ -58,5 +65,13 @@ private:
     std::string m_url;
     std::string m_caFile;
     Receiver m_receiver;
+    const std::atomic<bool>* m_abortFlag = nullptr;
+    const std::atomic<bool>* m_cancelFlag = nullptr;
+    // The receive limit: a transfer that moves no byte either way for this long is given up.
+    std::chrono::steady_clock::duration m_stallLimit;
+    std::chrono::steady_clock::time_point m_lastMove;
+    curl_off_t m_lastDown = -1;
+    curl_off_t m_lastUp = -1;
+    bool m_stalled = false;
     char m_error[CURL_ERROR_SIZE] = {};
 };

@@ -14,6 +14,7 @@
 #include "shell/account/CDlgLoginRegisterUser.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/DialogControls.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -24,12 +25,15 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 namespace {
 
 const QString kEmployeeRole = QStringLiteral("员工权限");
 const QColor kPanelColour(229, 230, 241);
 const QString kNoStoreTip = QStringLiteral("本机没有可用的密钥存储，无法记住密码");
+constexpr int kTipMargin = 4;
+constexpr int kSmallestTipPixels = 8;
 
 // True when the desktop secret store takes and removes a secret.
 bool SecretStoreAnswers()
@@ -101,6 +105,7 @@ void CDlgLoginUser::CreateControls()
     connect(m_btnForget, &QAbstractButton::clicked, this, &CDlgLoginUser::OnBnClickedForgetPassword);
     connect(m_btnRegisterOrg, &QAbstractButton::clicked, this, &CDlgLoginUser::OnBnClickedRegisterOrg);
     connect(m_btnClose, &QAbstractButton::clicked, this, &QDialog::reject);
+    offui::MarkAsCloseControl(m_btnClose); // kept, not dropped, while a sign-in waits
 }
 
 // Sized by the screen width alone and laid out on a grid of 700 by 450.
@@ -135,7 +140,8 @@ void CDlgLoginUser::LayoutControls()
     const int X2 = X0 + CW + CW / 2 + gap + LBW;
 
     m_btnLogin->setGeometry(X0, y(290), BW, y(35));
-    m_tip->setGeometry(x(425), y(90), x(200), static_cast<int>(ty * 1.2));
+    m_tipHome = QRect(x(425), y(90), x(200), static_cast<int>(ty * 1.2));
+    m_tip->setGeometry(m_tipHome);
     m_labelAccount->setGeometry(X0, y(112), LW, static_cast<int>(ty * 1.2));
     m_editAccount->setGeometry(X0, y(130), BW, static_cast<int>(ty * 1.5));
     m_labelPassword->setGeometry(X0, y(172), LW, static_cast<int>(py * 1.2));
@@ -196,7 +202,26 @@ QString CDlgLoginUser::TipText() const
 void CDlgLoginUser::ShowTip(const QString& text)
 {
     m_tip->setText(text);
+    FitTip();
     m_tip->update();
+}
+
+// The tip line keeps its centre; a message wider than its place grows it sideways within the
+// sign-in panel, then takes a smaller font, so that no character is cut off at either end.
+void CDlgLoginUser::FitTip()
+{
+    const int centre = m_tipHome.center().x();
+    const int panelLeft = width() * 380 / 700 + kTipMargin;
+    const int room = 2 * std::min(centre - panelLeft, width() - kTipMargin - centre);
+    QFont font = m_fontText;
+    int needed = QFontMetrics(font).horizontalAdvance(m_tip->text()) + kTipMargin;
+    while (needed > room && font.pixelSize() > kSmallestTipPixels) {
+        font.setPixelSize(font.pixelSize() - 1);
+        needed = QFontMetrics(font).horizontalAdvance(m_tip->text()) + kTipMargin;
+    }
+    const int w = std::max(m_tipHome.width(), std::min(needed, room));
+    m_tip->setFont(font);
+    m_tip->setGeometry(centre - w / 2, m_tipHome.y(), w, m_tipHome.height());
 }
 
 void CDlgLoginUser::OnBnClickedLogin()
@@ -210,25 +235,38 @@ void CDlgLoginUser::OnBnClickedLogin()
         return ShowTip(message);
     if (m_strPassword.isEmpty())
         return ShowTip(QStringLiteral("密码不能为空!"));
-    UserInfo user;
-    if (CHttpsCommon::LoginUser(m_strUserName, m_strPassword, user, message) != 0)
-        return ShowTip(message);
-    g_CurUser = user;
+    struct SignIn {
+        int code = -1;
+        UserInfo user;
+        QString message;
+    };
+    const std::optional<SignIn> signIn = WaitOffUi(this, [mobile = m_strUserName, password = m_strPassword] {
+        SignIn answer;
+        answer.code = CHttpsCommon::LoginUser(mobile, password, answer.user, answer.message);
+        return answer;
+    });
+    if (!signIn)
+        return; // the dialog is closing
+    if (signIn->code != 0)
+        return ShowTip(signIn->message);
+    g_CurUser = signIn->user;
     if (g_CurUser.userRole == kEmployeeRole) {
-        SignOutRefusedUser();
-        return ShowTip(QStringLiteral("该账户没有登录权限!"));
+        if (SignOutRefusedUser())
+            ShowTip(QStringLiteral("该账户没有登录权限!"));
+        return;
     }
     ShowTip(QString());
     SaveRememberedLogin();
     accept();
 }
 
-// A role that may not use the program leaves no session behind.
-void CDlgLoginUser::SignOutRefusedUser()
+// A role that may not use the program leaves no session behind. False when the dialog is closing.
+bool CDlgLoginUser::SignOutRefusedUser()
 {
-    CHttpsCommon::LogoutUser(g_CurUser.uid);
+    const bool done = WaitOffUi(this, [uid = g_CurUser.uid] { CHttpsCommon::LogoutUser(uid); });
     SetCloudAccessToken(QString());
     g_CurUser = UserInfo();
+    return done;
 }
 
 void CDlgLoginUser::OnBnClickedRegisterUser()

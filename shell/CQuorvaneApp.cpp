@@ -1,5 +1,6 @@
 #include "shell/CQuorvaneApp.h"
 
+#include "cloud/CurlTransfer.h"
 #include "cloud/UserInfo.h"
 #include "cloud/requests/SessionRequests.h"
 #include "core/Folders.h"
@@ -11,19 +12,27 @@
 #include "shell/CMainFrame.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/SectionFactory.h"
+#include "shell/controls/LongJobs.h"
+#include "shell/controls/OffUiCall.h"
+#include "shell/controls/WaitingSign.h"
 #include "shell/update/CCUpdateDlg.h"
 #include "shell/update/UpdateClient.h"
 #include "shell/update/UpdateState.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
+#include <QTimer>
+#include <thread>
 
 namespace {
 
 CQuorvaneApp* g_theApp = nullptr;
+// How long the shut-down waits for calls in flight, once their transfers were aborted.
+constexpr int kCallsInFlightMs = 10000;
 std::function<bool()> g_signInRunner;
 std::function<bool()> g_restartLauncher;
 
@@ -107,8 +116,11 @@ bool CQuorvaneApp::InitInstance()
     CGdiplusSession::GetInstance()->SetImageFolder(GetExeDirectory(QStringLiteral("Quorvane.exe")) +
                                                    QStringLiteral("Images/MainFrame/"));
 
+    // From the sign-in to the main window the start-up waits for the service: say so.
+    const WaitingSign waiting(nullptr, 0);
     m_doc = std::make_unique<CQuorvaneDoc>();
-    m_doc->Bootstrap();
+    if (!m_doc->Bootstrap())
+        return false;
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
     if (!SectionFactory::Instance().HasToolbar())
         m_frame->SwitchView(8); // the toolbar does this when there is one
@@ -121,7 +133,11 @@ bool CQuorvaneApp::InitInstance()
 
 bool CQuorvaneApp::CheckForUpdate()
 {
-    switch (ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion()))) {
+    const std::optional<QString> answer = WaitOffUi(
+        QCoreApplication::instance(), [version = GetAppVersion()] { return QueryUpdateVersion(version); });
+    if (!answer)
+        return false; // the program quits
+    switch (ApplyUpdateAnswer(*answer)) {
     case UpdateCheck::Failed:
         ShowMessageBox(nullptr, QStringLiteral("检测版本更新失败"));
         return true;
@@ -161,7 +177,9 @@ CQuorvaneApp::DatabaseProvision CQuorvaneApp::ProvisionWorkingDatabase()
 
 int CQuorvaneApp::ExitInstance()
 {
-    CSessionRequests::LogoutUser(g_CurUser.uid);
+    // The windows are gone; the sign-out still keeps to the transfer limits, on a thread of its own.
+    std::thread signOut([uid = g_CurUser.uid] { CSessionRequests::LogoutUser(uid); });
+    signOut.join();
     Log(QStringLiteral(" ExitInstance")); // after the logout's own trace: the last line of a run
     delete g_pGdiplusSession;
     g_pGdiplusSession = nullptr;
@@ -174,11 +192,30 @@ void CQuorvaneApp::CloseMainFrame()
     m_doc.reset();   // saves the column files and the data version
 }
 
+void CQuorvaneApp::StopCallsInFlight()
+{
+    // A timer would start new calls while those in flight end.
+    if (m_frame)
+        for (QTimer* timer : m_frame->findChildren<QTimer*>())
+            timer->stop();
+    offui::BeginShutdown();
+    CurlTransfer::AbortAll(true);
+    const QDeadlineTimer deadline(kCallsInFlightMs);
+    const bool ended = DrainOffUiCalls(static_cast<int>(deadline.remainingTime())) &&
+                       DrainLongJobs(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+    CurlTransfer::AbortAll(false);
+    if (!ended)
+        Log(QStringLiteral("Shut-down: calls still running after the wait"));
+}
+
 int CQuorvaneApp::Run()
 {
     if (InitInstance())
         QApplication::exec();
     const bool restart = m_frame && m_frame->RestartRequested();
+    // What the calls in flight use (the views, the document and its PDF engine, the network
+    // library) goes only once they ended.
+    StopCallsInFlight();
     CloseMainFrame();
     ExitInstance();
     ReleaseInstanceLock();

@@ -47,6 +47,9 @@ public:
 
 private:
     bool CheckForUpdate();
+    // Stops the section timers, aborts the transfers in flight and waits, bounded, for the calls
+    // and long jobs that use them to end.
+    void StopCallsInFlight();
     void CloseMainFrame();
 
     std::unique_ptr<CQuorvaneDoc> m_doc;

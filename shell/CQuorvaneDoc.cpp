@@ -2,8 +2,11 @@
 
 #include "core/widgets/MessageBox.h"
 #include "shell/LegacyMigrationRunner.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/update/UpdateState.h"
 #include "store/StoreStartup.h"
+
+#include <QCoreApplication>
 
 CQuorvaneDoc::CQuorvaneDoc() = default;
 
@@ -15,27 +18,38 @@ CQuorvaneDoc::~CQuorvaneDoc()
         SaveStoreDataVersion(m_dbManage, GetAppVersion());
 }
 
-void CQuorvaneDoc::Bootstrap()
+bool CQuorvaneDoc::Bootstrap()
 {
-    LoadFieldDefinitions();
-    m_bBootstrapped = true;
-    OpenStore();
-}
-
-void CQuorvaneDoc::OpenStore()
-{
-    if (m_dbManage.ConnDataBase() != 0) {
+    // The definitions come from the service and the store's upgrade may read every row: both run
+    // off the UI thread, in their order. Nothing else uses the document meanwhile, and the wait
+    // returns only once the work has ended.
+    const std::optional<bool> opened = WaitOffUi(QCoreApplication::instance(), [this] {
+        LoadFieldDefinitions();
+        m_bBootstrapped = true;
+        return OpenStore();
+    });
+    if (!opened)
+        return false; // the program quits
+    if (!*opened) {
         ShowMessageBox(nullptr, QStringLiteral("数据库缺失或异常，请联系客服！"), QMessageBox::Ok,
                        QMessageBox::Critical);
-        return;
+        return true;
     }
+    RunLegacyMigrationIfPresent();
+    return true;
+}
+
+bool CQuorvaneDoc::OpenStore()
+{
+    if (m_dbManage.ConnDataBase() != 0)
+        return false;
     m_bStoreOpen = true;
     m_dbManage.GetDataVersion(m_strFoundDataVersion);
     // Stored at once, so the upgrade repairs do not run again at the next start even when this
     // run ends abnormally.
     if (RunStoreStartupUpgrade(m_dbManage, GetAppVersion()) == 0)
         SaveStoreDataVersion(m_dbManage, GetAppVersion());
-    RunLegacyMigrationIfPresent();
+    return true;
 }
 
 void CQuorvaneDoc::AddView(QWidget* view)

@@ -22,10 +22,11 @@ public:
     CQuorvaneDoc(const CQuorvaneDoc&) = delete;
     CQuorvaneDoc& operator=(const CQuorvaneDoc&) = delete;
 
-    // Loads the program's data after sign-in: opens the store, upgrades its tables and stores the
-    // data version once the upgrade's repairs succeeded. A store that cannot be opened is
-    // reported; the program still comes up.
-    void Bootstrap();
+    // Loads the program's data after sign-in, off the UI thread: the definitions, then opens the
+    // store, upgrades its tables and stores the data version once the upgrade's repairs
+    // succeeded. A store that cannot be opened is reported; the program still comes up. False
+    // when the program quit meanwhile.
+    bool Bootstrap();
     // The settings part of the bootstrap: columns, field definitions, the organisation's settings.
     void LoadFieldDefinitions();
     bool IsStoreOpen() const { return m_bStoreOpen; }
@@ -66,7 +67,8 @@ public:
     QPointer<QWidget> m_pCaptureView;
 
 private:
-    void OpenStore();
+    // Opens the store and runs its start-up upgrade; false when it cannot be opened.
+    bool OpenStore();
     void LoadTitleFields();
     void LoadTypeFields();
     void LoadCustomColumns();

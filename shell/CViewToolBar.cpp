@@ -16,6 +16,7 @@
 #include "shell/account/CDlgToobarChangePWD.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/update/CCUpdateDlg.h"
 #include "shell/update/UpdateClient.h"
 #include "shell/update/UpdateState.h"
@@ -90,6 +91,7 @@ CViewToolBar::CViewToolBar(IToolBarHost* host, QWidget* parent) : QWidget(parent
     connect(Button(IDC_ABOUT), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedAbout);
     connect(Button(IDC_MINIMIZE), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedMinimize);
     connect(Button(IDC_CLOSE), &QAbstractButton::clicked, this, &CViewToolBar::OnBnClickedClose);
+    offui::MarkAsCloseControl(Button(IDC_CLOSE)); // kept, not dropped, while a wait runs
 
     m_menuUser = new QMenu(QStringLiteral("用户"), this);
     m_menuUser->setStyleSheet(
@@ -356,10 +358,7 @@ void CViewToolBar::OnTimer(int id)
 
 bool CViewToolBar::CheckSignIn()
 {
-    if (ProbeSession(this))
-        return true;
-    SendRestartApp(this);
-    return false;
+    return ProbeSessionOrRestart(this);
 }
 
 void CViewToolBar::SelectNavButton(int section)

@@ -59,6 +59,15 @@ bool StandinFaults::Release(const std::string& path, int timeoutMs)
     return held;
 }
 
+bool StandinFaults::AwaitHeld(const std::string& path, int timeoutMs)
+{
+    std::unique_lock lock(m_mutex);
+    return m_wake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        const auto it = m_held.find(path);
+        return !m_interrupted && it != m_held.end() && it->second > 0;
+    });
+}
+
 bool StandinFaults::WaitWhileHeld(const std::string& path)
 {
     std::unique_lock lock(m_mutex);

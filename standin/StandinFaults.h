@@ -36,6 +36,8 @@ public:
     // Waits up to timeoutMs for a request to be held on path, then lets every held answer go and
     // stops holding; true when a request was held at that moment.
     bool Release(const std::string& path, int timeoutMs = 30000);
+    // Waits up to timeoutMs for a request to be held on path, holding on; true when one is.
+    bool AwaitHeld(const std::string& path, int timeoutMs = 30000);
     // Server side: waits while path is held; false when interrupted.
     bool WaitWhileHeld(const std::string& path);
 

@@ -307,10 +307,7 @@ void CPageSysManageBillCheckSet::ReloadPage()
 
 bool CPageSysManageBillCheckSet::ProbeOrRestart()
 {
-    if (ProbeSession(this))
-        return true;
-    SendRestartApp(this);
-    return false;
+    return ProbeSessionOrRestart(this);
 }
 
 void CPageSysManageBillCheckSet::OnBnClickedDisHead()

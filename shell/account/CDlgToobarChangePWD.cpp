@@ -28,10 +28,8 @@ int CDlgToobarChangePWD::exec()
 
 void CDlgToobarChangePWD::OnBnClickedOK()
 {
-    if (!ProbeSession(this)) {
-        SendRestartApp(parentWidget());
+    if (!ProbeSessionOrRestart(this))
         return;
-    }
     m_strOldPwd = Text(IDC_OLDPWD);
     m_strNewPwd = Text(IDC_NEWPWD);
     const QString oldRule = QStringLiteral("旧") + QString::fromUtf8(kPasswordRuleMessage);

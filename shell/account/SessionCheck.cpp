@@ -4,8 +4,10 @@
 #include "cloud/ForcedLogout.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/WindowMessages.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 
 void SendRestartApp(QWidget* from)
@@ -31,9 +33,20 @@ bool ShowPendingForcedLogout(QWidget* from)
 
 bool ProbeSession(QWidget* parent)
 {
-    CHttpsCommon::CheckLogin();
+    if (!WaitOffUi(parent, [] { CHttpsCommon::CheckLogin(); }))
+        return false; // the window went or is closing meanwhile
     if (!g_bForcedLogout.load())
         return true;
     ShowMessageBox(parent, g_strForcedLogoutMsg, QMessageBox::Ok, QMessageBox::Critical);
+    return false;
+}
+
+bool ProbeSessionOrRestart(QWidget* from)
+{
+    const QPointer<QWidget> guard(from);
+    if (ProbeSession(from))
+        return true;
+    if (guard && g_bForcedLogout.load())
+        SendRestartApp(guard);
     return false;
 }

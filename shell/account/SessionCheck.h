@@ -10,6 +10,10 @@ void SendRestartApp(QWidget* from);
 // restart message to the program's main window. True when it did.
 bool ShowPendingForcedLogout(QWidget* from);
 
-// Probes the session with the cloud service; when the answer ended the session, shows the
-// forced-logout notice (error box) and returns false.
+// Probes the session with the cloud service, off the UI thread; when the answer ended the
+// session, shows the forced-logout notice (error box) and returns false. Also false, with nothing
+// shown, when parent went or a close was requested during the probe: the caller returns at once.
 bool ProbeSession(QWidget* parent);
+
+// As ProbeSession; when the session ended, also sends the restart message to from's main window.
+bool ProbeSessionOrRestart(QWidget* from);

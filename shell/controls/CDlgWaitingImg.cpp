@@ -2,15 +2,27 @@
 
 #include "core/ProgramDir.h"
 #include "shell/controls/CPictureEx.h"
+#include "shell/controls/Translucency.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 
 CDlgWaitingImg::CDlgWaitingImg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_pAnimation(new CPictureEx(this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor a see-through window shows a black square: the animation then stands
+    // on a plain white card.
+    m_bTranslucent = WindowTranslucencyAvailable();
+    if (m_bTranslucent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        QPalette card = palette();
+        card.setColor(QPalette::Window, Qt::white);
+        setPalette(card);
+        setAutoFillBackground(true);
+    }
     m_pAnimation->setObjectName(QString::number(kIdAnimation));
     m_pAnimation->setToolTip(QStringLiteral("ESC键：退出等待状态"));
     m_bBusy.OnEnded(
@@ -67,4 +79,14 @@ void CDlgWaitingImg::done(int result)
     m_pAnimation->UnLoad();
     m_bBusy.Disarm();
     QDialog::done(result);
+}
+
+void CDlgWaitingImg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (m_bTranslucent)
+        return;
+    QPainter painter(this);
+    painter.setPen(QColor(160, 160, 160));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

@@ -33,6 +33,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Closes a shown wait whose worker has ended; the worker's end is queued here from its thread.
@@ -40,4 +41,5 @@ private:
 
     CPictureEx* m_pAnimation;
     bool m_bWaiting = false;
+    bool m_bTranslucent = false;
 };

@@ -1,28 +1,35 @@
 #include "shell/controls/OffUiCall.h"
 
-#include "shell/controls/CDlgWaitingImg.h"
+#include "cloud/CurlTransfer.h"
+#include "shell/controls/WaitInputFilter.h"
+#include "shell/controls/WaitingSign.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace offui {
 
 struct WaitState {
     std::atomic<bool> done{false};
-    QEventLoop* loop = nullptr; // UI thread only
+    std::atomic<bool> abort{false}; // abandoned: its transfers end early and it reports not done
+    QEventLoop* loop = nullptr;     // UI thread only
 };
 
 namespace {
 
 // Waits are mostly idle threads blocked on a socket: many may run at once.
 constexpr int kMaxWaits = 64;
-constexpr int kWaitingDialogMs = 500;
 
 std::atomic<int> s_pending{0};
+std::atomic<bool> s_shutdown{false};
+std::vector<WaitState*> s_active; // UI thread only
 
 QThreadPool& Pool()
 {
@@ -34,44 +41,52 @@ QThreadPool& Pool()
     return *pool;
 }
 
+void AbandonActiveWaits()
+{
+    for (WaitState* state : s_active)
+        state->abort = true;
+}
+
+// Lives with the application; installed on it only while a wait runs.
+WaitInputFilter& Filter()
+{
+    static QPointer<WaitInputFilter> filter;
+    if (!filter)
+        filter = new WaitInputFilter(&AbandonActiveWaits);
+    return *filter;
+}
+
+// Registers a running wait; the first one discards input, the last one carries out the close
+// requests kept meanwhile, after its caller returned.
+class ActiveWait {
+public:
+    explicit ActiveWait(WaitState* state) : m_state(state)
+    {
+        if (s_active.empty())
+            QCoreApplication::instance()->installEventFilter(&Filter());
+        s_active.push_back(state);
+    }
+    ~ActiveWait()
+    {
+        s_active.erase(std::find(s_active.begin(), s_active.end(), m_state));
+        if (!s_active.empty())
+            return;
+        QCoreApplication::instance()->removeEventFilter(&Filter());
+        Filter().PostKeptCloses();
+    }
+    ActiveWait(const ActiveWait&) = delete;
+    ActiveWait& operator=(const ActiveWait&) = delete;
+
+private:
+    WaitState* m_state;
+};
+
 QWidget* WindowOf(QObject* owner)
 {
     for (QObject* o = owner; o; o = o->parent())
         if (auto* widget = qobject_cast<QWidget*>(o))
             return widget->window();
     return nullptr;
-}
-
-} // namespace
-
-void Begin()
-{
-    ++s_pending;
-}
-
-void Start(std::function<void()> job)
-{
-    Pool().start(std::move(job));
-}
-
-void Deliver(std::function<void()> onUi)
-{
-    // Posted to the application, which outlives every window; the guard is read on the UI thread.
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) // shut down already: nothing is left to deliver to
-        return;
-    QMetaObject::invokeMethod(
-        app,
-        [onUi = std::move(onUi)] {
-            onUi();
-            --s_pending;
-        },
-        Qt::QueuedConnection);
-}
-
-std::shared_ptr<WaitState> NewWaitState()
-{
-    return std::make_shared<WaitState>();
 }
 
 void Finish(const std::shared_ptr<WaitState>& state)
@@ -89,30 +104,110 @@ void Finish(const std::shared_ptr<WaitState>& state)
         Qt::QueuedConnection);
 }
 
-void Wait(QObject* owner, const std::shared_ptr<WaitState>& state)
+// Every event loop was told to end while the wait ran: abort its transfers and let its job end
+// before the caller's frame goes.
+void DrainQuitting(WaitState& state)
 {
-    QEventLoop loop;
-    state->loop = &loop;
-    if (!state->done) {
-        QPointer<CDlgWaitingImg> waiting;
-        QPointer<QWidget> window(WindowOf(owner));
-        QTimer later;
-        later.setSingleShot(true);
-        QObject::connect(&later, &QTimer::timeout, [&] {
-            waiting = new CDlgWaitingImg(window);
-            waiting->setWindowModality(Qt::ApplicationModal);
-            waiting->show();
-        });
-        later.start(kWaitingDialogMs);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        later.stop();
-        if (waiting) {
-            waiting->m_bBusy = 0;
-            waiting->done(QDialog::Accepted);
-            delete waiting.data();
-        }
+    s_shutdown = true;
+    state.abort = true;
+    while (!state.done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+} // namespace
+
+void Begin()
+{
+    ++s_pending;
+}
+
+void StartDetached(std::function<void()> job)
+{
+    if (s_shutdown) {
+        --s_pending;
+        return;
     }
-    state->loop = nullptr;
+    Pool().start(std::move(job));
+}
+
+void Deliver(std::function<void()> onUi)
+{
+    // Posted to the application, which outlives every window; the guard is read on the UI thread.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) { // shut down already: nothing is left to deliver to
+        --s_pending;
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [onUi = std::move(onUi)] {
+            if (!s_shutdown)
+                onUi();
+            --s_pending;
+        },
+        Qt::QueuedConnection);
+}
+
+bool Refused()
+{
+    return s_shutdown || Filter().ClosePending();
+}
+
+std::shared_ptr<WaitState> NewWaitState()
+{
+    return std::make_shared<WaitState>();
+}
+
+void Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
+{
+    Pool().start([state, job = std::move(job)]() mutable {
+        if (!state->abort) {
+            CurlTransfer::SetThreadAbortFlag(&state->abort);
+            job();
+            CurlTransfer::SetThreadAbortFlag(nullptr);
+        }
+        job = nullptr; // what it captured goes before the waiter hears of the end
+        Finish(state);
+    });
+}
+
+bool Wait(QObject* owner, const std::shared_ptr<WaitState>& state)
+{
+    ActiveWait active(state.get());
+    if (!state->done) {
+        QEventLoop loop;
+        state->loop = &loop;
+        {
+            WaitingSign sign(WindowOf(owner), WaitingSign::kAfterHalfASecond);
+            if (!state->done)
+                loop.exec();
+        }
+        state->loop = nullptr;
+    }
+    if (!state->done)
+        DrainQuitting(*state);
+    return !state->abort;
+}
+
+void MarkAsCloseControl(QWidget* control)
+{
+    WaitInputFilter::MarkAsCloseControl(control);
+}
+
+void BeginShutdown()
+{
+    s_shutdown = true;
+    AbandonActiveWaits();
+}
+
+bool ShuttingDown()
+{
+    return s_shutdown;
+}
+
+void ResetShutdownForTest()
+{
+    s_shutdown = false;
 }
 
 } // namespace offui
@@ -126,4 +221,19 @@ void WaitForOffUiCalls()
 {
     while (offui::s_pending > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+bool DrainOffUiCalls(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake; // bounds each blocking round, so the deadline is seen
+    wake.start(20);
+    while (offui::s_pending > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    wake.stop();
+    // Its threads end here, and with them the connections each kept, on their own threads.
+    const bool ended =
+        offui::Pool().waitForDone(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+    CurlTransfer::AbortAll(false);
+    return ended && offui::s_pending == 0;
 }

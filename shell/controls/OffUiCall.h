@@ -8,18 +8,28 @@
 #include <type_traits>
 #include <utility>
 
+class QWidget;
+
 // The one way screens wait for the network, a decoder or a store scan without freezing the window.
 //
 // RunOffUi: work() runs on a thread of a pool kept for such waits (never the CPU-sized global
 // pool, so long CPU jobs cannot hold a short wait back); deliver(result) then runs on the UI
-// thread, unless owner was destroyed meanwhile.
+// thread, unless owner was destroyed meanwhile or the program is shutting down.
 //
 // WaitOffUi: for calls whose order of effects must stay synchronous. work() runs off the UI
-// thread while the UI thread keeps painting and running timers and posted events; user input is
-// held back until the wait ends. A wait longer than half a second shows the waiting animation.
-// Returns work()'s result, or nothing when owner was destroyed during the wait (the caller then
-// returns at once without touching its members). The nested event loop means a caller driven
-// by a timer must not start a second wait while one is in flight.
+// thread while the UI thread keeps painting and running timers and posted events. User input
+// given during the wait is discarded, never replayed; a request to close a window is kept and
+// carried out once the wait has ended and its caller returned. A wait longer than half a second
+// shows the waiting animation.
+// Returns work()'s result (true for void work), or nothing ("not done") when:
+// - owner was destroyed during the wait;
+// - a close request came during the wait: its transfers are aborted and it is abandoned;
+// - the program quits: then a wait ends early, and one started meanwhile does not run its work.
+// The caller then returns at once without touching its members.
+// The helper owns work and its result: work must capture by value, and the helper returns only
+// once work has ended, so nothing is ever written into the caller's frame after it returned.
+// The nested event loop means a caller driven by a timer must not start a second wait while one
+// is in flight.
 
 namespace offui {
 
@@ -27,15 +37,32 @@ struct WaitState;
 
 // Counts one call pending until Deliver ran its delivery (or dropped it).
 void Begin();
-// Starts job on the wait pool.
-void Start(std::function<void()> job);
+// Starts a RunOffUi job on the wait pool; during shut-down it starts nothing and ends the pending call.
+void StartDetached(std::function<void()> job);
 // Runs onUi on the UI thread later and ends one pending call.
 void Deliver(std::function<void()> onUi);
+
+// True while a new wait would end at once as not done: the program quits or a close request waits
+// for the running waits to end.
+bool Refused();
 std::shared_ptr<WaitState> NewWaitState();
-// Called by the worker when its work is done.
-void Finish(const std::shared_ptr<WaitState>& state);
-// Runs a nested event loop on the UI thread until Finish was called.
-void Wait(QObject* owner, const std::shared_ptr<WaitState>& state);
+// Starts job on the wait pool; transfers it starts end early once the wait is abandoned.
+void Start(const std::shared_ptr<WaitState>& state, std::function<void()> job);
+// Runs the UI thread's events until the job has ended; true when it ended and the wait was not
+// abandoned.
+bool Wait(QObject* owner, const std::shared_ptr<WaitState>& state);
+
+// A press on control during a wait counts as a close request of its window (a window's own 关闭
+// button): the wait is abandoned and the control clicked once it ended.
+void MarkAsCloseControl(QWidget* control);
+
+// Shut-down: from now on no wait runs its work and no RunOffUi starts; transfers of running
+// calls are aborted.
+void BeginShutdown();
+// True once the shut-down began (or the program was seen quitting during a wait).
+bool ShuttingDown();
+// Tests that end a QApplication::exec() during a wait: lets later waits run again.
+void ResetShutdownForTest();
 
 } // namespace offui
 
@@ -43,7 +70,7 @@ template <typename Work, typename Deliver> void RunOffUi(QObject* owner, Work wo
 {
     QPointer<QObject> guard(owner);
     offui::Begin();
-    offui::Start([guard, work = std::move(work), deliver = std::move(deliver)]() mutable {
+    offui::StartDetached([guard, work = std::move(work), deliver = std::move(deliver)]() mutable {
         if constexpr (std::is_void_v<std::invoke_result_t<Work&>>) {
             work();
             offui::Deliver([guard, deliver = std::move(deliver)]() mutable {
@@ -64,24 +91,22 @@ template <typename Work> auto WaitOffUi(QObject* owner, Work work)
 {
     using Result = std::invoke_result_t<Work&>;
     QPointer<QObject> guard(owner);
-    auto state = offui::NewWaitState();
     if constexpr (std::is_void_v<Result>) {
-        offui::Start([state, &work] {
-            work();
-            offui::Finish(state);
-        });
-        offui::Wait(owner, state);
-        return !guard.isNull();
+        if (offui::Refused())
+            return false;
+        auto state = offui::NewWaitState();
+        offui::Start(state, [work = std::move(work)]() mutable { work(); });
+        const bool done = offui::Wait(owner, state);
+        return done && !guard.isNull();
     } else {
-        std::optional<Result> result;
-        offui::Start([state, &work, &result] {
-            result.emplace(work());
-            offui::Finish(state);
-        });
-        offui::Wait(owner, state);
-        if (guard.isNull())
-            result.reset();
-        return result;
+        if (offui::Refused())
+            return std::optional<Result>();
+        auto state = offui::NewWaitState();
+        auto result = std::make_shared<std::optional<Result>>();
+        offui::Start(state, [work = std::move(work), result]() mutable { result->emplace(work()); });
+        if (!offui::Wait(owner, state) || guard.isNull())
+            return std::optional<Result>();
+        return std::optional<Result>(std::move(*result));
     }
 }
 
@@ -89,3 +114,7 @@ template <typename Work> auto WaitOffUi(QObject* owner, Work work)
 int OffUiPending();
 // Runs the event loop until no call is pending (tests and shut-down).
 void WaitForOffUiCalls();
+// Shut-down: runs the event loop until every call has ended and the pool's threads, with the
+// connections they kept, are gone, at most timeoutMs; true when all ended. Abort the transfers
+// first (CurlTransfer::AbortAll), so that none waits out its limits.
+bool DrainOffUiCalls(int timeoutMs);

@@ -1,8 +1,11 @@
 #include "shell/update/CCUpdateDlg.h"
 
+#include "shell/controls/OffUiCall.h"
+
 #include "cloud/HttpsCommonGlobals.h"
 #include "core/Folders.h"
 #include "core/widgets/MessageBox.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/update/UpdateAnswer.h"
 #include "shell/update/UpdateState.h"
 
@@ -58,7 +61,10 @@ CCUpdateDlg::CCUpdateDlg(bool forced, QWidget* parent)
     m_timer->setInterval(kProgressIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &CCUpdateDlg::OnTimer);
 
-    m_editRelease->setPlainText(GetUpdateReleaseText());
+    // The release notes come from the update server: the dialog shows at once and fills them in.
+    RunOffUi(
+        this, [] { return GetUpdateReleaseText(); },
+        [this](const QString& notes) { m_editRelease->setPlainText(notes); });
     g_strUpdateFolder = GetTempWorkDir();
     if (m_forced) {
         m_btnDownload->hide();

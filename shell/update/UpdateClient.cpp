@@ -92,11 +92,6 @@ QByteArray PostForm(const char* path, const QByteArray& body)
     return status >= 200 && status <= 299 ? answer : QByteArray();
 }
 
-int StopWhenCancelled(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return g_HttpsCommon.g_bCancelDownload.load() ? 1 : 0;
-}
-
 // Megabytes as the progress counts them: whole kilobytes, over 1024.
 double Megabytes(qint64 bytes)
 {
@@ -171,8 +166,7 @@ DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fil
             return true;
         });
         curl_easy_setopt(transfer->Handle(), CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(transfer->Handle(), CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(transfer->Handle(), CURLOPT_XFERINFOFUNCTION, StopWhenCancelled);
+        transfer->AbortWhen(&g_HttpsCommon.g_bCancelDownload);
         const CURLcode code = transfer->Perform();
         const long status = transfer->StatusCode();
         Log(QStringLiteral("DownloadUpdateInstaller status:%1 bytes:%2 code:%3")

@@ -82,6 +82,12 @@ void RawHttpPeer::SetResponseBody(const std::string& responseBody)
     m_response = Response(responseBody);
 }
 
+void RawHttpPeer::SetRawResponse(const std::string& response)
+{
+    std::lock_guard lock(m_mutex);
+    m_response = response;
+}
+
 std::vector<std::string> RawHttpPeer::Requests() const
 {
     std::lock_guard lock(m_mutex);

@@ -18,6 +18,8 @@ public:
     std::vector<std::string> Requests() const;
     // The body of every later answer.
     void SetResponseBody(const std::string& responseBody);
+    // The bytes of every later answer as they stand (empty: the connection closes unanswered).
+    void SetRawResponse(const std::string& response);
 
     // A loopback port with nothing listening on it.
     static int ClosedPort();

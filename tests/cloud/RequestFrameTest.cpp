@@ -112,6 +112,27 @@ TEST(RequestFrame, MakesItsOwnAnswersForFailedTransfers)
     SetInternetConnectedOverride(std::nullopt);
 }
 
+// What the clerk reads when the service cannot be reached or breaks off, and a gateway's error page.
+TEST(RequestFrame, ConnectionFailuresAndBrokenReadsKeepTheirMessages)
+{
+    RawHttpPeer peer("");
+    const QString url = QString::fromStdString(peer.BaseUrl()) + "common/getTime";
+    const QString closed = QStringLiteral("http://127.0.0.1:%1/x").arg(RawHttpPeer::ClosedPort());
+    EXPECT_EQ(CHttpsCommon::GetYantoroAPIData(closed, CloudForm::Tail()),
+              R"({"msg":"连接服务器失败,请重试！","code":-101})");
+    peer.SetRawResponse(""); // accepted, then closed without a byte
+    EXPECT_EQ(CHttpsCommon::GetYantoroAPIData(url, CloudForm::Tail()),
+              R"({"msg":"客户端数据解析异常,请联系客服！","code":-101})");
+    peer.SetRawResponse(
+        "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 11\r\nConnection: close\r\n\r\nBad Gateway");
+    const CloudEndpoints before = GetCloudEndpoints();
+    SetCloudEndpoints({QString::fromStdString(peer.BaseUrl())});
+    QString time;
+    qint64 mark = 0;
+    EXPECT_EQ(CHttpsCommon::GetServerTime(time, mark), -1); // read whole, but no answer of the service
+    SetCloudEndpoints(before);
+}
+
 TEST(RequestFrame, TheProbeAndPushSendersAnswerEmptyOnTransportFailures)
 {
     const QString down = QStringLiteral("http://127.0.0.1:%1/x").arg(RawHttpPeer::ClosedPort());

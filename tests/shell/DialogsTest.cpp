@@ -311,3 +311,31 @@ TEST(CDlgListCellEdit, RefusesBlankAndUnchangedTextAndStripsBlanks)
     EXPECT_EQ(dialog.GetEditText(), QStringLiteral("xyz"));
     EXPECT_EQ(boxes.Texts().size(), 2);
 }
+
+// Where no compositor runs (here: the offscreen platform), the animation stands on an opaque card
+// instead of a see-through square that shows black.
+TEST(CDlgWaitingImg, WithoutTranslucencyTheCardIsPaintedWhole)
+{
+    const QString folder = qvtest::MakeTempFolder(QStringLiteral("prog"));
+    const QVector<QRgb> palette{qRgb(255, 255, 255), qRgb(0, 0, 255)};
+    const QByteArray gif =
+        gifwriter::Write(108, 114, palette, {{gifwriter::Solid(20, 20, Qt::blue), 40, 40, 10, 0, true, 0}});
+    ASSERT_TRUE(qvtest::WriteFile(folder + QStringLiteral("/Images/MainFrame/WaitingImage.gif"), gif));
+    qvtest::ProgramDirGuard guard(folder);
+
+    CDlgWaitingImg dialog;
+    dialog.show();
+    const QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    dialog.done(QDialog::Accepted);
+    ASSERT_FALSE(shot.isNull());
+    int clear = 0, black = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            clear += qAlpha(pixel) < 255;
+            black += qRed(pixel) + qGreen(pixel) + qBlue(pixel) == 0;
+        }
+    EXPECT_EQ(clear, 0);
+    EXPECT_EQ(black, 0);
+    EXPECT_EQ(shot.pixel(5, 5), qRgb(255, 255, 255));
+}

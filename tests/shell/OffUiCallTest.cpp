@@ -1,10 +1,19 @@
-#include "shell/controls/OffUiCall.h"
+#include "StandinFixture.h"
+
+#include "cloud/CHttpsCommon.h"
 #include "shell/controls/CDlgWaitingImg.h"
+#include "shell/controls/OffUiCall.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -111,4 +120,152 @@ TEST(OffUiCallTest, OnlyALongWaitShowsTheWaitingAnimation)
     poll.stop();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(WaitingDialogShown()); // closed when the wait ended
+}
+
+namespace {
+
+constexpr const char* kHeldPath = "/common/getTime";
+
+// A request whose answer the stand-in holds: it ends when released or when its transfer is aborted.
+int TimeRequest()
+{
+    QString time;
+    qint64 mark = 0;
+    return CHttpsCommon::GetServerTime(time, mark);
+}
+
+void PressAndType(QWidget* target)
+{
+    const QPoint at = target->rect().center();
+    QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonPress, at, target->mapToGlobal(at),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+    QCoreApplication::postEvent(target,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+}
+
+// The window system's close request (the title bar's close box, Alt+F4).
+void RequestClose(QWidget* window)
+{
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    qApp->notify(window, &close); // sendEvent would clear the spontaneous mark
+}
+
+class OffUiWaitTest : public ::testing::Test {
+protected:
+    StandinFaults& Faults() { return standin.Server().Faults(); }
+
+    StandinFixture standin;
+    qvtest::FailUiThreadTransfers uiThreadTransfers;
+};
+
+} // namespace
+
+TEST_F(OffUiWaitTest, InputGivenDuringAWaitIsDiscardedNotReplayed)
+{
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("删除"), &window);
+    window.show();
+    button->setFocus();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    Faults().Hold(kHeldPath);
+    int clicksDuringTheWait = -1;
+    QTimer::singleShot(0, &window, [&] {
+        PressAndType(button);
+        // The posted input is delivered (and must be dropped) before the timer below runs.
+        QTimer::singleShot(0, &window, [&] {
+            clicksDuringTheWait = clicks;
+            Faults().Release(kHeldPath);
+        });
+    });
+    const std::optional<int> result = WaitOffUi(&window, [] { return TimeRequest(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result, std::optional<int>(0));
+    EXPECT_EQ(clicksDuringTheWait, 0);
+    EXPECT_EQ(clicks, 0); // nothing replayed after the wait either
+    // Outside a wait, the same input acts.
+    PressAndType(button);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(OffUiWaitTest, ACloseDuringAWaitAbortsItsTransferAndClosesOnceTheCallerReturned)
+{
+    QWidget window;
+    auto* closeButton = new QPushButton(QStringLiteral("关闭"), &window);
+    QObject::connect(closeButton, &QPushButton::clicked, &window, &QWidget::close);
+    offui::MarkAsCloseControl(closeButton);
+    window.show();
+    for (bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "the window's own close button" : "the window system's close");
+        window.show();
+        Faults().Hold(kHeldPath);
+        bool visibleWhenTheCallerReturned = false;
+        QTimer::singleShot(0, &window, [&] {
+            ASSERT_TRUE(Faults().AwaitHeld(kHeldPath));
+            if (byButton) // through the window, as the window system delivers it
+                QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  closeButton->geometry().center());
+            else
+                RequestClose(&window);
+        });
+        const std::optional<int> result = WaitOffUi(&window, [] { return TimeRequest(); });
+        visibleWhenTheCallerReturned = window.isVisible();
+        // A new wait before the close ran reports not done without starting its work.
+        bool ran = false;
+        EXPECT_FALSE(WaitOffUi(&window, [&ran] { ran = true; }));
+        EXPECT_FALSE(ran);
+        QCoreApplication::processEvents();
+        Faults().Release(kHeldPath, 0);
+        EXPECT_FALSE(result.has_value()); // abandoned: the aborted transfer's answer is not reported
+        EXPECT_TRUE(visibleWhenTheCallerReturned);
+        EXPECT_FALSE(window.isVisible());       // closed after the caller returned
+        EXPECT_TRUE(WaitOffUi(&window, [] {})); // and waits run again
+    }
+}
+
+TEST_F(OffUiWaitTest, QuittingDuringAWaitEndsItNotDoneWithNoWriteAfterItReturned)
+{
+    QWidget window;
+    window.show();
+    Faults().Hold(kHeldPath);
+    struct Written {
+        std::atomic<int> code{-999};
+        std::atomic<bool> writtenAfterReturn{false};
+        std::atomic<bool> returned{false};
+    };
+    auto written = std::make_shared<Written>();
+    std::optional<int> result = 7;
+    bool startedWhileQuitting = false;
+    std::optional<bool> lateWait;
+    QTimer::singleShot(0, &window, [&] {
+        QTimer::singleShot(0, &window, [&] {
+            ASSERT_TRUE(Faults().AwaitHeld(kHeldPath));
+            QCoreApplication::quit();
+        });
+        result = WaitOffUi(&window, [written] {
+            const int code = TimeRequest();
+            written->code = code;
+            if (written->returned)
+                written->writtenAfterReturn = true;
+            return code;
+        });
+        written->returned = true;
+        lateWait = WaitOffUi(&window, [&startedWhileQuitting] { startedWhileQuitting = true; });
+    });
+    QApplication::exec();
+    Faults().Release(kHeldPath, 0);
+    WaitForOffUiCalls();
+    offui::ResetShutdownForTest();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(written->code, -101); // its transfer was aborted and it ended before the wait returned
+    EXPECT_FALSE(written->writtenAfterReturn);
+    EXPECT_EQ(lateWait, std::optional<bool>(false));
+    EXPECT_FALSE(startedWhileQuitting);
+    EXPECT_TRUE(WaitOffUi(&window, [] {}));
 }

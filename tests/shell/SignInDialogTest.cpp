@@ -9,11 +9,13 @@
 #include "shell/CDlgLoginUser.h"
 #include "shell/account/CCDlgLoginRegistrOrg.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -65,6 +67,7 @@ protected:
   }
 
   std::shared_ptr<FakeSecretStore> m_secrets;
+  qvtest::FailUiThreadTransfers m_uiThreadTransfers;
 };
 
 } // namespace
@@ -202,4 +205,38 @@ TEST_F(SignInDialog, TheRegistrationLinkOpensTheOrganisationDialogModally)
     });
     dialog.findChild<QAbstractButton*>(QString::number(CDlgLoginUser::IDC_REGISTER_ORG))->click();
     EXPECT_TRUE(seen);
+}
+
+TEST_F(SignInDialog, TheSignInWaitsOffTheWindowsThread) {
+  CDlgLoginUser dialog;
+  Standin().Faults().Hold("/users/login");
+  bool ranMeanwhile = false;
+  QTimer::singleShot(0, &dialog, [&] {
+    QTimer::singleShot(0, &dialog, [&] { ranMeanwhile = true; });
+    ASSERT_TRUE(Standin().Faults().AwaitHeld("/users/login"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    Standin().Faults().Release("/users/login");
+  });
+  SignIn(dialog, QString::fromLatin1(kAdmin), QStringLiteral("demo1234"));
+  EXPECT_TRUE(ranMeanwhile);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_FALSE(CloudAccessToken().isEmpty());
+}
+
+// The client's own failure texts are wider than the tip line's place.
+TEST_F(SignInDialog, ALongFailureTextShowsWhole) {
+  CDlgLoginUser dialog;
+  dialog.show();
+  Standin().Faults().Set("/users/login", {StandinFault::Kind::Drop});
+  SignIn(dialog, QString::fromLatin1(kAdmin), QStringLiteral("demo1234"));
+  ASSERT_EQ(dialog.TipText(), QStringLiteral("客户端数据解析异常,请联系客服！"));
+  const QLabel *tip = dialog.findChild<QLabel *>(
+      QString::number(CDlgLoginUser::IDC_TIP));
+  ASSERT_TRUE(tip);
+  EXPECT_GE(tip->width(),
+            QFontMetrics(tip->font()).horizontalAdvance(tip->text()));
+  EXPECT_GE(tip->x(), dialog.width() * 380 / 700); // inside the sign-in panel
+  EXPECT_LE(tip->geometry().right(), dialog.width());
 }

@@ -1,21 +1,30 @@
 #include "StandinFixture.h"
 
+#include "cloud/CHttpsCommon.h"
 #include "core/Folders.h"
 #include "platform/instance/InstanceLock.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuorvaneApp.h"
+#include "shell/CQuorvaneDoc.h"
 #include "shell/WindowMessages.h"
+#include "shell/account/SessionCheck.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/update/UpdateClient.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QScreen>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 
 #include "QvTreePaths.h"
@@ -36,6 +45,7 @@ struct StartupFixture : ::testing::Test {
     QString programDir = qvtest::MakeTempFolder(QStringLiteral("program"));
     qvtest::ProgramDirGuard guard{programDir};
     int signIns = 0;
+    qvtest::FailUiThreadTransfers uiThreadTransfers;
 
     StartupFixture()
     {
@@ -47,6 +57,7 @@ struct StartupFixture : ::testing::Test {
     {
         CQuorvaneApp::SetSignInRunner({});
         CQuorvaneApp::SetRestartLauncher({});
+        offui::ResetShutdownForTest(); // the next test's program starts afresh
     }
 
     // Runs action on the main frame once the start-up has made it: dialogs of the start-up (the
@@ -149,4 +160,97 @@ TEST_F(StartupFixture, NewerOptionalUpdateLetsTheStartUpGoOn)
     EXPECT_TRUE(boxes.Texts().isEmpty());
     EXPECT_EQ(signIns, 1);
     EXPECT_EQ(standin.update.downloads, 0);
+}
+
+// Closing while the service holds its answer: the close is kept, the transfer in flight aborted,
+// and the normal shut-down with its sign-out runs once the wait has ended.
+TEST_F(StartupFixture, ClosingDuringAHeldAnswerShutsDownOnceTheTransferIsAborted)
+{
+    StandinFixture standin;
+    qvtest::MessageBoxRecorder boxes;
+    StandinFaults& faults = standin.Server().Faults();
+    faults.Hold("/major/checkLogin");
+    bool closedDuringTheWait = false;
+    WhenFrameIsUp([&](CMainFrame& frame) {
+        QTimer::singleShot(0, &frame, [&] {
+            if (!faults.AwaitHeld("/major/checkLogin"))
+                return;        // the import did not probe the session: the test fails below
+            QCloseEvent close; // the window system's close box
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(&frame, &close);
+            closedDuringTheWait = true;
+        });
+        // A screen's action probes the session first (导入 does); its answer is held.
+        EXPECT_FALSE(ProbeSession(&frame));
+    });
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    faults.Release("/major/checkLogin", 0);
+    EXPECT_TRUE(closedDuringTheWait);
+    StandinRecorder& recorder = standin.Server().Recorder();
+    EXPECT_EQ(recorder.Count("/major/checkLogin"), 1u);
+    EXPECT_EQ(recorder.Count("/users/logout"), 1u); // the sign-out of the normal shut-down
+    EXPECT_TRUE(LogText().endsWith(QStringLiteral(" ExitInstance\r\n")));
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'|').toStdString(); // no failure shown
+}
+
+// A poll whose answer is held and a PDF render are running when the program closes: the shut-down
+// aborts the one and waits for the other before the document with its PDF engine and the network
+// library go, and delivers neither to the closed window.
+TEST_F(StartupFixture, ClosingWhileAHeldPollAndAPdfRenderRunEndsThemFirst)
+{
+    StandinFixture standin;
+    StandinFaults& faults = standin.Server().Faults();
+    faults.Hold("/common/getTime");
+    const QString pdf = qvtest::MakeTempFolder(QStringLiteral("pdf")) + QStringLiteral("/pages.pdf");
+    constexpr int kPages = 12;
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        for (int page = 1; page <= kPages; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(QPointF(100, 100), QStringLiteral("第 %1 页").arg(page));
+        }
+    }
+    struct Seen {
+        std::atomic<int> pollCode{-999};
+        std::atomic<int> rendered{0};
+        std::atomic<bool> delivered{false};
+    };
+    auto seen = std::make_shared<Seen>();
+    WhenFrameIsUp([&, seen](CMainFrame& frame) {
+        PdfEngine* engine = &CQuorvaneApp::Instance()->Document()->m_pdfEngine;
+        RunOffUi(
+            &frame,
+            [seen] {
+                QString time;
+                qint64 mark = 0;
+                seen->pollCode = CHttpsCommon::GetServerTime(time, mark);
+            },
+            [seen] { seen->delivered = true; });
+        const QString out = QFileInfo(pdf).path();
+        RunOffUi(
+            &frame,
+            [seen, engine, pdf, out] {
+                for (int page = 1; page <= kPages; ++page) {
+                    int count = 0;
+                    if (engine->RenderPdfPageToJpeg(pdf, out + QStringLiteral("/%1.jpg").arg(page), page,
+                                                    &count))
+                        ++seen->rendered;
+                }
+            },
+            [seen] { seen->delivered = true; });
+        QTimer::singleShot(0, &frame, [&faults, &frame] {
+            if (faults.AwaitHeld("/common/getTime"))
+                frame.OnCloseApp();
+        });
+    });
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    faults.Release("/common/getTime", 0);
+    EXPECT_EQ(seen->pollCode, -101);   // aborted, not answered
+    EXPECT_EQ(seen->rendered, kPages); // the render ended before its engine went
+    EXPECT_FALSE(seen->delivered);
+    EXPECT_EQ(OffUiPending(), 0);
 }

@@ -1,0 +1,51 @@
+#include "shell/controls/LongJobs.h"
+
+#include "shell/controls/OffUiCall.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace {
+
+constexpr int kMaxLongJobs = 16;
+
+QThreadPool& Pool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(kMaxLongJobs);
+        return p;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void RunLongJob(QObject* owner, std::function<void()> work, std::function<void()> done)
+{
+    QPointer<QObject> guard(owner);
+    Pool().start([guard, work = std::move(work), done = std::move(done)] {
+        work();
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [guard, done] {
+                if (guard && done && !offui::ShuttingDown())
+                    done();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WaitForLongJobs()
+{
+    Pool().waitForDone();
+}
+
+bool DrainLongJobs(int timeoutMs)
+{
+    return Pool().waitForDone(timeoutMs);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+// Long jobs of the screens (scans, upload batches) that mostly wait for a scanner or the service:
+// work runs on a pool of its own, sized for waiting rather than by the processors, so a long scan
+// holds back no upload batch on a small machine; done then runs on the UI thread, unless owner is
+// gone by then or the program is shutting down.
+void RunLongJob(QObject* owner, std::function<void()> work, std::function<void()> done);
+
+// Waits until every long job started so far has finished (tests).
+void WaitForLongJobs();
+
+// Shut-down: waits at most timeoutMs for the running long jobs; true when all ended.
+bool DrainLongJobs(int timeoutMs);
