@@ -3,6 +3,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "store/IdList.h"
+#include "store/ListIdCollector.h"
 #include "store/ListMatchCache.h"
 #include "store/ListSupportSql.h"
 #include "store/ReadSnapshot.h"
@@ -310,14 +311,11 @@ int DatabaseManage_sqlite::ListFilteredPage(const SqlCondition& condition, int p
 int DatabaseManage_sqlite::ReadMatchingIds(const SqlCondition& condition, std::vector<std::int64_t>& ids)
 {
     PreparedStatement match =
-        Reused(QStringLiteral("SELECT ID FROM T_InvoiceBaseInfo WHERE %1").arg(condition.text));
+        Reused(QStringLiteral("SELECT list_ids(ID) FROM T_InvoiceBaseInfo WHERE %1").arg(condition.text));
     if (!match.IsValid())
         return -1;
     condition.Bind(match);
-    int rc = SQLITE_ROW;
-    while ((rc = match.Step()) == SQLITE_ROW)
-        ids.push_back(match.Int64(0));
-    return rc == SQLITE_DONE ? 0 : -1;
+    return ListIdCollector::Collect(match, ids) ? 0 : -1;
 }
 
 bool DatabaseManage_sqlite::ReadRowsByIds(const std::vector<std::int64_t>& ids, QList<InvoiceRecord>& records)
