@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,8 +35,11 @@ const QString kModel = QStringLiteral("frontend-tester");
 // One capture view on the store, as the scan road's tests make it, set to scan from the test device.
 class ScanRun : public CaptureViewTest {
 public:
-    ScanRun()
+    // With todayListed a page captured today is stored before the view starts, as later in the day.
+    explicit ScanRun(bool todayListed = false)
     {
+        if (todayListed)
+            AddRows(1);
         doc.m_ctxCapture.m_strScannerName = kModel;
         View().WorkerState()->reloadWorker.Join(); // the start-up reload
         View().SetInputMode(ICaptureSection::kInputScanner);
@@ -52,7 +56,7 @@ void ScanRoad(benchmark::State& state, bool firstOfDay)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto run = std::make_unique<ScanRun>();
+        auto run = std::make_unique<ScanRun>(!firstOfDay);
         state.ResumeTiming();
         run->Scan();
         state.PauseTiming();
@@ -163,8 +167,14 @@ BENCHMARK(BM_Scanimage)
 
 int main(int argc, char** argv)
 {
+    // The road's runs and scanimage's take turns, so that a stretch of slow disk on this shared
+    // machine falls on both sides alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
     return RunCaptureBenches(
-        argc, argv,
+        count, arguments.data(),
         {{"scan 10 pages wall vs scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage", true},
          {"scan first of the day vs scanimage", "BM_ScanRoadFirstOfDay", "BM_Scanimage", true}},
         [] { qvtest::UseSaneTestBackend(1); });
