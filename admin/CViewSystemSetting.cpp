@@ -12,6 +12,7 @@
 #include "admin/pages/CViewUserManage.h"
 #include "cloud/CHttpsCommon.h"
 #include "cloud/ForcedLogout.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -60,9 +61,13 @@ CViewSystemSetting::CViewSystemSetting(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(m_tab);
+}
 
+bool CViewSystemSetting::OnInitDialog()
+{
     // The probe's answer is not looked at: only a forced logout it raised counts.
-    CHttpsCommon::CheckLogin();
+    if (!WaitOffUi(this, [] { CHttpsCommon::CheckLogin(); }))
+        return false;
     const bool sessionEnded = g_bForcedLogout.load();
     PlaceOnScreen();
     m_tab->addTab(m_pageScan.get(), QStringLiteral("扫描"));
@@ -71,7 +76,8 @@ CViewSystemSetting::CViewSystemSetting(QWidget* parent)
         m_tab->addTab(m_pageCheck.get(), QStringLiteral("发票审核"));
         m_tab->addTab(m_pageUpLoad.get(), QStringLiteral("数据推送"));
         m_tab->addTab(m_pageCustomField.get(), QStringLiteral("自定义字段"));
-        m_pageUsers->OnInitDialog();
+        if (!m_pageUsers->OnInitDialog())
+            return false;
         m_tab->addTab(m_pageUsers.get(), QStringLiteral("公司信息"));
         m_pageUsers->LayoutControls();
     }
@@ -81,6 +87,7 @@ CViewSystemSetting::CViewSystemSetting(QWidget* parent)
     // The first page shows what its own construction loaded.
     m_tab->setCurrentIndex(0);
     connect(m_tab, &QTabWidget::currentChanged, this, &CViewSystemSetting::OnTcnSelchangeTab);
+    return true;
 }
 
 CViewSystemSetting::~CViewSystemSetting() = default;
@@ -88,7 +95,8 @@ CViewSystemSetting::~CViewSystemSetting() = default;
 void CViewSystemSetting::Run(QWidget* parent)
 {
     CViewSystemSetting dialog(parent);
-    dialog.exec();
+    if (dialog.OnInitDialog())
+        dialog.exec();
 }
 
 void CViewSystemSetting::SetScreenAreaSource(std::function<QRect()> source)

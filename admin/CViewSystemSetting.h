@@ -28,6 +28,10 @@ public:
     explicit CViewSystemSetting(QWidget* parent = nullptr);
     ~CViewSystemSetting() override;
 
+    // Probes the session and builds the tabs and pages it allows, waiting for the service off the
+    // UI thread; false when the wait ended early (the dialog is then not to be run).
+    bool OnInitDialog();
+
     // Runs the dialog modally (the settings runner of the section factory).
     static void Run(QWidget* parent);
 

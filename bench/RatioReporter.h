@@ -32,7 +32,8 @@ public:
         std::string label;
         std::string numerator;
         std::string denominator;
-        bool wall = false; // a ratio of wall times, where the waiting is what is measured
+        bool wall = false;  // a ratio of wall times, where the waiting is what is measured
+        double divisor = 1; // a growth ratio is divided by the growth of the work (linear is 1)
     };
     explicit RatioReporter(std::vector<Ratio> ratios) : m_ratios(std::move(ratios)) {}
 
@@ -40,7 +41,7 @@ public:
     {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                Laps& laps = m_laps[run.run_name.function_name];
+                Laps& laps = m_laps[KeyOf(run)];
                 if (run.repetitions > 1 && run.repetition_index == 0)
                     continue;
                 laps.wall.push_back(run.GetAdjustedRealTime());
@@ -69,8 +70,9 @@ public:
                           Median(top->second.cpu) / Median(bottom->second.cpu));
             out << note;
             PrintRatioLine(out, ratio.label,
-                           ratio.wall ? Median(top->second.wall) / Median(bottom->second.wall)
-                                      : Median(top->second.cpu) / Median(bottom->second.cpu));
+                           (ratio.wall ? Median(top->second.wall) / Median(bottom->second.wall)
+                                       : Median(top->second.cpu) / Median(bottom->second.cpu)) /
+                               ratio.divisor);
         }
     }
 
@@ -85,6 +87,12 @@ private:
             return 0;
         const size_t n = values.size();
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+    // A benchmark's name with its arguments ("Read/100000"), as a ratio names it.
+    static std::string KeyOf(const Run& run)
+    {
+        const std::string& args = run.run_name.args;
+        return args.empty() ? run.run_name.function_name : run.run_name.function_name + "/" + args;
     }
     static double Min(const std::vector<double>& v)
     {

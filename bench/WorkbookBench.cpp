@@ -1,6 +1,8 @@
 // The workbook adapter next to the libraries under it: writing 10,000 rows of 25 cells through
 // WorkbookWriter and through libxlsxwriter directly (aim: ratio at most 1.5), and reading and
 // checking a 10,000-row invoice list next to a bare inflate and XML parse of the same parts.
+#include "BarePartsParse.h"
+#include "ListBook.h"
 #include "RatioReporter.h"
 #include "capture/ExcelImportRows.h"
 #include "platform/workbook/WorkbookWriter.h"
@@ -65,20 +67,7 @@ QString ListBook()
     const QString path = Scratch().filePath(QStringLiteral("list.xlsx"));
     if (QFile::exists(path))
         return path;
-    WorkbookWriter book;
-    const int sheet = book.AddSheet(QStringLiteral("Sheet1"));
-    book.WriteText(sheet, 0, 0, ExcelImportNote());
-    const QStringList headings = ExcelImportHeadings();
-    for (int c = 0; c < headings.size(); ++c)
-        book.WriteText(sheet, 1, c, headings[c]);
-    for (int r = 2; r < kRows + 2; ++r) {
-        book.WriteText(sheet, r, 0, QStringLiteral("1100251100"));
-        book.WriteText(sheet, r, 1, QStringLiteral("%1").arg(10000000 + r));
-        book.WriteText(sheet, r, 2, QStringLiteral("2025-10-03"));
-        book.WriteNumber(sheet, r, 3, 100 + r);
-        book.WriteText(sheet, r, 4, QStringLiteral("123456"));
-    }
-    book.Save(path);
+    WriteListBook(path, kRows);
     return path;
 }
 
@@ -96,23 +85,9 @@ void BM_ReadAndCheck(benchmark::State& state)
 void BM_BareInflateAndParse(benchmark::State& state)
 {
     const std::string path = ListBook().toStdString();
-    for (auto _ : state) {
-        int error = 0;
-        zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
-        for (const char* part : {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
-                                 "xl/styles.xml", "xl/worksheets/sheet1.xml"}) {
-            zip_stat_t stat;
-            if (zip_stat(archive, part, 0, &stat) != 0)
-                continue;
-            std::string bytes(stat.size, '\0');
-            zip_file_t* file = zip_fopen(archive, part, 0);
-            zip_fread(file, bytes.data(), stat.size);
-            zip_fclose(file);
-            pugi::xml_document doc;
-            benchmark::DoNotOptimize(doc.load_buffer(bytes.data(), bytes.size()));
-        }
-        zip_close(archive);
-    }
+    for (auto _ : state)
+        InflateAndParse(path, {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
+                               "xl/styles.xml", "xl/worksheets/sheet1.xml"});
 }
 
 } // namespace

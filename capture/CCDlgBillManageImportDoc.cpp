@@ -2,6 +2,7 @@
 
 #include "cloud/requests/DownloadRequests.h"
 #include "core/widgets/FileDialogs.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -77,5 +78,5 @@ void CCDlgBillManageImportDoc::OnBnClickedDownloadTemplate()
 {
     const QString path = PickXlsxFile(QStringLiteral("发票录入模板"), QStringLiteral("xlsx"));
     if (!path.isEmpty())
-        CDownloadRequests::DownloadInvoiceTemplate(path);
+        WaitOffUi(this, [path] { CDownloadRequests::DownloadInvoiceTemplate(path); });
 }

@@ -110,7 +110,7 @@ CViewGetImageScanPro::~CViewGetImageScanPro()
     m_state->stop = true;
     // Workers may be waiting for a queued answer of this thread: keep serving those until they end.
     const auto serve = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
-    const bool ended = m_state->checkWorker.JoinFor(kRecognitionCloseWaitMs, serve);
+    const bool ended = m_state->checkWorker.JoinFor(m_nRecognitionCloseWaitMs, serve);
     Log(ended ? QStringLiteral("线程已退出\n") : QStringLiteral("线程未能及时退出\n"));
     // The others share one bounded wait. One still blocked (a scan inside the scanner library)
     // is left to end on its own: it holds the shared state and looks at the stop flag before it
@@ -328,7 +328,8 @@ void CViewGetImageScanPro::OnInitialUpdate()
     RunDataVersionMigration();
 
     InitImageList();
-    LoadMonthNodes();
+    if (LoadMonthNodes() != 0)
+        return;
     FillMonthTree();
     FillStateCombos();
     LoadButtonImages();

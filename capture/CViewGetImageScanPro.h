@@ -5,6 +5,8 @@
 #include "capture/CaptureRowFormat.h"
 #include "capture/CaptureUiCall.h"
 #include "capture/CaptureWorkerState.h"
+#include "capture/RecognisedPage.h"
+#include "cloud/ExcelRowList.h"
 #include "cloud/InvoiceElementInfo.h"
 #include "core/config/TitleFieldInfo.h"
 #include "core/records/TimeNodeInfo.h"
@@ -37,12 +39,12 @@ class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Restrict_Edit;
-struct StoredAnswer;
 
 // The capture work area of sections 8 and 9: the list of captured invoices with its filters,
 // paging and month tree, the buttons of the capture actions, and the state its workers share.
 class CViewGetImageScanPro : public QWidget, public ICaptureSection, public ICaptureExportHost {
     Q_OBJECT
+    friend class RecognitionWorker; // reaches the list and the progress dialog on the UI thread
 public:
     CViewGetImageScanPro(CQuorvaneDoc* doc, QWidget* parent = nullptr);
     ~CViewGetImageScanPro() override;
@@ -54,6 +56,7 @@ public:
     static constexpr int kRecognitionCloseWaitMs = 6000;
     static constexpr int kWorkerCloseWaitMs = 3000;
     void SetWorkerCloseWaitMs(int ms) { m_nWorkerCloseWaitMs = ms; }
+    void SetRecognitionCloseWaitMs(int ms) { m_nRecognitionCloseWaitMs = ms; }
     static constexpr int kCheckTimerMs = 3000;
     static constexpr int kListSlot = 2; // the list number of the column settings
     static constexpr int kClickGuardMs = 200;
@@ -143,6 +146,7 @@ public:
     void SetTickSource(std::function<qint64()> source) { m_tickSource = std::move(source); }
 
     // ---- month tree ----
+    // -1 when the view went or is closing while the store was read.
     int LoadMonthNodes();
     void FillMonthTree();
     // Makes sure today's month and day nodes exist and selects today's day.
@@ -159,9 +163,9 @@ public:
     // The rows of an invoice list workbook, each with its rule failure; -1 when it cannot be read.
     static int ReadExcelImport(const QString& path, QList<InvoiceElementInfo>& rows);
     // Writes the rows under the .xlsx name of path; a failed save is logged and leaves no file.
-    int WriteFailedRowsWorkbook(QList<InvoiceElementInfo> rows, QString path);
+    int WriteFailedRowsWorkbook(ExcelRowList rows, QString path);
     // Asks whether the failed rows go to a workbook and writes it where the user says (UI thread).
-    void OfferFailedRowsWorkbook(int successes, const QList<InvoiceElementInfo>& rows);
+    void OfferFailedRowsWorkbook(int successes, const ExcelRowList& rows);
     // Reports failed rows still listed, then reloads the list (not on the program's first report).
     void StartImportReport();
     int ThreadImportReport();
@@ -173,19 +177,15 @@ public:
     static void SetFirstImportReport(bool first);
 
     // ---- recognition ----
-    // Builds one PDF of an invoice's pages and returns its path (empty on failure); sets the
-    // record's full-PDF flag once every page is in. The export engine fills it; while empty,
-    // every page of a page set is stored as its own row.
-    // consumed receives the files the merged PDF replaces; the caller deletes them once the merge
-    // is stored.
-    using PageMerger = std::function<QString(InvoiceRecord& record, PdfEngine& engine,
-                                             const QStringList& pages, QStringList& consumed)>;
+    // The export engine fills the merger; while empty, every page of a page set is stored as its
+    // own row.
+    using PageMerger = ::PageMerger;
     static void SetPageMerger(PageMerger merger);
-    // Called at each step of storing a recognised page (tests stop there as a kill would).
-    using StoreStepHook = std::function<void(const char* step)>;
+    using StoreStepHook = ::StoreStepHook;
     static void SetStoreStepHook(StoreStepHook hook);
     // False while an earlier recognition worker is still ending.
     bool StartCheckWorker();
+    // The worker's run on the calling thread.
     int ThreadCheckFuncPro();
 
     // ---- data push and re-check of the checked invoices ----
@@ -294,9 +294,9 @@ private:
     void ReloadAfterReview(const InvoiceRecord& shown);
     // The sixteen filter values the review dialog pages with, in the store query's order.
     QStringList ReviewFilterTexts() const;
-    // Stores the reviewed invoice's JSON (after the cross-year rule) and pushes it when push is on.
-    // False when the view went while the push waited.
-    bool StoreReviewedRecord(InvoiceRecord& result);
+    void StoreReviewedRecord(const QString& json, const InvoiceRecord& result, const InvoiceRecord& saved);
+    // Pushes the stored review and records its push state; false when the wait ended early.
+    bool PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id);
 
     // Month tree
     QTreeWidgetItem* AddTreeNode(QTreeWidgetItem* parent, const QString& text, bool first);
@@ -333,20 +333,6 @@ private:
     void AddCapturedPage(DatabaseManage_sqlite& store, InvoiceRecord record, const QString& queuedPath,
                          int kind);
     void EndScan();
-    bool ProcessImageEntry(DatabaseManage_sqlite& store, const QString& path, const QString& name, int kind,
-                           std::map<QString, int>& retries);
-    void StoreFailure(DatabaseManage_sqlite& store, const QString& path, const QString& name);
-    // Stores every invoice of a page in one transaction, then lists and pushes them; false when
-    // the store refused one (nothing of the page stays then).
-    bool StorePage(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& answers, const QString& path);
-    void SplitPlaceholder(DatabaseManage_sqlite& store, const InvoiceRecord& answer, const QString& path,
-                          int index);
-    bool StoreAnswer(DatabaseManage_sqlite& store, StoredAnswer& answer);
-    void ListStoredAnswer(const StoredAnswer& stored, const QString& path, int count);
-    void PushStoredAnswer(DatabaseManage_sqlite& store, StoredAnswer& stored);
-    void ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem);
-    void ProcessExcelEntry(DatabaseManage_sqlite& store);
-    bool VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElementInfo& row);
     void ShowScannerOptions();
     void ThreadScan(CaptureThreadContext context);
     void StartImport();
@@ -381,6 +367,7 @@ private:
     std::function<qint64()> m_tickSource;
     bool m_bInitialUpdateDone = false;
     int m_nWorkerCloseWaitMs = kWorkerCloseWaitMs;
+    int m_nRecognitionCloseWaitMs = kRecognitionCloseWaitMs;
     int m_nReloadRequest = 0;      // counts reload requests (UI thread)
     bool m_bReloadRunning = false; // a reload worker has not yet shown the newest request
 };

@@ -6,6 +6,7 @@
 #include "capture/CapturePrintJob.h"
 #include "capture/ImageFileGroup.h"
 #include "cloud/CHttpsCommon.h"
+#include "core/ScopeExit.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/account/SessionCheck.h"
@@ -104,7 +105,8 @@ void CViewGetImageScanPro::ReloadAfterDelete(const QString& lastFolder)
         }
         m_treeMonth->setFocus();
     } else {
-        LoadMonthNodes();
+        if (LoadMonthNodes() != 0)
+            return; // the view went meanwhile
         FillMonthTree();
     }
     m_checkSelectAll->setChecked(false);
@@ -162,10 +164,24 @@ void CViewGetImageScanPro::OnBnClickedPrint()
     const std::unique_ptr<QPrinter> printer = ChoosePrinter(this);
     if (!printer)
         return;
-    CapturePrintJob job(*printer, m_doc->m_pdfEngine, m_doc->m_dbManage, this);
-    for (const InvoiceRecord& record : m_vecCheckedRecords)
-        if (!job.PrintRecord(record, choices))
+    // PDF pages are rendered and pictures decoded off the window's thread; the job only draws.
+    PdfEngine* engine = &m_doc->m_pdfEngine;
+    const std::optional<QList<CapturePrintSheet>> sheets =
+        WaitOffUi(this, [records = m_vecCheckedRecords, choices, engine] {
+            DatabaseManage_sqlite store;
+            store.ConnDataBase();
+            return CapturePrintJob::PlanSheets(records, choices, *engine, store);
+        });
+    if (!sheets)
+        return;
+    const ScopeExit removeScratch{[copy = *sheets] { CapturePrintJob::RemoveScratch(copy); }};
+    CapturePrintJob job(*printer, this);
+    for (const CapturePrintSheet& sheet : *sheets) {
+        const std::optional<QImage> picture =
+            WaitOffUi(this, [sheet] { return CapturePrintJob::LoadPicture(sheet); });
+        if (!picture || !job.PrintSheet(sheet, *picture))
             return;
+    }
     if (!job.Finish())
         Log(QStringLiteral("print job failed\n"));
 }

@@ -50,7 +50,7 @@ int CViewGetImageScanPro::ReadExcelImport(const QString& path, QList<InvoiceElem
     return ReadExcelImportRows(path, rows);
 }
 
-int CViewGetImageScanPro::WriteFailedRowsWorkbook(QList<InvoiceElementInfo> rows, QString path)
+int CViewGetImageScanPro::WriteFailedRowsWorkbook(ExcelRowList rows, QString path)
 {
     const QString target = XlsxNameFor(path);
     if (!WriteFailedRowsFile(rows, target))
@@ -58,7 +58,7 @@ int CViewGetImageScanPro::WriteFailedRowsWorkbook(QList<InvoiceElementInfo> rows
     return 0;
 }
 
-void CViewGetImageScanPro::OfferFailedRowsWorkbook(int successes, const QList<InvoiceElementInfo>& rows)
+void CViewGetImageScanPro::OfferFailedRowsWorkbook(int successes, const ExcelRowList& rows)
 {
     const QString question =
         QStringLiteral("本次导入:成功%1条,失败%2条,失败数据是否导出Excel?").arg(successes).arg(rows.size());

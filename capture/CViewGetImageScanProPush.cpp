@@ -26,8 +26,6 @@
 
 namespace {
 
-// VAT invoices always carry an amount; for the others an empty one means "not pushed yet".
-const std::set<int> kVatTypes = {1, 2, 4, 8, 10, 14};
 const std::set<int> kMajorTypes = {1, 2, 3, 4, 8, 9, 10, 11, 14, 15, 61, 62, 83, 91, 92, 93, 94};
 const std::set<int> kTaxInclusiveTypes = {9, 15, 61, 62, 83, 92, 93};
 constexpr int kBlockchainType = 21;
@@ -109,8 +107,7 @@ int CViewGetImageScanPro::ThreadPushData(QList<InvoiceRecord> checked)
         // The row as it is now: recognition or an edit may have changed it since the tick.
         InvoiceRecord record;
         if (pushOn && store.GetInvoiceById(ticked.id, record) == 0) {
-            if (!kVatTypes.count(record.invoiceType) && record.amountTax.isEmpty())
-                record.uploadState = NotPushedState();
+            MarkUnpushedWithoutAmount(record);
             if (PushInvoiceRecord(record, BuildRecordJson(record), &m_doc->m_pdfEngine) != 0)
                 ++failed;
             progress.m_nPos = ++processed;

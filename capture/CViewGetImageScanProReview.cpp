@@ -11,6 +11,7 @@
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/StoreTransaction.h"
 
 #include <QScrollBar>
 #include <algorithm>
@@ -101,10 +102,16 @@ bool CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceReco
         SetLocalCheckResults(result, repeated ? hitText : QString());
         result.examineState = repeated ? kExamineDuplicate : kExamineManual;
     }
-    const bool viewStays = StoreReviewedRecord(result);
-    // The reviewed values are stored even when the view went during the push.
-    store.UpdateInvoiceBaseInfo(result, saved);
-    return viewStays;
+    const OrgInvoiceSetups& setups = g_SystemSetting.invoiceSetups;
+    // With the rule off the dialog's results stand.
+    if (setups.bCheckCrossYear)
+        ApplyCrossYearRule(result, true, setups.checkCrossYear, QDateTime::currentDateTime());
+    const bool push = IsDataPushOn();
+    if (push)
+        MarkUnpushedWithoutAmount(result);
+    const QString json = BuildRecordJson(result);
+    StoreReviewedRecord(json, result, saved);
+    return !push || PushReviewedRecord(result, json, saved.id);
 }
 
 void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
@@ -137,17 +144,28 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
     m_vecCheckedRecords.clear();
 }
 
-bool CViewGetImageScanPro::StoreReviewedRecord(InvoiceRecord& result)
+// The detail and the row in one transaction: a kill leaves both as they were or both reviewed.
+void CViewGetImageScanPro::StoreReviewedRecord(const QString& json, const InvoiceRecord& result,
+                                               const InvoiceRecord& saved)
 {
-    const OrgInvoiceSetups& setups = g_SystemSetting.invoiceSetups;
-    // With the rule off the dialog's results stand.
-    if (setups.bCheckCrossYear)
-        ApplyCrossYearRule(result, true, setups.checkCrossYear, QDateTime::currentDateTime());
-    const QString json = BuildRecordJson(result);
-    m_doc->m_dbManage.UpdateInvoiceInfoVal(json, result.vid);
-    if (!IsDataPushOn())
-        return true;
-    // The receiving system may be slow: the window keeps running while it answers.
+    DatabaseManage_sqlite& store = m_doc->m_dbManage;
+    StoreTransaction transaction(store);
+    if (store.UpdateInvoiceInfoVal(json, result.vid) == 0 && store.UpdateInvoiceBaseInfo(result, saved) == 0)
+        transaction.Commit();
+}
+
+// After the commit: the receiving system may be slow, and the window keeps running while it
+// answers. A kill meanwhile leaves the row as not pushed, for the upload button to send.
+bool CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id)
+{
     PdfEngine* engine = &m_doc->m_pdfEngine;
-    return WaitOffUi(this, [&result, &json, engine] { PushInvoiceRecord(result, json, engine); });
+    const std::optional<QString> state =
+        WaitOffUi(this, [record = InvoiceRecord(result), json, engine]() mutable {
+            PushInvoiceRecord(record, json, engine);
+            return record.uploadState;
+        });
+    if (!state)
+        return false;
+    m_doc->m_dbManage.UpdateUploadState(*state, id);
+    return true;
 }

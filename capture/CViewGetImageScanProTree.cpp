@@ -7,6 +7,7 @@
 #include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
 
 #include <QLineEdit>
@@ -51,8 +52,19 @@ QTreeWidgetItem* CViewGetImageScanPro::AddTreeNode(QTreeWidgetItem* parent, cons
 int CViewGetImageScanPro::LoadMonthNodes()
 {
     m_vecMonths.clear();
-    if (m_doc)
-        m_doc->m_dbManage.GetCreateDates(m_vecMonths);
+    if (!m_doc)
+        return 0;
+    // Every capture date of the store: read off the window's thread.
+    const std::optional<QList<TimeNodeInfo>> months = WaitOffUi(this, [] {
+        QList<TimeNodeInfo> found;
+        DatabaseManage_sqlite store;
+        if (store.ConnDataBase() == 0)
+            store.GetCreateDates(found);
+        return found;
+    });
+    if (!months)
+        return -1;
+    m_vecMonths = *months;
     return 0;
 }
 
@@ -205,15 +217,32 @@ void CViewGetImageScanPro::OnMenuExportNode()
         return;
     OnBnClickedReset();
     LockedClearRecords();
-    DatabaseManage_sqlite store;
-    if (store.ConnDataBase() != 0)
+    // Every row of the node: read off the window's thread.
+    struct NodeRows {
+        bool opened = false;
+        int result = 0;
+        QList<InvoiceRecord> records;
+        int totalRows = 0;
+        int pageCount = 0;
+    };
+    const std::optional<NodeRows> found = WaitOffUi(this, [filter = m_filter] {
+        NodeRows rows;
+        DatabaseManage_sqlite store;
+        rows.opened = store.ConnDataBase() == 0;
+        if (rows.opened)
+            rows.result = QueryCapturePage(store, kQueryAllFilters, filter, rows.records, rows.totalRows,
+                                           rows.pageCount, kAllPages);
+        return rows;
+    });
+    if (!found || !found->opened)
         return;
-    QList<InvoiceRecord> records;
-    if (QueryCapturePage(store, kQueryAllFilters, m_filter, records, m_nTotalRows, m_nPageCount, kAllPages) !=
-        1) {
+    m_nTotalRows = found->totalRows;
+    m_nPageCount = found->pageCount;
+    if (found->result != 1) {
         ShowMessageBox(this, QStringLiteral("数据获取失败，请重试！"));
         return;
     }
+    QList<InvoiceRecord> records = found->records;
     for (int i = 0; i < records.size(); ++i)
         records[i].rowIndex = i + 1;
     ExportTimeNode(records);

@@ -16,6 +16,10 @@ QString AllTypeCodes(const QList<InvoiceTypeFields>& types)
     QStringList codes;
     for (const InvoiceTypeFields& type : types)
         codes.append(QString::number(type.InvoiceTypeIndex));
+    // The type table names neither, yet the store holds both kinds of rows.
+    for (const int own : {kInvoicePendingImage, kInvoiceAttachment})
+        if (!codes.contains(QString::number(own)))
+            codes.append(QString::number(own));
     return codes.join(u',');
 }
 

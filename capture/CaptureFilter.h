@@ -36,7 +36,8 @@ inline constexpr int kAllPages = -1;
 int QueryCapturePage(DatabaseManage_sqlite& store, int mode, const CaptureFilter& filter,
                      QList<InvoiceRecord>& records, int& totalRows, int& pageCount, int page);
 
-// Every type code of the type table, in table order, joined by ",".
+// Every type code the list can hold, joined by ",": the type table's in table order, then the
+// pages waiting for recognition or failed (99) and the attachments (101) unless the table has them.
 QString AllTypeCodes(const QList<InvoiceTypeFields>& types);
 
 // The type-code list of the type combo's text (checked names joined by ",", blanks around them

@@ -8,22 +8,14 @@
 #include "shell/print/PrintPlacement.h"
 #include "store/DatabaseManage_sqlite.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPrinter>
-#include <memory>
-#include <vector>
 
 namespace {
 
 const QString kWorkStem = QStringLiteral("TempPrint");
-
-QImage LoadPicture(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
-}
 
 // The picture of a record's invoice: its image, or for a PDF the JPEG of its first page beside it.
 QString InvoicePicture(PdfEngine& engine, const InvoiceRecord& record)
@@ -37,97 +29,102 @@ QString InvoicePicture(PdfEngine& engine, const InvoiceRecord& record)
     return jpg;
 }
 
-} // namespace
-
-CapturePrintJob::CapturePrintJob(QPrinter& printer, PdfEngine& engine, DatabaseManage_sqlite& store,
-                                 QWidget* messageParent)
-    : PrintSheetJob(printer, messageParent), m_engine(engine), m_store(store)
-{
-}
-
-bool CapturePrintJob::PrintRecord(const InvoiceRecord& record, const PrintChoices& choices)
-{
-    if (choices.invoice && !PrintInvoiceSheet(record))
-        return false;
-    if (choices.annex && !record.annexid.isEmpty() && !PrintAttachmentSheets(record))
-        return false;
-    if (choices.voucher && !record.voucherPath.isEmpty() && g_SystemSetting.invoiceSetups.returnVoucher == 1)
-        return PrintVoucherSheets(record);
-    return true;
-}
-
-void CapturePrintJob::DrawInPaper(const QString& picture, const QSizeF& inches)
-{
-    const QSize size = InchesToPrinterPixels(inches, m_printer.resolution(), m_printer.resolution());
-    DrawPrintImage(m_painter, LoadPicture(picture),
-                   PrintItemRect(PrintablePixels(m_printer), size, IsLandscapePaper(m_printer)));
-}
-
-bool CapturePrintJob::PrintInvoiceSheet(const InvoiceRecord& record)
-{
-    if (!StartSheet())
-        return false;
-    // Input ways without an image of their own print a blank sheet.
-    const QString picture = InvoicePicture(m_engine, record);
-    if (!picture.isEmpty())
-        DrawInPaper(picture, FormPaperInches(record.invoiceType));
-    return true;
-}
-
-QString CapturePrintJob::AttachmentPicture(const QString& path)
+// The JPEG to print of an attachment: a private copy, or the first page of a PDF.
+QString AttachmentPicture(PdfEngine& engine, const QString& path)
 {
     if (!IsPdfName(path))
         return CopyToScratch(path, kWorkStem, QStringLiteral(".jpg"));
     const ScratchFileGuard pdf(CopyToScratch(path, kWorkStem, QStringLiteral(".pdf")));
     ScratchFileGuard jpg(CreateScratchFile(kWorkStem, QStringLiteral(".jpg")));
-    if (pdf.Path().isEmpty() || jpg.Path().isEmpty() || !RenderFirstPage(m_engine, pdf.Path(), jpg.Path()))
+    if (pdf.Path().isEmpty() || jpg.Path().isEmpty() || !RenderFirstPage(engine, pdf.Path(), jpg.Path()))
         return {};
     return jpg.Release();
 }
 
-bool CapturePrintJob::PrintAttachmentSheets(const InvoiceRecord& record)
+void AddAttachmentSheets(QList<CapturePrintSheet>& sheets, PdfEngine& engine, DatabaseManage_sqlite& store,
+                         const InvoiceRecord& record)
 {
     QStringList names, paths;
-    m_store.GetImagePathsByIDs(record.annexid, names, paths);
-    for (const QString& path : paths) {
-        if (!StartSheet())
-            return false;
-        const ScratchFileGuard picture(AttachmentPicture(path));
-        if (!picture.Path().isEmpty())
-            DrawInPaper(picture.Path(), FormPaperInches(0));
-    }
-    return true;
+    store.GetImagePathsByIDs(record.annexid, names, paths);
+    for (const QString& path : paths)
+        sheets.append({AttachmentPicture(engine, path), FormPaperInches(0), false, true});
 }
 
-bool CapturePrintJob::PrintVoucherSheets(const InvoiceRecord& record)
+void AddVoucherSheets(QList<CapturePrintSheet>& sheets, PdfEngine& engine, const InvoiceRecord& record)
 {
     if (!QFileInfo(record.voucherPath).isFile())
-        return true;
-    std::vector<std::unique_ptr<ScratchFileGuard>> pages;
+        return;
     if (!IsPdfName(record.voucherPath)) {
-        pages.push_back(std::make_unique<ScratchFileGuard>(
-            CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".jpg"))));
-    } else {
-        const ScratchFileGuard pdf(CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".pdf")));
-        int count = 0;
-        // Page 0 only counts the pages; it writes nothing.
-        if (!pdf.Path().isEmpty())
-            m_engine.RenderPdfPageToJpeg(
-                pdf.Path(), PathWithoutExtension(pdf.Path()) + QStringLiteral("_凭证.jpg"), 0, &count);
-        for (int page = 1; page <= count; ++page) {
-            auto jpg =
-                std::make_unique<ScratchFileGuard>(CreateScratchFile(kWorkStem, QStringLiteral(".jpg")));
-            if (!jpg->Path().isEmpty())
-                m_engine.RenderPdfPageToJpeg(pdf.Path(), jpg->Path(), page, &count);
-            pages.push_back(std::move(jpg));
-        }
+        sheets.append({CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".jpg")), {}, true, true});
+        return;
     }
-    for (const auto& page : pages) {
-        if (!StartSheet())
-            return false;
-        if (!page->Path().isEmpty())
-            DrawPrintImage(m_painter, LoadPicture(page->Path()),
-                           QRect(QPoint(0, 0), PrintablePixels(m_printer)));
+    const ScratchFileGuard pdf(CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".pdf")));
+    int count = 0;
+    // Page 0 only counts the pages; it writes nothing.
+    if (!pdf.Path().isEmpty())
+        engine.RenderPdfPageToJpeg(pdf.Path(), PathWithoutExtension(pdf.Path()) + QStringLiteral("_凭证.jpg"),
+                                   0, &count);
+    for (int page = 1; page <= count; ++page) {
+        const QString jpg = CreateScratchFile(kWorkStem, QStringLiteral(".jpg"));
+        if (!jpg.isEmpty())
+            engine.RenderPdfPageToJpeg(pdf.Path(), jpg, page, &count);
+        sheets.append({jpg, {}, true, true});
     }
+}
+
+} // namespace
+
+CapturePrintJob::CapturePrintJob(QPrinter& printer, QWidget* messageParent)
+    : PrintSheetJob(printer, messageParent)
+{
+}
+
+QList<CapturePrintSheet> CapturePrintJob::PlanSheets(const QList<InvoiceRecord>& records,
+                                                     const PrintChoices& choices, PdfEngine& engine,
+                                                     DatabaseManage_sqlite& store)
+{
+    const bool vouchers = choices.voucher && SystemSettingSnapshot()->invoiceSetups.returnVoucher == 1;
+    QList<CapturePrintSheet> sheets;
+    for (const InvoiceRecord& record : records) {
+        // Input ways without an image of their own print a blank sheet.
+        if (choices.invoice)
+            sheets.append(
+                {InvoicePicture(engine, record), FormPaperInches(record.invoiceType), false, false});
+        if (choices.annex && !record.annexid.isEmpty())
+            AddAttachmentSheets(sheets, engine, store, record);
+        if (vouchers && !record.voucherPath.isEmpty())
+            AddVoucherSheets(sheets, engine, record);
+    }
+    return sheets;
+}
+
+QImage CapturePrintJob::LoadPicture(const CapturePrintSheet& sheet)
+{
+    if (sheet.picture.isEmpty())
+        return {};
+    QImageReader reader(sheet.picture);
+    reader.setDecideFormatFromContent(true);
+    return reader.read();
+}
+
+void CapturePrintJob::RemoveScratch(const QList<CapturePrintSheet>& sheets)
+{
+    for (const CapturePrintSheet& sheet : sheets)
+        if (sheet.scratch && !sheet.picture.isEmpty())
+            QFile::remove(sheet.picture);
+}
+
+bool CapturePrintJob::PrintSheet(const CapturePrintSheet& sheet, const QImage& picture)
+{
+    if (!StartSheet())
+        return false;
+    const QSize printable = PrintablePixels(m_printer);
+    const QRect area = sheet.wholeArea
+                           ? QRect(QPoint(0, 0), printable)
+                           : PrintItemRect(printable,
+                                           InchesToPrinterPixels(sheet.paperInches, m_printer.resolution(),
+                                                                 m_printer.resolution()),
+                                           IsLandscapePaper(m_printer));
+    DrawPrintImage(m_painter, picture, area);
     return true;
 }

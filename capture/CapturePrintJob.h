@@ -3,6 +3,11 @@
 #include "core/records/InvoiceRecord.h"
 #include "shell/print/PrintSheetJob.h"
 
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
 class DatabaseManage_sqlite;
 class PdfEngine;
 
@@ -13,28 +18,33 @@ struct PrintChoices {
     bool voucher = false;
 };
 
+// One printed sheet: its picture file (none for a blank sheet) in a box of paper size, or over
+// the whole printable area.
+struct CapturePrintSheet {
+    QString picture;
+    QSizeF paperInches;
+    bool wholeArea = false;
+    bool scratch = false; // a private copy, removed after the print
+};
+
 // Prints captured invoices from the local image library, each item on a sheet of its own: the
 // invoice at its form's paper size, its bound attachments at the VAT form's size, the pages of its
 // verification voucher over the whole printable area. Attachments and vouchers are read through
 // private copies in the scratch folder, removed after use, so a record's own files are never
-// written.
+// written. Planning the sheets and loading their pictures are slow (PDF pages are rendered, JPEGs
+// decoded) and run off the UI thread; the job only draws.
 class CapturePrintJob : public PrintSheetJob {
 public:
-    CapturePrintJob(QPrinter& printer, PdfEngine& engine, DatabaseManage_sqlite& store,
-                    QWidget* messageParent);
+    CapturePrintJob(QPrinter& printer, QWidget* messageParent);
 
-    // False when the job failed and was aborted.
-    bool PrintRecord(const InvoiceRecord& record, const PrintChoices& choices);
+    // Any thread: the sheets of the records in order, their pictures made ready.
+    static QList<CapturePrintSheet> PlanSheets(const QList<InvoiceRecord>& records,
+                                               const PrintChoices& choices, PdfEngine& engine,
+                                               DatabaseManage_sqlite& store);
+    // Any thread: the picture of a sheet (a null image for a blank sheet).
+    static QImage LoadPicture(const CapturePrintSheet& sheet);
+    static void RemoveScratch(const QList<CapturePrintSheet>& sheets);
 
-private:
-    bool PrintInvoiceSheet(const InvoiceRecord& record);
-    bool PrintAttachmentSheets(const InvoiceRecord& record);
-    bool PrintVoucherSheets(const InvoiceRecord& record);
-    // Draws the picture file centred in a box of the given paper size.
-    void DrawInPaper(const QString& picture, const QSizeF& inches);
-    // The JPEG to print of an attachment: a private copy, or the first page of a PDF.
-    QString AttachmentPicture(const QString& path);
-
-    PdfEngine& m_engine;
-    DatabaseManage_sqlite& m_store;
+    // Starts the sheet and draws its picture; false when the job failed and was aborted.
+    bool PrintSheet(const CapturePrintSheet& sheet, const QImage& picture);
 };

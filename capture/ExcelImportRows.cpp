@@ -1,69 +1,17 @@
 #include "capture/ExcelImportRows.h"
 
+#include "capture/ExcelTextRules.h"
 #include "core/CodeTables.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/WorkbookWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <regex>
 
 namespace {
 
 enum Column { kCode, kNumber, kDate, kAmount, kCheckCode, kColumns };
-
-// Compiled once; each must match a whole text.
-const std::regex& CodePattern()
-{
-    static const std::regex pattern("^[0-9]{10}|[0-9]{12}$");
-    return pattern;
-}
-
-const std::regex& NumberPattern()
-{
-    static const std::regex pattern("^[0-9]{8}$");
-    return pattern;
-}
-
-const std::regex& DatePattern()
-{
-    static const std::regex pattern(
-        "^(?:(?!0000)[0-9]{4}-(?:(?:0[1-9]|1[0-2])-(?:0[1-9]|1[0-9]|2[0-8])|(?:0[13-9]|1[0-2])-(?:29|30)|"
-        "(?:0[13578]|1[02])-31)|(?:[0-9]{2}(?:0[48]|[2468][048]|[13579][26])|(?:0[48]|[2468][048]|[13579]["
-        "26])00)-02-29)$");
-    return pattern;
-}
-
-const std::regex& CheckCodePattern()
-{
-    static const std::regex pattern("^[0-9]{6}$");
-    return pattern;
-}
-
-bool Matches(const QString& text, const std::regex& pattern)
-{
-    return std::regex_match(text.toStdString(), pattern);
-}
-
-bool IsDigits(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// Longer whole parts are no amount a clerk can mean, and no double keeps them exactly.
-constexpr qsizetype kMaxAmountDigits = 15;
-
-// "0" or a whole number without leading zeros, then at most two decimals after an optional ".".
-// Checked by hand: a pattern engine recurses per character and a cell holds 32,767 of them.
-bool IsAmountText(const QString& text)
-{
-    const qsizetype dot = text.indexOf(u'.');
-    const QStringView whole = QStringView(text).left(dot < 0 ? text.size() : dot);
-    const QStringView decimals = dot < 0 ? QStringView() : QStringView(text).mid(dot + 1);
-    const bool wholeOk = whole == u"0" || (!whole.isEmpty() && whole.size() <= kMaxAmountDigits &&
-                                           whole[0] != u'0' && IsDigits(whole));
-    return wholeOk && decimals.size() <= 2 && IsDigits(decimals);
-}
 
 QString DateText(const WorkbookReader& book, double serial)
 {
@@ -76,21 +24,31 @@ QString DateText(const WorkbookReader& book, double serial)
         .arg(day, 2, 10, QLatin1Char('0'));
 }
 
-QString CellText(const WorkbookReader& book, int row, int column)
+// "%.2f" as printf writes it (to_chars rounds the same way), without a format string to parse.
+QString TwoDecimals(double value)
 {
-    if (book.Kind(row, column) == CellKind::Number) {
-        const double value = book.Number(row, column);
+    if (!std::isfinite(value))
+        return QString::asprintf("%.2f", value);
+    char text[400]; // the longest double in full
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return QString::fromLatin1(text, end.ptr - text);
+}
+
+QString CellText(const WorkbookReader& book, const WorkbookCell& cell, int column)
+{
+    switch (cell.kind) {
+    case CellKind::Number:
         if (column == kAmount)
-            return QString::asprintf("%.2f", value);
+            return TwoDecimals(cell.number);
         if (column == kDate)
-            return book.IsDate(row, column) ? DateText(book, value) : QString();
-        return QString::number(std::trunc(value), 'f', 0);
-    }
-    if (book.Kind(row, column) == CellKind::Empty)
+            return cell.isDate ? DateText(book, cell.number) : QString();
+        return QString::number(std::trunc(cell.number), 'f', 0);
+    case CellKind::Empty:
         return {}; // a date format on an empty cell is no date
-    if (book.IsDate(row, column))
-        return DateText(book, book.Number(row, column));
-    return book.Text(row, column);
+    default:
+        return cell.isDate ? DateText(book, cell.number) : cell.text;
+    }
 }
 
 void WriteRow(WorkbookWriter& book, int sheet, int row, const QStringList& texts)
@@ -103,18 +61,23 @@ void WriteRow(WorkbookWriter& book, int sheet, int row, const QStringList& texts
 
 QString ExcelRowError(const InvoiceElementInfo& row)
 {
+    return ExcelRowError(row, CurrentTwoDigitYear());
+}
+
+QString ExcelRowError(const InvoiceElementInfo& row, int currentTwoDigitYear)
+{
     if (row.invoiceCode.isEmpty() || row.invoiceNumber.isEmpty() || row.billingDate.isEmpty())
         return QStringLiteral("发票代码、发票号码、开票日期 为必填项");
-    if (!Matches(row.invoiceCode, CodePattern()))
+    if (!IsDigitsOfLength(row.invoiceCode, 10) && !IsDigitsOfLength(row.invoiceCode, 12))
         return QStringLiteral("[发票代码] 格式不正确！");
-    if (!Matches(row.invoiceNumber, NumberPattern()))
+    if (!IsDigitsOfLength(row.invoiceNumber, 8))
         return QStringLiteral("[发票号码] 格式不正确！");
-    if (!Matches(row.billingDate, DatePattern()))
+    if (!IsCalendarDate(row.billingDate))
         return QStringLiteral("[开票日期] 格式不正确！");
-    const int type = InvoiceTypeFromCode(row.invoiceCode);
+    const int type = InvoiceTypeFromCode(row.invoiceCode, currentTwoDigitYear);
     if ((type == 1 || type == 2 || type == 8) && !IsAmountText(row.amount))
         return QStringLiteral("[金额] 格式不正确！");
-    if ((type == 4 || type == 10 || type == 14) && !Matches(row.checkCode, CheckCodePattern()))
+    if ((type == 4 || type == 10 || type == 14) && !IsDigitsOfLength(row.checkCode, 6))
         return QStringLiteral("[校验码] 应由6位数字组成！");
     return {};
 }
@@ -134,16 +97,14 @@ ColumnSpan ReadColumns(const WorkbookReader& book)
 
 InvoiceElementInfo RowAt(const WorkbookReader& book, int r, ColumnSpan columns)
 {
-    QString texts[kColumns];
-    for (int c = columns.first; c < columns.last; ++c)
-        texts[c] = CellText(book, r, c);
     InvoiceElementInfo row;
     row.invoiceType = -1;
-    row.invoiceCode = texts[kCode];
-    row.invoiceNumber = texts[kNumber];
-    row.billingDate = texts[kDate];
-    row.amount = texts[kAmount];
-    row.checkCode = texts[kCheckCode];
+    QString* const texts[kColumns] = {&row.invoiceCode, &row.invoiceNumber, &row.billingDate, &row.amount,
+                                      &row.checkCode};
+    const WorkbookCell* cells[kColumns];
+    book.ReadRow(r, 0, cells);
+    for (int c = columns.first; c < columns.last; ++c)
+        *texts[c] = CellText(book, *cells[c], c);
     return row;
 }
 
@@ -156,16 +117,20 @@ std::vector<int> ValueRows(const WorkbookReader& book, ColumnSpan columns)
 
 } // namespace
 
-int ReadExcelCellRows(const QString& path, QList<InvoiceElementInfo>& rows)
+int ReadExcelCellRows(const QString& path, ExcelRowList& rows)
 {
     const std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path);
     if (!book)
         return -1;
+    InvoiceElementInfo blank;
+    blank.invoiceType = -1;
     const ColumnSpan columns = ReadColumns(*book);
-    const std::vector<int> valued = ValueRows(*book, columns);
-    const int end = valued.empty() ? 0 : valued.back() + 1;
-    for (int r = book->FirstRow() + 2; r < end; ++r)
+    int next = book->FirstRow() + 2;
+    for (const int r : ValueRows(*book, columns)) {
+        rows.Append(blank, r - next); // the blank rows before it, as one run
         rows.append(RowAt(*book, r, columns));
+        next = r + 1;
+    }
     return 0;
 }
 
@@ -182,12 +147,15 @@ int ReadExcelImportRows(const QString& path, QList<InvoiceElementInfo>& rows)
         return -1;
     // Blank rows are skipped, without building one per blank line.
     const ColumnSpan columns = ReadColumns(*book);
-    for (const int r : ValueRows(*book, columns)) {
+    const int year = CurrentTwoDigitYear();
+    const std::vector<int> valued = ValueRows(*book, columns);
+    rows.reserve(rows.size() + qsizetype(valued.size()));
+    for (const int r : valued) {
         InvoiceElementInfo row = RowAt(*book, r, columns);
         if (IsBlankExcelRow(row))
             continue;
-        row.errorText = ExcelRowError(row);
-        rows.append(row);
+        row.errorText = ExcelRowError(row, year);
+        rows.append(std::move(row));
     }
     return 0;
 }
@@ -206,22 +174,22 @@ QStringList ExcelImportHeadings()
             QStringLiteral("金额"), QStringLiteral("校验码后六位")};
 }
 
-bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path)
+bool WriteFailedRowsFile(const ExcelRowList& rows, const QString& path)
 {
     return WriteFailedRowsFile(rows, path, ExcelImportNote());
 }
 
-bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path, const QString& note)
+bool WriteFailedRowsFile(const ExcelRowList& rows, const QString& path, const QString& note)
 {
     WorkbookWriter book;
     const int sheet = book.AddSheet(QStringLiteral("错误数据"));
     book.WriteText(sheet, 0, 0, note);
     WriteRow(book, sheet, 1, ExcelImportHeadings() << QStringLiteral("错误原因"));
-    for (int i = 0; i < rows.size(); ++i) {
-        const InvoiceElementInfo& row = rows[i];
+    int next = 2;
+    rows.ForEach([&](const InvoiceElementInfo& row) {
         WriteRow(
-            book, sheet, i + 2,
+            book, sheet, next++,
             {row.invoiceCode, row.invoiceNumber, row.billingDate, row.amount, row.checkCode, row.errorText});
-    }
+    });
     return book.Save(path);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/ExcelRowList.h"
 #include "cloud/InvoiceElementInfo.h"
 
 #include <QList>
@@ -11,8 +12,9 @@
 // The texts of columns A to E of every row of the first sheet after its two heading rows up to the
 // last row with a value in those columns, blank rows between included, each with invoice type -1: number
 // cells as whole numbers (the amount with two decimals), date cells as yyyy-MM-dd, a number in the date
-// column that is no date and an empty cell as "". 0 when the workbook was read, -1 when it cannot be opened.
-int ReadExcelCellRows(const QString& path, QList<InvoiceElementInfo>& rows);
+// column that is no date and an empty cell as "". Blank rows in a row come as one run. 0 when the
+// workbook was read, -1 when it cannot be opened.
+int ReadExcelCellRows(const QString& path, ExcelRowList& rows);
 // True when none of the five texts is set.
 bool IsBlankExcelRow(const InvoiceElementInfo& row);
 
@@ -24,6 +26,8 @@ int ReadExcelImportRows(const QString& path, QList<InvoiceElementInfo>& rows);
 
 // The first rule an Excel row breaks, or empty when it passes them all.
 QString ExcelRowError(const InvoiceElementInfo& row);
+// The same against the server's two-digit year, read once for a whole list.
+QString ExcelRowError(const InvoiceElementInfo& row, int currentTwoDigitYear);
 
 // The note and headings that open both the failed-rows workbook and the import template.
 QString ExcelImportNote();
@@ -31,6 +35,6 @@ QStringList ExcelImportHeadings();
 
 // Writes rows (with their reasons) as a workbook that imports again. path is used as it stands;
 // false when the workbook could not be saved, which leaves no file.
-bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path);
+bool WriteFailedRowsFile(const ExcelRowList& rows, const QString& path);
 // The same with note in place of the import note in A1.
-bool WriteFailedRowsFile(const QList<InvoiceElementInfo>& rows, const QString& path, const QString& note);
+bool WriteFailedRowsFile(const ExcelRowList& rows, const QString& path, const QString& note);

@@ -56,17 +56,6 @@ void ResampleRows(const CDib& source, CDib& target, int channels, float factor)
 
 } // namespace
 
-QString ImageLibraryFolder()
-{
-    QString folder = SystemSettingSnapshot()->scanSetting.ImagePath;
-    if (folder.isEmpty())
-        return GetImageDataDir();
-    folder.replace(u'\\', u'/');
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
 QString EnsureImageLibraryDayFolder()
 {
     const QString folder = ImageLibraryFolder() + FormatServerTime(5) + u'/';

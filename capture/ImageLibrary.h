@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Folders.h" // ImageLibraryFolder
+
 #include <QString>
 
 class CRawImage;
@@ -7,8 +9,6 @@ class CRawImage;
 // The image library: one folder per server date under the scan settings' image path (or the
 // default library), one file per captured page named by the server time with milliseconds.
 
-// The image library folder with a trailing "/".
-QString ImageLibraryFolder();
 // Today's folder ("yyyy-MM-dd/" under the library), created when missing; empty when it cannot be.
 QString EnsureImageLibraryDayFolder();
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <opencv2/imgcodecs.hpp>
+#include <set>
 
 namespace {
 
@@ -114,6 +115,14 @@ PushPicture PdfPageJpeg(const QString& pdfPath, PdfEngine* pdf)
 QString NotPushedState()
 {
     return QStringLiteral("2&&&未上传");
+}
+
+void MarkUnpushedWithoutAmount(InvoiceRecord& record)
+{
+    // VAT invoices always carry an amount; for the others an empty one means "not pushed yet".
+    static const std::set<int> vatTypes = {1, 2, 4, 8, 10, 14};
+    if (!vatTypes.count(record.invoiceType) && record.amountTax.isEmpty())
+        record.uploadState = NotPushedState();
 }
 
 bool IsDataPushOn()

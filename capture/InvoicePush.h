@@ -17,6 +17,9 @@ class PdfEngine;
 // The upload state of a record that was not pushed.
 QString NotPushedState();
 
+// Before a push: a record of a type other than the VAT ones without an amount goes as not pushed.
+void MarkUnpushedWithoutAmount(InvoiceRecord& record);
+
 // True when the organisation switched data push on.
 bool IsDataPushOn();
 

@@ -67,3 +67,12 @@ void ReloadExportTemplates(SystemSettingInfo& settings)
         AppendExportFields(settings, settings.vecExportTemplate.first());
     PublishIfGlobal(settings);
 }
+
+void AdoptExportTemplates(const SystemSettingInfo& loaded)
+{
+    g_SystemSetting.vecExportTemplate = loaded.vecExportTemplate;
+    g_SystemSetting.vecExportTemplateByType = loaded.vecExportTemplateByType;
+    g_SystemSetting.vecExportField = loaded.vecExportField;
+    g_SystemSetting.isByGoodsExport = loaded.isByGoodsExport;
+    PublishSystemSetting();
+}

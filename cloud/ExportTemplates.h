@@ -17,3 +17,6 @@ QList<InvoiceFieldItem> ExportFieldsOf(const ExportTemplateInfo& columnTemplate,
 // template's fields (LoadExportTemplates only when it replaced the templates).
 void LoadExportTemplates(SystemSettingInfo& settings);
 void ReloadExportTemplates(SystemSettingInfo& settings);
+// Takes what those two change over from a copy they ran on (off the UI thread) into the settings
+// object, and publishes it.
+void AdoptExportTemplates(const SystemSettingInfo& loaded);

@@ -7,6 +7,10 @@
 #include "core/JsonMember.h"
 #include "core/TextUtils.h"
 
+#include <QHash>
+#include <QSet>
+#include <vector>
+
 namespace {
 
 void ReadRailwayTexts(InvoiceRecord& record)
@@ -72,6 +76,17 @@ int AnnexIdValue(const QString& text)
     for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9' && value < (1LL << 32); ++i)
         value = value * 10 + text.at(i).digitValue();
     return static_cast<int>(negative ? -value : value);
+}
+
+// The ids that invoices (not attachment rows) name in their annexid.
+QSet<int> NamedAnnexIds(const QList<InvoiceRecord>& records)
+{
+    QSet<int> named;
+    for (const InvoiceRecord& record : records)
+        if (!record.annexid.isEmpty() && record.invoiceType != kAnnexInvoiceType)
+            for (const QString& id : AnnexIds(record.annexid))
+                named.insert(AnnexIdValue(id));
+    return named;
 }
 
 bool IsBoundAnnex(const InvoiceRecord& record)
@@ -181,43 +196,39 @@ InvoiceRecord ReadFormInvoice(const Json::Value& element, FormInvoiceFlavour fla
 
 QList<InvoiceRecord> GroupAnnexRecords(QList<InvoiceRecord> records)
 {
-    QStringList linked;
-    for (const InvoiceRecord& record : records)
-        if (!record.annexid.isEmpty() && record.invoiceType != kAnnexInvoiceType)
-            for (const QString& id : AnnexIds(record.annexid))
-                if (!linked.contains(id))
-                    linked.append(id);
-
-    QList<InvoiceRecord> taken;
-    for (auto it = records.begin(); it != records.end();) {
-        const bool named = std::any_of(linked.cbegin(), linked.cend(),
-                                       [&](const QString& id) { return AnnexIdValue(id) == it->id; });
-        if (named) {
-            taken.append(*it);
-            it = records.erase(it);
-        } else {
-            ++it;
+    // Sets and maps by id, not searches along the lists, and each record moved once: a form can
+    // hold many thousand rows.
+    const QSet<int> named = NamedAnnexIds(records);
+    std::vector<bool> taken(size_t(records.size()), false);
+    QHash<int, std::vector<qsizetype>> takenById; // each id's taken rows in list order
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (named.contains(records[i].id)) {
+            taken[size_t(i)] = true;
+            takenById[records[i].id].push_back(i);
         }
-    }
 
     QList<InvoiceRecord> grouped;
-    for (const InvoiceRecord& record : records) {
-        grouped.append(record);
-        if (record.annexid.isEmpty())
+    grouped.reserve(records.size());
+    std::vector<bool> placed(size_t(records.size()), false);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (taken[size_t(i)])
             continue;
-        for (const QString& id : AnnexIds(record.annexid)) {
-            const int value = AnnexIdValue(id);
-            for (auto it = taken.begin(); it != taken.end();) {
-                if (it->id == value) {
-                    grouped.append(*it);
-                    it = taken.erase(it);
-                } else {
-                    ++it;
-                }
+        const QStringList ids = records[i].annexid.isEmpty() ? QStringList() : AnnexIds(records[i].annexid);
+        grouped.append(std::move(records[i]));
+        for (const QString& id : ids) {
+            const auto rows = takenById.find(AnnexIdValue(id));
+            if (rows == takenById.end())
+                continue;
+            for (const qsizetype row : *rows) {
+                grouped.append(std::move(records[row]));
+                placed[size_t(row)] = true;
             }
+            takenById.erase(rows);
         }
     }
-    grouped.append(taken); // rows nobody claims stay visible at the end
+    for (qsizetype i = 0; i < records.size(); ++i)
+        if (taken[size_t(i)] && !placed[size_t(i)])
+            grouped.append(std::move(records[i])); // rows nobody claims stay visible at the end
     return grouped;
 }
 

@@ -2,6 +2,7 @@
 
 #include "cloud/InvoiceFlatten.h"
 #include "cloud/ScratchFile.h"
+#include "core/Folders.h"
 #include "core/JsonAccess.h"
 #include "core/JsonMember.h"
 #include "core/ServerClock.h"
@@ -120,8 +121,8 @@ QString VoucherPathBeside(const QString& imagePath)
 QDir TodaysImageFolder()
 {
     constexpr int kServerDate = 5; // yyyy-MM-dd
-    const QDir day(
-        QDir(SystemSettingSnapshot()->scanSetting.ImagePath).filePath(FormatServerTime(kServerDate)));
+    // Without an image path set, the default library: never the process's working folder.
+    const QDir day(QDir(ImageLibraryFolder()).filePath(FormatServerTime(kServerDate)));
     day.mkpath(QStringLiteral("."));
     return day;
 }

@@ -185,8 +185,8 @@ QList<ReimbBillGroup> ReadBillGroups(const Json::Value& data,
         group.name = name;
         const Json::Value& bills = JsonMember(data, name.toStdString());
         if (bills.isArray())
-            for (const Json::Value& element : bills)
-                group.bills.append(readForm(element));
+            ForEachJsonObject(bills,
+                              [&](const Json::Value& element) { group.bills.append(readForm(element)); });
         groups.append(group);
     }
     return groups;

@@ -178,7 +178,12 @@ QString GetInvoiceStateName(const QString& stateText, int invoiceType)
 
 int InvoiceTypeFromCode(QString code)
 {
-    return InvoiceTypeFromCode(code, FormatServerTime(0).right(2).toInt());
+    return InvoiceTypeFromCode(code, CurrentTwoDigitYear());
+}
+
+int CurrentTwoDigitYear()
+{
+    return FormatServerTime(0).right(2).toInt();
 }
 
 int InvoiceTypeFromCode(const QString& code, int currentTwoDigitYear)
@@ -189,7 +194,7 @@ int InvoiceTypeFromCode(const QString& code, int currentTwoDigitYear)
     for (const QChar c : code)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return -1;
-    const int year = code.mid(n == 10 ? 4 : 5, 2).toInt();
+    const int year = QStringView(code).sliced(n == 10 ? 4 : 5, 2).toInt();
     if (year < 1 || year > currentTwoDigitYear)
         return -1;
     const QChar eighth = code.at(7);

@@ -78,3 +78,5 @@ QString GetInvoiceStateName(const QString& stateText, int invoiceType);
 int InvoiceTypeFromCode(QString code);
 // The same with the current two-digit year given (tests, and callers that already hold it).
 int InvoiceTypeFromCode(const QString& code, int currentTwoDigitYear);
+// The last two digits of the server clock's year, as InvoiceTypeFromCode compares them.
+int CurrentTwoDigitYear();

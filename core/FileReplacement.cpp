@@ -3,6 +3,21 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+// The mode the written file takes: a replaced file keeps its own, a new one is an ordinary file
+// of the user's (the temporary file is private).
+mode_t ModeFor(const QString& target)
+{
+    struct stat existing {};
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        return existing.st_mode & 0777;
+    return 0644;
+}
+
+} // namespace
 
 FileReplacement::FileReplacement(const QString& target)
     : m_strTarget(target), m_temporary(QFileInfo(target).absolutePath() + QStringLiteral("/.qv-XXXXXX"))
@@ -24,9 +39,7 @@ bool FileReplacement::Commit()
         if (!flushed)
             return false;
     }
-    // The temporary file is private; the result is an ordinary file of the user's.
-    m_temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                               QFileDevice::ReadOther);
+    ::chmod(QFile::encodeName(m_temporary.fileName()).constData(), ModeFor(m_strTarget));
     // rename replaces an existing target in one step.
     if (std::rename(QFile::encodeName(m_temporary.fileName()).constData(),
                     QFile::encodeName(m_strTarget).constData()) != 0)

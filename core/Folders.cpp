@@ -2,6 +2,7 @@
 
 #include "core/LogRedaction.h"
 #include "core/ProgramDir.h"
+#include "core/config/SystemSettingInfo.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -168,4 +169,15 @@ void WriteLog(const QString& logPath, const QString& text)
     if (st.st_size == 0)
         WriteAll(fd, QByteArrayView("\xFF\xFE", 2));
     WriteAll(fd, line);
+}
+
+QString ImageLibraryFolder()
+{
+    QString folder = SystemSettingSnapshot()->scanSetting.ImagePath;
+    if (folder.isEmpty())
+        return GetImageDataDir();
+    folder.replace(u'\\', u'/');
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
 }

@@ -18,6 +18,9 @@ QString GetExeDirectory(const QString& moduleName);
 QString GetAppDataDir();
 // The default image library ".../VelquistFarrowel_Image/", with a trailing "/"; created when missing.
 QString GetImageDataDir();
+// The image library folder with a trailing "/": the scan settings' image path, or the default
+// library when none is set.
+QString ImageLibraryFolder();
 // The scratch folder "<temp>/VelquistFARROWEL/", with a trailing "/"; created when missing.
 QString GetTempWorkDir();
 

@@ -1,5 +1,7 @@
 #include "core/ServerClock.h"
 
+#include "core/UiThreadReport.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTimeZone>
@@ -36,9 +38,13 @@ qint64 ParseLeadingDigits(const QString& text)
     return value;
 }
 
-// Fetches when the state asks for it; never holds the lock across the request.
+// Fetches when the state asks for it; never holds the lock across the request. The UI thread never
+// waits for the service: it reads the time known so far, and the next fetch is made by the
+// start-up or a worker.
 void FetchIfDue(bool dateChanged)
 {
+    if (IsUiThread())
+        return;
     ServerTimeFetcher fetcher;
     {
         std::lock_guard lock(g_clockMutex);

@@ -5,7 +5,8 @@
 #include <functional>
 
 // The cloud server's clock: fetched once, then advanced with the process's steady elapsed-time
-// counter. While the server's time is unknown the computer's clock stands in for it.
+// counter. While the server's time is unknown the computer's clock stands in for it. Only calls
+// off the UI thread fetch; the UI thread reads the time known so far.
 
 // Calendar date and time with the fields of a Windows SYSTEMTIME (wDayOfWeek: 0 is Sunday).
 struct ServerSystemTime {

@@ -6,8 +6,10 @@
 #include "cloud/requests/CInvoiceManageRequests.h"
 #include "core/ServerClock.h"
 #include "core/widgets/MessageBox.h"
+#include "manage/CloudReply.h"
 #include "shell/account/CSmsCountdown.h"
 #include "shell/controls/DialogControls.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,6 +64,7 @@ CDlgBillManageGetLevelDelete::CDlgBillManageGetLevelDelete(QWidget* parent)
     connect(m_pGetCode, &QPushButton::clicked, this, &CDlgBillManageGetLevelDelete::OnBnClickedGetCode);
     connect(confirm, &QPushButton::clicked, this, &CDlgBillManageGetLevelDelete::OnBnClickedConfirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    offui::MarkAsCloseControl(cancel); // pressed while a request waits, it ends the dialog after it
 }
 
 void CDlgBillManageGetLevelDelete::SetMobileChange(QString oldMobile, QString newMobile)
@@ -89,16 +92,28 @@ void CDlgBillManageGetLevelDelete::OnInitDialog()
 void CDlgBillManageGetLevelDelete::OnBnClickedGetCode()
 {
     m_pCountdown->Start();
-    QString msg;
-    int code = 0;
-    if (m_nMode == kModeMobileChange) {
-        code = CAccountRequests::GetMobileCode(m_strMobile, QString::fromUtf8(kMobileChangeSmsTemplate), msg,
-                                               m_strSid);
-    } else {
-        code = CInvoiceManageRequests::GetInvMobileCode(g_CurUser.uid, m_strMobile, m_strSession, msg);
+    struct Sent {
+        CloudReply reply;
+        QString session;
+    };
+    const bool mobileChange = m_nMode == kModeMobileChange;
+    const std::optional<Sent> sent =
+        WaitOffUi(this, [mobileChange, mobile = m_strMobile, uid = g_CurUser.uid] {
+            Sent answer;
+            answer.reply.code =
+                mobileChange
+                    ? CAccountRequests::GetMobileCode(mobile, QString::fromUtf8(kMobileChangeSmsTemplate),
+                                                      answer.reply.msg, answer.session)
+                    : CInvoiceManageRequests::GetInvMobileCode(uid, mobile, answer.session, answer.reply.msg);
+            return answer;
+        });
+    if (!sent)
+        return;
+    if (sent->reply.code != 0) {
+        ShowMessageBox(this, sent->reply.msg, QMessageBox::Ok, QMessageBox::Critical);
+        return;
     }
-    if (code != 0)
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
+    (mobileChange ? m_strSid : m_strSession) = sent->session;
 }
 
 void CDlgBillManageGetLevelDelete::OnTimer()
@@ -113,20 +128,25 @@ void CDlgBillManageGetLevelDelete::OnBnClickedConfirm()
         ShowWarning(m_pWarning, QStringLiteral("请输入验证码"));
         return;
     }
-    QString msg;
-    if (m_nMode == kModeMobileChange) {
-        // A changed number grants nothing else.
-        if (CInvoiceManageRequests::UpdateMobile(g_CurUser.uid, m_strOldMobile, m_strNewMobile, typed,
-                                                 m_strSid, msg) == 0) {
-            accept();
-            return;
-        }
-    } else if (CInvoiceManageRequests::CheckMobileCode(m_strSession, typed, msg) == 0) {
-        CDeleteGrant::Instance().Grant(typed, m_strSession);
-        accept();
+    const bool mobileChange = m_nMode == kModeMobileChange;
+    const std::optional<CloudReply> reply =
+        WaitOffUi(this, [mobileChange, typed, uid = g_CurUser.uid, oldMobile = m_strOldMobile,
+                         newMobile = m_strNewMobile, sid = m_strSid, session = m_strSession] {
+            CloudReply answer;
+            answer.code = mobileChange ? CInvoiceManageRequests::UpdateMobile(uid, oldMobile, newMobile,
+                                                                              typed, sid, answer.msg)
+                                       : CInvoiceManageRequests::CheckMobileCode(session, typed, answer.msg);
+            return answer;
+        });
+    if (!reply)
+        return;
+    if (reply->code != 0) {
+        ShowWarning(m_pWarning, reply->msg);
         return;
     }
-    ShowWarning(m_pWarning, msg);
+    if (!mobileChange) // a changed number grants nothing else
+        CDeleteGrant::Instance().Grant(typed, m_strSession);
+    accept();
 }
 
 void CDlgBillManageGetLevelDelete::OnEnSetfocusCode()

@@ -5,6 +5,7 @@
 #include "core/widgets/MessageBox.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuorvaneApp.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/update/CCUpdateDlg.h"
 #include "shell/update/UpdateClient.h"
 #include "shell/update/UpdateState.h"
@@ -40,13 +41,18 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 
     connect(m_btnUpdate, &QPushButton::clicked, this, &CAboutDlg::OnBnClickedCheckUpdate);
     connect(m_btnExit, &QPushButton::clicked, this, &QDialog::accept);
+    offui::MarkAsCloseControl(m_btnExit); // pressed during the update query: closes once it gave up
 }
 
 void CAboutDlg::OnBnClickedCheckUpdate()
 {
     if (!IsOnlineForHost(QUrl(GetCloudEndpoints().updateBaseUrl).host()))
         return;
-    const UpdateCheck check = ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion()));
+    const std::optional<QString> answer =
+        WaitOffUi(this, [version = GetAppVersion()] { return QueryUpdateVersion(version); });
+    if (!answer)
+        return;
+    const UpdateCheck check = ApplyUpdateAnswer(*answer);
     if (check == UpdateCheck::Failed) {
         ShowMessageBox(this, QStringLiteral("检测版本更新失败"));
         return;

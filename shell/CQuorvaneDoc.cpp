@@ -1,5 +1,6 @@
 #include "shell/CQuorvaneDoc.h"
 
+#include "core/ServerClock.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/LegacyMigrationRunner.h"
 #include "shell/controls/OffUiCall.h"
@@ -25,6 +26,7 @@ bool CQuorvaneDoc::Bootstrap()
     // returns only once the work has ended.
     const std::optional<bool> opened = WaitOffUi(QCoreApplication::instance(), [this] {
         LoadFieldDefinitions();
+        GetServerSystemTime(); // the first reading fetches the server's clock, here rather than in a window
         m_bBootstrapped = true;
         return OpenStore();
     });

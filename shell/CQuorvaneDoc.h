@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/ExcelRowList.h"
 #include "core/records/InvoiceFieldItem.h"
 #include "platform/pdf/PdfEngine.h"
 #include "shell/CaptureThreadContext.h"
@@ -60,9 +61,9 @@ public:
     CaptureThreadContext m_ctxRecognition; // copied by the recognition-side workers
     CaptureThreadContext m_ctxCapture;     // copied by the scan, import and Excel workers
     RecognitionQueue m_queRecognition;
-    QList<InvoiceElementInfo> m_vecFailedRows; // Excel rows refused while reading or verifying
-    QWidget* m_pWorkView = nullptr;            // the view a worker started with the document works for
-    QString m_strPdfExportPath;                // the merged PDF a PDF export thread writes
+    ExcelRowList m_vecFailedRows;   // Excel rows refused while reading or verifying
+    QWidget* m_pWorkView = nullptr; // the view a worker started with the document works for
+    QString m_strPdfExportPath;     // the merged PDF a PDF export thread writes
     // The capture view, apart from the contexts' views, which other input views overwrite.
     QPointer<QWidget> m_pCaptureView;
 

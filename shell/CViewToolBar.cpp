@@ -1,7 +1,6 @@
 #include "shell/CViewToolBar.h"
 
 #include "cloud/CHttpsCommon.h"
-#include "cloud/HttpsCommonGlobals.h"
 #include "cloud/InternetState.h"
 #include "cloud/UserInfo.h"
 #include "core/ProgramDir.h"
@@ -30,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -302,7 +302,17 @@ bool CViewToolBar::eventFilter(QObject* watched, QEvent* event)
 
 void CViewToolBar::CheckNewVersion()
 {
-    switch (ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion()))) {
+    RunOffUi(
+        this, [version = GetAppVersion()] { return QueryUpdateVersion(version); },
+        [this](const QString& answer) { OnVersionAnswer(answer); });
+}
+
+void CViewToolBar::OnVersionAnswer(const QString& answer)
+{
+    // No answer leaves the About button and what start-up found as they are.
+    if (answer.trimmed().isEmpty())
+        return;
+    switch (ApplyUpdateAnswer(answer)) {
     case UpdateCheck::Failed:
         return;
     case UpdateCheck::Newer:
@@ -318,7 +328,8 @@ void CViewToolBar::CheckNewVersion()
 void CViewToolBar::SetAboutLook(bool newer)
 {
     CGdipButton* about = Button(IDC_ABOUT);
-    ShowPicture(about, newer ? 512 : 471, about->text());
+    // A newer version is marked like waiting forms: a dot in the corner.
+    ShowPicture(about, newer ? 512 : 471, about->text(), PictureStyle::Button, newer);
     about->LoadAltImage(newer ? 513 : 472);
     m_bUpdateNotice = newer;
     about->m_bAltState = false;
@@ -328,9 +339,35 @@ void CViewToolBar::SetAboutLook(bool newer)
 
 void CViewToolBar::RefreshWaitBadge()
 {
-    bool waiting = m_bWaitNotice;
-    if (CHttpsCommon::HasWait(g_CurUser.orgId, waiting) != 0 || waiting == m_bWaitNotice)
+    // One request at a time; a call meanwhile asks once more after it, so a change made while
+    // the first was under way still shows.
+    if (m_badgeRefresh != BadgeRefresh::Idle) {
+        m_badgeRefresh = BadgeRefresh::Again;
         return;
+    }
+    m_badgeRefresh = BadgeRefresh::InFlight;
+    RunOffUi(
+        this,
+        [orgId = g_CurUser.orgId] {
+            bool waiting = false;
+            const int code = CHttpsCommon::HasWait(orgId, waiting);
+            return std::pair{code, waiting};
+        },
+        [this](std::pair<int, bool> answer) { OnWaitAnswer(answer.first, answer.second); });
+}
+
+void CViewToolBar::OnWaitAnswer(int code, bool waiting)
+{
+    const bool again = m_badgeRefresh == BadgeRefresh::Again;
+    m_badgeRefresh = BadgeRefresh::Idle;
+    if (code == 0 && waiting != m_bWaitNotice)
+        ShowWaitBadge(waiting);
+    if (again)
+        RefreshWaitBadge();
+}
+
+void CViewToolBar::ShowWaitBadge(bool waiting)
+{
     CGdipButton* approval = Button(IDC_APPROVAL);
     ShowPicture(approval, waiting ? 452 : 444, approval->text(), PictureStyle::Button, waiting);
     approval->LoadAltImage(waiting ? 453 : 445);
@@ -515,10 +552,8 @@ void CViewToolBar::OnBnClickedAbout()
         return;
     }
     CCUpdateDlg dialog(false, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        g_HttpsCommon.g_bCancelDownload = true;
-        return;
-    }
+    if (dialog.exec() != QDialog::Accepted)
+        return; // the dialog cancelled its download as it closed
     // The installer runs; leave through the normal shut-down.
     window()->close();
 }

@@ -48,7 +48,7 @@ public:
     // Runs once when the main frame is ready: lays out, checks for a newer version, hides the
     // sections of other editions and switches to the capture section.
     void OnInitialUpdate();
-    // Re-reads the approval badge (approval views call it after a change).
+    // Re-reads the approval badge off the UI thread (approval views call it after a change).
     void RefreshWaitBadge();
     // Places the signed-in user's name and its label at the right.
     void LayoutUserNameLabel();
@@ -96,8 +96,12 @@ private:
     void ShowHiddenSections();
     void LayoutSectionRow();
     void ShareCaptionSize();
+    // Asks the update server off the UI thread; the answer marks the About button.
     void CheckNewVersion();
+    void OnVersionAnswer(const QString& answer);
     void SetAboutLook(bool newer);
+    void OnWaitAnswer(int code, bool waiting);
+    void ShowWaitBadge(bool waiting);
     void SelectNavButton(int section);
     // The session probe of the settings, scan and import buttons: false after a forced logout,
     // which also restarts the program.
@@ -115,4 +119,6 @@ private:
     QTimer* m_networkTimer;
     QImage m_imgBackground;
     bool m_bScanBusy = false;
+    enum class BadgeRefresh { Idle, InFlight, Again };
+    BadgeRefresh m_badgeRefresh = BadgeRefresh::Idle;
 };

@@ -44,6 +44,24 @@ QString TicketOfDetail(const Json::Value& detail, int invoiceType,
     return ticket;
 }
 
+// Whether the stored page in the search's row is of a set that this page (marker) would complete:
+// a picture page, not a whole file, whose detail names another page.
+bool TakesFurtherPage(PreparedStatement& search, PreparedStatement& detail, const QString& marker)
+{
+    const bool fromOfd = search.Text(search.ColumnIndex("orig_file_name"))
+                             .right(4)
+                             .compare(QLatin1String(".ofd"), Qt::CaseInsensitive) == 0;
+    if (fromOfd || search.Int(search.ColumnIndex("fullpdf")) != 0 || marker.isEmpty() ||
+        marker.compare(QLatin1String("1/1"), Qt::CaseInsensitive) == 0)
+        return false;
+    detail.BindInt(1, search.Int(search.ColumnIndex("vid")));
+    Json::Value detailJson;
+    const bool parsed =
+        detail.Step() == SQLITE_ROW && StoreJson::Parse(detail.Text(detail.ColumnIndex("val")), detailJson);
+    detail.Reset();
+    return parsed && !StoreJson::NestedText(detailJson, "page").contains(marker);
+}
+
 } // namespace
 
 int DatabaseManage_sqlite::CheckRepeatEntry(InvoiceRecord& record, const QString& ticketNumber,
@@ -141,7 +159,7 @@ int DatabaseManage_sqlite::CheckRepeatPages(InvoiceRecord& record, const QString
                           "examine_state IN (2,5) AND ID <> ?")
                     : QStringLiteral(
                           "SELECT * FROM T_InvoiceBaseInfo WHERE invoice_number = ? AND billing_date = ? AND "
-                          "(mergepage <> '' OR examine_state IN (2,5)) AND ID <> ?"));
+                          "(mergepage <> '' OR examine_state IN (1,2,5)) AND ID <> ?"));
     PreparedStatement placeholder(db, QStringLiteral("SELECT ID FROM T_InvoiceBaseInfo WHERE img_path = ?"));
     PreparedStatement detail(db, QStringLiteral("SELECT * FROM T_InvoiceInfo WHERE ID = ?"));
     if (!search.IsValid() || !placeholder.IsValid() || !detail.IsValid())
@@ -157,6 +175,12 @@ int DatabaseManage_sqlite::CheckRepeatPages(InvoiceRecord& record, const QString
     bool anyRow = false;
     int rc = SQLITE_ROW;
     while ((rc = search.Step()) == SQLITE_ROW) {
+        // A failed page of a set (one the service took for a repeat, say) takes only a further page
+        // of its invoice; for anything else it counts as no earlier capture.
+        const bool failedPage = search.Int(search.ColumnIndex("examine_state")) == 1 &&
+                                search.Text(search.ColumnIndex("mergepage")).isEmpty();
+        if (failedPage && !TakesFurtherPage(search, detail, marker))
+            continue;
         anyRow = true;
         const bool fromOfd = search.Text(search.ColumnIndex("orig_file_name"))
                                  .right(4)

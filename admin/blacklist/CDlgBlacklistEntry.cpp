@@ -1,7 +1,10 @@
 #include "admin/blacklist/CDlgBlacklistEntry.h"
 
+#include "cloud/UserInfo.h"
 #include "core/CodeTables.h"
+#include "core/config/SystemSettingInfo.h"
 #include "shell/account/AccountRules.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,8 +78,13 @@ void CDlgBlacklistEntry::OnBnClickedOk()
     for (QString& entry : names)
         if (!m_strPrevName.isEmpty() && entry == m_strPrevName)
             entry = name;
-    if (const int result = m_save(names); result != 0)
-        return ShowStatus(GetServerErrorText(result));
+    const auto result =
+        WaitOffUi(this, [save = m_save, uid = g_CurUser.uid, setId = g_SystemSetting.invoiceSetups.setId,
+                         names] { return save(uid, setId, names); });
+    if (!result)
+        return;
+    if (*result != 0)
+        return ShowStatus(GetServerErrorText(*result));
     m_strName = name;
     accept();
 }

@@ -18,7 +18,9 @@ public:
         int idName, idStatus, idOk, idCancel;
         QString caption, label, cue, empty, duplicate;
     };
-    using ListSaver = std::function<int(const QStringList& names)>;
+    // Sends a whole list for the signed-in user and the organisation's settings record; it runs off
+    // the UI thread, so it uses nothing but its arguments.
+    using ListSaver = int (*)(int uid, int setId, const QStringList& names);
 
     // `stored` reads the settings object's list; `save` sends a new list and returns its result.
     CDlgBlacklistEntry(Texts texts, std::function<QStringList()> stored, ListSaver save, QWidget* parent);

@@ -8,10 +8,6 @@ CDlgEntBListEntAdd::CDlgEntBListEntAdd(QWidget* parent)
           {1114, 1115, 1112, 1113, QStringLiteral("企业黑名单"), QStringLiteral("企业名称:"),
            QStringLiteral("请输入企业名称..."), QStringLiteral("请输入企业名称!"),
            QStringLiteral("该企业已存在!")},
-          [] { return g_SystemSetting.invoiceSetups.orgBlacklist; },
-          [](const QStringList& names) {
-              return CHttpsCommon::UpdOrgBlacklist(g_CurUser.uid, g_SystemSetting.invoiceSetups.setId, names);
-          },
-          parent)
+          [] { return g_SystemSetting.invoiceSetups.orgBlacklist; }, &CHttpsCommon::UpdOrgBlacklist, parent)
 {
 }

@@ -8,11 +8,7 @@ CDlgGoodsBListGoodAdd::CDlgGoodsBListGoodAdd(QWidget* parent)
           {1110, 1111, 1108, 1109, QStringLiteral("货物黑名单"), QStringLiteral("货物名称:"),
            QStringLiteral("请输入货物名称..."), QStringLiteral("请输入货物名称!"),
            QStringLiteral("该货物已添加!")},
-          [] { return g_SystemSetting.invoiceSetups.goodsBlacklist; },
-          [](const QStringList& names) {
-              return CHttpsCommon::UpdGoodsBlacklist(g_CurUser.uid, g_SystemSetting.invoiceSetups.setId,
-                                                     names);
-          },
+          [] { return g_SystemSetting.invoiceSetups.goodsBlacklist; }, &CHttpsCommon::UpdGoodsBlacklist,
           parent)
 {
 }

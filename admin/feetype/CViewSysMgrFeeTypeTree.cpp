@@ -11,6 +11,7 @@
 #include "core/widgets/MessageBox.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QTreeWidget>
 
@@ -96,13 +97,30 @@ void CViewSysMgrFeeTypeTree::EnableEditButtons(bool enable)
 
 bool CViewSysMgrFeeTypeTree::SaveFeeTypes(const QList<FeeTypeInfo>& feeTypes)
 {
-    const int result = CHttpsCommon::UpdFeeTypelist(g_SystemSetting.invoiceSetups.setId, g_CurUser.uid,
-                                                    FeeTypeListToJson(feeTypes));
-    if (result != 0) {
-        ShowMessageBox(this, GetServerErrorText(result), QMessageBox::Ok, QMessageBox::Critical);
+    struct Answer {
+        int result = -1;
+        int reloaded = -1;
+        OrgInvoiceSetups setups;
+    };
+    // The settings come back whole after the list was stored: both wait off the UI thread.
+    const auto answer = WaitOffUi(this, [setups = g_SystemSetting.invoiceSetups, uid = g_CurUser.uid,
+                                         orgId = g_CurUser.orgId, json = FeeTypeListToJson(feeTypes)] {
+        Answer a{-1, -1, setups};
+        a.result = CHttpsCommon::UpdFeeTypelist(setups.setId, uid, json);
+        if (a.result == 0)
+            a.reloaded = CHttpsCommon::SelInvoiceSetups(orgId, a.setups);
+        return a;
+    });
+    if (!answer)
+        return false;
+    if (answer->result != 0) {
+        ShowMessageBox(this, GetServerErrorText(answer->result), QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
-    CHttpsCommon::SelInvoiceSetups(g_CurUser.orgId);
+    if (answer->reloaded == 0) {
+        g_SystemSetting.invoiceSetups = answer->setups;
+        PublishSystemSetting();
+    }
     ReloadTree();
     return true;
 }
@@ -138,7 +156,9 @@ void CViewSysMgrFeeTypeTree::OnBnClickedModify()
         return;
     SelectChildNamed(dialog.m_strName);
     // The service renames the type where it is used only once the list holds the new name.
-    CHttpsCommon::UpdateFeeType(g_CurUser.uid, oldName, dialog.m_strName);
+    WaitOffUi(this, [uid = g_CurUser.uid, oldName, newName = dialog.m_strName] {
+        CHttpsCommon::UpdateFeeType(uid, oldName, newName);
+    });
 }
 
 void CViewSysMgrFeeTypeTree::OnBnClickedDelete()

@@ -3,6 +3,7 @@
 #include "admin/blacklist/CDlgEntBListEntAdd.h"
 #include "admin/blacklist/CDlgGoodsBListGoodAdd.h"
 #include "cloud/CHttpsCommon.h"
+#include "cloud/CloudReply.h"
 #include "cloud/ForcedLogout.h"
 #include "core/CodeTables.h"
 #include "core/Folders.h"
@@ -13,6 +14,7 @@
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -358,22 +360,35 @@ void CPageSysManageBillCheckSet::OnBnClickedSave()
     SelectUnsetDeadlineEntries();
     checked.checkCrossYear = Deadline();
     checked.bCheckCrossYear = m_checkCrossYear->isChecked() ? 1 : 0;
-    QString message;
-    if (CHttpsCommon::UpdVerInvoiceSetups(
-            checked.crossOrgInput, checked.openOrgBlacklist, setups.setId, g_CurUser.uid, checked.disHead,
+    const auto checks = WaitOffUi(this, [checked, uid = g_CurUser.uid] {
+        CloudReply reply;
+        reply.code = CHttpsCommon::UpdVerInvoiceSetups(
+            checked.crossOrgInput, checked.openOrgBlacklist, checked.setId, uid, checked.disHead,
             checked.openGoodsBlacklist, checked.redChapterDetection, checked.repeatEntry,
-            checked.openCheckLaw, checked.checkCrossYear, checked.falsePrint, message) != 0)
-        return ShowStop(this, message);
+            checked.openCheckLaw, checked.checkCrossYear, checked.falsePrint, reply.message);
+        return reply;
+    });
+    if (!checks)
+        return;
+    if (!checks->Succeeded())
+        return ShowStop(this, checks->message);
     setups = checked;
     PublishSystemSetting();
 
     for (const Switch& s : kInputSwitches)
         checked.*s.field = SwitchValue(this, s.id);
     // The re-audit switch is not on this page: the stored value travels unchanged.
-    if (CHttpsCommon::UpdInputInvoiceSetups(setups.openVererrorAgain, checked.payeeSwitch, setups.setId,
-                                            g_CurUser.uid, checked.openVersuccessClear, checked.subsidyTicket,
-                                            checked.returnVoucher, message) != 0)
-        return ShowStop(this, message);
+    const auto inputs = WaitOffUi(this, [checked, uid = g_CurUser.uid] {
+        CloudReply reply;
+        reply.code = CHttpsCommon::UpdInputInvoiceSetups(
+            checked.openVererrorAgain, checked.payeeSwitch, checked.setId, uid, checked.openVersuccessClear,
+            checked.subsidyTicket, checked.returnVoucher, reply.message);
+        return reply;
+    });
+    if (!inputs)
+        return;
+    if (!inputs->Succeeded())
+        return ShowStop(this, inputs->message);
     setups = checked;
     PublishSystemSetting();
     ShowMessageBox(this, QStringLiteral("更新已完成！"));
@@ -383,6 +398,11 @@ QStringList& CPageSysManageBillCheckSet::StoredNames(Side side)
 {
     return side == kEnterprise ? g_SystemSetting.invoiceSetups.orgBlacklist
                                : g_SystemSetting.invoiceSetups.goodsBlacklist;
+}
+
+CDlgBlacklistEntry::ListSaver CPageSysManageBillCheckSet::SaverOf(Side side)
+{
+    return side == kEnterprise ? &CHttpsCommon::UpdOrgBlacklist : &CHttpsCommon::UpdGoodsBlacklist;
 }
 
 CDlgBlacklistEntry* CPageSysManageBillCheckSet::MakeEntryDialog(Side side)
@@ -438,10 +458,12 @@ void CPageSysManageBillCheckSet::DeleteName(Side side)
     for (const QString& name : StoredNames(side))
         if (name != selected)
             kept.append(name);
-    const int setId = g_SystemSetting.invoiceSetups.setId;
-    const int result = side == kEnterprise ? CHttpsCommon::UpdOrgBlacklist(g_CurUser.uid, setId, kept)
-                                           : CHttpsCommon::UpdGoodsBlacklist(g_CurUser.uid, setId, kept);
-    if (result != 0)
+    const auto sent = WaitOffUi(this, [save = SaverOf(side), uid = g_CurUser.uid,
+                                       setId = g_SystemSetting.invoiceSetups.setId,
+                                       kept] { return save(uid, setId, kept); });
+    if (!sent)
+        return;
+    if (const int result = *sent; result != 0)
         return ShowStop(this, side == kEnterprise ? QStringLiteral("删除操作失败，请重试！")
                                                   : GetServerErrorText(result));
     StoredNames(side) = kept;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "admin/blacklist/CDlgBlacklistEntry.h"
 #include "admin/pages/CSettingsPage.h"
 
 #include <QStringList>
 #include <array>
 
-class CDlgBlacklistEntry;
 class CGdipButton;
 class CListCtrlCl;
 class QCheckBox;
@@ -57,6 +57,7 @@ private:
     void ApplyRights();
 
     static QStringList& StoredNames(Side side);
+    static CDlgBlacklistEntry::ListSaver SaverOf(Side side);
     CDlgBlacklistEntry* MakeEntryDialog(Side side);
     void AddName(Side side);
     void ModifyName(Side side);

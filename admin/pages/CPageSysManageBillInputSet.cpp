@@ -1,9 +1,11 @@
 #include "admin/pages/CPageSysManageBillInputSet.h"
 
 #include "cloud/CHttpsCommon.h"
+#include "cloud/CloudReply.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -49,11 +51,18 @@ void CPageSysManageBillInputSet::OnBnClickedSave()
     const int errorAgain = m_checkErrorAgain->isChecked() ? 1 : 0;
     const int payee = m_checkPayee->isChecked() ? 1 : 0;
     const int subsidy = m_checkSubsidy->isChecked() ? 1 : 0;
-    QString message;
     // The page has no voucher switch of its own: the stored one travels unchanged.
-    if (CHttpsCommon::UpdInputInvoiceSetups(errorAgain, payee, setups.setId, g_CurUser.uid, successClear,
-                                            subsidy, setups.returnVoucher, message) != 0) {
-        ShowMessageBox(this, message, QMessageBox::Ok, QMessageBox::Critical);
+    const auto answer = WaitOffUi(this, [errorAgain, payee, setId = setups.setId, uid = g_CurUser.uid,
+                                         successClear, subsidy, voucher = setups.returnVoucher] {
+        CloudReply reply;
+        reply.code = CHttpsCommon::UpdInputInvoiceSetups(errorAgain, payee, setId, uid, successClear, subsidy,
+                                                         voucher, reply.message);
+        return reply;
+    });
+    if (!answer)
+        return;
+    if (!answer->Succeeded()) {
+        ShowMessageBox(this, answer->message, QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     setups.openVersuccessClear = successClear;

@@ -3,6 +3,7 @@
 #include "admin/users/AdminListMetrics.h"
 #include "admin/users/CDlgCompanySetCompanyAdd.h"
 #include "admin/users/OrgDirectory.h"
+#include "cloud/CloudReply.h"
 #include "cloud/UserInfo.h"
 #include "cloud/requests/CSettingsRequests.h"
 #include "core/Folders.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/MessageBox.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/DialogControls.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -165,11 +167,21 @@ void CPageSysManageCompanySet::OnBnClickedDelete()
     if (ShowMessageBox(this, QStringLiteral("确认是否进行删除操作!"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::NoIcon) != QMessageBox::Ok)
         return;
-    QString message;
-    if (CSettingsRequests::DelOrgSetups(message, g_CurUser.uid, m_listCompanies->GetItemText(row, 0).toInt(),
-                                        m_nSetId) != 0)
-        return void(ShowMessageBox(this, message, QMessageBox::Ok, QMessageBox::Critical));
-    g_SystemSetting.vecCompany.removeAt(row);
+    const int orgId = m_listCompanies->GetItemText(row, 0).toInt();
+    const auto answer = WaitOffUi(this, [uid = g_CurUser.uid, orgId, setId = m_nSetId] {
+        CloudReply reply;
+        reply.code = CSettingsRequests::DelOrgSetups(reply.message, uid, orgId, setId);
+        return reply;
+    });
+    if (!answer)
+        return;
+    if (!answer->Succeeded())
+        return void(ShowMessageBox(this, answer->message, QMessageBox::Ok, QMessageBox::Critical));
+    // The company by its id: the list may have changed while the request ran.
+    const int index = CompanyIndexOf(orgId);
+    if (index < 0)
+        return;
+    g_SystemSetting.vecCompany.removeAt(index);
     PublishSystemSetting();
-    m_listCompanies->DeleteItem(row);
+    m_listCompanies->DeleteItem(index);
 }

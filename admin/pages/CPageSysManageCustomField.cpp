@@ -1,6 +1,7 @@
 #include "admin/pages/CPageSysManageCustomField.h"
 
 #include "cloud/CHttpsCommon.h"
+#include "cloud/CloudReply.h"
 #include "core/CodeTables.h"
 #include "core/FlatJson.h"
 #include "core/Folders.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/MessageBox.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/controls/Restrict_Edit.h"
 
 #include <QCheckBox>
@@ -195,8 +197,14 @@ void CPageSysManageCustomField::OnBnClickedAdd()
             m_editNew->end(false);
             return;
         }
-    QString key;
-    const int result = CHttpsCommon::GetMomeNum(SetIdOfOrganisation(), key);
+    const auto answer = WaitOffUi(this, [setId = SetIdOfOrganisation()] {
+        QString key;
+        const int result = CHttpsCommon::GetMomeNum(setId, key);
+        return std::pair{result, key};
+    });
+    if (!answer)
+        return;
+    const auto& [result, key] = *answer;
     if (result != 0 || KeyNumber(key) == 0)
         return ShowError(this, GetServerErrorText(result != 0 ? result : -1));
     m_editNew->clear();
@@ -341,9 +349,15 @@ void CPageSysManageCustomField::OnBnClickedSave()
         names.append(m_listFields->GetItemText(row, 0));
     }
     const QString json = BuildJsonObject(names, keys);
-    QString message;
-    if (CHttpsCommon::SetMome(SetIdOfOrganisation(), on ? 1 : 0, json, message) != 0)
-        return ShowError(this, message);
+    const auto answer = WaitOffUi(this, [setId = SetIdOfOrganisation(), on, json] {
+        CloudReply reply;
+        reply.code = CHttpsCommon::SetMome(setId, on ? 1 : 0, json, reply.message);
+        return reply;
+    });
+    if (!answer)
+        return;
+    if (!answer->Succeeded())
+        return ShowError(this, answer->message);
 
     // The custom list columns follow the fields, once the cloud holds them.
     QList<TitleFieldInfo>& columns = g_SystemSetting.vecCustomTitleField;

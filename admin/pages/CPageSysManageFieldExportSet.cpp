@@ -1,5 +1,6 @@
 #include "admin/pages/CPageSysManageFieldExportSet.h"
 
+#include "cloud/CloudReply.h"
 #include "cloud/ExportTemplateForms.h"
 #include "cloud/ExportTemplates.h"
 #include "cloud/UserInfo.h"
@@ -13,6 +14,7 @@
 #include "shell/controls/CDlgListCellEdit.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -752,23 +754,41 @@ void CPageSysManageFieldExportSet::OnBnClickedSave()
     for (int row = 0; row < m_listGoods->GetItemCount(); ++row)
         words << m_listGoods->GetItemText(row, 0);
 
-    QString msg;
     const QString id = m_state == Edit ? QString::number(m_nCurTemplateId) : QString();
-    if (CTemplateRequests::UpdateExpTemplate(UserIdText(), OrgIdText(), id, QStringLiteral("1"), name,
-                                             codes.join(u','), columns.join(u','),
-                                             m_radioByGoods->isChecked() ? 1 : 0, words.join(u'#'), msg) != 0)
-        return ShowError(this, msg);
+    const auto saved =
+        WaitOffUi(this, [uid = UserIdText(), orgId = OrgIdText(), id, name, codes = codes.join(u','),
+                         columns = columns.join(u','), byGoods = m_radioByGoods->isChecked() ? 1 : 0,
+                         words = words.join(u'#')] {
+            CloudReply reply;
+            reply.code = CTemplateRequests::UpdateExpTemplate(uid, orgId, id, QStringLiteral("1"), name,
+                                                              codes, columns, byGoods, words, reply.message);
+            return reply;
+        });
+    if (!saved)
+        return;
+    if (!saved->Succeeded())
+        return ShowError(this, saved->message);
 
     {
         const QSignalBlocker blocker(m_comboTemplate);
         m_comboTemplate->clear();
     }
-    QList<ExportTemplateInfo> columnTemplates;
-    QList<ExportTemplateInfo> namingTemplates;
-    if (CTemplateRequests::GetTemplate(OrgIdText(), QStringLiteral("0"), columnTemplates, namingTemplates,
-                                       msg) == 0) {
+    struct Templates {
+        int code = -1;
+        QList<ExportTemplateInfo> columns, naming;
+    };
+    const auto fetched = WaitOffUi(this, [orgId = OrgIdText()] {
+        Templates t;
+        QString msg;
+        t.code = CTemplateRequests::GetTemplate(orgId, QStringLiteral("0"), t.columns, t.naming, msg);
+        return t;
+    });
+    if (!fetched)
+        return;
+    if (fetched->code == 0) {
+        const QList<ExportTemplateInfo>& columnTemplates = fetched->columns;
         g_SystemSetting.vecExportTemplate = columnTemplates;
-        g_SystemSetting.vecExportTemplateByType = namingTemplates;
+        g_SystemSetting.vecExportTemplateByType = fetched->naming;
         PublishSystemSetting();
         if (!columnTemplates.isEmpty()) {
             FillTemplateCombo();
@@ -794,12 +814,25 @@ void CPageSysManageFieldExportSet::OnBnClickedDelete()
                        QMessageBox::Question) != QMessageBox::Ok)
         return;
     m_nCurTemplateId = ShownTemplateId();
-    QString msg;
-    if (CTemplateRequests::DelTemplate(UserIdText(), OrgIdText(), QString::number(m_nCurTemplateId), msg) !=
-        0)
-        return ShowError(this, msg);
-    LoadExportTemplates(g_SystemSetting);
-    ReloadExportTemplates(g_SystemSetting);
+    const auto deleted =
+        WaitOffUi(this, [uid = UserIdText(), orgId = OrgIdText(), id = QString::number(m_nCurTemplateId)] {
+            CloudReply reply;
+            reply.code = CTemplateRequests::DelTemplate(uid, orgId, id, reply.message);
+            return reply;
+        });
+    if (!deleted)
+        return;
+    if (!deleted->Succeeded())
+        return ShowError(this, deleted->message);
+    // Both loads work on a copy: the settings object takes their outcome on this thread.
+    const auto reloaded = WaitOffUi(this, [settings = SystemSettingInfo(g_SystemSetting)]() mutable {
+        LoadExportTemplates(settings);
+        ReloadExportTemplates(settings);
+        return settings;
+    });
+    if (!reloaded)
+        return;
+    AdoptExportTemplates(*reloaded);
     // The names of the reloaded list: the deleted one is gone, and nothing else is offered.
     FillTemplateCombo();
     if (m_comboTemplate->count() > 0) {
@@ -905,13 +938,28 @@ void CPageSysManageFieldExportSet::InitNamingRadios()
 bool CPageSysManageFieldExportSet::SaveNamingMode(int flag)
 {
     const ExportTemplateInfo naming = NamingTemplate();
-    QString msg;
-    const QString id = naming.id ? QString::number(naming.id) : QString();
-    if (CTemplateRequests::UpdateExpTemplate(UserIdText(), OrgIdText(), id, QStringLiteral("2"), naming.name,
-                                             QString(), BuildNamingTemplateJson(naming.items), flag,
-                                             QString(), msg) == 0)
+    struct Answer {
+        CloudReply reply;
+        QList<ExportTemplateInfo> stored;
+    };
+    const auto answer =
+        WaitOffUi(this, [uid = UserIdText(), orgId = OrgIdText(),
+                         id = naming.id ? QString::number(naming.id) : QString(), name = naming.name,
+                         json = BuildNamingTemplateJson(naming.items), flag] {
+            Answer a;
+            a.reply.code =
+                CTemplateRequests::UpdateExpTemplate(uid, orgId, id, QStringLiteral("2"), name, QString(),
+                                                     json, flag, QString(), a.reply.message, &a.stored);
+            return a;
+        });
+    if (!answer)
+        return false;
+    if (answer->reply.Succeeded()) {
+        g_SystemSetting.vecExportTemplateByType = answer->stored;
+        PublishSystemSetting();
         return true;
-    ShowError(this, msg);
+    }
+    ShowError(this, answer->reply.message);
     return false;
 }
 

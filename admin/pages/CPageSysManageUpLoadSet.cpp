@@ -7,6 +7,7 @@
 #include "core/widgets/MessageBox.h"
 #include "shell/account/AccountRules.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -123,9 +124,14 @@ void CPageSysManageUpLoadSet::OnBnClickedSave()
         return;
     }
     if (push) {
-        QString message;
-        if (CHttpsCommon::PushData(address, QString(), QStringLiteral("0"), QStringLiteral("0"), message) !=
-            0) {
+        const auto reached = WaitOffUi(this, [address] {
+            QString message;
+            return CHttpsCommon::PushData(address, QString(), QStringLiteral("0"), QStringLiteral("0"),
+                                          message) == 0;
+        });
+        if (!reached)
+            return;
+        if (!*reached) {
             ShowStop(this, QStringLiteral("服务器链接失败,请确认"));
             return;
         }

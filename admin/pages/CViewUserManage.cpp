@@ -12,6 +12,7 @@
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/DialogControls.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -96,13 +97,15 @@ CGdipButton* CViewUserManage::AddButton(int id, int png, const QString& caption)
     return button;
 }
 
-void CViewUserManage::OnInitDialog()
+bool CViewUserManage::OnInitDialog()
 {
     InitLists();
     FillRoleFilter();
     ListCompanies();
-    RunUserQuery(QString(), QString());
+    if (!RunUserQuery(QString(), QString()))
+        return false;
     AutoFitColumns();
+    return true;
 }
 
 void CViewUserManage::FillRoleFilter()
@@ -177,8 +180,8 @@ void CViewUserManage::RefreshUserList()
     FillRoleFilter();
     ListCompanies();
     AutoFitColumns();
-    RunUserQuery(QString(), QString());
-    AutoFitColumns();
+    if (RunUserQuery(QString(), QString()))
+        AutoFitColumns();
 }
 
 void CViewUserManage::SetRowTexts(const UserInfo& user)
@@ -195,11 +198,17 @@ void CViewUserManage::SetRowTexts(const UserInfo& user)
     m_vecRowQuota = user.quota;
 }
 
-void CViewUserManage::RunUserQuery(const QString& role, const QString& name)
+bool CViewUserManage::RunUserQuery(const QString& role, const QString& name)
 {
-    m_vecUsers.clear();
     // At most one page of users; no request at all without a company.
-    CUserRequests::GetUsers(CompanyIdList(), role, name, 1, kMaxUsers, m_vecUsers);
+    auto users = WaitOffUi(this, [companies = CompanyIdList(), role, name] {
+        QList<UserInfo> found;
+        CUserRequests::GetUsers(companies, role, name, 1, kMaxUsers, found);
+        return found;
+    });
+    if (!users)
+        return false;
+    m_vecUsers = std::move(*users);
     m_listUsers->DeleteAllItems();
     m_vecRowUser.clear();
     // A remembered row would now stand for another user.
@@ -214,6 +223,7 @@ void CViewUserManage::RunUserQuery(const QString& role, const QString& name)
         if (WriteUserRow(true))
             m_vecRowUser.append(i);
     }
+    return true;
 }
 
 bool CViewUserManage::WriteUserRow(bool bNewRow)
@@ -230,6 +240,14 @@ bool CViewUserManage::WriteUserRow(bool bNewRow)
     for (int column = 0; column < 6; ++column)
         m_listUsers->SetItemText(row, column, texts[column]);
     return true;
+}
+
+int CViewUserManage::LoadedUserIndex(int uid) const
+{
+    for (int i = 0; i < m_vecUsers.size(); ++i)
+        if (m_vecUsers[i].uid == uid)
+            return i;
+    return -1;
 }
 
 const UserInfo* CViewUserManage::RowUser(int row) const

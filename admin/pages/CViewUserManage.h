@@ -46,8 +46,9 @@ public:
 
     explicit CViewUserManage(QWidget* parent = nullptr);
 
-    // Fills both lists; the settings dialog runs it while the session lives.
-    void OnInitDialog();
+    // Fills both lists; the settings dialog runs it while the session lives. The users' wait runs
+    // off the UI thread; false when it ended early.
+    bool OnInitDialog();
     // Places the page's controls for its current size.
     void LayoutControls();
     // Reloads both lists: the companies from the settings object, the users from the service.
@@ -98,9 +99,12 @@ protected:
 private:
     void FillRoleFilter();
     void ListCompanies();
-    // Loads the users of every company with a role and a name text and rebuilds the user list.
-    void RunUserQuery(const QString& role, const QString& name);
+    // Loads the users of every company with a role and a name text and rebuilds the user list;
+    // false when the wait for them ended early (nothing changed).
+    bool RunUserQuery(const QString& role, const QString& name);
     void SetRowTexts(const UserInfo& user);
+    // The loaded user with that uid, or -1.
+    int LoadedUserIndex(int uid) const;
     // The selected company row when it stands for a company, else -1 (after the message).
     int SelectedCompany();
     int OrgSetId() const;

@@ -2,11 +2,14 @@
 #include "admin/pages/CViewUserManage.h"
 
 #include "admin/users/CDlgCompanySetCompanyAdd.h"
+#include "admin/users/OrgDirectory.h"
+#include "cloud/CloudReply.h"
 #include "cloud/requests/CSettingsRequests.h"
 #include "core/RolePolicy.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 
 namespace {
 
@@ -67,8 +70,11 @@ void CViewUserManage::OnBnClickedModifyCompany()
     dialog.m_nOrgId = entry.orgId;
     if (dialog.DoModal() != QDialog::Accepted)
         return;
-    g_SystemSetting.vecCompany[row] = dialog.EnteredCompany(dialog.m_nSetId);
-    PublishSystemSetting();
+    const int index = CompanyIndexOf(dialog.m_nOrgId);
+    if (index >= 0) {
+        g_SystemSetting.vecCompany[index] = dialog.EnteredCompany(dialog.m_nSetId);
+        PublishSystemSetting();
+    }
     RefreshUserList();
 }
 
@@ -92,11 +98,21 @@ void CViewUserManage::OnBnClickedDeleteCompany()
     if (ShowMessageBox(this, QStringLiteral("该企业员工信息将一起删除,确认是否进行删除操作!"),
                        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoIcon) != QMessageBox::Ok)
         return;
-    QString message;
-    if (CSettingsRequests::DelOrgSetups(message, g_CurUser.uid, orgId, OrgSetId()) != 0)
-        return RefuseRight(message);
-    g_SystemSetting.vecCompany.removeAt(row);
-    PublishSystemSetting();
-    m_listCompanies->DeleteItem(row);
+    const auto answer = WaitOffUi(this, [uid = g_CurUser.uid, orgId, setId = OrgSetId()] {
+        CloudReply reply;
+        reply.code = CSettingsRequests::DelOrgSetups(reply.message, uid, orgId, setId);
+        return reply;
+    });
+    if (!answer)
+        return;
+    if (answer->code != 0)
+        return RefuseRight(answer->message);
+    // The company by its id: the list may have changed while the request ran.
+    const int index = CompanyIndexOf(orgId);
+    if (index >= 0) {
+        g_SystemSetting.vecCompany.removeAt(index);
+        PublishSystemSetting();
+        m_listCompanies->DeleteItem(index);
+    }
     RefreshUserList();
 }

@@ -2,6 +2,7 @@
 #include "admin/pages/CViewUserManage.h"
 
 #include "admin/users/OrgDirectory.h"
+#include "cloud/CloudReply.h"
 #include "cloud/requests/CUserRequests.h"
 #include "core/RolePolicy.h"
 #include "core/ServerClock.h"
@@ -11,8 +12,10 @@
 #include "core/widgets/MessageBox.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/WorkbookWriter.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <cmath>
+#include <optional>
 
 const QString CViewUserManage::kImportInstruction = QStringLiteral(
     "说明://r//n1.不能对本Excel工作表标题项进行增加、删除、修改，否则影响数据录入；/r/"
@@ -82,10 +85,12 @@ UserInfo ReadRow(const WorkbookReader& book, int row)
 // The company the file names: the first row naming a known company fixes it for the whole file.
 class FileCompany {
 public:
+    explicit FileCompany(QList<CompanyInfo> companies) : m_companies(std::move(companies)) {}
+
     int OrgIdFor(const QString& name)
     {
         if (m_name.isEmpty()) {
-            for (const CompanyInfo& company : g_SystemSetting.vecCompany)
+            for (const CompanyInfo& company : m_companies)
                 if (company.orgName == name) {
                     m_name = company.orgName;
                     m_orgId = company.orgId;
@@ -96,24 +101,31 @@ public:
     }
 
 private:
+    QList<CompanyInfo> m_companies;
     QString m_name;
     int m_orgId = kNoCompany;
 };
 
-QList<UserQuotaItem> DefaultQuota()
+QList<UserQuotaItem> DefaultQuota(const QList<FeeTypeInfo>& feeTypes)
 {
     QList<UserQuotaItem> quota;
-    for (const FeeTypeInfo& fee : g_SystemSetting.invoiceSetups.feeTypelist)
+    for (const FeeTypeInfo& fee : feeTypes)
         quota.append(
             {fee.key, fee.key == QStringLiteral("餐饮费") ? QStringLiteral("1000") : QStringLiteral("200")});
     quota.append({QStringLiteral("总额"), QStringLiteral("2000")});
     return quota;
 }
 
-ImportOutcome CheckRows(const WorkbookReader& book)
+// What the checks of the rows read of the settings object, copied for the reading off the UI thread.
+struct ImportBasis {
+    QList<CompanyInfo> companies;
+    QList<FeeTypeInfo> feeTypes;
+};
+
+ImportOutcome CheckRows(const WorkbookReader& book, const ImportBasis& basis)
 {
     ImportOutcome outcome;
-    FileCompany fileCompany;
+    FileCompany fileCompany(basis.companies);
     // Row 1 holds the instructions and row 2 the titles, whatever they say. The data ends with
     // the last row that fills a column the import reads: a stray cell further right or below
     // (formatting, a note) adds no blank rows.
@@ -131,7 +143,7 @@ ImportOutcome CheckRows(const WorkbookReader& book)
             outcome.accepted.append(user);
         }
     }
-    const QList<UserQuotaItem> quota = DefaultQuota();
+    const QList<UserQuotaItem> quota = DefaultQuota(basis.feeTypes);
     for (UserInfo& user : outcome.accepted)
         user.quota = quota;
     return outcome;
@@ -141,20 +153,36 @@ ImportOutcome CheckRows(const WorkbookReader& book)
 
 int CViewUserManage::ImportUsersFromExcel(const QString& path)
 {
-    const std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path);
-    if (!book)
+    // A large workbook takes a while to read: that happens off the UI thread too.
+    const ImportBasis basis{g_SystemSetting.vecCompany, g_SystemSetting.invoiceSetups.feeTypelist};
+    const auto checked = WaitOffUi(this, [path, basis] {
+        const std::unique_ptr<WorkbookReader> book = WorkbookReader::Open(path);
+        return book ? std::optional<ImportOutcome>(CheckRows(*book, basis)) : std::nullopt;
+    });
+    if (!checked)
+        return 0;
+    if (!*checked)
         return -1;
-    ImportOutcome outcome = CheckRows(*book);
+    ImportOutcome outcome = **checked;
     if (!outcome.accepted.isEmpty()) {
-        AddUserResult result;
-        QString message;
-        if (CUserRequests::AddUser(outcome.accepted, result, message) != 0) {
-            ShowMessageBox(this, message, QMessageBox::Ok, QMessageBox::Critical);
+        struct Answer {
+            CloudReply reply;
+            AddUserResult result;
+        };
+        const auto answer = WaitOffUi(this, [users = outcome.accepted] {
+            Answer a;
+            a.reply.code = CUserRequests::AddUser(users, a.result, a.reply.message);
+            return a;
+        });
+        if (!answer)
+            return 0;
+        if (!answer->reply.Succeeded()) {
+            ShowMessageBox(this, answer->reply.message, QMessageBox::Ok, QMessageBox::Critical);
         } else {
-            RefetchDepartments();
-            RunUserQuery(QString(), QString());
-            for (int i = 0; i < result.errorUser.size(); ++i)
-                outcome.Reject(result.errorUser[i], result.errorInfo.value(i));
+            if (!RefetchDepartments(this) || !RunUserQuery(QString(), QString()))
+                return 0;
+            for (int i = 0; i < answer->result.errorUser.size(); ++i)
+                outcome.Reject(answer->result.errorUser[i], answer->result.errorInfo.value(i));
         }
     }
     if (outcome.rejected.isEmpty())

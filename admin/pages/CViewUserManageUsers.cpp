@@ -14,6 +14,7 @@
 #include "shell/CViewToolBar.h"
 #include "shell/ScreenHooks.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QFileDialog>
 
@@ -37,8 +38,8 @@ void CViewUserManage::OnBnClickedAddUser()
     dialog.m_bAddMode = 1;
     if (dialog.DoModal() != QDialog::Accepted)
         return;
-    RefetchDepartments();
-    RunUserQuery(QString(), QString());
+    if (RefetchDepartments(this))
+        RunUserQuery(QString(), QString());
 }
 
 void CViewUserManage::OnBnClickedModifyUser()
@@ -62,7 +63,6 @@ void CViewUserManage::ModifyUser(int row)
     const UserInfo* rowUser = RowUser(row);
     if (!rowUser)
         return;
-    const int index = m_vecRowUser[row];
     CDlgUserManageUserAdd dialog(this);
     dialog.m_strOldMobile = rowUser->mobile;
     dialog.m_strRole = rowUser->userRole;
@@ -88,10 +88,21 @@ void CViewUserManage::ModifyUser(int row)
     user.orgName = dialog.m_strCompany;
     user.orgId = dialog.m_strOrgId.toInt();
     user.quota = dialog.m_vecQuota;
-    UserInfo stored;
-    QString message;
-    if (CUserRequests::UpdateUser(user, stored, message) != 0)
-        return void(ShowMessageBox(this, message, QMessageBox::Ok, QMessageBox::Critical));
+    struct Answer {
+        int code = 0;
+        UserInfo stored;
+        QString message;
+    };
+    const auto answer = WaitOffUi(this, [user] {
+        Answer a;
+        a.code = CUserRequests::UpdateUser(user, a.stored, a.message);
+        return a;
+    });
+    if (!answer)
+        return;
+    if (answer->code != 0)
+        return void(ShowMessageBox(this, answer->message, QMessageBox::Ok, QMessageBox::Critical));
+    const UserInfo& stored = answer->stored;
 
     if (stored.uid == g_CurUser.uid) {
         // The role of the signed-in user stays what sign-in gave it.
@@ -104,6 +115,12 @@ void CViewUserManage::ModifyUser(int row)
         g_CurUser.depId = stored.depId;
         UpdateToolbarName();
     }
+    if (!IsKnownDepartment(user.department) && !RefetchDepartments(this))
+        return;
+    // The list may have been reloaded meanwhile: the row's user is found again by uid.
+    const int index = LoadedUserIndex(user.uid);
+    if (index < 0)
+        return;
     UserInfo& loaded = m_vecUsers[index];
     loaded.userRole = user.userRole;
     loaded.orgName = user.orgName;
@@ -114,8 +131,6 @@ void CViewUserManage::ModifyUser(int row)
     loaded.orgId = user.orgId;
     loaded.depId = stored.depId;
     loaded.quota = user.quota;
-    if (!IsKnownDepartment(user.department))
-        RefetchDepartments();
 
     m_strRowRole = user.userRole;
     m_strRowCompany = user.orgName;
@@ -126,7 +141,7 @@ void CViewUserManage::ModifyUser(int row)
     m_strRowUid = dialog.m_strUid;
     m_strRowOrgId = dialog.m_strOrgId;
     m_vecRowQuota = user.quota;
-    m_nSelRow = row;
+    m_nSelRow = static_cast<int>(m_vecRowUser.indexOf(index));
     WriteUserRow(false);
 }
 
@@ -137,6 +152,7 @@ void CViewUserManage::OnBnClickedDeleteUser()
     if (!rowUser)
         return void(
             ShowMessageBox(this, QStringLiteral("请选择删除数据!"), QMessageBox::Ok, QMessageBox::Warning));
+    const int uid = rowUser->uid;
     m_strRowRole = m_listUsers->GetItemText(m_nSelRow, 0);
     QString refusal;
     if (!RolePolicy(g_CurUser.userRole).CanDeleteUser(ParseUserRole(m_strRowRole), &refusal))
@@ -144,10 +160,17 @@ void CViewUserManage::OnBnClickedDeleteUser()
     if (ShowMessageBox(this, QStringLiteral("确认是否进行删除操作!"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::NoIcon) != QMessageBox::Ok)
         return;
-    if (CUserRequests::DeleteUser(rowUser->uid) != 0)
+    const auto deleted = WaitOffUi(this, [uid] { return CUserRequests::DeleteUser(uid) == 0; });
+    if (!deleted)
+        return;
+    if (!*deleted)
         return void(
             ShowMessageBox(this, QStringLiteral("删除失败!"), QMessageBox::Ok, QMessageBox::Critical));
-    const int index = m_vecRowUser[m_nSelRow];
+    // The list may have been reloaded meanwhile: the deleted user's row is found again by uid.
+    const int index = LoadedUserIndex(uid);
+    m_nSelRow = static_cast<int>(m_vecRowUser.indexOf(index));
+    if (index < 0 || m_nSelRow < 0)
+        return;
     m_vecUsers.removeAt(index);
     m_vecRowUser.removeAt(m_nSelRow);
     for (int& i : m_vecRowUser)
@@ -170,7 +193,9 @@ void CViewUserManage::OnBnClickedDownloadTemplate()
     const QString path = PickXlsxFile(QStringLiteral("员工录入模板"), QStringLiteral("xlsx"));
     if (path.isEmpty())
         return;
-    if (CSettingsRequests::DownloadExcelTemplate(path) != 0)
+    const auto downloaded =
+        WaitOffUi(this, [path] { return CSettingsRequests::DownloadExcelTemplate(path) == 0; });
+    if (downloaded && !*downloaded)
         RefuseRight(QStringLiteral("模板下载失败！"));
 }
 

@@ -2,9 +2,11 @@
 
 #include "admin/pages/CSettingsPage.h"
 #include "admin/users/EntryRules.h"
+#include "cloud/CloudReply.h"
 #include "cloud/UserInfo.h"
 #include "cloud/requests/CSettingsRequests.h"
 #include "shell/controls/DialogControls.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -31,9 +33,12 @@ CDlgCompanySetCompanyAdd::CDlgCompanySetCompanyAdd(QWidget* parent) : QDialog(pa
         int id;
         const char* label;
         const char* cue;
-    } rows[] = {{IDC_ORGNAME, "公司名称:", "  请输入公司名称..."},    {IDC_DUTYNO, "纳税人识别号:", "  请输入纳税人识别号..."},
-                {IDC_ADDRESS, "公司地址:", "  请输入公司地址..."},    {IDC_MOBILE, "公司电话:", "  请输入公司电话..."},
-                {IDC_BANK, "开 户 行:", "  请输入开户行..."},         {IDC_ACCOUNT, "开户行账号:", "  请输入账号..."}};
+    } rows[] = {{IDC_ORGNAME, "公司名称:", "  请输入公司名称..."},
+                {IDC_DUTYNO, "纳税人识别号:", "  请输入纳税人识别号..."},
+                {IDC_ADDRESS, "公司地址:", "  请输入公司地址..."},
+                {IDC_MOBILE, "公司电话:", "  请输入公司电话..."},
+                {IDC_BANK, "开 户 行:", "  请输入开户行..."},
+                {IDC_ACCOUNT, "开户行账号:", "  请输入账号..."}};
     int i = 0;
     for (const auto& row : rows) {
         m_edits[i] = AddEdit(row.id, QString::fromUtf8(row.cue));
@@ -125,13 +130,21 @@ void CDlgCompanySetCompanyAdd::OnBnClickedOK()
     m_strMobile = m_edits[kPhone]->text();
     m_strOpeningBank = m_edits[kBank]->text();
     m_strAccountNo = m_edits[kAccount]->text();
-    CompanyInfo company = EnteredCompany(m_nSetId);
-    QString message;
-    const int result = m_nOrgId == -1 ? CSettingsRequests::SaveOrgSetups(message, company, g_CurUser.uid)
-                                      : CSettingsRequests::UpdOrgSetups(message, g_CurUser.uid, company);
-    if (result != 0)
-        return m_pPrompt->setText(message);
-    m_nOrgId = company.orgId;
+    struct Answer {
+        CloudReply reply;
+        CompanyInfo company;
+    };
+    const auto answer = WaitOffUi(this, [company = EnteredCompany(m_nSetId), uid = g_CurUser.uid] {
+        Answer a{{}, company};
+        a.reply.code = company.orgId == -1 ? CSettingsRequests::SaveOrgSetups(a.reply.message, a.company, uid)
+                                           : CSettingsRequests::UpdOrgSetups(a.reply.message, uid, a.company);
+        return a;
+    });
+    if (!answer)
+        return;
+    if (!answer->reply.Succeeded())
+        return m_pPrompt->setText(answer->reply.message);
+    m_nOrgId = answer->company.orgId;
     accept();
 }
 

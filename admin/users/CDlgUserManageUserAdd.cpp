@@ -4,6 +4,7 @@
 #include "admin/users/AdminListMetrics.h"
 #include "admin/users/EntryRules.h"
 #include "admin/users/OrgDirectory.h"
+#include "cloud/CloudReply.h"
 #include "cloud/requests/CRegistrationRequests.h"
 #include "cloud/requests/CUserRequests.h"
 #include "core/Folders.h"
@@ -13,6 +14,7 @@
 #include "shell/ScreenHooks.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/DialogControls.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -28,6 +30,14 @@
 namespace {
 
 const QString kLimitHeading = QStringLiteral("上限额度");
+
+QStringList DepartmentNames(const QList<DepartmentInfo>& departments)
+{
+    QStringList names;
+    for (const DepartmentInfo& department : departments)
+        names << department.department;
+    return names;
+}
 
 QString WithoutBlanks(QString text)
 {
@@ -95,7 +105,8 @@ CDlgUserManageUserAdd::CDlgUserManageUserAdd(QWidget* parent)
 
 int CDlgUserManageUserAdd::DoModal()
 {
-    OnInitDialog();
+    if (!OnInitDialog())
+        return QDialog::Rejected;
     return exec();
 }
 
@@ -110,21 +121,51 @@ QString CDlgUserManageUserAdd::PromptText() const
     return m_pPrompt->text();
 }
 
-void CDlgUserManageUserAdd::OnInitDialog()
+int CDlgUserManageUserAdd::InitialCompany() const
+{
+    const QList<CompanyInfo>& companies = g_SystemSetting.vecCompany;
+    int selected = companies.isEmpty() ? -1 : 0;
+    for (int i = 0; i < companies.size(); ++i)
+        if (companies[i].orgId == m_strOrgId.toInt())
+            selected = i;
+    return selected;
+}
+
+bool CDlgUserManageUserAdd::OnInitDialog()
 {
     if (m_bInitialised)
-        return;
+        return true;
     m_bInitialised = true;
+    // The quota keys, then the departments of the user's company (none without a company).
+    const int company = InitialCompany();
+    struct Lists {
+        QStringList quotaKeys;
+        QList<DepartmentInfo> departments;
+    };
+    const auto lists =
+        WaitOffUi(this, [orgId = g_CurUser.orgId,
+                         departmentsOf = company < 0 ? -1 : g_SystemSetting.vecCompany[company].orgId] {
+            Lists fetched;
+            QString message;
+            if (CUserRequests::GetQuotakey(orgId, fetched.quotaKeys, message) != 0)
+                fetched.quotaKeys.clear();
+            if (departmentsOf >= 0)
+                CRegistrationRequests::QueryDepartments(fetched.departments, departmentsOf);
+            return fetched;
+        });
+    if (!lists)
+        return false;
     m_comboRole->clear();
     // This edition never shows the quota list; its values still travel through it unchanged.
     m_listQuota->hide();
     SetUpQuotaList();
-    FillQuotaList();
+    FillQuotaList(lists->quotaKeys);
     FillRoles();
-    FillCompanies();
+    FillCompanies(company, lists->departments);
     m_editName->setText(m_strName);
     m_editMobile->setText(m_strMobile);
     m_editEmail->setText(m_strEmail);
+    return true;
 }
 
 void CDlgUserManageUserAdd::SetUpQuotaList()
@@ -141,12 +182,8 @@ void CDlgUserManageUserAdd::SetUpQuotaList()
     m_listQuota->InsertColumn(1, kLimitHeading, LVCFMT_LEFT, 100);
 }
 
-void CDlgUserManageUserAdd::FillQuotaList()
+void CDlgUserManageUserAdd::FillQuotaList(const QStringList& keys)
 {
-    QStringList keys;
-    QString message;
-    if (CUserRequests::GetQuotakey(g_CurUser.orgId, keys, message) != 0)
-        keys.clear();
     for (const QString& key : keys) {
         QString value;
         for (const UserQuotaItem& item : m_vecQuota)
@@ -174,30 +211,20 @@ void CDlgUserManageUserAdd::FillRoles()
         setWindowTitle(QStringLiteral("修改用户"));
     m_comboRole->setEnabled(!rights.roleListDisabled);
     m_listQuota->setEnabled(!rights.quotaListDisabled);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_comboCompany, m_comboDepartment, m_editName, m_editMobile,
-                                                      m_editEmail, m_btnOk})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_comboCompany, m_comboDepartment, m_editName,
+                                                      m_editMobile, m_editEmail, m_btnOk})
         w->setEnabled(!rights.detailsDisabled);
 }
 
-void CDlgUserManageUserAdd::FillCompanies()
+void CDlgUserManageUserAdd::FillCompanies(int selected, const QList<DepartmentInfo>& departments)
 {
-    const QList<CompanyInfo>& companies = g_SystemSetting.vecCompany;
-    int selected = companies.isEmpty() ? -1 : 0;
-    for (int i = 0; i < companies.size(); ++i) {
-        m_comboCompany->addItem(companies[i].orgName);
-        if (companies[i].orgId == m_strOrgId.toInt())
-            selected = i;
-    }
+    for (const CompanyInfo& company : g_SystemSetting.vecCompany)
+        m_comboCompany->addItem(company.orgName);
     m_comboCompany->setCurrentIndex(selected);
     // Without a company there is no orgId to ask for departments.
     if (selected < 0)
         return;
-    QList<DepartmentInfo> departments;
-    CRegistrationRequests::QueryDepartments(departments, companies[selected].orgId);
-    QStringList names;
-    for (const DepartmentInfo& department : departments)
-        names << department.department;
-    FillDepartments(names, m_strDepartment);
+    FillDepartments(DepartmentNames(departments), m_strDepartment);
 }
 
 void CDlgUserManageUserAdd::FillDepartments(const QStringList& names, const QString& wanted)
@@ -212,10 +239,11 @@ void CDlgUserManageUserAdd::OnCbnSelchangeCompany(int index)
 {
     if (index < 0 || index >= g_SystemSetting.vecCompany.size())
         return;
-    QStringList names;
-    for (const DepartmentInfo& department : CUserRequests::GetDepartments(g_SystemSetting.vecCompany[index].orgId))
-        names << department.department;
-    FillDepartments(names, QString());
+    const auto departments = WaitOffUi(this, [orgId = g_SystemSetting.vecCompany[index].orgId] {
+        return CUserRequests::GetDepartments(orgId);
+    });
+    if (departments)
+        FillDepartments(DepartmentNames(*departments), QString());
 }
 
 void CDlgUserManageUserAdd::OnNMDblclkQuota(int row, int column)
@@ -303,14 +331,23 @@ void CDlgUserManageUserAdd::OnBnClickedOK()
 
 void CDlgUserManageUserAdd::SendNewUser(const UserInfo& user)
 {
-    AddUserResult result;
-    QString message;
-    if (CUserRequests::AddUser({user}, result, message) != 0)
-        return m_pPrompt->setText(message);
-    if (!result.errorInfo.isEmpty()) {
-        m_pPrompt->setText(result.errorInfo.first());
+    struct Answer {
+        CloudReply reply;
+        AddUserResult result;
+    };
+    const auto answer = WaitOffUi(this, [user] {
+        Answer a;
+        a.reply.code = CUserRequests::AddUser({user}, a.result, a.reply.message);
+        return a;
+    });
+    if (!answer)
+        return;
+    if (!answer->reply.Succeeded())
+        return m_pPrompt->setText(answer->reply.message);
+    if (!answer->result.errorInfo.isEmpty()) {
+        m_pPrompt->setText(answer->result.errorInfo.first());
         if (!IsKnownDepartment(user.department))
-            RefetchDepartments();
+            RefetchDepartments(this);
         return;
     }
     m_vecQuota = user.quota;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/UserInfo.h"
+#include "core/records/DepartmentInfo.h"
 
 #include <QDialog>
 #include <QList>
@@ -36,7 +37,11 @@ public:
 
     explicit CDlgUserManageUserAdd(QWidget* parent = nullptr);
 
+    // Fills the dialog, then runs it; nothing runs when the wait for its lists ended early.
     int DoModal();
+    // Fetches the quota keys and departments (off the UI thread) and fills every control once;
+    // false when the wait ended early.
+    bool OnInitDialog();
     QString PromptText() const;
 
     QString m_strRole;
@@ -61,11 +66,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void OnInitDialog();
+    // The company shown at opening: the user's own, else the first; -1 without any.
+    int InitialCompany() const;
     void SetUpQuotaList();
-    void FillQuotaList();
+    void FillQuotaList(const QStringList& keys);
     void FillRoles();
-    void FillCompanies();
+    void FillCompanies(int selected, const QList<DepartmentInfo>& departments);
     void FillDepartments(const QStringList& names, const QString& wanted);
     // The message of the first failed check of the entries, or empty.
     QString FirstRefusal() const;

@@ -2,6 +2,18 @@
 
 #include "cloud/requests/CRegistrationRequests.h"
 #include "core/config/SystemSettingInfo.h"
+#include "shell/controls/OffUiCall.h"
+
+#include <utility>
+
+int CompanyIndexOf(int orgId)
+{
+    const QList<CompanyInfo>& companies = g_SystemSetting.vecCompany;
+    for (int i = 0; i < companies.size(); ++i)
+        if (companies[i].orgId == orgId)
+            return i;
+    return -1;
+}
 
 QString CompanyNameOf(int orgId)
 {
@@ -44,16 +56,27 @@ int OrganisationSetId()
     return g_SystemSetting.vecCompany.last().setId;
 }
 
-void RefetchDepartments()
+bool RefetchDepartments(QObject* owner)
 {
-    for (const CompanyInfo& company : g_SystemSetting.vecCompany) {
-        QList<DepartmentInfo> fetched;
-        // A failed fetch keeps what the company had: an empty list would blank every department.
-        if (CRegistrationRequests::QueryDepartments(fetched, company.orgId) != 0)
-            continue;
-        g_SystemSetting.vecDepartment.removeIf(
-            [&](const DepartmentInfo& d) { return d.orgId == company.orgId; });
-        g_SystemSetting.vecDepartment += fetched;
+    QList<int> orgIds;
+    for (const CompanyInfo& company : g_SystemSetting.vecCompany)
+        orgIds.append(company.orgId);
+    const auto fetched = WaitOffUi(owner, [orgIds] {
+        QList<std::pair<int, QList<DepartmentInfo>>> answers; // in the companies' order
+        for (const int orgId : orgIds) {
+            QList<DepartmentInfo> departments;
+            // A failed fetch keeps what the company had: an empty list would blank every department.
+            if (CRegistrationRequests::QueryDepartments(departments, orgId) == 0)
+                answers.append({orgId, departments});
+        }
+        return answers;
+    });
+    if (!fetched)
+        return false;
+    for (const auto& [orgId, departments] : *fetched) {
+        g_SystemSetting.vecDepartment.removeIf([orgId](const DepartmentInfo& d) { return d.orgId == orgId; });
+        g_SystemSetting.vecDepartment += departments;
     }
     PublishSystemSetting();
+    return true;
 }

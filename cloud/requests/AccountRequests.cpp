@@ -59,28 +59,51 @@ int CAccountRequests::ForgetPass(const QString& code, const QString& mobile, con
         answer, sid.toStdString());
 }
 
+namespace {
+
+int PostOneInfo(const QString& uid, const CAccountRequests::OneInfo& info, ApiAnswer& answer)
+{
+    return PostCloudForm(QStringLiteral("/users/updateOneInfo"),
+                         CloudForm()
+                             .Add("uid", uid)
+                             .Add("openingBank", info.openingBank)
+                             .Add("accountNo", info.accountNo)
+                             .Add("payee", info.payee)
+                             .Add("email", info.email)
+                             .Body(),
+                         answer);
+}
+
+} // namespace
+
 int CAccountRequests::UpdateOneInfo(const QString& uid, const QString& openingBank, const QString& accountNo,
                                     const QString& payee, const QString& email, QString& msg)
 {
+    const OneInfo info{openingBank, accountNo, payee, email};
     ApiAnswer answer;
-    const int code = PostCloudForm(QStringLiteral("/users/updateOneInfo"),
-                                   CloudForm()
-                                       .Add("uid", uid)
-                                       .Add("openingBank", openingBank)
-                                       .Add("accountNo", accountNo)
-                                       .Add("payee", payee)
-                                       .Add("email", email)
-                                       .Body(),
-                                   answer);
+    const int code = PostOneInfo(uid, info, answer);
     if (!answer.isJson)
         return code;
-    if (answer.IsSuccess()) {
-        g_CurUser.email = email;
-        g_CurUser.payee = payee;
-        g_CurUser.accountNo = accountNo;
-        g_CurUser.openingBank = openingBank;
-    } else {
+    if (answer.IsSuccess())
+        CopyOneInfo(info, g_CurUser);
+    else
         msg = answer.Msg();
-    }
     return code;
+}
+
+int CAccountRequests::SendOneInfo(const QString& uid, const OneInfo& info, QString& msg)
+{
+    ApiAnswer answer;
+    const int code = PostOneInfo(uid, info, answer);
+    if (answer.isJson && !answer.IsSuccess())
+        msg = answer.Msg();
+    return code;
+}
+
+void CAccountRequests::CopyOneInfo(const OneInfo& info, UserInfo& user)
+{
+    user.email = info.email;
+    user.payee = info.payee;
+    user.accountNo = info.accountNo;
+    user.openingBank = info.openingBank;
 }

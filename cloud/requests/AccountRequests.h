@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct UserInfo;
+
 // Requests around sign-in: SMS codes, registration, password reset, personal details.
 class CAccountRequests {
 public:
@@ -20,4 +22,16 @@ public:
     // "/users/updateOneInfo": on success writes the four fields into g_CurUser; msg on failure.
     static int UpdateOneInfo(const QString& uid, const QString& openingBank, const QString& accountNo,
                              const QString& payee, const QString& email, QString& msg);
+
+    // The details "/users/updateOneInfo" changes.
+    struct OneInfo {
+        QString openingBank;
+        QString accountNo;
+        QString payee;
+        QString email;
+    };
+    // The same request without touching g_CurUser, for callers off the UI thread: they copy the
+    // details into the user (CopyOneInfo) on the UI thread once it answered 0.
+    static int SendOneInfo(const QString& uid, const OneInfo& info, QString& msg);
+    static void CopyOneInfo(const OneInfo& info, UserInfo& user);
 };

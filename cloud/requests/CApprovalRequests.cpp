@@ -6,6 +6,7 @@
 #include "cloud/ReimbBillReader.h"
 #include "cloud/TimeNodeStates.h"
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 
 int CApprovalRequests::HasWait(int orgId, bool& hasWait)
 {
@@ -35,8 +36,8 @@ int CApprovalRequests::GetBillTimeNodeDetail(int orgId, const QString& year, con
                        CloudForm().Add("orgId", orgId).Add("year", year).Add("month", month).Body(), answer))
         return -1;
     if (answer.IsSuccess() && answer.Data().isArray())
-        for (const Json::Value& form : answer.Data())
-            bills.append(ReadBillSummary(form));
+        ForEachJsonObject(answer.Data(),
+                          [&](const Json::Value& form) { bills.append(ReadBillSummary(form)); });
     return answer.code;
 }
 
@@ -64,7 +65,7 @@ int CApprovalRequests::GetReimByBid(ReimbBillRecord& form, QList<InvoiceRecord>&
         SendCloudForm("/reimbillManage/getReimByBid", CloudForm().Add("bid", bid).Body(), answer);
     if (parsed && answer.IsSuccess())
         ReadApprovalForm(answer.Data(), form, invoices);
-    invoices = GroupAnnexRecords(invoices);
+    invoices = GroupAnnexRecords(std::move(invoices));
     form.invoices = WithoutBoundAnnexRows(invoices);
     return parsed ? answer.code : -1;
 }

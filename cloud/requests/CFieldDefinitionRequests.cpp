@@ -1,16 +1,15 @@
 #include "cloud/requests/CFieldDefinitionRequests.h"
 
 #include "cloud/CloudSession.h"
+#include "cloud/FieldDefinitionReader.h"
 #include "cloud/FormRequest.h"
 #include "core/Folders.h"
 #include "core/JsonAccess.h"
 #include "core/JsonMember.h"
 #include "core/LogRedaction.h"
 #include "core/TextUtils.h"
-#include "core/config/FieldDefinitionFiles.h"
 #include "core/config/SystemSettingInfo.h"
 
-#include <QSet>
 #include <cstdlib>
 
 namespace {
@@ -28,43 +27,6 @@ QString VersionBody(const QString& localVersion)
     return CloudForm().Add("version", localVersion).Body();
 }
 
-InvoiceTypeFields ReadType(const Json::Value& element, const char* fieldsKey)
-{
-    InvoiceTypeFields type;
-    type.InvoiceTypeName = JsonGetCString(element, "invoiceTypeCn");
-    type.InvoiceTypeIndex = JsonGetInt(element, "invoiceType");
-    QList<InvoiceFieldDetail> subRows;
-    const Json::Value fields = JsonGetValue(element, fieldsKey);
-    if (fields.isArray()) {
-        for (const Json::Value& f : fields) {
-            const QString parent = JsonGetCString(f, "parentField");
-            const int shown = JsonValueToBool(JsonGetValue(f, "isShow")) ? 1 : 0;
-            if (parent.isEmpty()) {
-                InvoiceFieldItem item;
-                item.FieldName = JsonGetCString(f, "fieldCn");
-                item.CloudName = JsonGetCString(f, "field");
-                item.bEditShow = shown;
-                item.nImperSort = JsonGetInt(f, "imperSort");
-                type.vecFields.append(item);
-            } else {
-                InvoiceFieldDetail detail;
-                detail.FieldName = JsonGetCString(f, "fieldCn");
-                detail.CloudName = JsonGetCString(f, "field");
-                detail.bEditShow = shown;
-                detail.auxText = parent;
-                subRows.append(detail);
-            }
-        }
-    }
-    for (const InvoiceFieldDetail& detail : subRows) {
-        for (InvoiceFieldItem& item : type.vecFields) {
-            if (item.CloudName == detail.auxText)
-                item.details.append(detail);
-        }
-    }
-    return type;
-}
-
 int GetTypeFields(const char* path, const char* listKey, const char* fieldsKey, QString& serverVersion,
                   const QString& localVersion, QList<InvoiceTypeFields>* types)
 {
@@ -75,24 +37,9 @@ int GetTypeFields(const char* path, const char* listKey, const char* fieldsKey, 
         return answer.code;
     ReadVersion(answer.Data(), serverVersion);
     const Json::Value list = JsonGetValue(answer.Data(), listKey);
-    if (list.isArray() && types) {
-        types->clear();
-        for (const Json::Value& element : list)
-            types->append(ReadType(element, fieldsKey));
-    }
+    if (list.isArray() && types)
+        *types = ReadTypeFieldsList(list, fieldsKey);
     return answer.code;
-}
-
-TitleFieldInfo ReadColumn(const Json::Value& e)
-{
-    TitleFieldInfo column;
-    column.id = JsonGetInt(e, "id");
-    column.FieldNameEN = JsonGetCString(e, "field");
-    column.FieldNameCN = JsonGetCString(e, "fieldCn");
-    column.CategoryID = JsonGetInt(e, "category");
-    column.CategoryCN = JsonGetCString(e, "categoryCn");
-    column.strVisible = JsonGetCString(e, "templateIsShow");
-    return column;
 }
 
 // A number, or the number that a text starts with (0 when it starts with none).
@@ -130,14 +77,8 @@ int CFieldDefinitionRequests::GetTitleField(QString& serverVersion, const QStrin
         return answer.code;
     ReadVersion(answer.Data(), serverVersion);
     const Json::Value list = JsonGetValue(answer.Data(), "fieldInfos");
-    if (list.isArray() && columns) {
-        columns->clear();
-        for (const Json::Value& e : list) {
-            TitleFieldInfo column = ReadColumn(e);
-            if (!IsListBuiltColumn(column.FieldNameEN))
-                columns->append(column);
-        }
-    }
+    if (list.isArray() && columns)
+        *columns = ReadTitleColumns(list);
     return answer.code;
 }
 

@@ -4,6 +4,7 @@
 #include "cloud/MsgRequest.h"
 #include "cloud/ReimbBillReader.h"
 #include "core/JsonAccess.h"
+#include "core/JsonMember.h"
 
 int CReimbBillRequests::GetMyBill(int uid, const QString& year, const QString& month,
                                   QList<ReimbBillRecord>& forms)
@@ -13,8 +14,9 @@ int CReimbBillRequests::GetMyBill(int uid, const QString& year, const QString& m
                        CloudForm().Add("uid", uid).Add("year", year).Add("month", month).Body(), answer))
         return -1;
     if (answer.IsSuccess() && answer.Data().isArray())
-        for (const Json::Value& form : answer.Data())
+        ForEachJsonObject(answer.Data(), [&](const Json::Value& form) {
             forms.append(ReadReimbBill(form, BillTimeMember::Read));
+        });
     return answer.code;
 }
 

@@ -134,7 +134,7 @@ int CReimburseRequests::GetReim(int bid, QList<InvoiceRecord>& rows, QList<Invoi
         for (const Json::Value& element : answer.Data())
             rows.append(ReadFormInvoice(element, FormInvoiceFlavour::EmployeeList));
     }
-    rows = GroupAnnexRecords(rows);
+    rows = GroupAnnexRecords(std::move(rows));
     invoices = WithoutBoundAnnexRows(rows);
     return parsed ? answer.code : -1;
 }

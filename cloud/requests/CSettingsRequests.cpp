@@ -158,13 +158,20 @@ int CSettingsRequests::DelOrgSetups(QString& message, int uid, int orgId, int se
 
 int CSettingsRequests::SelInvoiceSetups(int orgId)
 {
+    const int code = SelInvoiceSetups(orgId, g_SystemSetting.invoiceSetups);
+    if (code == 0)
+        PublishSystemSetting();
+    return code;
+}
+
+int CSettingsRequests::SelInvoiceSetups(int orgId, OrgInvoiceSetups& into)
+{
     ApiAnswer answer;
     if (!SendCloudForm("/setups/selInvoiceSetups", CloudForm().Add("orgId", orgId).Body(), answer))
         return -1;
     if (!answer.IsSuccess())
         return answer.code;
-    FillInvoiceSetups(answer.Data(), g_SystemSetting.invoiceSetups);
-    PublishSystemSetting();
+    FillInvoiceSetups(answer.Data(), into);
     return 0;
 }
 

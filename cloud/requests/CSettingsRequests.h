@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct OrgInvoiceSetups;
+
 // The settings an organisation keeps on the cloud service: companies, check and input switches,
 // blacklists, fee types, the custom-field memo and the employee import template.
 class CSettingsRequests {
@@ -21,6 +23,8 @@ public:
     // Reloads the organisation's invoice settings into g_SystemSetting; a failed answer changes
     // nothing.
     static int SelInvoiceSetups(int orgId);
+    // The same into `into` alone (a copy, for a caller off the UI thread).
+    static int SelInvoiceSetups(int orgId, OrgInvoiceSetups& into);
     // Hands back "msg" whenever the answer is JSON.
     static int UpdVerInvoiceSetups(int crossOrgInput, int openOrgBlacklist, int setId, int uid, int disHead,
                                    int openGoodsBlacklist, int redChapterDetection, int repeatEntry,

@@ -28,7 +28,8 @@ int CTemplateRequests::GetTemplate(const QString& orgId, const QString& isWhat,
 int CTemplateRequests::UpdateExpTemplate(const QString& uid, const QString& orgId, const QString& id,
                                          const QString& isWhat, const QString& name,
                                          const QString& invTypeList, const QString& templateText,
-                                         int isByGoodsExport, const QString& exportRules, QString& msg)
+                                         int isByGoodsExport, const QString& exportRules, QString& msg,
+                                         QList<ExportTemplateInfo>* storedNaming)
 {
     ApiAnswer answer;
     const QString body = CloudForm()
@@ -46,11 +47,16 @@ int CTemplateRequests::UpdateExpTemplate(const QString& uid, const QString& orgI
         return -1;
     msg = answer.Msg();
     if (answer.IsSuccess() && isWhat == QLatin1String("2")) {
-        g_SystemSetting.vecExportTemplateByType.clear();
+        QList<ExportTemplateInfo> naming;
         const ExportTemplateInfo stored = ReadExportTemplate(answer.Data());
         if (stored.isWhat == kNamingTemplate)
-            g_SystemSetting.vecExportTemplateByType.append(stored);
-        PublishSystemSetting();
+            naming.append(stored);
+        if (storedNaming) {
+            *storedNaming = naming;
+        } else {
+            g_SystemSetting.vecExportTemplateByType = naming;
+            PublishSystemSetting();
+        }
     }
     return answer.code;
 }

@@ -14,11 +14,12 @@ public:
                            QList<ExportTemplateInfo>& columnTemplates,
                            QList<ExportTemplateInfo>& namingTemplates, QString& msg);
     // Creates (empty id) or changes a template; after a successful naming-template save the
-    // settings object's naming templates are the stored one.
+    // settings object's naming templates are the stored one, or, given storedNaming, that list is
+    // (the settings object then stays as it is, for a caller off the UI thread).
     static int UpdateExpTemplate(const QString& uid, const QString& orgId, const QString& id,
                                  const QString& isWhat, const QString& name, const QString& invTypeList,
                                  const QString& templateText, int isByGoodsExport, const QString& exportRules,
-                                 QString& msg);
+                                 QString& msg, QList<ExportTemplateInfo>* storedNaming = nullptr);
     // Hands back "msg" only when the delete did not succeed.
     static int DelTemplate(const QString& uid, const QString& orgId, const QString& id, QString& msg);
 };

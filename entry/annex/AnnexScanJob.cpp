@@ -3,6 +3,7 @@
 #include "capture/ImageLibrary.h"
 #include "capture/ScanRoad.h"
 #include "core/Folders.h"
+#include "core/ServerClock.h"
 #include "core/image/RewriteTiffFile.h"
 #include "platform/pdf/PdfWriter.h"
 #include "platform/scanner/IScannerKit.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 namespace {
+
+constexpr int kServerDate = 5; // "yyyy-MM-dd"
 
 // The session flag while no capture view exists to hold it.
 std::atomic<bool> g_bSessionWithoutView{false};
@@ -111,6 +114,7 @@ void AnnexScanJob::MergePages(const QString& folder)
         outcome = kPdfFailed;
         return;
     }
+    createTime = FormatServerTime(kServerDate);
     // The page files go only once their PDF is safe in the library.
     for (const QString& page : placed)
         QFile::remove(page);

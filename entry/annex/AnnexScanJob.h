@@ -29,6 +29,7 @@ public:
     QStringList pages;   // page files in feeding order
     int failedPages = 0; // pages that could not be placed (left blank in the PDF)
     QString pdfPath;
+    QString createTime; // the server's date when the PDF was made
 
 private:
     bool SessionOpen() const;

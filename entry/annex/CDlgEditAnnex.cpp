@@ -4,18 +4,19 @@
 #include "cloud/UserInfo.h"
 #include "core/CodeTables.h"
 #include "core/Folders.h"
-#include "core/ServerClock.h"
 #include "core/TextUtils.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
 #include "core/widgets/MessageBox.h"
 #include "entry/PdfPageImages.h"
 #include "entry/RecordFields.h"
+#include "entry/annex/AnnexFileImport.h"
 #include "entry/annex/AnnexPreview.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CHeaderCtrlCl.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int kServerDate = 5;   // "yyyy-MM-dd"
 constexpr int kManualReview = 3; // ExamineState 人工审核
 constexpr int kImageInput = 5;   // InputTypeCode 图片录入
 
@@ -34,19 +34,14 @@ const QString kFileFilters = QStringLiteral("所有支持格式(*.*);;JPG格式(
                                             "BMP格式(*.bmp);;PNG格式(*.png);;PDF格式(*.pdf)");
 const QString kLibraryFolderFailed = QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！");
 
-bool IsImageFile(const QString& path)
-{
-    static const QStringList kImages{"jpg", "jpeg", "tif", "bmp", "png"};
-    return kImages.contains(QFileInfo(path).suffix().toLower());
-}
-
 } // namespace
 
-InvoiceRecord CDlgEditAnnex::NewAnnexRow(const QString& path, const QString& origFileName, int collectionType)
+InvoiceRecord CDlgEditAnnex::NewAnnexRow(const QString& path, const QString& origFileName, int collectionType,
+                                         const QString& createTime)
 {
     InvoiceRecord row;
     row.examineState = kManualReview;
-    row.createTime = FormatServerTime(kServerDate);
+    row.createTime = createTime;
     row.imgPath = path;
     row.origFileName = origFileName;
     row.uid = g_CurUser.uid;
@@ -338,38 +333,8 @@ void CDlgEditAnnex::OnBnClickedOk()
     accept();
 }
 
-// Records one chosen file as an attachment row with its copy in today's library folder; false
-// when that folder could not be made (the caller stops).
-bool CDlgEditAnnex::AddFile(const QString& path)
-{
-    QString target;
-    if (IsImageFile(path)) {
-        int status = 0;
-        ImportFileToImageLibrary(path, target, status);
-        if (status == -1) {
-            ShowMessageBox(this, kLibraryFolderFailed);
-            return false;
-        }
-        if (status != 0)
-            target.clear();
-    } else {
-        if (IsPdfPath(path))
-            m_doc.m_pdfEngine.CanOpenPdf(path); // asked, as the engine expects; a PDF is kept either way
-        const QString folder = EnsureImageLibraryDayFolder();
-        if (folder.isEmpty()) {
-            ShowMessageBox(this, kLibraryFolderFailed);
-            return false;
-        }
-        const QString suffix = QFileInfo(path).suffix();
-        target = CopyIntoLibrary(folder, path, suffix.isEmpty() ? QString() : u'.' + suffix);
-    }
-    if (target.isEmpty())
-        return true; // this file could not be copied; the others go on
-    m_store.InsertAnnexRecords(NewAnnexRow(target, QFileInfo(target).fileName(), kImageInput));
-    m_doc.m_ctxCapture.m_nInputWay = kImageInput;
-    return true;
-}
-
+// Each chosen file becomes an attachment row with its copy in today's library folder; the copies
+// are made off the window's thread.
 void CDlgEditAnnex::OnBnClickedAddAnnex()
 {
     QFileDialog chooser(this);
@@ -377,9 +342,22 @@ void CDlgEditAnnex::OnBnClickedAddAnnex()
     chooser.setFileMode(QFileDialog::ExistingFiles);
     chooser.setOption(QFileDialog::ReadOnly);
     chooser.setNameFilter(kFileFilters);
-    for (const QString& path : ExecFileDialog(chooser))
-        if (!AddFile(path))
-            break;
+    const QStringList files = ExecFileDialog(chooser);
+    PdfEngine* engine = &m_doc.m_pdfEngine;
+    const auto imported = WaitOffUi(this, [files, engine] {
+        AnnexFileImport import(files);
+        import.Run(*engine);
+        return import;
+    });
+    if (!imported)
+        return;
+    for (const AnnexFileImport::Copied& file : imported->copied) {
+        m_store.InsertAnnexRecords(
+            NewAnnexRow(file.path, QFileInfo(file.path).fileName(), kImageInput, file.createTime));
+        m_doc.m_ctxCapture.m_nInputWay = kImageInput;
+    }
+    if (imported->noFolder)
+        ShowMessageBox(this, kLibraryFolderFailed);
     // Rows added before a failure are listed too.
     ReloadCandidates();
 }

@@ -82,9 +82,12 @@ private:
     void UpdateHeaderCheck();
     void RebuildCheckedIds();
     QList<int> TickedRows() const;
-    bool AddFile(const QString& path);
-    static InvoiceRecord NewAnnexRow(const QString& path, const QString& origFileName, int collectionType);
+    static InvoiceRecord NewAnnexRow(const QString& path, const QString& origFileName, int collectionType,
+                                     const QString& createTime);
+    // The checks before the scanner is touched; false ends the action (also when the editor went
+    // during a wait).
     bool ScanMayStart();
+    void Scan();
     void FinishScan(const AnnexScanJob& job);
 
     CQuorvaneDoc& m_doc;

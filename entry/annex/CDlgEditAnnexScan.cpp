@@ -3,7 +3,6 @@
 #include "entry/annex/CDlgEditAnnex.h"
 
 #include "capture/ScanRoad.h"
-#include "cloud/CHttpsCommon.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "platform/scanner/IScannerKit.h"
@@ -12,8 +11,10 @@
 #include "shell/ICaptureSection.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CDlgWaitingImg.h"
+#include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
 
+#include <QPointer>
 #include <thread>
 
 namespace {
@@ -37,34 +38,46 @@ void CDlgEditAnnex::OnBnClickedScan()
     // A second click while a scan runs is refused before anything is touched.
     if (m_bScanning)
         return;
+    const QPointer<CDlgEditAnnex> alive(this);
     m_vecScanPages.clear();
     m_bScanning = 1;
-    if (ScanMayStart()) {
-        AnnexScanJob job(m_strScanner, ScanFileExtension(SystemSettingSnapshot()->scanSetting.ImageFormat),
-                         CaptureOf(m_doc));
-        CDlgWaitingImg waiting(this);
-        waiting.m_bGoOn = 1;
-        waiting.m_bBusy = 1;
-        std::thread worker([&] {
-            job.Run(waiting.m_bGoOn);
-            waiting.m_bBusy = 0;
-        });
-        waiting.DoModal();
-        worker.join();
-        FinishScan(job);
-    }
-    m_bScanning = 0;
+    Scan();
+    if (alive)
+        m_bScanning = 0;
 }
 
-// The checks before the scanner is touched; false ends the action.
+void CDlgEditAnnex::Scan()
+{
+    if (!ScanMayStart())
+        return;
+    AnnexScanJob job(m_strScanner, ScanFileExtension(SystemSettingSnapshot()->scanSetting.ImageFormat),
+                     CaptureOf(m_doc));
+    CDlgWaitingImg waiting(this);
+    waiting.m_bGoOn = 1;
+    waiting.m_bBusy = 1;
+    std::thread worker([&] {
+        job.Run(waiting.m_bGoOn);
+        waiting.m_bBusy = 0;
+    });
+    waiting.DoModal();
+    worker.join();
+    FinishScan(job);
+}
+
 bool CDlgEditAnnex::ScanMayStart()
 {
-    CHttpsCommon::CheckLogin();
-    if (ShowPendingForcedLogout(this))
+    if (!ProbeSessionOrRestart(this))
         return false;
     if (ICaptureSection* capture = CaptureOf(m_doc); capture && capture->IsScanning())
         return false;
-    if (FindConnectedScanner(m_strScanner) == 0) {
+    const std::optional<QString> found = WaitOffUi(this, [] {
+        QString model;
+        return FindConnectedScanner(model) == 0 ? QString() : model;
+    });
+    if (!found)
+        return false;
+    m_strScanner = *found;
+    if (m_strScanner.isEmpty()) {
         // The kit's session ends, and with it the flag that says it is open.
         if (ICaptureSection* capture = CaptureOf(m_doc))
             capture->SetScannerSessionOpen(false);
@@ -92,7 +105,7 @@ void CDlgEditAnnex::FinishScan(const AnnexScanJob& job)
     }
     for (int i = 0; i < job.failedPages; ++i)
         ShowError(this, QStringLiteral("PDF合成失败！"));
-    m_store.InsertAnnexRecords(NewAnnexRow(job.pdfPath, QString(), kScannerInput));
+    m_store.InsertAnnexRecords(NewAnnexRow(job.pdfPath, QString(), kScannerInput, job.createTime));
     m_doc.m_ctxCapture.m_nInputWay = kScannerInput;
     ReloadCandidates();
 }

@@ -13,10 +13,12 @@
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -214,6 +216,18 @@ void CDlgBillInputManualInput::Refuse(const QString& message)
 
 void CDlgBillInputManualInput::OnBnClickedOk()
 {
+    // The text path waits for the service: a second OK meanwhile does nothing.
+    if (m_bSubmitting)
+        return;
+    const QPointer<CDlgBillInputManualInput> alive(this);
+    m_bSubmitting = true;
+    Submit();
+    if (alive)
+        m_bSubmitting = false;
+}
+
+void CDlgBillInputManualInput::Submit()
+{
     const QString name = m_cmbType->currentText();
     for (const InvoiceTypeFields& type : g_SystemSetting.vecInvoiceType) {
         if (type.InvoiceTypeName != name)
@@ -309,14 +323,19 @@ bool CDlgBillInputManualInput::SubmitText(const InvoiceTypeFields& type)
             amount = text;
     }
 
-    QString msg;
-    const int uid = g_CurUser.uid;
-    const int code =
-        m_nOpenMode == 1
-            ? CHttpsCommon::OtherInvoicePur(uid, type.InvoiceTypeIndex, billingDate, amount, writer.Text(),
-                                            msg)
-            : CHttpsCommon::OtherInvoiceReimb(m_pOwner ? m_pOwner->FormId() : 0, uid, type.InvoiceTypeIndex,
-                                              billingDate, amount, writer.Text(), amount, QString(), msg);
+    const auto sent = WaitOffUi(
+        this, [purchase = m_nOpenMode == 1, formId = m_pOwner ? m_pOwner->FormId() : 0, uid = g_CurUser.uid,
+               typeCode = type.InvoiceTypeIndex, billingDate, amount, text = writer.Text()] {
+            QString msg;
+            const int code =
+                purchase ? CHttpsCommon::OtherInvoicePur(uid, typeCode, billingDate, amount, text, msg)
+                         : CHttpsCommon::OtherInvoiceReimb(formId, uid, typeCode, billingDate, amount, text,
+                                                           amount, QString(), msg);
+            return std::pair(code, msg);
+        });
+    if (!sent)
+        return false;
+    const auto& [code, msg] = *sent;
     if (ShowPendingForcedLogout(this))
         return false;
     if (code != 0) {

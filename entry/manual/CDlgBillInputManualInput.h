@@ -57,13 +57,16 @@ private:
     void OnInitDialog();
     bool IsRequired(const InvoiceFieldItem& definition, int typeCode) const;
     QString InputText(const FieldRow& row) const;
+    void Submit();
     bool SubmitElements(const InvoiceTypeFields& type);
+    // False when refused, or when the dialog went while the service was asked.
     bool SubmitText(const InvoiceTypeFields& type);
     void HandOver(int typeCode, const InvoiceElementInfo& elements);
     void Refuse(const QString& message);
 
     IManualEntryOwner* m_pOwner = nullptr;
     int m_nOpenMode = 1;
+    bool m_bSubmitting = false; // the text path waits for the service
     QLabel* m_lblType = nullptr;
     QComboBox* m_cmbType = nullptr;
     CGdipButton* m_btnOk = nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "cloud/InvoiceElementInfo.h"
 #include "core/records/InvoiceRecord.h"
+#include "entry/ModifyElementText.h"
 #include "entry/PdfPageImages.h"
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QStringList>
 #include <optional>
@@ -152,11 +155,34 @@ private:
     CPageBillInputShowImage* SelectedImagePage(bool& original) const;
     void Requery();
     bool LinkCloudAttachments(QWidget* parent, const QStringList& ids);
+    // The invoice's attachment ids, in the current record (when it is that invoice) and the lists.
+    void KeepAttachmentLinks(int invoice, const QStringList& links);
 
     // Save (CDlgBillInputModifySave.cpp).
-    bool ReadEditor(QMap<QString, QString>& custom, QString& orderNo, QString& elementText);
-    void Verify(const QString& orderNo, const QString& elementText, const QMap<QString, QString>& custom);
-    void Rebuild(const QString& elementText, const QMap<QString, QString>& custom);
+    // What the editor showed when 保存并审核 was pressed, with the record it was pressed on.
+    struct TypedInvoice {
+        InvoiceRecord record;
+        QString typeName;
+        QString costType;
+        QMap<QString, QString> custom;
+        EditedInvoiceTexts edited;
+    };
+    // The service's verification of an invoice, checked for duplicates in the store.
+    struct Verified {
+        int code = 0;
+        QString message;
+        InvoiceRecord result;
+    };
+    TypedInvoice TakeTyped() const;
+    void SaveAndAudit(TypedInvoice typed);
+    bool ReadTyped(TypedInvoice& typed, QString& orderNo, QString& elementText);
+    void Verify(const InvoiceRecord& record, const QString& orderNo, const QString& elementText,
+                const QMap<QString, QString>& custom);
+    static InvoiceElementInfo ElementsOf(const InvoiceRecord& record, bool local, const QString& orderNo,
+                                         const QString& elementText);
+    static Verified SendVerification(const InvoiceRecord& record, const InvoiceElementInfo& elements,
+                                     int uid);
+    void Rebuild(InvoiceRecord record, const QString& elementText, const QMap<QString, QString>& custom);
     void LayoutReason(bool ignoreShown, const QRect& area, int h);
     QRect CheckArea(int& h) const;
 
@@ -168,6 +194,7 @@ private:
     double m_dScale = 1.0;
     bool m_bEditable = false;
     bool m_bForceEdit = false;
+    bool m_bSaving = false; // 保存并审核 waits for the service
 
     QWidget* m_TabCtrl = nullptr;
     QTabBar* m_TabBar = nullptr;

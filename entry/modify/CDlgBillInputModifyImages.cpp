@@ -5,7 +5,6 @@
 #include "cloud/requests/CReimburseRequests.h"
 #include "core/CodeTables.h"
 #include "core/ProgramDir.h"
-#include "core/ServerClock.h"
 #include "core/TextUtils.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
@@ -14,6 +13,7 @@
 #include "entry/PdfPageImages.h"
 #include "entry/RecordFields.h"
 #include "entry/annex/CDlgEditAnnex.h"
+#include "entry/modify/ModifySaveAs.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "render/pages/CPageBillInputShowVirtualImage.h"
 #include "shell/CQuorvaneDoc.h"
@@ -45,35 +45,6 @@ int StampOf(const InvoiceRecord& record)
     if (state == u"2")
         return 4;
     return 0;
-}
-
-// A name in folder that no file has: name, then "base(副).ext", "base(副2).ext" ...
-QString FreeName(const QString& folder, const QString& name)
-{
-    QString target = folder + name;
-    if (!QFileInfo::exists(target))
-        return target;
-    const int dot = name.lastIndexOf(u'.');
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString extension = dot < 0 ? QString() : name.mid(dot);
-    target = folder + base + QStringLiteral("(副)") + extension;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = folder + base + QStringLiteral("(副%1)").arg(n) + extension;
-    return target;
-}
-
-// A record's or server's name reduced to a base name that stays inside the chosen folder.
-QString SafeName(QString name, const QString& fallback)
-{
-    name = QFileInfo(name.replace(u'\\', u'/')).fileName();
-    SanitizeFileName(name);
-    return name.isEmpty() ? fallback : FitFileName(name);
-}
-
-QString Extension(const QString& path)
-{
-    const int dot = path.lastIndexOf(u'.');
-    return dot < 0 ? QString() : path.mid(dot + 1);
 }
 
 } // namespace
@@ -286,35 +257,47 @@ void CDlgBillInputModify::OnReloadRecord()
 
 // A cloud record's ids name no local row, so the store is never written for it. A form's
 // invoice is bound on the service, one attachment at a time (it only adds links); a purchase
-// invoice has no binding there, so nothing is written.
+// invoice has no binding there, so nothing is written. Every link the service took is kept,
+// also when a later one is refused, so that the tabs show it and the next OK skips it.
 bool CDlgBillInputModify::LinkCloudAttachments(QWidget* parent, const QStringList& ids)
 {
     if (m_nOpenMode != 2)
         return true;
     QStringList links = SplitString(QStringLiteral(","), m_CurRecord.annexid);
-    const QString invoiceId = QString::number(m_CurRecord.id);
+    const int invoice = m_CurRecord.id;
+    const QString invoiceId = QString::number(invoice);
     for (const QString& id : ids) {
         if (links.contains(id))
             continue;
-        QString message;
-        const std::optional<int> sent = WaitOffUi(
-            this, [invoiceId, id, &message] { return CReimburseRequests::UpdAnnex(invoiceId, id, message); });
+        const auto sent = WaitOffUi(this, [invoiceId, id] {
+            QString message;
+            const int code = CReimburseRequests::UpdAnnex(invoiceId, id, message);
+            return std::pair(code, message);
+        });
         if (!sent)
             return false; // the dialog went meanwhile
-        const int code = *sent;
+        const auto& [code, message] = *sent;
         if (code != 0) {
+            KeepAttachmentLinks(invoice, links);
             ShowMessageBox(parent, message.isEmpty() ? GetServerErrorText(code) : message, QMessageBox::Ok,
                            QMessageBox::Critical);
             return false;
         }
         links << id;
     }
-    m_CurRecord.annexid = links.join(u',');
+    KeepAttachmentLinks(invoice, links);
+    return true;
+}
+
+void CDlgBillInputModify::KeepAttachmentLinks(int invoice, const QStringList& links)
+{
+    const QString joined = links.join(u',');
+    if (m_CurRecord.id == invoice)
+        m_CurRecord.annexid = joined;
     for (QList<InvoiceRecord>* list : {&m_vecRecords, &m_vecFormRecords})
         for (InvoiceRecord& record : *list)
-            if (record.id == m_CurRecord.id)
-                record.annexid = m_CurRecord.annexid;
-    return true;
+            if (record.id == invoice)
+                record.annexid = joined;
 }
 
 // The capture list's page again, and the current record as the store holds it now.
@@ -408,42 +391,22 @@ void CDlgBillInputModify::OnBnClickedSaveAs()
     SaveAsFiles(folder, choice.m_bInvoiceChecked, choice.m_bVoucherChecked, choice.m_vecAnnexChecked);
 }
 
-// Copies never overwrite: each takes the "(副)" rule; the ones that failed are listed at the end.
+// The copies are made off the window's thread; the ones that failed are listed at the end.
 void CDlgBillInputModify::SaveAsFiles(const QString& folder, bool invoice, bool voucher,
                                       const std::vector<bool>& annexes)
 {
-    QStringList failed;
-    const auto copy = [&failed](const QString& source, const QString& target) {
-        if (!QFile::copy(source, target))
-            failed.append(QFileInfo(source).fileName());
-    };
-    const QString stamp = FormatServerTime(12) + u'.' + Extension(m_CurRecord.imgPath);
-    const QString target = FreeName(folder, SafeName(m_CurRecord.origFileName, SafeName(stamp, stamp)));
-    const QString stem = target.left(target.lastIndexOf(u'.') < 0 ? target.size() : target.lastIndexOf(u'.'));
-    if (invoice)
-        copy(m_CurRecord.imgPath, target);
-    if (!m_CurRecord.annexid.isEmpty()) {
-        QStringList names, paths;
-        AttachmentFiles(names, paths);
-        for (int k = 0; k < paths.size(); ++k) {
-            if (k < static_cast<int>(annexes.size()) && !annexes[k])
-                continue;
-            const QString numbered = QStringLiteral("%1_附件_%2.%3")
-                                         .arg(QFileInfo(stem).fileName())
-                                         .arg(k + 1, 4, 10, QLatin1Char('0'))
-                                         .arg(Extension(paths[k]));
-            const QString named = names.value(k).isEmpty() ? numbered
-                                                           : QFileInfo(stem).fileName() +
-                                                                 QStringLiteral("_附件_") + names.value(k);
-            copy(paths[k], FreeName(folder, SafeName(named, numbered)));
-        }
-    }
-    if (!m_CurRecord.voucherPath.isEmpty() && voucher && g_SystemSetting.invoiceSetups.returnVoucher == 1) {
-        const QString name =
-            QFileInfo(stem).fileName() + QStringLiteral("_凭证.") + Extension(m_CurRecord.voucherPath);
-        copy(m_CurRecord.voucherPath, FreeName(folder, SafeName(name, name)));
-    }
-    if (!failed.isEmpty())
-        ShowMessageBox(this, QStringLiteral("以下文件另存失败：\n") + failed.join(u'\n'), QMessageBox::Ok,
+    ModifySaveAs job;
+    job.record = m_CurRecord;
+    job.folder = folder;
+    job.invoice = invoice;
+    job.voucher = voucher && g_SystemSetting.invoiceSetups.returnVoucher == 1;
+    job.annexes = annexes;
+    if (!m_CurRecord.annexid.isEmpty())
+        AttachmentFiles(job.annexNames, job.annexPaths);
+    const std::optional<QStringList> failed = WaitOffUi(this, [job] { return job.Copy(); });
+    if (!failed)
+        return;
+    if (!failed->isEmpty())
+        ShowMessageBox(this, QStringLiteral("以下文件另存失败：\n") + failed->join(u'\n'), QMessageBox::Ok,
                        QMessageBox::Critical);
 }

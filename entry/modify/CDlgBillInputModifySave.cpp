@@ -2,6 +2,7 @@
 #include "entry/modify/CDlgBillInputModify.h"
 
 #include "cloud/CHttpsCommon.h"
+#include "cloud/ForcedLogout.h"
 #include "cloud/InvoiceFlatten.h"
 #include "cloud/UserInfo.h"
 #include "core/JsonAccess.h"
@@ -13,11 +14,14 @@
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CImageButton.h"
+#include "shell/controls/OffUiCall.h"
+#include "store/DatabaseManage_sqlite.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 
 namespace {
 
@@ -86,43 +90,68 @@ QString LastFieldValue(const QList<InvoiceFieldItem>& fields, const QString& key
 
 void CDlgBillInputModify::OnBnClickedSaveAndAudit()
 {
-    CHttpsCommon::CheckLogin();
-    if (ShowPendingForcedLogout(this))
+    // A save waits for the service: nothing that comes meanwhile starts a second one.
+    if (m_bSaving)
         return;
-    QMap<QString, QString> custom;
-    QString orderNo, elementText;
-    if (!ReadEditor(custom, orderNo, elementText))
-        return;
-    // Travel legs as the user left them.
-    m_CurRecord.allopatry = m_Editor->CollectedLegs();
-    if (kElementVerified.contains(m_CurRecord.invoiceType))
-        Verify(orderNo, elementText, custom);
-    else
-        Rebuild(elementText, custom);
+    const QPointer<CDlgBillInputModify> alive(this);
+    m_bSaving = true;
+    SaveAndAudit(TakeTyped());
+    if (alive)
+        m_bSaving = false;
 }
 
-// Reads the editor into the current record; false when a required field is empty (shown).
-bool CDlgBillInputModify::ReadEditor(QMap<QString, QString>& custom, QString& orderNo, QString& elementText)
+// The editor as it stands at the press: the save belongs to this record whatever shows later.
+CDlgBillInputModify::TypedInvoice CDlgBillInputModify::TakeTyped() const
 {
-    const QString typeName = m_Editor->GetSelectedTypeName();
-    m_CurRecord.costType = m_Editor->Record().costType;
+    TypedInvoice typed;
+    typed.record = m_CurRecord;
+    typed.typeName = m_Editor->GetSelectedTypeName();
+    typed.costType = m_Editor->Record().costType;
     if (g_SystemSetting.invoiceSetups.openMome != 0)
         for (const KeyedControl& edit : m_Editor->CustomEdits())
-            if (!custom.contains(edit.key))
-                custom.insert(edit.key, edit.Text());
-    const EditedInvoiceTexts edited = m_Editor->EditedTexts();
+            if (!typed.custom.contains(edit.key))
+                typed.custom.insert(edit.key, edit.Text());
+    typed.edited = m_Editor->EditedTexts();
+    // Travel legs as the user left them.
+    typed.record.allopatry = m_Editor->CollectedLegs();
+    return typed;
+}
+
+void CDlgBillInputModify::SaveAndAudit(TypedInvoice typed)
+{
+    if (!ProbeSessionOrRestart(this))
+        return;
+    QString orderNo, elementText;
+    const bool filled = ReadTyped(typed, orderNo, elementText);
+    // The current record takes the typed values while it is still the one pressed on.
+    if (m_CurRecord.id == typed.record.id)
+        m_CurRecord = typed.record;
+    if (!filled)
+        return;
+    if (kElementVerified.contains(typed.record.invoiceType))
+        Verify(typed.record, orderNo, elementText, typed.custom);
+    else
+        Rebuild(typed.record, elementText, typed.custom);
+}
+
+// Reads the typed values into typed.record; false when a required field is empty (shown).
+bool CDlgBillInputModify::ReadTyped(TypedInvoice& typed, QString& orderNo, QString& elementText)
+{
+    InvoiceRecord& record = typed.record;
+    const EditedInvoiceTexts& edited = typed.edited;
+    record.costType = typed.costType;
     for (const auto& [key, text] : edited.fields) {
         if (key == QLatin1String("amountTax"))
-            m_CurRecord.amountTax = text;
+            record.amountTax = text;
         else if (key == QLatin1String("billingDate"))
-            m_CurRecord.billingDate = text;
+            record.billingDate = text;
     }
     const auto read = [&edited](const char* key, QString& into) {
         if (const auto text = EditText(edited, QString::fromLatin1(key)))
             into = *text;
     };
     for (const InvoiceTypeFields& type : g_SystemSetting.vecInvoiceType) {
-        if (type.InvoiceTypeName != typeName)
+        if (type.InvoiceTypeName != typed.typeName)
             continue;
         if (!RequiredFieldsFilled(type, edited)) {
             ShowError(this, kRequired);
@@ -131,86 +160,55 @@ bool CDlgBillInputModify::ReadEditor(QMap<QString, QString>& custom, QString& or
         const int code = type.InvoiceTypeIndex;
         const bool direct = kDirectlyRead.contains(code), extended = kExtendedRead.contains(code);
         if (direct || extended) {
-            m_CurRecord.invoiceType = code;
-            read("invoiceCode", m_CurRecord.invoiceCode);
-            read("invoiceNumber", m_CurRecord.invoiceNumber);
-            read("billingDate", m_CurRecord.billingDate);
-            m_CurRecord.billingDate = Unblanked(m_CurRecord.billingDate);
-            if (m_CurRecord.billingDate.isEmpty()) {
+            record.invoiceType = code;
+            read("invoiceCode", record.invoiceCode);
+            read("invoiceNumber", record.invoiceNumber);
+            read("billingDate", record.billingDate);
+            record.billingDate = Unblanked(record.billingDate);
+            if (record.billingDate.isEmpty()) {
                 ShowError(this, kRequired);
                 return false;
             }
-            read(direct ? "totalAmount" : "amountTax",
-                 direct ? m_CurRecord.totalAmount : m_CurRecord.amountTax);
-            read("checkCode", m_CurRecord.checkCode);
+            read(direct ? "totalAmount" : "amountTax", direct ? record.totalAmount : record.amountTax);
+            read("checkCode", record.checkCode);
             if (extended) {
-                read("salesTaxNo", m_CurRecord.salesTaxNo);
+                read("salesTaxNo", record.salesTaxNo);
                 read("orderNo", orderNo);
             }
         }
         if (direct)
             continue;
-        m_CurRecord.invoiceType = code;
-        elementText = BuildModifyElementText(type, code, m_CurRecord, edited);
+        record.invoiceType = code;
+        elementText = BuildModifyElementText(type, code, record, edited);
         break;
     }
     return true;
 }
 
-void CDlgBillInputModify::Verify(const QString& orderNo, const QString& elementText,
-                                 const QMap<QString, QString>& custom)
+void CDlgBillInputModify::Verify(const InvoiceRecord& record, const QString& orderNo,
+                                 const QString& elementText, const QMap<QString, QString>& custom)
 {
-    const int type = m_CurRecord.invoiceType;
-    InvoiceElementInfo elements;
-    elements.invoiceCode = m_CurRecord.invoiceCode;
-    elements.invoiceNumber = m_CurRecord.invoiceNumber;
-    elements.billingDate = m_CurRecord.billingDate;
-    elements.amount = kAmountWithTax.contains(type) ? m_CurRecord.amountTax : m_CurRecord.totalAmount;
-    elements.checkCode = m_CurRecord.checkCode;
-    elements.salesTaxNo = m_CurRecord.salesTaxNo;
-    elements.invoiceType = type;
-    elements.imgPath = m_CurRecord.imgPath;
-    elements.orderNo = orderNo;
-    elements.val = elementText;
-    const int state = m_CurRecord.examineState;
+    const int state = record.examineState;
     if (state != 1 && state != 3 && state != 7 && !m_bForceEdit) {
-        m_ResultRecord = m_CurRecord;
+        m_ResultRecord = record;
     } else {
         m_bForceEdit = false;
         if (m_nOpenMode == 1) {
-            QString message;
-            InvoiceRecord fresh;
-            const int code = CHttpsCommon::AddInvoiceElementPur_Pro(
-                m_CurRecord.collectionType, fresh, type == 21, g_CurUser.uid, message, type == 36,
-                type == 38 ? 38 : 0, elements);
-            fresh.id = m_CurRecord.id;
-            fresh.vid = m_CurRecord.vid;
-            m_ResultRecord = fresh;
+            const std::optional<Verified> verified =
+                WaitOffUi(this, [record, elements = ElementsOf(record, m_bLocalStore, orderNo, elementText),
+                                 uid = g_CurUser.uid] { return SendVerification(record, elements, uid); });
+            if (!verified)
+                return;
+            m_ResultRecord = verified->result;
             // A session ended by the answer saves nothing.
             if (ShowPendingForcedLogout(this))
                 return;
-            if (m_ResultRecord.amountTax.isEmpty())
-                m_ResultRecord.amountTax = m_CurRecord.amountTax;
-            for (InvoiceFieldItem& item : m_ResultRecord.fields)
-                if (item.CloudName == QLatin1String("amountTax")) {
-                    item.value = m_CurRecord.amountTax;
-                    break;
-                }
-            QString hit;
-            if (m_doc.m_dbManage.CheckRepeatEntry(
-                    m_ResultRecord, QString(), LastFieldValue(m_ResultRecord.fields, "invoiceCode"),
-                    LastFieldValue(m_ResultRecord.fields, "invoiceNumber"), true, &m_CurRecord, hit) >= 1)
-                for (InvoiceCheckResult& result : m_ResultRecord.linkInfo)
-                    if (result.name == kDuplicateCheck) {
-                        result.code = InvoiceCheckResult::Failed;
-                        result.msg = hit;
-                        m_ResultRecord.examineState = 7;
-                        break;
-                    }
-            m_bEditable = false;
-            if (code != 0) {
-                ShowError(this,
-                          message.isEmpty() ? QStringLiteral("网络异常，数据上传失败，请重新上传") : message);
+            if (m_CurRecord.id == record.id)
+                m_bEditable = false;
+            if (verified->code != 0) {
+                ShowError(this, verified->message.isEmpty()
+                                    ? QStringLiteral("网络异常，数据上传失败，请重新上传")
+                                    : verified->message);
                 return;
             }
         }
@@ -219,26 +217,90 @@ void CDlgBillInputModify::Verify(const QString& orderNo, const QString& elementT
     accept();
 }
 
+InvoiceElementInfo CDlgBillInputModify::ElementsOf(const InvoiceRecord& record, bool local,
+                                                   const QString& orderNo, const QString& elementText)
+{
+    const int type = record.invoiceType;
+    InvoiceElementInfo elements;
+    elements.invoiceCode = record.invoiceCode;
+    elements.invoiceNumber = record.invoiceNumber;
+    elements.billingDate = record.billingDate;
+    elements.amount = kAmountWithTax.contains(type) ? record.amountTax : record.totalAmount;
+    elements.checkCode = record.checkCode;
+    elements.salesTaxNo = record.salesTaxNo;
+    elements.invoiceType = type;
+    // The voucher is kept beside the image: only a record of the local store has its image here.
+    // A cloud record's image path is the service's name for it, so its voucher goes to today's
+    // library folder, never into the working folder or wherever that name points.
+    if (local)
+        elements.imgPath = record.imgPath;
+    elements.orderNo = orderNo;
+    elements.val = elementText;
+    return elements;
+}
+
+// The verification with its voucher, then the duplicate check in the store, off the window's
+// thread: record is the invoice saved, and its stored row is not counted as a duplicate.
+CDlgBillInputModify::Verified CDlgBillInputModify::SendVerification(const InvoiceRecord& record,
+                                                                    const InvoiceElementInfo& elements,
+                                                                    int uid)
+{
+    const int type = record.invoiceType;
+    Verified verified;
+    InvoiceRecord fresh;
+    verified.code =
+        CHttpsCommon::AddInvoiceElementPur_Pro(record.collectionType, fresh, type == 21, uid,
+                                               verified.message, type == 36, type == 38 ? 38 : 0, elements);
+    fresh.id = record.id;
+    fresh.vid = record.vid;
+    verified.result = fresh;
+    if (g_bForcedLogout.load())
+        return verified;
+    InvoiceRecord& result = verified.result;
+    if (result.amountTax.isEmpty())
+        result.amountTax = record.amountTax;
+    for (InvoiceFieldItem& item : result.fields)
+        if (item.CloudName == QLatin1String("amountTax")) {
+            item.value = record.amountTax;
+            break;
+        }
+    QString hit;
+    DatabaseManage_sqlite store; // this thread's own connection
+    if (store.CheckRepeatEntry(result, QString(), LastFieldValue(result.fields, "invoiceCode"),
+                               LastFieldValue(result.fields, "invoiceNumber"), true, &record, hit) >= 1)
+        for (InvoiceCheckResult& check : result.linkInfo)
+            if (check.name == kDuplicateCheck) {
+                check.code = InvoiceCheckResult::Failed;
+                check.msg = hit;
+                result.examineState = 7;
+                break;
+            }
+    return verified;
+}
+
 // Types the cloud does not verify: the typed values become the record's fields.
-void CDlgBillInputModify::Rebuild(const QString& elementText, const QMap<QString, QString>& custom)
+void CDlgBillInputModify::Rebuild(InvoiceRecord record, const QString& elementText,
+                                  const QMap<QString, QString>& custom)
 {
     Json::Value parsed;
     if (m_nOpenMode == 1 && JsonParseString(elementText.toStdString(), parsed) && parsed.isObject()) {
-        m_CurRecord.fields.clear();
+        record.fields.clear();
         for (const InvoiceTypeFields& type : g_SystemSetting.vecInvoiceType) {
-            if (type.InvoiceTypeIndex != m_CurRecord.invoiceType)
+            if (type.InvoiceTypeIndex != record.invoiceType)
                 continue;
             for (const InvoiceFieldItem& definition : type.vecFields) {
                 InvoiceFieldItem item = definition;
                 item.value = MemberValue(parsed, definition);
                 if (item.CloudName == QLatin1String("amountTax"))
-                    m_CurRecord.totalAmount = item.value;
-                m_CurRecord.fields.append(item);
+                    record.totalAmount = item.value;
+                record.fields.append(item);
             }
             break;
         }
+        if (m_CurRecord.id == record.id)
+            m_CurRecord = record;
     }
-    m_ResultRecord = m_CurRecord;
+    m_ResultRecord = record;
     m_ResultRecord.momeInfo = custom;
     accept();
 }

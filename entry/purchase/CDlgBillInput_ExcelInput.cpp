@@ -2,6 +2,7 @@
 
 #include "capture/CViewGetImageScanPro.h"
 #include "capture/ExcelImportRows.h"
+#include "capture/ExcelTextRules.h"
 #include "cloud/requests/DownloadRequests.h"
 #include "core/CodeTables.h"
 #include "core/Folders.h"
@@ -10,30 +11,16 @@
 #include "shell/CQuorvaneDoc.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
-#include <map>
-#include <mutex>
-#include <regex>
 
 namespace {
 
 const QString kOpenFailed = QStringLiteral("打开excel文件失败！请重试！");
 constexpr int kRecognitionStartMs = 100;
-
-bool FullMatch(const QString& text, const char* pattern)
-{
-    // Few patterns, each compiled on first use.
-    static std::map<const char*, std::regex> compiled;
-    static std::mutex lock;
-    std::lock_guard guard(lock);
-    auto it = compiled.find(pattern);
-    if (it == compiled.end())
-        it = compiled.emplace(pattern, std::regex(pattern)).first;
-    return std::regex_match(text.toStdString(), it->second);
-}
 
 } // namespace
 
@@ -84,36 +71,50 @@ void CDlgBillInput_ExcelInput::OnBnClickedDownloadTemplate()
     const QString path = PickXlsxFile(QStringLiteral("发票录入模板"), QStringLiteral("xlsx"));
     if (path.isEmpty())
         return;
-    CDownloadRequests::DownloadInvoiceTemplate(path);
+    if (!WaitOffUi(this, [path] { CDownloadRequests::DownloadInvoiceTemplate(path); }))
+        return;
     accept();
 }
 
 QString CDlgBillInput_ExcelInput::RowError(const InvoiceElementInfo& row)
 {
+    return RowError(row, CurrentTwoDigitYear());
+}
+
+QString CDlgBillInput_ExcelInput::RowError(const InvoiceElementInfo& row, int currentTwoDigitYear)
+{
     if (row.invoiceCode.isEmpty() || row.invoiceNumber.isEmpty() || row.billingDate.isEmpty())
         return QStringLiteral("发票代码、发票号码、开票日期 为必填项");
-    if (!FullMatch(row.invoiceCode, "[0-9]{10}|[0-9]{12}"))
+    if (!IsDigitsOfLength(row.invoiceCode, 10) && !IsDigitsOfLength(row.invoiceCode, 12))
         return QStringLiteral("[发票代码] 格式不正确！");
-    if (!FullMatch(row.invoiceNumber, "[0-9]{8}"))
+    if (!IsDigitsOfLength(row.invoiceNumber, 8))
         return QStringLiteral("[发票号码] 格式不正确！");
-    if (!FullMatch(row.billingDate, "[0-9]{4}-[0-9]{2}-[0-9]{2}"))
+    if (!IsDateShape(row.billingDate))
         return QStringLiteral("[开票日期] 格式不正确！");
-    const int type = InvoiceTypeFromCode(row.invoiceCode);
-    if ((type == 4 || type == 10 || type == 14) && !FullMatch(row.checkCode, "[0-9]{6}"))
+    const int type = InvoiceTypeFromCode(row.invoiceCode, currentTwoDigitYear);
+    if ((type == 4 || type == 10 || type == 14) && !IsDigitsOfLength(row.checkCode, 6))
         return QStringLiteral("[校验码] 应由6位数字组成！");
     return {};
 }
 
 int CDlgBillInput_ExcelInput::ReadExcelRows(const QString& path, QList<InvoiceElementInfo>& accepted,
-                                            QList<InvoiceElementInfo>& rejected)
+                                            ExcelRowList& rejected)
 {
-    QList<InvoiceElementInfo> rows;
+    ExcelRowList rows;
     if (ReadExcelCellRows(path, rows) != 0)
         return -1;
-    for (InvoiceElementInfo& row : rows) {
-        row.errorText = RowError(row);
-        (row.errorText.isEmpty() ? accepted : rejected).append(row);
-    }
+    const int year = CurrentTwoDigitYear();
+    // A run of equal rows is checked once and refused as one run.
+    rows.ForEachRun([&](const InvoiceElementInfo& read, qsizetype count) {
+        InvoiceElementInfo row = read;
+        row.errorText = RowError(row, year);
+        if (!row.errorText.isEmpty()) {
+            rejected.Append(row, count);
+            return;
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            accepted.append(row);
+    });
     return 0;
 }
 
@@ -142,8 +143,15 @@ bool CDlgBillInput_ExcelInput::ImportInto(const QStringList& paths)
         m_vecRejectedRows.clear();
     }
     for (const QString& path : paths) {
-        QList<InvoiceElementInfo> accepted, rejected;
-        if (ReadExcelRows(path, accepted, rejected) != 0) {
+        const std::optional<SheetRows> read = WaitOffUi(this, [path] {
+            SheetRows rows;
+            rows.code = ReadExcelRows(path, rows.accepted, rows.rejected);
+            return rows;
+        });
+        if (!read)
+            return false;
+        const auto& [code, accepted, rejected] = *read;
+        if (code != 0) {
             ShowMessageBox(this, kOpenFailed, QMessageBox::Ok, QMessageBox::Critical);
             return false;
         }

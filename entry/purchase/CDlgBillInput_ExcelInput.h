@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/ExcelRowList.h"
 #include "cloud/InvoiceElementInfo.h"
 
 #include <QDialog>
@@ -24,13 +25,14 @@ public:
     CQuorvaneDoc* m_pDoc = nullptr;
     bool m_bCollectRows = false;
     QList<InvoiceElementInfo> m_vecAcceptedRows;
-    QList<InvoiceElementInfo> m_vecRejectedRows;
+    ExcelRowList m_vecRejectedRows;
 
     // The first rule a row breaks, or empty when it passes.
     static QString RowError(const InvoiceElementInfo& row);
+    static QString RowError(const InvoiceElementInfo& row, int currentTwoDigitYear);
     // Reads one workbook into accepted and rejected rows; -1 when it cannot be opened.
     static int ReadExcelRows(const QString& path, QList<InvoiceElementInfo>& accepted,
-                             QList<InvoiceElementInfo>& rejected);
+                             ExcelRowList& rejected);
 
 public slots:
     void OnBnClickedDownloadTemplate();
@@ -40,6 +42,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One workbook as ReadExcelRows reads it.
+    struct SheetRows {
+        int code = 0;
+        QList<InvoiceElementInfo> accepted;
+        ExcelRowList rejected;
+    };
+    // The workbooks are read off the window's thread; false when one could not be (shown) or
+    // the dialog went meanwhile.
     bool ImportInto(const QStringList& paths);
 
     CGdipButton* m_btnDownload;

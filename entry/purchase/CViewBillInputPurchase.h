@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureUiCall.h"
+#include "cloud/ExcelRowList.h"
 #include "cloud/InvoiceElementInfo.h"
 #include "core/config/TitleFieldInfo.h"
 #include "core/records/InvoiceRecord.h"
@@ -99,7 +100,7 @@ public:
     void BuildListColumns();
     // Writes the rejected rows with their reasons as a workbook (.xlsx content under the .xlsx
     // name of path); false when it could not be saved.
-    static bool WriteErrorWorkbook(QList<InvoiceElementInfo> rows, QString path);
+    static bool WriteErrorWorkbook(ExcelRowList rows, QString path);
 
     // IManualEntryOwner
     QWidget* OwnerView() override { return this; }
@@ -127,7 +128,7 @@ public:
     std::atomic<int> m_nAcceptedExcelRows{0};
     std::atomic<int> m_nRunningExcelJobs{0};
     QList<InvoiceElementInfo> ExcelRows() const;
-    QList<InvoiceElementInfo> RejectedExcelRows() const;
+    ExcelRowList RejectedExcelRows() const;
     QList<TitleFieldInfo> m_vecVisibleFields;
     QList<InvoiceRecord> m_vecPageRecords;
     QList<InvoiceRecord> m_vecChecked;
@@ -194,6 +195,8 @@ private:
     void CreatePreviewPages();
     void FillFilterCombos();
     void ResetFilterCombos();
+    // Both filters back to 全部 and page 1 shown; false when the view went during the wait.
+    bool ResetFiltersAndReload();
     // One list request with everything it needs read on the user-interface thread, so that it
     // can run on any thread.
     struct PageQuery {
@@ -209,12 +212,21 @@ private:
     PageQuery Query(int page, int length) const;
     static PageAnswer FetchPage(const PageQuery& query);
     // Fetches a page off the user-interface thread; refresh answers still on their way are
-    // dropped. Nothing when the view went during the wait or another page load is waiting.
+    // dropped, and a filter chosen during the wait is asked for in its place. Nothing when the
+    // view went during the wait or another page load is waiting.
     std::optional<PageAnswer> AwaitPage(const PageQuery& query);
     // Asks for page p into records; the counts only on success. The server's code, or -1;
     // nothing as for AwaitPage (the caller then returns at once).
     std::optional<int> RequestPage(int page, int length, QList<InvoiceRecord>& records);
     void ApplyRefresh(bool firstTimer, const PageAnswer& answer);
+    // What delete, store and re-audit get back from the service.
+    struct Sent {
+        int code = 0;
+        QString message;
+    };
+    // Runs an action's requests off the user-interface thread; nothing when the view went during
+    // the wait or another action is waiting.
+    std::optional<Sent> AwaitAction(std::function<Sent()> send);
     // The preview tabs, once a page came: a failed first load leaves them to the next success.
     void EnsurePreviewPages();
     // Shows page; false when the view went during the wait. A load already waiting shows its own.
@@ -245,7 +257,7 @@ private:
     PurchaseWorkers m_workers;
     mutable std::mutex m_csExcel;
     QList<InvoiceElementInfo> m_vecExcelRows;
-    QList<InvoiceElementInfo> m_vecRejectedExcelRows;
+    ExcelRowList m_vecRejectedExcelRows;
     QList<QList<TitleFieldInfo>> m_vecMenuGroups;
     std::atomic<int> m_nDownloadGeneration{0};
     QString m_strShownPath;
@@ -254,7 +266,9 @@ private:
     // A refresh request of each timer on its way: a tick starts none while one is.
     bool m_bTimer1InFlight = false;
     bool m_bTimer2InFlight = false;
-    bool m_bPageInFlight = false; // a page load waits for the service
+    bool m_bPageInFlight = false;   // a page load waits for the service
+    bool m_bActionInFlight = false; // delete, store or re-audit waits for the service
+    bool m_bNewerQuery = false;     // the filters changed while it waited: the latest query wins
     // Counts the page loads, so that a refresh answer overtaken by one is dropped.
     int m_nPageGeneration = 0;
     bool m_bPageArrived = false; // a list request has succeeded once

@@ -19,6 +19,7 @@
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/ColumnMenu.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -54,6 +55,18 @@ bool EndsWithPdf(const QString& path)
     return path.right(3).compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0;
 }
 
+// Page 1 of a downloaded PDF as a JPEG, drawn on the download's thread; the PDF goes. A scratch
+// file of its own: the name beside the PDF may be another download's scratch file.
+QString FirstPageOf(const QString& pdf, PdfEngine* engine)
+{
+    const QString jpeg = NewScratchFile(QStringLiteral(".jpg"));
+    PdfEngine local;
+    int pages = 0;
+    (engine ? *engine : local).RenderPdfPageToJpeg(pdf, jpeg, 1, &pages);
+    QFile::remove(pdf);
+    return jpeg;
+}
+
 void Warn(QWidget* parent, const char* text)
 {
     ShowMessageBox(parent, QString::fromUtf8(text), QMessageBox::Ok, QMessageBox::Warning);
@@ -62,6 +75,18 @@ void Warn(QWidget* parent, const char* text)
 } // namespace
 
 // ---- Delete, store, re-audit ----
+
+// Each action's requests wait off the window's thread; one action at a time.
+std::optional<CViewBillInputPurchase::Sent> CViewBillInputPurchase::AwaitAction(std::function<Sent()> send)
+{
+    if (m_bActionInFlight)
+        return std::nullopt;
+    m_bActionInFlight = true;
+    std::optional<Sent> sent = WaitOffUi(this, std::move(send));
+    if (sent)
+        m_bActionInFlight = false;
+    return sent;
+}
 
 void CViewBillInputPurchase::OnBnClickedDelete()
 {
@@ -73,9 +98,15 @@ void CViewBillInputPurchase::OnBnClickedDelete()
     if (ShowMessageBox(this, QStringLiteral("确定删除所选数据?"), QMessageBox::Ok | QMessageBox::Cancel,
                        QMessageBox::Warning) != QMessageBox::Ok)
         return;
-    QString message;
-    if (CPurchaseRequests::DeletePur(ids, message) != 0) {
-        ShowMessageBox(this, message, QMessageBox::Ok, QMessageBox::Critical);
+    const std::optional<Sent> sent = AwaitAction([ids] {
+        Sent answer;
+        answer.code = CPurchaseRequests::DeletePur(ids, answer.message);
+        return answer;
+    });
+    if (!sent)
+        return;
+    if (sent->code != 0) {
+        ShowMessageBox(this, sent->message, QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     m_vecChecked.clear();
@@ -102,9 +133,15 @@ void CViewBillInputPurchase::OnBnClickedPutIn()
             audited << record;
     if (audited.isEmpty())
         return Warn(this, "请勾选[审核已成功]的数据！");
-    QString message;
-    if (CPurchaseRequests::PutInPur(JoinIds(audited), g_CurUser.orgId, message) != 0) {
-        ShowMessageBox(this, message, QMessageBox::Ok, QMessageBox::Critical);
+    const std::optional<Sent> sent = AwaitAction([ids = JoinIds(audited), orgId = g_CurUser.orgId] {
+        Sent answer;
+        answer.code = CPurchaseRequests::PutInPur(ids, orgId, answer.message);
+        return answer;
+    });
+    if (!sent)
+        return;
+    if (sent->code != 0) {
+        ShowMessageBox(this, sent->message, QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     QList<InvoiceRecord> records;
@@ -129,19 +166,25 @@ void CViewBillInputPurchase::OnBnClickedReAudit()
 {
     if (m_vecChecked.isEmpty())
         return Warn(this, "请勾选[待审核]的数据！");
-    for (const InvoiceRecord& record : m_vecChecked) {
-        if (!IsReauditType(record.invoiceType))
-            continue;
-        InvoiceElementInfo element;
-        element.invoiceCode = record.invoiceCode;
-        element.invoiceNumber = record.invoiceNumber;
-        element.billingDate = record.billingDate;
-        element.amount = record.invoiceType == 15 ? record.amountTax : record.totalAmount;
-        element.checkCode = record.checkCode;
-        QString message;
-        CInputRequests::VerInvoicePur(record.collectionType, g_CurUser.uid, record.id, record.invoiceType,
-                                      element, message);
-    }
+    // One request per ticked invoice, in the order ticked, all in one wait; the answers are not read.
+    const std::optional<Sent> sent = AwaitAction([ticked = m_vecChecked, uid = g_CurUser.uid] {
+        for (const InvoiceRecord& record : ticked) {
+            if (!IsReauditType(record.invoiceType))
+                continue;
+            InvoiceElementInfo element;
+            element.invoiceCode = record.invoiceCode;
+            element.invoiceNumber = record.invoiceNumber;
+            element.billingDate = record.billingDate;
+            element.amount = record.invoiceType == 15 ? record.amountTax : record.totalAmount;
+            element.checkCode = record.checkCode;
+            QString message;
+            CInputRequests::VerInvoicePur(record.collectionType, uid, record.id, record.invoiceType, element,
+                                          message);
+        }
+        return Sent();
+    });
+    if (!sent)
+        return;
     const std::optional<PageAnswer> answer = AwaitPage(Query(m_nCurPage, m_nPerPage));
     if (!answer)
         return;
@@ -171,17 +214,19 @@ void CViewBillInputPurchase::OnRowSelected(int row)
     const int generation = ++m_nDownloadGeneration;
     const QString name = m_CurRecord.imgPath;
     const QString path = NewScratchFile(EndsWithPdf(name) ? QStringLiteral(".pdf") : QStringLiteral(".jpg"));
+    PdfEngine* engine = m_doc ? &m_doc->m_pdfEngine : nullptr;
     // An earlier download still running ends unseen: only the newest generation is shown.
-    m_workers.Start([this, generation, name, path] {
+    m_workers.Start([this, generation, name, path, engine] {
         const int result =
             name.isEmpty() || path.isEmpty() ? -1 : CDownloadRequests::DownloadImg(path, name, true);
+        const QString shown = result == 0 && EndsWithPdf(path) ? FirstPageOf(path, engine) : path;
         QMetaObject::invokeMethod(
             this,
-            [this, generation, result, path] {
+            [this, generation, result, shown] {
                 if (m_bStop)
-                    QFile::remove(path); // the view is closing: only the scratch file is left to go
+                    QFile::remove(shown); // the view is closing: only the scratch file is left to go
                 else
-                    OnImageDownloaded(generation, result, path);
+                    OnImageDownloaded(generation, result, shown);
             },
             Qt::QueuedConnection);
     });
@@ -198,14 +243,6 @@ void CViewBillInputPurchase::OnImageDownloaded(int generation, int result, QStri
     if (result != 0) {
         QFile::remove(path);
         shown = GetExeDirectory(QStringLiteral("Quorvane.exe")) + QStringLiteral("DownLoadFailed.jpg");
-    } else if (EndsWithPdf(path)) {
-        // A scratch file of its own: the name beside the PDF may be another download's scratch file.
-        shown = NewScratchFile(QStringLiteral(".jpg"));
-        PdfEngine local;
-        PdfEngine& engine = m_doc ? m_doc->m_pdfEngine : local;
-        int pages = 0;
-        engine.RenderPdfPageToJpeg(path, shown, 1, &pages);
-        QFile::remove(path);
     }
     if (!m_bVirtualTab) {
         const QSignalBlocker block(m_tab);

@@ -20,6 +20,7 @@
 #include "platform/workbook/WorkbookWriter.h"
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/controls/ProgressRun.h"
 
 #include <QComboBox>
@@ -78,11 +79,16 @@ void CViewBillInputPurchase::ClearRecordList()
 
 void CViewBillInputPurchase::ClearFiltersAndReload()
 {
+    ResetFiltersAndReload();
+}
+
+bool CViewBillInputPurchase::ResetFiltersAndReload()
+{
+    // The combos change with the filters, so that one chosen during the wait shows its own page.
     m_strExamineState.clear();
     m_strInputType.clear();
-    if (!ReloadFirstPage())
-        return;
     ResetFilterCombos();
+    return ReloadFirstPage();
 }
 
 void CViewBillInputPurchase::SetRefreshTimer(int milliseconds)
@@ -96,7 +102,7 @@ QList<InvoiceElementInfo> CViewBillInputPurchase::ExcelRows() const
     return m_vecExcelRows;
 }
 
-QList<InvoiceElementInfo> CViewBillInputPurchase::RejectedExcelRows() const
+ExcelRowList CViewBillInputPurchase::RejectedExcelRows() const
 {
     std::lock_guard lock(m_csExcel);
     return m_vecRejectedExcelRows;
@@ -112,23 +118,34 @@ void CViewBillInputPurchase::FinishJob(bool refreshAtNone)
 
 void CViewBillInputPurchase::OnBnClickedScannerInput()
 {
-    QString model;
-    if (FindConnectedScanner(model) != 1) {
+    // A running scan owns the scanner: a second press neither lists the devices nor ends the
+    // session under it.
+    if (m_bScanRunning)
+        return;
+    // Set before the waits below, so that nothing posted meanwhile starts a second scan.
+    m_bScanRunning = 1;
+    const auto found = WaitOffUi(this, [] {
+        QString model;
+        return FindConnectedScanner(model) == 1 ? model : QString();
+    });
+    if (!found)
+        return;
+    const QString model = *found;
+    if (model.isEmpty()) {
+        m_bScanRunning = 0;
         m_bScannerSession = 0;
         ScannerKit().End();
         ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
                        QMessageBox::Critical);
         return;
     }
-    if (m_bScanRunning)
+    if (!ResetFiltersAndReload())
         return;
-    ClearFiltersAndReload();
     CaptureThreadContext context;
     context.m_pView = this;
     context.m_nInputWay = kWayScanner;
     context.m_strScannerName = model;
     ++m_nRunningJobs;
-    m_bScanRunning = 1;
     const int uid = g_CurUser.uid, orgId = g_CurUser.orgId;
     m_workers.Start([this, context, uid, orgId] { ThreadScan(context, uid, orgId); });
 }
@@ -245,13 +262,14 @@ void CViewBillInputPurchase::OnBnClickedExcelInput()
     context.m_nInputWay = kWayExcel;
     ++m_nRunningExcelJobs;
     StartJob(context);
-    ClearFiltersAndReload();
+    if (!ResetFiltersAndReload())
+        return;
     StartRefresh(kJobRefreshMs);
 }
 
 void CViewBillInputPurchase::OfferRejectedRows()
 {
-    QList<InvoiceElementInfo> rejected = RejectedExcelRows();
+    ExcelRowList rejected = RejectedExcelRows();
     if (!rejected.isEmpty()) {
         const QString question = QStringLiteral("本次导入:成功%1条,失败%2条,失败数据是否导出Excel?")
                                      .arg(m_nAcceptedExcelRows.load())
@@ -272,7 +290,7 @@ void CViewBillInputPurchase::OfferRejectedRows()
     m_nAcceptedExcelRows = 0;
 }
 
-bool CViewBillInputPurchase::WriteErrorWorkbook(QList<InvoiceElementInfo> rows, QString path)
+bool CViewBillInputPurchase::WriteErrorWorkbook(ExcelRowList rows, QString path)
 {
     return WriteFailedRowsFile(rows, XlsxNameFor(path), RejectedRowsNote());
 }
@@ -287,9 +305,7 @@ void CViewBillInputPurchase::OnBnClickedManualInput()
     const int result = ManualRunner() ? ManualRunner()(dialog) : dialog.exec();
     if (result != QDialog::Accepted)
         return;
-    if (!ReloadFirstPage())
-        return;
-    ResetFilterCombos();
+    ResetFiltersAndReload();
 }
 
 // ---- Image files ----

@@ -97,12 +97,20 @@ std::optional<CViewBillInputPurchase::PageAnswer> CViewBillInputPurchase::AwaitP
 {
     if (m_bPageInFlight)
         return std::nullopt;
-    ++m_nPageGeneration;
-    m_bPageInFlight = true;
-    std::optional<PageAnswer> answer = WaitOffUi(this, [query] { return FetchPage(query); });
-    if (answer)
+    PageQuery asked = query;
+    for (;;) {
+        ++m_nPageGeneration;
+        m_bPageInFlight = true;
+        m_bNewerQuery = false;
+        std::optional<PageAnswer> answer = WaitOffUi(this, [asked] { return FetchPage(asked); });
+        if (!answer)
+            return std::nullopt;
         m_bPageInFlight = false;
-    return answer;
+        if (!m_bNewerQuery)
+            return answer;
+        // A filter chosen meanwhile: the list shows its first page, not this answer.
+        asked = Query(m_nCurPage, asked.length);
+    }
 }
 
 std::optional<int> CViewBillInputPurchase::RequestPage(int page, int length, QList<InvoiceRecord>& records)
@@ -154,10 +162,12 @@ void CViewBillInputPurchase::EnsurePreviewPages()
 
 bool CViewBillInputPurchase::ReloadFirstPage()
 {
-    if (m_bPageInFlight)
-        return true;
     m_vecChecked.clear();
     m_nCurPage = 1;
+    if (m_bPageInFlight) {
+        m_bNewerQuery = true; // the load on its way asks again, for this query
+        return true;
+    }
     return LoadPage(1);
 }
 

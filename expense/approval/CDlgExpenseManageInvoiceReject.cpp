@@ -7,11 +7,12 @@
 #include "core/widgets/MessageBox.h"
 #include "expense/approval/CViewExpenseManageList.h"
 #include "expense/approval/ReviewInfoText.h"
-#include "expense/mine/ListWorkers.h"
+#include "platform/pdf/PdfEngine.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/DialogControls.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -213,7 +214,7 @@ QList<InvoiceRecord> CDlgExpenseManageInvoiceReject::ReviewPages(const InvoiceRe
     return pages;
 }
 
-void CDlgExpenseManageInvoiceReject::SetInvoice(int number, int count, InvoiceRecord invoice,
+bool CDlgExpenseManageInvoiceReject::SetInvoice(int number, int count, InvoiceRecord invoice,
                                                 QList<InvoiceRecord> formRecords)
 {
     m_nPage = 0;
@@ -223,29 +224,44 @@ void CDlgExpenseManageInvoiceReject::SetInvoice(int number, int count, InvoiceRe
     m_editOldReason->setText(m_invoice.rejectInfoOld);
     m_editReason->setText(m_invoice.rejectInfo);
     m_counter->setText(QStringLiteral("第%1张,共%2张").arg(number).arg(count));
-    ShowPage(m_invoice, false);
+    if (!ShowPage(m_invoice, false))
+        return false;
     FillInfoBox();
     UpdateRejectButton();
     UpdatePageButtons();
+    return true;
 }
 
-// The picture is downloaded (a PDF rendered) off the UI thread; only the latest page asked for
-// is shown.
-void CDlgExpenseManageInvoiceReject::ShowPage(const InvoiceRecord& page, bool placeholderOnFailure)
+bool CDlgExpenseManageInvoiceReject::IsPictureShown() const
+{
+    return m_nPictureOf == m_invoice.id;
+}
+
+// The picture is downloaded (a PDF rendered) off the UI thread while the window keeps running;
+// only the latest page asked for is shown. False when the wait ended early.
+bool CDlgExpenseManageInvoiceReject::ShowPage(const InvoiceRecord& page, bool placeholderOnFailure)
 {
     const quint64 sequence = ++m_pageSequence;
-    const QString cloudName = page.imgPath;
+    const int invoiceId = m_invoice.id;
     const int angle = page.angle;
-    FetchPreviewPicture(this, cloudName, [this, sequence, angle, placeholderOnFailure](const QString& path) {
-        ScratchFileGuard fetched(path);
-        if (sequence != m_pageSequence)
-            return; // a newer page was asked for meanwhile
-        m_shownFile.Reset(fetched.Release());
-        if (!m_shownFile.Path().isEmpty())
-            m_imagePage->LoadImage(m_shownFile.Path(), angle, 1.0);
-        else
-            m_imagePage->LoadImage(placeholderOnFailure ? PlaceholderPicture() : QString(), 0, 1.0);
+    const auto fetched = WaitOffUi(this, [cloudName = page.imgPath] {
+        // Owned by the answer: a file nobody takes any more is deleted with it.
+        auto file = std::make_shared<ScratchFileGuard>();
+        PdfEngine engine;
+        file->Reset(cloudName.isEmpty() ? QString() : FetchCloudPicture(engine, cloudName));
+        return file;
     });
+    if (!fetched)
+        return false;
+    if (sequence != m_pageSequence)
+        return true; // a newer page was asked for meanwhile
+    m_shownFile.Reset((*fetched)->Release());
+    if (!m_shownFile.Path().isEmpty())
+        m_imagePage->LoadImage(m_shownFile.Path(), angle, 1.0);
+    else
+        m_imagePage->LoadImage(placeholderOnFailure ? PlaceholderPicture() : QString(), 0, 1.0);
+    m_nPictureOf = invoiceId;
+    return true;
 }
 
 void CDlgExpenseManageInvoiceReject::ShowAt(int x, int y)
@@ -275,8 +291,8 @@ void CDlgExpenseManageInvoiceReject::Page(int step)
     if (next < 0 || next >= m_pages.size())
         return;
     m_nPage = next;
-    ShowPage(m_pages[next], true);
-    UpdatePageButtons();
+    if (ShowPage(m_pages[next], true))
+        UpdatePageButtons();
 }
 
 void CDlgExpenseManageInvoiceReject::OnBnClickedPrevPage()
@@ -295,15 +311,21 @@ void CDlgExpenseManageInvoiceReject::Rotate(bool left)
     // angle counts as 0.
     const int angle = std::max(m_invoice.angle, 0);
     const int turned = (angle + (left ? 90 : 270)) % 360;
-    if (CHttpsCommon::ChangeAngle(QString::number(m_invoice.id), QString::number(turned),
-                                  QStringLiteral("2")) != 0)
+    const int id = m_invoice.id;
+    const auto stored = WaitOffUi(this, [id, turned] {
+        return CHttpsCommon::ChangeAngle(QString::number(id), QString::number(turned), QStringLiteral("2")) ==
+               0;
+    });
+    if (!stored || !*stored)
         return;
+    m_list->UpdateInvoiceAngle(id, turned);
+    if (m_invoice.id != id)
+        return; // another invoice is shown by now: its picture stays as it is
     if (left)
         m_imagePage->RotateLeft();
     else
         m_imagePage->RotateRight();
     m_invoice.angle = turned;
-    m_list->UpdateInvoiceAngle(m_invoice.id, turned);
 }
 
 void CDlgExpenseManageInvoiceReject::OnBnClickedRotateLeft()
@@ -345,6 +367,9 @@ void CDlgExpenseManageInvoiceReject::OnBnClickedExit()
 
 void CDlgExpenseManageInvoiceReject::OnBnClickedPass()
 {
+    // A decision is taken only on an invoice the approver has seen.
+    if (!IsPictureShown())
+        return;
     m_invoice.reimbursementState = 4;
     m_invoice.reimbursementStateDesc = QStringLiteral("审核通过");
     m_invoice.rejectInfo.clear();
@@ -353,6 +378,8 @@ void CDlgExpenseManageInvoiceReject::OnBnClickedPass()
 
 void CDlgExpenseManageInvoiceReject::OnBnClickedReject()
 {
+    if (!IsPictureShown())
+        return;
     const QString reason = QString(m_editReason->text()).remove(u' ');
     if (reason.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("请输入驳回原因"), QMessageBox::Ok, QMessageBox::Critical);

@@ -44,8 +44,12 @@ public:
 
     explicit CDlgExpenseManageInvoiceReject(CViewExpenseManageList* list);
 
-    // Shows invoice `number` of `count`; its attachments are looked up among formRecords.
-    void SetInvoice(int number, int count, InvoiceRecord invoice, QList<InvoiceRecord> formRecords);
+    // Shows invoice `number` of `count`; its attachments are looked up among formRecords. Returns
+    // once its picture is shown (the window keeps running meanwhile); false when that wait ended
+    // early, and the caller then touches nothing.
+    bool SetInvoice(int number, int count, InvoiceRecord invoice, QList<InvoiceRecord> formRecords);
+    // Whether the picture of the invoice under review has arrived (pass and reject wait for it).
+    bool IsPictureShown() const;
     // Places the popup at a screen position remembered while it is hidden.
     void ShowAt(int x, int y);
 
@@ -94,8 +98,9 @@ private:
     void FillInfoBox();
     void UpdateRejectButton();
     void UpdatePageButtons();
-    // Shows a page's picture; a failed download shows the placeholder when asked to.
-    void ShowPage(const InvoiceRecord& page, bool placeholderOnFailure);
+    // Shows a page's picture; a failed download shows the placeholder when asked to. False when
+    // the wait for it ended early.
+    bool ShowPage(const InvoiceRecord& page, bool placeholderOnFailure);
     void Page(int step);
     void Rotate(bool left);
     // The keys of the review; false when the key is not one of them.
@@ -114,6 +119,7 @@ private:
     int m_nButtonHeight = 25;
     QPoint m_dragOffset;
     quint64 m_pageSequence = 0;
+    int m_nPictureOf = -1; // the invoice whose picture arrived last
     ScratchFileGuard m_shownFile;
 
     QLabel* m_counter;

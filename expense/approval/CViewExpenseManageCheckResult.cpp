@@ -16,6 +16,7 @@
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/DialogControls.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -251,19 +252,40 @@ void CViewExpenseManageCheckResult::PassFromShortcut()
         OnBnClickedPass();
 }
 
+std::optional<CloudReply> CViewExpenseManageCheckResult::SendDecision(std::function<int(QString&)> request)
+{
+    QPointer<CViewExpenseManageCheckResult> self(this);
+    m_bDeciding = true;
+    auto reply = WaitOffUi(this, [request = std::move(request)] {
+        CloudReply sent;
+        sent.code = request(sent.message);
+        return sent;
+    });
+    if (self)
+        m_bDeciding = false;
+    return reply;
+}
+
 void CViewExpenseManageCheckResult::OnBnClickedPass()
 {
+    if (m_bDeciding)
+        return; // a decision of this form already waits for the service
     if (m_form.uid <= 0) {
         ShowMessageBox(this, QStringLiteral("请选择报销单！"), QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
-    QString msg;
+    const int bid = m_form.bid;
     if (m_form.reimbursementState == ReimbBillApproved) {
-        if (CHttpsCommon::DeApprove(m_form.bid, g_CurUser.uid, g_CurUser.name, msg) != 0) {
-            ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
+        const auto undone = SendDecision([bid, uid = g_CurUser.uid, name = g_CurUser.name](QString& msg) {
+            return CHttpsCommon::DeApprove(bid, uid, name, msg);
+        });
+        if (!undone)
+            return;
+        if (!undone->Succeeded()) {
+            ShowMessageBox(this, undone->message, QMessageBox::Ok, QMessageBox::Critical);
             return;
         }
-        AfterDecision(true, true);
+        AfterDecision(bid, true, true);
         return;
     }
     for (const InvoiceRecord& invoice : m_form.invoices) {
@@ -278,14 +300,20 @@ void CViewExpenseManageCheckResult::OnBnClickedPass()
             break;
         }
     }
-    const bool passed = CHttpsCommon::DoPass(m_form.bid, g_CurUser.uid, g_CurUser.name, msg) == 0;
+    const auto passed = SendDecision([bid, uid = g_CurUser.uid, name = g_CurUser.name](QString& msg) {
+        return CHttpsCommon::DoPass(bid, uid, name, msg);
+    });
     if (!passed)
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
-    AfterDecision(passed, true);
+        return;
+    if (!passed->Succeeded())
+        ShowMessageBox(this, passed->message, QMessageBox::Ok, QMessageBox::Critical);
+    AfterDecision(bid, passed->Succeeded(), true);
 }
 
 void CViewExpenseManageCheckResult::OnBnClickedReject()
 {
+    if (m_bDeciding)
+        return;
     OnEnKillfocusCellEdit();
     QList<QPair<int, QString>> invoiceReasons;
     for (const InvoiceRecord& invoice : m_form.invoices)
@@ -302,15 +330,18 @@ void CViewExpenseManageCheckResult::OnBnClickedReject()
         return;
     }
     const ReimbRejectInfo info = WriteRejectInfo(invoiceReasons, feeReasons, billReason);
-    QString msg;
-    const bool rejected = CHttpsCommon::DoReject(m_form.bid, g_CurUser.uid, info.invoInfo, info.errorInfo,
-                                                 g_CurUser.name, msg) == 0;
+    const int bid = m_form.bid;
+    const auto rejected = SendDecision([bid, info, uid = g_CurUser.uid, name = g_CurUser.name](QString& msg) {
+        return CHttpsCommon::DoReject(bid, uid, info.invoInfo, info.errorInfo, name, msg);
+    });
     if (!rejected)
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
-    AfterDecision(rejected, false);
+        return;
+    if (!rejected->Succeeded())
+        ShowMessageBox(this, rejected->message, QMessageBox::Ok, QMessageBox::Critical);
+    AfterDecision(bid, rejected->Succeeded(), false);
 }
 
-void CViewExpenseManageCheckResult::AfterDecision(bool succeeded, bool reselect)
+void CViewExpenseManageCheckResult::AfterDecision(int bid, bool succeeded, bool reselect)
 {
     if (succeeded && ParseUserRole(g_CurUser.userRole) != UserRole::Employee) {
         if (const auto& refresh = GetApprovalHooks().refreshBadge)
@@ -319,5 +350,5 @@ void CViewExpenseManageCheckResult::AfterDecision(bool succeeded, bool reselect)
             RefreshWaitBadgeOf(m_area->Document());
     }
     if (CViewExpenseManageTree* tree = ApprovalTree(m_area))
-        tree->RefreshAfterDecision(reselect);
+        tree->RefreshAfterDecision(bid, reselect);
 }

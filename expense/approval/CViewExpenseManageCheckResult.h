@@ -1,9 +1,12 @@
 #pragma once
 
+#include "cloud/CloudReply.h"
 #include "cloud/records/ReimbBillRecord.h"
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class CDlgExpenseMgrWorkArea;
 class CGdipButton;
@@ -69,7 +72,9 @@ private:
     void AutoSizeColumns();
     void ShowControls(bool shown);
     static void EnableButton(CGdipButton* button, bool enabled);
-    void AfterDecision(bool succeeded, bool reselect);
+    // Sends a decision of the form off the UI thread; nothing when the wait ended early.
+    std::optional<CloudReply> SendDecision(std::function<int(QString& msg)> request);
+    void AfterDecision(int bid, bool succeeded, bool reselect);
 
     CDlgExpenseMgrWorkArea* m_area;
     CListCtrlCl* m_grid;
@@ -84,6 +89,7 @@ private:
     QStringList m_feeTypes;
     ReimbBillRecord m_form;
     bool m_bLocked = true;
+    bool m_bDeciding = false; // a pass, undo or reject waits for the service
     int m_nEditRow = -1;
     int m_nEditColumn = -1;
 };

@@ -232,7 +232,13 @@ void CViewExpenseManageList::ShowReviewFor(int row)
         HideReview();
         return;
     }
-    m_review->SetInvoice(row + 1, static_cast<int>(m_form.invoices.size()), m_form.invoices[row], m_rows);
+    const int id = m_form.invoices[row].id;
+    if (!m_review->SetInvoice(row + 1, static_cast<int>(m_form.invoices.size()), m_form.invoices[row],
+                              m_rows))
+        return;
+    // While its picture came, another row or form may have been chosen: that one shows instead.
+    if (m_review->Invoice().id != id || row >= m_form.invoices.size() || m_form.invoices[row].id != id)
+        return;
     // Below the first row, 150 pixels in from the list's left edge.
     const QRect client = m_list->viewport()->rect();
     const QRect first = m_list->GetSubItemRect(0, 0);

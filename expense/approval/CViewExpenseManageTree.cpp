@@ -1,6 +1,7 @@
 #include "expense/approval/CViewExpenseManageTree.h"
 
 #include "cloud/CHttpsCommon.h"
+#include "cloud/CloudReply.h"
 #include "core/TextUtils.h"
 #include "core/widgets/MessageBox.h"
 #include "expense/approval/ApprovalPanes.h"
@@ -14,6 +15,7 @@
 #include "expense/tree/TimeNodeLoader.h"
 #include "expense/workarea/CDlgExpenseMgrWorkArea.h"
 #include "expense/workarea/SectionWidgets.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -65,21 +67,34 @@ void CViewExpenseManageTree::OnInitialUpdate()
     m_bSearchMode = false;
     ShowActiveTree();
     LayoutControls();
-    FetchTimeNodes();
-    BuildTree(m_strTimeLinked);
+    if (FetchTimeNodes(true))
+        BuildTree(m_strTimeLinked);
 }
 
-void CViewExpenseManageTree::FetchTimeNodes()
+bool CViewExpenseManageTree::FetchTimeNodes(bool withNodes)
 {
-    m_strTimeLinked.clear();
-    CHttpsCommon::GetBillTimeNode(g_CurUser.orgId, m_timeNodeStates, m_strTimeLinked);
+    struct TimeNodes {
+        QMap<QString, int> states;
+        QString linked; // empty when the request failed
+    };
+    const auto nodes = WaitOffUi(this, [orgId = g_CurUser.orgId] {
+        TimeNodes fetched;
+        CHttpsCommon::GetBillTimeNode(orgId, fetched.states, fetched.linked);
+        return fetched;
+    });
+    if (!nodes)
+        return false;
+    m_timeNodeStates = nodes->states;
+    if (withNodes)
+        m_strTimeLinked = nodes->linked;
+    return true;
 }
 
 void CViewExpenseManageTree::Reload()
 {
     ResetSearch();
-    FetchTimeNodes();
-    BuildTree(m_strTimeLinked);
+    if (FetchTimeNodes(true))
+        BuildTree(m_strTimeLinked);
 }
 
 void CViewExpenseManageTree::AddKindNodes(QTreeWidgetItem* node, int image, int selectedImage)
@@ -127,8 +142,8 @@ void CViewExpenseManageTree::OnTvnSelchangedTree()
         ClearPanes();
         break;
     case 4:
-        if (ReimbBillRecord* form = FindLoadedForm(m_forms, item->data(0, kReimbBidRole).toInt()))
-            ShowForm(*form, item->text(0));
+        if (!ShowForm(item->data(0, kReimbBidRole).toInt(), item->text(0), false))
+            return;
         break;
     default:
         ClearPanes();
@@ -181,11 +196,49 @@ void CViewExpenseManageTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord
     UpdateFolderIcons(m_tree->topLevelItem(0));
 }
 
-void CViewExpenseManageTree::ShowForm(ReimbBillRecord& form, const QString& title)
+bool CViewExpenseManageTree::ShowForm(int bid, const QString& title, bool searched)
 {
-    QList<InvoiceRecord> rows;
-    CHttpsCommon::GetReimByBid(form, rows, form.bid);
-    const ReimbBillRecord shown = form;
+    ReimbBillRecord* loaded = searched ? FindSearchedForm(bid) : FindLoadedForm(m_forms, bid);
+    if (!loaded)
+        return true;
+    const int request = ++m_nFormRequest;
+    struct FormAnswer {
+        ReimbBillRecord form;
+        QList<InvoiceRecord> rows;
+    };
+    const auto answer = WaitOffUi(this, [form = *loaded] {
+        FormAnswer fetched{form, {}};
+        CHttpsCommon::GetReimByBid(fetched.form, fetched.rows, form.bid);
+        return fetched;
+    });
+    if (!answer)
+        return false;
+    if (request != m_nFormRequest)
+        return true; // another form or none was chosen meanwhile
+    // The loaded entries are completed where they are now: a load may have replaced them meanwhile.
+    if (searched) {
+        for (ReimbBillGroup& group : m_searchResults)
+            for (ReimbBillRecord& form : group.bills)
+                if (form.bid == bid)
+                    form = answer->form;
+    } else if (ReimbBillRecord* form = FindLoadedForm(m_forms, bid)) {
+        *form = answer->form;
+    }
+    ShowPanes(answer->form, answer->rows, title);
+    return true;
+}
+
+ReimbBillRecord* CViewExpenseManageTree::FindSearchedForm(int bid)
+{
+    for (ReimbBillGroup& group : m_searchResults)
+        if (ReimbBillRecord* form = FindLoadedForm(group.bills, bid))
+            return form;
+    return nullptr;
+}
+
+void CViewExpenseManageTree::ShowPanes(const ReimbBillRecord& shown, const QList<InvoiceRecord>& rows,
+                                       const QString& title)
+{
     if (CViewExpenseManageTitle* strip = m_area->Panes().title) {
         strip->SetTitle(title);
         strip->ShowStatePicture(shown.reimbursementState);
@@ -206,6 +259,7 @@ void CViewExpenseManageTree::ShowForm(ReimbBillRecord& form, const QString& titl
 
 void CViewExpenseManageTree::ClearPanes()
 {
+    ++m_nFormRequest; // a form still on its way is not shown
     const ReimbBillRecord none = EmptyReimbForm();
     if (CViewExpenseManageTitle* strip = m_area->Panes().title) {
         strip->SetTitle(QString());
@@ -263,17 +317,30 @@ void CViewExpenseManageTree::OnMenuDeApprove()
     const ReimbBillRecord* form = FindLoadedForm(m_forms, item->data(0, kReimbBidRole).toInt());
     if (!form)
         return;
-    QString msg;
-    if (CHttpsCommon::DeApprove(form->bid, g_CurUser.uid, g_CurUser.name, msg) != 0) {
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
+    const int timeNode = item->parent()->parent()->data(0, kNodeKeyRole).toInt();
+    const auto reply = WaitOffUi(this, [bid = form->bid, uid = g_CurUser.uid, name = g_CurUser.name] {
+        CloudReply sent;
+        sent.code = CHttpsCommon::DeApprove(bid, uid, name, sent.message);
+        return sent;
+    });
+    if (!reply)
+        return;
+    if (!reply->Succeeded()) {
+        ShowMessageBox(this, reply->message, QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
-    m_tree->setCurrentItem(item->parent()->parent());
+    // The form's time node, found again: the tree may have been rebuilt meanwhile.
+    if (QTreeWidgetItem* node = FindNodeByKey(timeNode))
+        m_tree->setCurrentItem(node);
 }
 
-int CViewExpenseManageTree::SearchRequest(QString& msg, QList<ReimbBillGroup>& results)
+std::function<ReimbTreeView::SearchAnswer()> CViewExpenseManageTree::MakeSearch(const QString& text) const
 {
-    return CHttpsCommon::GetBillByBillName(g_CurUser.orgId, msg, m_strSearchText, results);
+    return [orgId = g_CurUser.orgId, text] {
+        SearchAnswer answer;
+        answer.code = CHttpsCommon::GetBillByBillName(orgId, answer.msg, text, answer.groups);
+        return answer;
+    };
 }
 
 void CViewExpenseManageTree::OnTvnSelchangedSearchTree()
@@ -283,32 +350,39 @@ void CViewExpenseManageTree::OnTvnSelchangedSearchTree()
         return;
     if (TreeItemLevel(item) != 3) {
         ClearPanes();
-    } else {
-        const int bid = item->data(0, kReimbBidRole).toInt();
-        for (ReimbBillGroup& group : m_searchResults)
-            if (ReimbBillRecord* form = FindLoadedForm(group.bills, bid)) {
-                ShowForm(*form, item->text(0));
-                break;
-            }
+    } else if (!ShowForm(item->data(0, kReimbBidRole).toInt(), item->text(0), true)) {
+        return;
     }
     UpdateFolderIcons(m_tree->topLevelItem(0));
 }
 
-void CViewExpenseManageTree::RefreshAfterDecision(bool reselect)
+void CViewExpenseManageTree::RefreshAfterDecision(int bid, bool reselect)
 {
     if (!m_bSearchMode) {
-        QTreeWidgetItem* current = m_tree->currentItem();
-        if (reselect && current)
-            SetReselection(current->data(0, kReimbBidRole).toInt());
-        if (current && TreeItemLevel(current) == 4)
-            m_tree->setCurrentItem(current->parent()->parent());
+        // The decided form's node, found again by its bid: the tree may have changed meanwhile.
+        QTreeWidgetItem* decided = FormNode(bid);
+        if (reselect && decided)
+            SetReselection(bid);
+        if (decided)
+            m_tree->setCurrentItem(decided->parent()->parent());
     } else {
-        QTreeWidgetItem* current = m_searchTree->currentItem();
-        m_nSearchSelection = current ? current->data(0, kReimbBidRole).toInt() : -1;
+        m_nSearchSelection = bid;
         if (!RunSearch())
             return;
     }
-    QString ignored;
-    CHttpsCommon::GetBillTimeNode(g_CurUser.orgId, m_timeNodeStates, ignored);
-    UpdateFolderIcons(m_tree->topLevelItem(0));
+    if (FetchTimeNodes(false))
+        UpdateFolderIcons(m_tree->topLevelItem(0));
+}
+
+QTreeWidgetItem* CViewExpenseManageTree::FormNode(int bid) const
+{
+    QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    for (int n = 0; root && n < root->childCount(); ++n)
+        for (int k = 0; k < root->child(n)->childCount(); ++k) {
+            QTreeWidgetItem* kind = root->child(n)->child(k);
+            for (int i = 0; i < kind->childCount(); ++i)
+                if (kind->child(i)->data(0, kReimbBidRole).toInt() == bid)
+                    return kind->child(i);
+        }
+    return nullptr;
 }

@@ -29,9 +29,9 @@ public:
     void Reload() override;
     void BuildTree(const QString& timeLinked);
     void UpdateFolderIcons(QTreeWidgetItem* item);
-    // After the result pane decided the selected form: reloads its time node (selecting it again
-    // when reselect is set) or repeats the search, then refreshes the node marks.
-    void RefreshAfterDecision(bool reselect);
+    // After the result pane decided form bid: reloads its time node (selecting it again when
+    // reselect is set) or repeats the search, then refreshes the node marks.
+    void RefreshAfterDecision(int bid, bool reselect);
 
     // The "反审" menu for an item, or null when the item offers none (tests inspect it).
     QMenu* ContextMenuFor(QTreeWidgetItem* item);
@@ -42,18 +42,26 @@ public slots:
     void OnMenuDeApprove();
 
 protected:
-    int SearchRequest(QString& msg, QList<ReimbBillGroup>& results) override;
+    std::function<SearchAnswer()> MakeSearch(const QString& text) const override;
     TimeNodeLoader::Fetch MakeFetch(const QString& year, const QString& month) const override;
     void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid) override;
     void LayoutControls() override;
 
 private:
     void BuildControls();
-    void FetchTimeNodes();
+    // The time-node states (and, with withNodes, the nodes) waited for off the UI thread; false
+    // when the wait ended early.
+    bool FetchTimeNodes(bool withNodes);
     void AddKindNodes(QTreeWidgetItem* node, int image, int selectedImage);
-    void ShowForm(ReimbBillRecord& form, const QString& title);
+    // Completes a loaded (or searched) form from the service and shows it in the other panes,
+    // unless another selection came meanwhile; false when the wait ended early.
+    bool ShowForm(int bid, const QString& title, bool searched);
+    ReimbBillRecord* FindSearchedForm(int bid);
+    void ShowPanes(const ReimbBillRecord& shown, const QList<InvoiceRecord>& rows, const QString& title);
+    QTreeWidgetItem* FormNode(int bid) const;
     void ClearPanes();
     void OnContextMenu(const QPoint& pos);
 
     CDlgExpenseMgrWorkArea* m_area;
+    int m_nFormRequest = 0; // the latest form shown or cleared; an older answer is dropped
 };

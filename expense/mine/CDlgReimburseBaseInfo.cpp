@@ -3,7 +3,9 @@
 #include "cloud/CHttpsCommon.h"
 #include "core/CodeTables.h"
 #include "core/widgets/MessageBox.h"
+#include "expense/mine/ReimbFetch.h"
 #include "expense/mine/ReimbLabel.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -46,6 +48,65 @@ QGroupBox* Group(QWidget* parent, const QString& title, const QList<QPair<QStrin
         grid->addWidget(rows[i].second, i, 1);
     }
     return box;
+}
+
+// The company the dialog opens with: the last one named as given, else the first.
+int ChosenCompany(const QList<CompanyInfo>& companies, const QString& wanted)
+{
+    int chosen = companies.isEmpty() ? -1 : 0;
+    for (int i = 0; i < companies.size(); ++i)
+        if (companies[i].orgName == wanted)
+            chosen = i;
+    return chosen;
+}
+
+// The department the dialog opens with: the last one named as given; with none given (the
+// sign-in answer may name none) the signed-in user's own. -1 when none matches.
+int ChosenDepartment(const QList<DepartmentInfo>& departments, const QString& given, int userDepId)
+{
+    QString wanted = given;
+    for (const DepartmentInfo& department : departments)
+        if (wanted.isEmpty() && department.depId == userDepId)
+            wanted = department.department;
+    int chosen = -1;
+    for (int i = 0; i < departments.size(); ++i)
+        if (departments[i].department == wanted)
+            chosen = i;
+    return chosen;
+}
+
+// What the dialog opens with, fetched in one wait off the UI thread: each list depends on the
+// choice the one before it gives.
+struct OpeningLists {
+    QList<CompanyInfo> companies;
+    QList<DepartmentInfo> departments;
+    QList<UserInfo> claimants;
+};
+
+struct OpeningChoice {
+    int userOrgId = 0, userDepId = 0;
+    QString company, department;
+    int orgId = 0, depId = 0; // used when no company or department matches
+};
+
+OpeningLists FetchOpeningLists(const OpeningChoice& choice)
+{
+    OpeningLists lists;
+    CHttpsCommon::GetOrganizations(lists.companies, choice.userOrgId);
+    const int company = ChosenCompany(lists.companies, choice.company);
+    const int orgId = company >= 0 ? lists.companies[company].orgId : choice.orgId;
+    CHttpsCommon::QueryDepartments(lists.departments, orgId);
+    const int department = ChosenDepartment(lists.departments, choice.department, choice.userDepId);
+    const int depId = department >= 0 ? lists.departments[department].depId : choice.depId;
+    CHttpsCommon::GetReimUsers(lists.claimants, orgId, depId);
+    return lists;
+}
+
+QList<UserInfo> FetchClaimants(int orgId, int depId)
+{
+    QList<UserInfo> claimants;
+    CHttpsCommon::GetReimUsers(claimants, orgId, depId);
+    return claimants;
 }
 
 template <typename T, typename Key> const T* FindByText(const QList<T>& list, const QString& text, Key key)
@@ -132,12 +193,20 @@ bool CDlgReimburseBaseInfo::eventFilter(QObject* watched, QEvent* event)
 
 int CDlgReimburseBaseInfo::Run()
 {
-    OnInitDialog();
-    return exec();
+    return OnInitDialog() ? exec() : int(QDialog::Rejected);
 }
 
-void CDlgReimburseBaseInfo::OnInitDialog()
+bool CDlgReimburseBaseInfo::OnInitDialog()
 {
+    const OpeningChoice choice{.userOrgId = g_CurUser.orgId,
+                               .userDepId = g_CurUser.depId,
+                               .company = m_company.orgName,
+                               .department = m_department.department,
+                               .orgId = m_company.orgId,
+                               .depId = m_department.depId};
+    const std::optional<OpeningLists> lists = WaitOffUi(this, [choice] { return FetchOpeningLists(choice); });
+    if (!lists)
+        return false;
     m_firstCompany.clear();
     m_firstDepartment.clear();
     m_firstClaimant.clear();
@@ -145,9 +214,9 @@ void CDlgReimburseBaseInfo::OnInitDialog()
     m_lblExists->hide();
     setWindowTitle(m_nMode != 0 ? QStringLiteral("修改报销单") : QStringLiteral("创建报销单"));
     m_lblInputName->setText(g_CurUser.name);
-    FillCompanies();
-    FillDepartments(m_company.orgId, m_department.department);
-    FillClaimants(m_company.orgId, m_department.depId, m_claimant.name);
+    FillCompanies(lists->companies);
+    FillDepartments(lists->departments, m_department.department);
+    FillClaimants(lists->claimants, m_claimant.name);
     m_firstClaimant = m_cbClaimant->currentText();
 
     m_cbKind->clear();
@@ -167,25 +236,21 @@ void CDlgReimburseBaseInfo::OnInitDialog()
         MakeLabel();
     else
         m_editLabel->setText(m_strLabel);
+    return true;
 }
 
-void CDlgReimburseBaseInfo::FillCompanies()
+void CDlgReimburseBaseInfo::FillCompanies(const QList<CompanyInfo>& companies)
 {
-    CHttpsCommon::GetOrganizations(m_companies, g_CurUser.orgId);
-    const QString wanted = m_company.orgName;
+    m_companies = companies;
     m_cbCompany->clear();
-    int chosen = -1;
     for (const CompanyInfo& company : m_companies) {
         if (company.orgId == g_CurUser.orgId) {
             g_CurUser.orgName = company.orgName;
             m_lblInputCompany->setText(company.orgName);
         }
         m_cbCompany->addItem(company.orgName);
-        if (company.orgName == wanted)
-            chosen = m_cbCompany->count() - 1;
     }
-    if (chosen < 0 && !m_companies.isEmpty())
-        chosen = 0;
+    const int chosen = ChosenCompany(m_companies, m_company.orgName);
     if (chosen >= 0) {
         m_cbCompany->setCurrentIndex(chosen);
         m_company.orgId = m_companies[chosen].orgId;
@@ -193,14 +258,9 @@ void CDlgReimburseBaseInfo::FillCompanies()
     }
 }
 
-void CDlgReimburseBaseInfo::FillDepartments(int orgId, const QString& given)
+void CDlgReimburseBaseInfo::FillDepartments(const QList<DepartmentInfo>& departments, const QString& given)
 {
-    CHttpsCommon::QueryDepartments(m_departments, orgId);
-    // The sign-in answer may name no department: an empty one is the signed-in user's own.
-    QString wanted = given;
-    for (const DepartmentInfo& department : m_departments)
-        if (wanted.isEmpty() && department.depId == g_CurUser.depId)
-            wanted = department.department;
+    m_departments = departments;
     m_cbDepartment->clear();
     for (const DepartmentInfo& department : m_departments) {
         if (department.depId == g_CurUser.depId) {
@@ -208,21 +268,19 @@ void CDlgReimburseBaseInfo::FillDepartments(int orgId, const QString& given)
             m_lblInputDepartment->setText(department.department);
         }
         m_cbDepartment->addItem(department.department);
-        if (department.department == wanted) {
-            m_cbDepartment->setCurrentIndex(m_cbDepartment->count() - 1);
-            m_department.depId = department.depId;
-            m_firstDepartment = department.department;
-        }
     }
-    if (m_firstDepartment.isEmpty())
-        m_cbDepartment->setCurrentIndex(-1);
+    const int chosen = ChosenDepartment(m_departments, given, g_CurUser.depId);
+    m_cbDepartment->setCurrentIndex(chosen);
+    if (chosen >= 0) {
+        m_department.depId = m_departments[chosen].depId;
+        m_firstDepartment = m_departments[chosen].department;
+    }
 }
 
-void CDlgReimburseBaseInfo::FillClaimants(int orgId, int depId, const QString& wanted)
+void CDlgReimburseBaseInfo::FillClaimants(const QList<UserInfo>& claimants, const QString& wanted)
 {
-    m_claimants.clear();
+    m_claimants = claimants;
     m_cbClaimant->clear();
-    CHttpsCommon::GetReimUsers(m_claimants, orgId, depId);
     int chosen = -1;
     for (const UserInfo& user : m_claimants) {
         m_cbClaimant->addItem(user.name);
@@ -250,20 +308,33 @@ void CDlgReimburseBaseInfo::OnCbnSelchangeCompany()
 {
     if (m_cbCompany->currentIndex() < 0)
         return;
-    const int orgId = SelectedOrgId();
-    CHttpsCommon::QueryDepartments(m_departments, orgId);
+    // The claimants of the company's first department come in the same wait.
+    const std::optional<OpeningLists> lists = WaitOffUi(this, [orgId = SelectedOrgId()] {
+        OpeningLists fetched;
+        CHttpsCommon::QueryDepartments(fetched.departments, orgId);
+        if (!fetched.departments.isEmpty())
+            fetched.claimants = FetchClaimants(orgId, fetched.departments.first().depId);
+        return fetched;
+    });
+    if (!lists)
+        return;
+    m_departments = lists->departments;
     m_cbDepartment->clear();
     for (const DepartmentInfo& department : m_departments)
         m_cbDepartment->addItem(department.department);
     if (m_departments.isEmpty())
         return;
     m_cbDepartment->setCurrentIndex(0);
-    FillClaimants(orgId, SelectedDepId(), QString());
+    FillClaimants(lists->claimants, QString());
 }
 
 void CDlgReimburseBaseInfo::OnCbnSelchangeDepartment()
 {
-    FillClaimants(SelectedOrgId(), SelectedDepId(), QString());
+    const std::optional<QList<UserInfo>> claimants = WaitOffUi(
+        this, [orgId = SelectedOrgId(), depId = SelectedDepId()] { return FetchClaimants(orgId, depId); });
+    if (!claimants)
+        return;
+    FillClaimants(*claimants, QString());
     if (!m_cbClaimant->currentText().isEmpty())
         MakeLabel();
 }
@@ -283,9 +354,13 @@ QString CDlgReimburseBaseInfo::FormYear() const
 
 void CDlgReimburseBaseInfo::OnCbnSelchangeMonth()
 {
-    const QString month = m_cbMonth->currentText().chopped(1);
-    m_existing.clear();
-    CHttpsCommon::GetMyBill(g_CurUser.uid, FormYear(), month, m_existing);
+    const std::optional<QList<ReimbBillRecord>> forms = WaitOffUi(
+        this, [uid = g_CurUser.uid, year = FormYear(), month = m_cbMonth->currentText().chopped(1)] {
+            return FetchMonthForms(uid, year, month);
+        });
+    if (!forms)
+        return;
+    m_existing = *forms;
     MakeLabel();
 }
 
@@ -351,23 +426,38 @@ void CDlgReimburseBaseInfo::OnBnClickedOk()
     const QString month = m_cbMonth->currentText().chopped(1);
     m_strTimeNode = year + QLatin1Char('-') + month;
 
-    int result = 0;
+    struct Sent {
+        int result = 0;
+        int bid = 0;
+    };
+    std::function<Sent()> send;
     if (m_nMode == 0) {
-        result = CHttpsCommon::CreateBill(m_claimant.uid, m_claimant.name, m_company.orgId,
-                                          m_department.department, g_CurUser.uid, g_CurUser.name, label,
-                                          kindValue, year, month, m_nBid);
+        send = [claimant = m_claimant, orgId = m_company.orgId, department = m_department.department,
+                subId = g_CurUser.uid, subName = g_CurUser.name, label, kindValue, year, month] {
+            Sent sent;
+            sent.result = CHttpsCommon::CreateBill(claimant.uid, claimant.name, orgId, department, subId,
+                                                   subName, label, kindValue, year, month, sent.bid);
+            return sent;
+        };
     } else {
         const bool same = m_cbCompany->currentText() == m_firstCompany &&
                           m_cbDepartment->currentText() == m_firstDepartment &&
                           m_cbClaimant->currentText() == m_firstClaimant && kind == m_firstKind;
-        result =
-            CHttpsCommon::JumpBill(m_nBid, m_claimant.uid, m_claimant.name, m_department.department, label,
-                                   kindValue, same ? QString() : m_strInvIds, year, month, same ? 0 : 1);
+        send = [bid = m_nBid, claimant = m_claimant, department = m_department.department, label, kindValue,
+                invIds = same ? QString() : m_strInvIds, year, month, delflag = same ? 0 : 1] {
+            return Sent{CHttpsCommon::JumpBill(bid, claimant.uid, claimant.name, department, label, kindValue,
+                                               invIds, year, month, delflag),
+                        bid};
+        };
     }
-    if (result != 0) {
-        ShowMessageBox(this, GetServerErrorText(result), QMessageBox::Ok, QMessageBox::Critical);
+    const std::optional<Sent> sent = WaitOffUi(this, send);
+    if (!sent)
+        return;
+    if (sent->result != 0) {
+        ShowMessageBox(this, GetServerErrorText(sent->result), QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
+    m_nBid = sent->bid;
     accept();
 }
 

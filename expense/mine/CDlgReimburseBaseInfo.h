@@ -33,9 +33,10 @@ public:
     };
     explicit CDlgReimburseBaseInfo(QWidget* parent = nullptr);
 
-    // Fills the lists from the service; the caller runs it once after setting the inputs.
-    void OnInitDialog();
-    // OnInitDialog, then the modal run.
+    // Fills the lists from the service, waiting off the UI thread; the caller runs it once after
+    // setting the inputs. False when the wait ended early (the program ends).
+    bool OnInitDialog();
+    // OnInitDialog, then the modal run (Rejected when the lists never came).
     int Run();
 
     // Inputs (and, on OK, the chosen records).
@@ -73,9 +74,9 @@ protected:
 
 private:
     void BuildControls();
-    void FillCompanies();
-    void FillDepartments(int orgId, const QString& given);
-    void FillClaimants(int orgId, int depId, const QString& wanted);
+    void FillCompanies(const QList<CompanyInfo>& companies);
+    void FillDepartments(const QList<DepartmentInfo>& departments, const QString& given);
+    void FillClaimants(const QList<UserInfo>& claimants, const QString& wanted);
     void MakeLabel();
     // The year the form keeps: create mode the current one, modify mode the form's own.
     QString FormYear() const;

@@ -38,9 +38,17 @@
 
 namespace {
 
-bool SameRow(const InvoiceRecord& a, const InvoiceRecord& b)
+bool SameRow(const InvoiceRecord* a, const InvoiceRecord& b)
 {
-    return a.id == b.id && a.examineState == b.examineState;
+    return a && a->id == b.id && a->examineState == b.examineState;
+}
+
+const InvoiceRecord* FindById(const QList<InvoiceRecord>& records, qint64 id)
+{
+    for (const InvoiceRecord& record : records)
+        if (record.id == id)
+            return &record;
+    return nullptr;
 }
 
 } // namespace
@@ -272,11 +280,45 @@ void CViewExpenseList::ClearImagePage()
         m_panes->tables->ImagePage()->LoadImage(QString());
 }
 
+qint64 CViewExpenseList::RowId(int row) const
+{
+    return m_list->GetItemData(row);
+}
+
+const InvoiceRecord* CViewExpenseList::RecordOfRow(int row) const
+{
+    return row >= 0 && row < m_list->GetItemCount() ? FindById(m_form.invoices, RowId(row)) : nullptr;
+}
+
+void CViewExpenseList::LandRows(const QList<InvoiceRecord>& shown, bool refillAll, qint64 alsoRefillId)
+{
+    QSet<qint64> ticked;
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        if (m_list->GetCheck(row))
+            ticked.insert(RowId(row));
+    while (m_list->GetItemCount() > shown.size())
+        m_list->DeleteItem(m_list->GetItemCount() - 1);
+    for (int row = 0; row < shown.size(); ++row) {
+        const InvoiceRecord& record = shown[row];
+        if (row >= m_list->GetItemCount())
+            FillRow(record, true, row);
+        else if (refillAll || RowId(row) != record.id || record.id == alsoRefillId ||
+                 !SameRow(FindById(m_form.invoices, record.id), record))
+            FillRow(record, false, row);
+        // A tick stays with its record, wherever the record now stands.
+        const bool tick = ticked.contains(record.id);
+        if ((m_list->GetCheck(row) != 0) != tick)
+            m_list->SetCheck(row, tick);
+    }
+    m_form.invoices = shown;
+}
+
 void CViewExpenseList::OnRowSelected(int row)
 {
-    if (row < 0 || row >= m_form.invoices.size())
+    const InvoiceRecord* record = RecordOfRow(row);
+    if (!record)
         return;
-    m_current = m_form.invoices[row];
+    m_current = *record;
     const quint64 sequence = ++m_downloadSequence;
     const QString cloudName = m_current.imgPath;
     const int angle = m_current.angle;
@@ -311,11 +353,13 @@ bool CViewExpenseList::Reload(QList<InvoiceRecord>& shown)
         QList<InvoiceRecord> rows, shown;
     };
     const int bid = m_form.bid;
+    const quint64 form = m_formGeneration;
     const auto fetched = AwaitService([bid, start = Fetched{m_rows, m_form.invoices}]() mutable {
         CReimburseRequests::GetReim(bid, start.rows, start.shown);
         return start;
     });
-    if (!fetched)
+    // The tree may have shown another form meanwhile: these rows are not its own.
+    if (!fetched || form != m_formGeneration)
         return false;
     m_rows = fetched->rows;
     shown = fetched->shown;
@@ -331,9 +375,9 @@ void CViewExpenseList::SetStatus(const QString& text, const QColor& colour)
 QStringList CViewExpenseList::CheckedIds() const
 {
     QStringList ids;
-    for (int row = 0; row < m_list->GetItemCount() && row < m_form.invoices.size(); ++row)
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
         if (m_list->GetCheck(row))
-            ids << QString::number(m_form.invoices[row].id);
+            ids << QString::number(RowId(row));
     return ids;
 }
 
@@ -397,9 +441,9 @@ void CViewExpenseList::OnBnClickedReverify()
     if (m_inRequest)
         return;
     QList<InvoiceRecord> checked;
-    for (int row = 0; row < m_list->GetItemCount() && row < m_form.invoices.size(); ++row)
-        if (m_list->GetCheck(row))
-            checked << m_form.invoices[row];
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        if (const InvoiceRecord* record = RecordOfRow(row); record && m_list->GetCheck(row))
+            checked << *record;
     if (checked.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("请勾选需要重新审核的数据！"), QMessageBox::Ok,
                        QMessageBox::Warning);
@@ -429,33 +473,35 @@ void CViewExpenseList::OnBnClickedReverify()
     ShowMessageBox(this, QStringLiteral("重新审核完成！"));
 }
 
-void CViewExpenseList::ReloadAndShow(int keepRow)
+void CViewExpenseList::ReloadAndShow(qint64 keepId)
 {
     QList<InvoiceRecord> shown;
     if (!Reload(shown))
         return;
     m_form.invoices = shown;
     ShowBill(m_form, m_rows);
-    if (keepRow >= 0 && keepRow < m_list->GetItemCount())
-        SelectRow(keepRow);
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+        if (RowId(row) == keepId)
+            SelectRow(row);
     RefreshTables();
 }
 
 void CViewExpenseList::RunDetailDialog(int row)
 {
-    if (row < 0 || row >= m_form.invoices.size())
+    const InvoiceRecord* shownRecord = RecordOfRow(row);
+    if (!shownRecord)
         return;
-    const InvoiceRecord record = m_form.invoices[row];
+    const InvoiceRecord record = *shownRecord;
     const ReimbListHooks& hooks = GetReimbListHooks();
     if (m_form.reimbursementState == ReimbBillNotSubmitted) {
         if (!hooks.modify)
             return;
         hooks.modify(this, record, m_form, m_form.invoices, m_rows);
-        ReloadAndShow(row);
+        ReloadAndShow(record.id);
         return;
     }
     if (hooks.details && !hooks.details(this, record, m_rows, m_form.invoices))
-        ReloadAndShow(row);
+        ReloadAndShow(record.id);
 }
 
 void CViewExpenseList::SetRefreshTimer(int milliseconds)
@@ -480,7 +526,7 @@ void CViewExpenseList::StartTickReload(bool settle)
         return;
     m_inTick = true;
     const int bid = m_form.bid;
-    const quint64 shownForm = m_formGeneration;
+    const quint64 shownForm = m_formGeneration, changes = m_changes;
     TickReload start{-1, m_rows, m_form.invoices, false};
     RunOffUi(
         this,
@@ -494,10 +540,12 @@ void CViewExpenseList::StartTickReload(bool settle)
                 });
             return start;
         },
-        [this, settle, shownForm](TickReload reload) {
+        [this, settle, shownForm, changes](TickReload reload) {
             m_inTick = false;
-            if (shownForm != m_formGeneration)
-                return; // another form (or the same one again) was shown meanwhile
+            // Another form (or the same one again) was shown meanwhile, or a change went to the
+            // service after this reload started: its rows are older than the ones shown.
+            if (shownForm != m_formGeneration || changes != m_changes)
+                return;
             if (settle)
                 SettleTickDone(reload);
             else
@@ -522,16 +570,7 @@ void CViewExpenseList::RefreshTickDone(const TickReload& reload)
         return;
     m_rows = reload.rows;
     const QList<InvoiceRecord>& shown = reload.shown;
-    const QList<InvoiceRecord> old = m_form.invoices;
-    while (m_list->GetItemCount() > shown.size())
-        m_list->DeleteItem(m_list->GetItemCount() - 1);
-    for (int row = 0; row < shown.size(); ++row) {
-        if (row >= m_list->GetItemCount())
-            FillRow(shown[row], true, row);
-        else if (row >= old.size() || !SameRow(old[row], shown[row]))
-            FillRow(shown[row], false, row);
-    }
-    m_form.invoices = shown;
+    LandRows(shown, false);
     RefreshTables();
     if (!AnyInReview(shown)) {
         m_timer1->stop();
@@ -546,11 +585,7 @@ void CViewExpenseList::SettleTickDone(const TickReload& reload)
 {
     m_rows = reload.rows;
     const QList<InvoiceRecord>& shown = reload.shown;
-    for (int row = 0; row < shown.size(); ++row)
-        FillRow(shown[row], row >= m_list->GetItemCount(), row);
-    while (m_list->GetItemCount() > shown.size())
-        m_list->DeleteItem(m_list->GetItemCount() - 1);
-    m_form.invoices = shown;
+    LandRows(shown, true);
     RefreshTables();
     if (!AnyInReview(shown)) {
         // A server that accepts a binding without keeping it would make this loop for ever.

@@ -122,8 +122,15 @@ private:
     void LayoutControls();
     void FillAllRows();
     // The form's rows as the service has them (the old ones when it refuses); false when the
-    // view went during the wait.
+    // view went or another form was shown during the wait.
     bool Reload(QList<InvoiceRecord>& shown);
+    // The record ID a row shows, and that record of the form (null when the form no longer has it).
+    qint64 RowId(int row) const;
+    const InvoiceRecord* RecordOfRow(int row) const;
+    // Puts reloaded rows in place: a row is written again when it shows another record, when its
+    // record's examine state changed, for alsoRefillId, or always with refillAll. Ticks follow
+    // their records.
+    void LandRows(const QList<InvoiceRecord>& shown, bool refillAll, qint64 alsoRefillId = 0);
     template <typename Work> auto AwaitService(Work work);
     bool DeferCommit();
     void AfterListChange(bool selectFirst);
@@ -135,7 +142,7 @@ private:
     void SetStatus(const QString& text, const QColor& colour);
     QStringList CheckedIds() const;
     void RunDetailDialog(int row);
-    void ReloadAndShow(int keepRow);
+    void ReloadAndShow(qint64 keepId);
     void RefreshTables();
     bool CommitAmount(InvoiceRecord& row, const QString& text, bool& capped);
     struct OpenEdit;
@@ -172,6 +179,7 @@ private:
     bool m_inRequest = false;          // a button's or an edit's request is in flight
     bool m_commitAfterRequest = false; // an editor lost its focus while a request was in flight
     quint64 m_formGeneration = 0;      // counts ShowBill calls: a reload for an earlier one is dropped
+    quint64 m_changes = 0;             // counts requests sent: a timer's reload started before one is dropped
     int m_bindPasses = 0;
 
     CListCtrlCl* m_list;
@@ -196,6 +204,7 @@ private:
 template <typename Work> auto CViewExpenseList::AwaitService(Work work)
 {
     m_inRequest = true;
+    ++m_changes;
     auto result = WaitOffUi(this, std::move(work));
     if (!result)
         return result;

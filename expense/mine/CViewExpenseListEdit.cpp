@@ -38,15 +38,15 @@ QString Heading(const CListCtrlCl& list, int column)
 
 void CViewExpenseList::OpenCellEditor(int row, int column)
 {
-    if (m_form.reimbursementState != ReimbBillNotSubmitted || row < 0 || column < 0 ||
-        row >= m_form.invoices.size())
+    const InvoiceRecord* record = RecordOfRow(row);
+    if (m_form.reimbursementState != ReimbBillNotSubmitted || !record || column < 0)
         return;
     const QString heading = Heading(*m_list, column);
-    const bool attachment = m_form.invoices[row].invoiceType == kAttachment;
+    const bool attachment = record->invoiceType == kAttachment;
     const bool textCell = heading == kCauseHeading || (heading == kAmountHeading && !attachment);
     if (!textCell && !(heading == kFeeHeading && !attachment))
         return;
-    m_cellEdit = OpenEdit{m_form.invoices[row], heading, m_form.bid, m_form.reimbursementType};
+    m_cellEdit = OpenEdit{*record, heading, m_form.bid, m_form.reimbursementType};
     const QRect cell = m_list->GetSubItemRect(row, column).translated(m_list->pos());
     const QString text = m_list->GetItemText(row, column);
     if (textCell) {
@@ -122,10 +122,7 @@ bool CViewExpenseList::UpdateRowOnServer(const InvoiceRecord& row, const QString
     QList<InvoiceRecord> shown;
     if (!Reload(shown))
         return false;
-    for (int index = 0; index < shown.size() && index < m_list->GetItemCount(); ++index)
-        if (shown[index].id == row.id)
-            FillRow(shown[index], false, index);
-    m_form.invoices = shown;
+    LandRows(shown, false, row.id);
     RefreshTables();
     return true;
 }

@@ -59,16 +59,18 @@ void CViewExpenseList::StartInputJob(CaptureThreadContext context)
 
 void CViewExpenseList::OnBnClickedScanner()
 {
+    // While a scan runs its worker owns the scanner: a second press asks the library nothing.
+    if (m_scanRunning.exchange(true))
+        return;
     QString name;
     if (FindConnectedScanner(name) == 0) {
+        m_scanRunning = false;
         m_scannerSession = false;
         ScannerKit().End();
         ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
                        QMessageBox::Critical);
         return;
     }
-    if (m_scanRunning.exchange(true))
-        return;
     ReimbScanJob job;
     job.scannerName = name;
     job.openSession = !m_scannerSession;

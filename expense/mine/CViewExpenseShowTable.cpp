@@ -15,6 +15,7 @@
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -74,6 +75,32 @@ bool InvoiceDiffers(const InvoiceRecord& a, const InvoiceRecord& b)
             return true;
     return LegsDiffer(a.allopatry, b.allopatry);
 }
+
+struct Answer {
+    int code = 0;
+    QString msg;
+};
+
+// The submission as the service takes it, off the UI thread.
+struct Submission {
+    int bid = 0, invSum = 0;
+    QString billInfo, totalAcount, totalAcountCn, subsidy, openingBank, accountNo, payee, otherInfo;
+
+    Submission(const ReimbBillRecord& form, QString details, QString total, QString totalCn, QString trip)
+        : bid(form.bid), invSum(static_cast<int>(form.invoices.size())), billInfo(std::move(details)),
+          totalAcount(std::move(total)), totalAcountCn(std::move(totalCn)), subsidy(std::move(trip)),
+          openingBank(form.openingBank), accountNo(form.accountNo), payee(form.payee),
+          otherInfo(form.otherInfo)
+    {
+    }
+    Answer Send() const
+    {
+        Answer answer;
+        answer.code = CHttpsCommon::SubmitBill(bid, invSum, billInfo, totalAcount, totalAcountCn, subsidy,
+                                               openingBank, accountNo, payee, otherInfo, answer.msg);
+        return answer;
+    }
+};
 
 } // namespace
 
@@ -271,6 +298,9 @@ void CViewExpenseShowTable::OnBnClickedSubmit()
 
 void CViewExpenseShowTable::Submit()
 {
+    // A travel form's subsidy is priced at its claimant's own rate, which may still be on its way.
+    if (!m_pageMain->AwaitFigures())
+        return;
     const ReimbBillRecord page = m_pageMain->GetBillRecord();
     m_record.openingBank = page.openingBank;
     m_record.accountNo = page.accountNo;
@@ -289,46 +319,60 @@ void CViewExpenseShowTable::Submit()
 
 void CViewExpenseShowTable::SubmitExpenseForm()
 {
-    const QString summary = m_pageMain->GetFeeSummaryText();
     double total = 0;
     QString capital;
     m_pageMain->GetFeeTotal(total, capital);
+    const Submission submission(m_record, m_pageMain->GetFeeSummaryText(), QString::asprintf("%0.2f", total),
+                                capital, QString());
+    QList<InvoiceRecord> claims;
     for (const InvoiceRecord& invoice : m_record.invoices)
         if (invoice.reimbursementState != ReimbBillApproved)
+            claims << invoice;
+    const std::optional<Answer> answer = WaitOffUi(this, [claims, submission] {
+        for (const InvoiceRecord& invoice : claims)
             CHttpsCommon::UpdateReimb(invoice.id, invoice.trueAmount, invoice.cause, invoice.costType);
-    QString msg;
-    if (CHttpsCommon::SubmitBill(m_record.bid, m_record.invoices.size(), summary,
-                                 QString::asprintf("%0.2f", total), capital, QString(), m_record.openingBank,
-                                 m_record.accountNo, m_record.payee, m_record.otherInfo, msg) != 0) {
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
+        return submission.Send();
+    });
+    if (!answer)
+        return;
+    if (answer->code != 0) {
+        ShowMessageBox(this, answer->msg, QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
-    AfterStateChange();
+    AfterStateChange(submission.bid);
 }
 
 void CViewExpenseShowTable::SubmitTravelForm()
 {
     m_record = m_pageMain->GetBillRecord();
-    QString msg;
-    if (CHttpsCommon::SubmitBill(m_record.bid, m_record.invoices.size(),
-                                 WriteTravelDetails(m_record.billInfo), m_record.totalAcount,
-                                 m_record.totalAcountCn, m_record.subsidy, m_record.openingBank,
-                                 m_record.accountNo, m_record.payee, m_record.otherInfo, msg) != 0)
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
-    AfterStateChange();
+    const Submission submission(m_record, WriteTravelDetails(m_record.billInfo), m_record.totalAcount,
+                                m_record.totalAcountCn, m_record.subsidy);
+    const std::optional<Answer> answer = WaitOffUi(this, [submission] { return submission.Send(); });
+    if (!answer)
+        return;
+    if (answer->code != 0)
+        ShowMessageBox(this, answer->msg, QMessageBox::Ok, QMessageBox::Critical);
+    AfterStateChange(submission.bid);
 }
 
 void CViewExpenseShowTable::Withdraw()
 {
-    QString msg;
-    if (CHttpsCommon::RollbackReimb(m_record.bid, msg) != 0)
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
-    AfterStateChange();
+    const int bid = m_record.bid;
+    const std::optional<Answer> answer = WaitOffUi(this, [bid] {
+        Answer a;
+        a.code = CHttpsCommon::RollbackReimb(bid, a.msg);
+        return a;
+    });
+    if (!answer)
+        return;
+    if (answer->code != 0)
+        ShowMessageBox(this, answer->msg, QMessageBox::Ok, QMessageBox::Critical);
+    AfterStateChange(bid);
 }
 
-void CViewExpenseShowTable::AfterStateChange()
+void CViewExpenseShowTable::AfterStateChange(int bid)
 {
-    if (!m_panes->tree || !m_panes->tree->ReloadAfterStateChange(m_record.bid))
+    if (!m_panes->tree || !m_panes->tree->ReloadAfterStateChange(bid))
         return;
     if (m_badgeRefresh && RolePolicy(g_CurUser.userRole).CanApprove())
         m_badgeRefresh();

@@ -76,7 +76,8 @@ private:
     void SubmitExpenseForm();
     void SubmitTravelForm();
     void Withdraw();
-    void AfterStateChange();
+    // The tree reloads the form of bid (the view may show another by then).
+    void AfterStateChange(int bid);
     void SetFeedbackText(const QString& text);
 
     ExpenseSectionPanes* m_panes;

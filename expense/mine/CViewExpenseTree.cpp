@@ -7,6 +7,7 @@
 #include "expense/mine/CDlgReimburseBaseInfo.h"
 #include "expense/mine/CViewExpenseShowTable.h"
 #include "expense/mine/IExpenseFormList.h"
+#include "expense/mine/ReimbFetch.h"
 #include "expense/titles/CViewExpenseTitle.h"
 #include "expense/tree/ReimbTreeIcons.h"
 #include "expense/tree/ReimbTreeItems.h"
@@ -15,6 +16,7 @@
 #include "expense/workarea/SectionWidgets.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -27,6 +29,34 @@ using namespace ReimbTreeIcons;
 namespace {
 
 const QString kChooseForm = QStringLiteral("请选择报销单！");
+
+struct TimeNodes {
+    QMap<QString, int> states;
+    QString linked; // the text of the last successful request when this one fails
+};
+
+// Off the UI thread.
+TimeNodes FetchTimeNodes(int uid, const QString& linked)
+{
+    TimeNodes nodes;
+    nodes.linked = linked;
+    CHttpsCommon::GetTimeNode(uid, nodes.states, nodes.linked);
+    return nodes;
+}
+
+struct FormRecords {
+    QList<InvoiceRecord> rows;     // every record of the form, attachments after their invoices
+    QList<InvoiceRecord> invoices; // the form's own invoice list (the old one when the request fails)
+};
+
+// Off the UI thread.
+FormRecords FetchFormRecords(int bid, const QList<InvoiceRecord>& invoices)
+{
+    FormRecords records;
+    records.invoices = invoices;
+    CHttpsCommon::GetReim(bid, records.rows, records.invoices);
+    return records;
+}
 
 CViewExpenseTree::DialogRunner& Runner()
 {
@@ -105,19 +135,40 @@ void CViewExpenseTree::OnInitialUpdate()
     m_nSearchSelection = -1;
     ShowActiveTree();
     LayoutControls();
-    FetchTimeNodes();
-    BuildTree(m_strTimeLinked, CurrentMonthNode());
+    // Called while the section is being built: the tree fills in when the time nodes arrive.
+    const quint64 fetch = ++m_timeNodeFetches;
+    RunOffUi(
+        this, [uid = g_CurUser.uid, linked = m_strTimeLinked] { return FetchTimeNodes(uid, linked); },
+        [this, fetch](const TimeNodes& nodes) {
+            if (fetch != m_timeNodeFetches)
+                return; // a reload asked again meanwhile
+            TakeTimeNodes(nodes.states, nodes.linked);
+            BuildTree(m_strTimeLinked, CurrentMonthNode());
+        });
 }
 
-void CViewExpenseTree::FetchTimeNodes()
+void CViewExpenseTree::TakeTimeNodes(const QMap<QString, int>& states, const QString& linked)
 {
-    CHttpsCommon::GetTimeNode(g_CurUser.uid, m_timeNodeStates, m_strTimeLinked);
+    m_timeNodeStates = states;
+    m_strTimeLinked = linked;
+}
+
+bool CViewExpenseTree::AwaitTimeNodes(bool keepText)
+{
+    ++m_timeNodeFetches;
+    const std::optional<TimeNodes> nodes = WaitOffUi(
+        this, [uid = g_CurUser.uid, linked = m_strTimeLinked] { return FetchTimeNodes(uid, linked); });
+    if (!nodes)
+        return false;
+    TakeTimeNodes(nodes->states, keepText ? nodes->linked : m_strTimeLinked);
+    return true;
 }
 
 void CViewExpenseTree::Reload()
 {
     ResetSearch();
-    FetchTimeNodes();
+    if (!AwaitTimeNodes())
+        return;
     BuildTree(m_strTimeLinked, CurrentMonthNode());
 }
 
@@ -189,6 +240,7 @@ void CViewExpenseTree::ShowPanes(const ReimbBillRecord& form, const QList<Invoic
 
 void CViewExpenseTree::ClearPanes()
 {
+    ++m_formShows;
     ShowPanes(EmptyReimbForm(), {}, QString());
 }
 
@@ -215,11 +267,7 @@ void CViewExpenseTree::OnTvnSelchangedTree()
 
 TimeNodeLoader::Fetch CViewExpenseTree::MakeFetch(const QString& year, const QString& month) const
 {
-    return [uid = g_CurUser.uid, year, month] {
-        QList<ReimbBillRecord> forms;
-        CHttpsCommon::GetMyBill(uid, year, month, forms);
-        return forms;
-    };
+    return [uid = g_CurUser.uid, year, month] { return FetchMonthForms(uid, year, month); };
 }
 
 void CViewExpenseTree::FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid)
@@ -258,14 +306,26 @@ ReimbBillGroup* CViewExpenseTree::GroupOf(int bid)
 
 void CViewExpenseTree::ShowForm(int bid, const QString& text)
 {
-    ReimbBillRecord* form = FindLoaded(bid);
-    if (!form)
+    if (FindLoaded(bid))
+        ShowFetchedForm(bid, text, false);
+}
+
+void CViewExpenseTree::ShowFetchedForm(int bid, const QString& text, bool searchResult)
+{
+    const auto form = [this, bid, searchResult]() -> ReimbBillRecord* {
+        ReimbBillGroup* group = searchResult ? GroupOf(bid) : nullptr;
+        return searchResult ? (group ? FindLoadedForm(group->bills, bid) : nullptr) : FindLoaded(bid);
+    };
+    const quint64 show = ++m_formShows;
+    const std::optional<FormRecords> records =
+        WaitOffUi(this, [bid, invoices = form()->invoices] { return FetchFormRecords(bid, invoices); });
+    // Loads and searches may have replaced the records meanwhile: the form is found again by bid.
+    if (!records || show != m_formShows || !form())
         return;
-    QList<InvoiceRecord> rows;
-    CHttpsCommon::GetReim(bid, rows, form->invoices);
-    const ReimbBillRecord shown = *form;
-    ShowPanes(shown, rows, text);
-    UpdateButtons(shown.reimbursementState);
+    ReimbBillRecord* shown = form();
+    shown->invoices = records->invoices;
+    ShowPanes(*shown, records->rows, text);
+    UpdateButtons(shown->reimbursementState);
 }
 
 void CViewExpenseTree::UpdateNodeIcons(QTreeWidgetItem* item)
@@ -283,9 +343,13 @@ QTreeWidgetItem* CViewExpenseTree::SelectedFormItem()
     return item;
 }
 
-int CViewExpenseTree::SearchRequest(QString& msg, QList<ReimbBillGroup>& results)
+std::function<ReimbTreeView::SearchAnswer()> CViewExpenseTree::MakeSearch(const QString& text) const
 {
-    return CHttpsCommon::GetMyBillByBillName(g_CurUser.uid, msg, m_strSearchText, results);
+    return [uid = g_CurUser.uid, text] {
+        SearchAnswer answer;
+        answer.code = CHttpsCommon::GetMyBillByBillName(uid, answer.msg, text, answer.groups);
+        return answer;
+    };
 }
 
 static int RunBaseInfo(CDlgReimburseBaseInfo& dialog)
@@ -296,24 +360,41 @@ static int RunBaseInfo(CDlgReimburseBaseInfo& dialog)
 void CViewExpenseTree::OnBnClickedNew()
 {
     const QDate today = QDate::currentDate();
+    const std::optional<QList<ReimbBillRecord>> existing = WaitOffUi(
+        this, [uid = g_CurUser.uid, year = QString::number(today.year()),
+               month = QString::number(today.month())] { return FetchMonthForms(uid, year, month); });
+    if (!existing)
+        return;
     CDlgReimburseBaseInfo dialog(this);
-    CHttpsCommon::GetMyBill(g_CurUser.uid, QString::number(today.year()), QString::number(today.month()),
-                            dialog.m_existing);
+    dialog.m_existing = *existing;
     dialog.m_company.orgName = g_CurUser.orgName;
     dialog.m_department.department = g_CurUser.department;
     dialog.m_claimant.name = g_CurUser.name;
     dialog.m_strKind = QStringLiteral("费用报销单");
     dialog.m_nBid = 0;
-    if (RunBaseInfo(dialog) != QDialog::Accepted)
-        return;
+    if (RunBaseInfo(dialog) == QDialog::Accepted)
+        ShowChangedForm(dialog.m_nBid, dialog.m_strTimeNode, true);
+}
+
+void CViewExpenseTree::ShowChangedForm(int bid, const QString& timeNode, bool selectInSearch)
+{
     if (m_bSearchMode) {
-        m_nSearchSelection = dialog.m_nBid;
+        if (selectInSearch)
+            m_nSearchSelection = bid;
         RunSearch();
         return;
     }
-    SetReselection(dialog.m_nBid);
-    FetchTimeNodes();
-    BuildTree(m_strTimeLinked, dialog.m_strTimeNode);
+    SetReselection(bid);
+    if (AwaitTimeNodes())
+        BuildTree(m_strTimeLinked, timeNode);
+}
+
+ReimbBillRecord* CViewExpenseTree::ModifiableForm(int bid)
+{
+    if (!m_bSearchMode)
+        return FindLoaded(bid);
+    ReimbBillGroup* group = GroupOf(bid);
+    return group ? FindLoadedForm(group->bills, bid) : nullptr;
 }
 
 void CViewExpenseTree::OnBnClickedModify()
@@ -322,26 +403,27 @@ void CViewExpenseTree::OnBnClickedModify()
     if (!item)
         return;
     const int bid = item->data(0, kBidRole).toInt();
-    ReimbBillGroup* group = m_bSearchMode ? GroupOf(bid) : nullptr;
-    ReimbBillRecord* form = nullptr;
-    if (group) {
-        for (ReimbBillRecord& candidate : group->bills)
-            if (candidate.bid == bid && !form)
-                form = &candidate;
-    } else if (!m_bSearchMode) {
-        form = FindLoaded(bid);
-    }
-    if (bid <= 0 || !form)
+    if (bid <= 0 || !ModifiableForm(bid))
         return;
-    QList<InvoiceRecord> rows;
-    CHttpsCommon::GetReim(bid, rows, form->invoices);
+    struct Fetched {
+        FormRecords records;
+        QList<CompanyInfo> companies;
+    };
+    const std::optional<Fetched> fetched =
+        WaitOffUi(this, [bid, invoices = ModifiableForm(bid)->invoices, orgId = g_CurUser.orgId] {
+            Fetched f{FetchFormRecords(bid, invoices), {}};
+            CHttpsCommon::GetOrganizations(f.companies, orgId);
+            return f;
+        });
+    ReimbBillRecord* form = fetched ? ModifiableForm(bid) : nullptr;
+    if (!form)
+        return;
+    form->invoices = fetched->records.invoices;
 
     CDlgReimburseBaseInfo dialog(this);
     dialog.m_nMode = 1;
-    dialog.m_existing = group ? group->bills : m_forms;
-    QList<CompanyInfo> companies;
-    CHttpsCommon::GetOrganizations(companies, g_CurUser.orgId);
-    for (const CompanyInfo& company : companies)
+    dialog.m_existing = m_bSearchMode ? GroupOf(bid)->bills : m_forms;
+    for (const CompanyInfo& company : fetched->companies)
         if (company.orgId == form->orgId)
             dialog.m_company.orgName = company.orgName;
     dialog.m_department.department = form->department;
@@ -355,15 +437,18 @@ void CViewExpenseTree::OnBnClickedModify()
     for (const InvoiceRecord& invoice : form->invoices)
         ids << QString::number(invoice.id);
     dialog.m_strInvIds = ids.join(QLatin1Char(','));
-    if (RunBaseInfo(dialog) != QDialog::Accepted)
-        return;
-    if (m_bSearchMode) {
-        RunSearch();
-        return;
-    }
-    SetReselection(dialog.m_nBid);
-    FetchTimeNodes();
-    BuildTree(m_strTimeLinked, dialog.m_strTimeNode);
+    if (RunBaseInfo(dialog) == QDialog::Accepted)
+        ShowChangedForm(dialog.m_nBid, dialog.m_strTimeNode, false);
+}
+
+QTreeWidgetItem* CViewExpenseTree::FindFormItem(int bid) const
+{
+    const QTreeWidgetItem* root = m_tree->topLevelItem(0);
+    for (int n = 0; root && n < root->childCount(); ++n)
+        for (int f = 0; f < root->child(n)->childCount(); ++f)
+            if (QTreeWidgetItem* item = root->child(n)->child(f); item->data(0, kBidRole).toInt() == bid)
+                return item;
+    return nullptr;
 }
 
 void CViewExpenseTree::OnBnClickedDelete()
@@ -375,9 +460,11 @@ void CViewExpenseTree::OnBnClickedDelete()
                        QMessageBox::Warning) != QMessageBox::Ok)
         return;
     const int bid = item->data(0, kBidRole).toInt();
-    const int result = CHttpsCommon::DeleteBill(bid);
-    if (result != 0) {
-        ShowMessageBox(this, GetServerErrorText(result), QMessageBox::Ok, QMessageBox::Critical);
+    const std::optional<int> result = WaitOffUi(this, [bid] { return CHttpsCommon::DeleteBill(bid); });
+    if (!result)
+        return;
+    if (*result != 0) {
+        ShowMessageBox(this, GetServerErrorText(*result), QMessageBox::Ok, QMessageBox::Critical);
         return;
     }
     if (m_bSearchMode) {
@@ -385,6 +472,10 @@ void CViewExpenseTree::OnBnClickedDelete()
         return;
     }
     m_forms.removeIf([bid](const ReimbBillRecord& form) { return form.bid == bid; });
+    // A load may have rebuilt the month while the service deleted: the form's node is found again.
+    item = FindFormItem(bid);
+    if (!item)
+        return;
     QTreeWidgetItem* node = item->parent();
     if (node->childCount() > 1) {
         m_tree->setCurrentItem(node);
@@ -394,6 +485,9 @@ void CViewExpenseTree::OnBnClickedDelete()
         const QSignalBlocker quiet(m_tree);
         delete item;
         delete node;
+        // The tree would quietly make a neighbouring month current, which then opens without
+        // loading: the root is current instead, as after a click on it.
+        m_tree->setCurrentItem(m_tree->topLevelItem(0));
     }
     UpdateButtons(0);
     ClearPanes();
@@ -411,15 +505,8 @@ void CViewExpenseTree::OnTvnSelchangedSearchTree()
     }
     const int bid = item->data(0, kBidRole).toInt();
     m_nSearchSelection = bid;
-    for (ReimbBillGroup& group : m_searchResults)
-        for (ReimbBillRecord& form : group.bills)
-            if (form.bid == bid) {
-                QList<InvoiceRecord> rows;
-                CHttpsCommon::GetReim(bid, rows, form.invoices);
-                ShowPanes(form, rows, item->text(0));
-                UpdateButtons(form.reimbursementState);
-                break;
-            }
+    if (GroupOf(bid))
+        ShowFetchedForm(bid, item->text(0), true);
 }
 
 void CViewExpenseTree::RefreshSelectedForm()
@@ -431,16 +518,21 @@ void CViewExpenseTree::RefreshSelectedForm()
     if (!SplitTimeNode(item->parent()->text(0), year, month))
         return;
     const int bid = item->data(0, kBidRole).toInt();
-    QList<ReimbBillRecord> fetched;
-    CHttpsCommon::GetMyBill(g_CurUser.uid, year, month, fetched);
+    const std::optional<QList<ReimbBillRecord>> fetched =
+        WaitOffUi(this, [uid = g_CurUser.uid, year, month] { return FetchMonthForms(uid, year, month); });
+    if (!fetched)
+        return;
+    // The panes take the fresh form only while it is still the one selected.
+    item = m_tree->currentItem();
+    const bool stillShown = item && item->data(0, kBidRole).toInt() == bid && ItemLevel(item) == 3;
     for (ReimbBillRecord& loaded : m_forms)
-        for (const ReimbBillRecord& form : fetched) {
+        for (const ReimbBillRecord& form : *fetched) {
             if (form.bid != loaded.bid)
                 continue;
             const QList<InvoiceRecord> invoices = loaded.invoices;
             loaded = form;
             loaded.invoices = invoices; // the month's list carries no invoices
-            if (form.bid != bid)
+            if (form.bid != bid || !stillShown)
                 continue;
             if (m_panes->list)
                 m_panes->list->SetBillHeader(loaded);
@@ -459,8 +551,8 @@ bool CViewExpenseTree::ReloadAfterStateChange(int bid)
     } else if (!RunSearch()) {
         return false;
     }
-    QString ignored;
-    CHttpsCommon::GetTimeNode(g_CurUser.uid, m_timeNodeStates, ignored);
+    if (!AwaitTimeNodes(false))
+        return false;
     UpdateNodeIcons(m_tree->topLevelItem(0));
     return true;
 }

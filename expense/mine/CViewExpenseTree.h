@@ -63,7 +63,7 @@ public slots:
     void OnTvnSelchangedSearchTree();
 
 protected:
-    int SearchRequest(QString& msg, QList<ReimbBillGroup>& results) override;
+    std::function<SearchAnswer()> MakeSearch(const QString& text) const override;
     TimeNodeLoader::Fetch MakeFetch(const QString& year, const QString& month) const override;
     void FinishLoad(int nodeKey, const QList<ReimbBillRecord>& fetched, int reselectBid) override;
     void LayoutControls() override;
@@ -79,7 +79,19 @@ private:
     QTreeWidgetItem* SelectedFormItem();
     ReimbBillRecord* FindLoaded(int bid);
     ReimbBillGroup* GroupOf(int bid);
-    void FetchTimeNodes();
+    // The form the modify button works on: the loaded one, or in search mode the first of its
+    // search group.
+    ReimbBillRecord* ModifiableForm(int bid);
+    QTreeWidgetItem* FindFormItem(int bid) const;
+    // Fetches the time nodes off the UI thread and takes them (the text only when keepText);
+    // false when the view went or the program ends during the wait.
+    bool AwaitTimeNodes(bool keepText = true);
+    void TakeTimeNodes(const QMap<QString, int>& states, const QString& linked);
+    // Shows the form of a search result or a loaded one once its records arrived; nothing when
+    // another selection came meanwhile.
+    void ShowFetchedForm(int bid, const QString& text, bool searchResult);
+    // After the base-info dialog created or changed a form: its month (or the search) again.
+    void ShowChangedForm(int bid, const QString& timeNode, bool selectInSearch);
 
     ExpenseSectionPanes* m_panes;
     CGdipButton* m_btnNew;
@@ -87,4 +99,6 @@ private:
     CGdipButton* m_btnDelete;
 
     int m_nButtonHeight = 0;
+    quint64 m_timeNodeFetches = 0; // a time-node answer lands only when no later request started
+    quint64 m_formShows = 0;       // a form's records land only when no later selection came
 };

@@ -151,6 +151,7 @@ int FillReimbRow(CListCtrlCl& list, const QList<TitleFieldInfo>& columns, const 
             list.SetItemText(row, column, QString());
         list.SetRowTextColor(row, list.m_clrDefaultText);
     }
+    list.SetItemData(row, record.id); // ticks and actions name the record the row shows
     const bool attachment = record.invoiceType == kAttachmentRowType;
     list.SetItemText(row, 1, !record.annexid.isEmpty() && !attachment ? QStringLiteral("☄") : QString());
     list.SetItemTextColor(row, 1, kMarkerColour);

@@ -20,7 +20,7 @@ inline constexpr int kAttachmentRowType = 101;
 QList<TitleFieldInfo> InitReimbList(CListCtrlCl& list, int& maxShownPosition);
 
 // Writes a row: appended when insert is set (its index is the row count), else row is overwritten.
-// Returns the row written.
+// The row's item data is the record's ID. Returns the row written.
 int FillReimbRow(CListCtrlCl& list, const QList<TitleFieldInfo>& columns, const InvoiceRecord& record,
                  bool insert, int row);
 

@@ -12,6 +12,7 @@
 #include "expense/forms/ReimbFormParts.h"
 #include "expense/forms/ReimbMetrics.h"
 #include "expense/forms/TravelFormLayout.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,12 +40,63 @@ void CPageBillinputReimMain::SetData(ReimbBillRecord record)
 {
     m_record = std::move(record);
     m_record.invoices.removeIf([](const InvoiceRecord& r) { return r.invoiceType == kInvoiceAttachment; });
-    m_companies.clear();
-    if (CHttpsCommon::GetOrganizations(m_companies, g_CurUser.orgId) != 0)
-        m_companies.clear();
     ComputeFigures();
     UpdateScrollRange();
     Relayout();
+    FetchContext();
+}
+
+void CPageBillinputReimMain::FetchContext()
+{
+    const std::pair<int, bool> key{m_record.uid, m_record.reimbursementType != ReimbExpenseForm};
+    if (m_contextFetch.valid() && key == m_contextKey)
+        return; // the answer on its way serves this form too
+    auto fetch = std::make_shared<std::packaged_task<FormContext()>>([orgId = g_CurUser.orgId, key] {
+        FormContext context;
+        context.uid = key.first;
+        if (CHttpsCommon::GetOrganizations(context.companies, orgId) != 0)
+            context.companies.clear();
+        UserInfo claimant;
+        if (key.second && CHttpsCommon::GetUserInfo(key.first, claimant) == 0)
+            context.perDay = ::PerDaySubsidy(claimant);
+        return context;
+    });
+    m_contextFetch = fetch->get_future().share();
+    m_contextKey = key;
+    const quint64 number = ++m_contextFetches;
+    RunOffUi(
+        this, [fetch] { (*fetch)(); },
+        [this, number, answer = m_contextFetch] { TakeContext(number, answer.get()); });
+}
+
+void CPageBillinputReimMain::TakeContext(quint64 fetch, const FormContext& context)
+{
+    if (fetch <= m_contextTaken)
+        return; // a later answer is in already
+    m_contextTaken = fetch;
+    if (fetch == m_contextFetches) {
+        m_contextFetch = {};
+        m_contextKey = {-1, false};
+    }
+    m_companies = context.companies;
+    if (context.perDay)
+        m_perDayByUid[context.uid] = *context.perDay;
+    ComputeFigures();
+    UpdateScrollRange();
+    Relayout();
+}
+
+bool CPageBillinputReimMain::AwaitFigures()
+{
+    if (!m_contextFetch.valid())
+        return true;
+    const quint64 number = m_contextFetches;
+    const std::optional<FormContext> context =
+        WaitOffUi(this, [answer = m_contextFetch] { return answer.get(); });
+    if (!context)
+        return false;
+    TakeContext(number, *context);
+    return true;
 }
 
 void CPageBillinputReimMain::ComputeFigures()
@@ -56,11 +108,8 @@ void CPageBillinputReimMain::ComputeFigures()
         ApplyPayeeFallback(m_record, g_CurUser, setups.payeeSwitch, PayeeTest::WithoutBlanks);
         return;
     }
-    // Every form starts from the default rate, so another claimant's rate never carries over.
-    m_perDay = ::PerDaySubsidy(UserInfo());
-    UserInfo claimant;
-    if (CHttpsCommon::GetUserInfo(m_record.uid, claimant) == 0)
-        m_perDay = ::PerDaySubsidy(claimant);
+    // A claimant's own rate once it came; until then the default, never another claimant's.
+    m_perDay = m_perDayByUid.value(m_record.uid, ::PerDaySubsidy(UserInfo()));
     if (m_record.reimbursementState == ReimbBillNotSubmitted) {
         const bool fixed = m_fixedSubsidyBids.contains(m_record.bid);
         m_record.billInfo = ComputeTravelInfo(m_record, m_perDay, fixed, setups.subsidyTicket);
@@ -136,7 +185,8 @@ void CPageBillinputReimMain::mousePressEvent(QMouseEvent* event)
         if (current != EditableCells().end() && current->second.containsStrictly(p.x(), p.y()))
             return;
     }
-    SaveOpenCell();
+    if (!SaveOpenCell())
+        return;
     CloseEditor();
     for (const auto& [name, box] : EditableCells()) {
         if (box.containsStrictly(p.x(), p.y())) {
@@ -160,9 +210,8 @@ bool CPageBillinputReimMain::eventFilter(QObject* watched, QEvent* event)
 
 void CPageBillinputReimMain::OnEnKillfocusCellEdit()
 {
-    if (m_currentCell.isEmpty())
+    if (m_currentCell.isEmpty() || !SaveOpenCell())
         return;
-    SaveOpenCell();
     CloseEditor();
     SetData(m_record);
 }
@@ -204,7 +253,7 @@ void CPageBillinputReimMain::CloseEditor()
     viewport()->update();
 }
 
-void CPageBillinputReimMain::SaveOpenCell()
+bool CPageBillinputReimMain::SaveOpenCell()
 {
     using Update = CHttpsCommon::SubsidyUpdate;
     struct TextCell {
@@ -216,15 +265,20 @@ void CPageBillinputReimMain::SaveOpenCell()
                                           {u"收款人姓名/账号名称", &Update::payee, &ReimbBillRecord::payee},
                                           {u"其他信息", &Update::otherInfo, &ReimbBillRecord::otherInfo}};
     const QString text = m_edit->text();
+    const QString cell = m_currentCell;
+    const bool subsidyCell = cell == QLatin1String("days") || cell == QLatin1String("subsidyAmount");
+    // A day count is priced at the claimant's own rate: it may still be on its way.
+    if (cell == QLatin1String("days") && !AwaitFigures())
+        return false;
     ReimbSubsidy& subsidy = m_record.billInfo.subsidy;
     Update change;
     std::function<void()> keep; // what the record takes over once the service has stored it
     for (const TextCell& c : kTextCells)
-        if (m_currentCell == QString::fromUtf16(c.name)) {
+        if (cell == QString::fromUtf16(c.name)) {
             change.*c.sent = text;
             keep = [this, c, text] { m_record.*c.field = text; };
         }
-    if (m_currentCell == QStringLiteral("开户银行及账号")) {
+    if (cell == QStringLiteral("开户银行及账号")) {
         const QStringList pieces = SplitString(QStringLiteral(","), text);
         change.openingBank = pieces.value(0);
         change.accountNo = pieces.value(1);
@@ -232,8 +286,8 @@ void CPageBillinputReimMain::SaveOpenCell()
             m_record.openingBank = change.openingBank;
             m_record.accountNo = change.accountNo;
         };
-    } else if (m_currentCell == QLatin1String("days") || m_currentCell == QLatin1String("subsidyAmount")) {
-        if (m_currentCell == QLatin1String("days")) {
+    } else if (subsidyCell) {
+        if (cell == QLatin1String("days")) {
             subsidy.days = static_cast<float>(_wtof(text));
             subsidy.amount = static_cast<float>(subsidy.days * m_perDay);
         } else {
@@ -241,18 +295,28 @@ void CPageBillinputReimMain::SaveOpenCell()
         }
         change.billInfo =
             WriteSubsidyChange(subsidy.days, subsidy.amount, subsidy.invCount, subsidy.invAmount);
-        keep = [this] { m_fixedSubsidyBids.insert(m_record.bid); };
+        // Taken again after the wait: a reload meanwhile may have computed the figures anew.
+        keep = [this, days = subsidy.days, amount = subsidy.amount] {
+            m_record.billInfo.subsidy.days = days;
+            m_record.billInfo.subsidy.amount = amount;
+            m_fixedSubsidyBids.insert(m_record.bid);
+        };
     }
     if (!keep)
-        return;
+        return true;
     // Closed before anything can take the focus: the message box's focus change must not save
     // the cell a second time.
     CloseEditor();
-    const int code = CHttpsCommon::UpdateSubsidy(m_record.bid, change);
-    if (code == 0)
+    const int bid = m_record.bid;
+    const std::optional<int> code =
+        WaitOffUi(this, [bid, change] { return CHttpsCommon::UpdateSubsidy(bid, change); });
+    if (!code)
+        return false;
+    if (*code != 0) // the service kept its values: say why, then show them again
+        ShowMessageBox(this, GetServerErrorText(*code), QMessageBox::Ok, QMessageBox::Warning);
+    else if (m_record.bid == bid) // another form may have come meanwhile
         keep();
-    else // the service kept its values: say why, then show them again
-        ShowMessageBox(this, GetServerErrorText(code), QMessageBox::Ok, QMessageBox::Warning);
     if (m_refreshForm)
         m_refreshForm();
+    return true;
 }

@@ -6,8 +6,11 @@
 #include "expense/pages/ReimbScrollPage.h"
 
 #include <QList>
+#include <QMap>
 #include <QSet>
 #include <functional>
+#include <future>
+#include <optional>
 
 class QLineEdit;
 
@@ -20,8 +23,13 @@ class CPageBillinputReimMain : public ReimbScrollPage {
 public:
     explicit CPageBillinputReimMain(QWidget* parent = nullptr);
 
-    // Stores a form, computes its figures, totals and bank fallback, and lays it out.
+    // Stores a form, computes its figures, totals and bank fallback, and lays it out. The
+    // organisation's companies and the claimant's subsidy per day are fetched off the UI thread;
+    // the figures are computed again when they arrive.
     void SetData(ReimbBillRecord record);
+    // Waits (off the UI thread) for the companies and subsidy rate still being fetched, so that
+    // the figures are final; false when the wait ended early (the program ends).
+    bool AwaitFigures();
     // The form as the page holds it, with its figures, totals and cell edits.
     ReimbBillRecord GetBillRecord() const { return m_record; }
     // The fee summary of an expense form as its submission sends it, and its total.
@@ -50,10 +58,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the page learns of a form from the service.
+    struct FormContext {
+        int uid = 0;
+        QList<CompanyInfo> companies; // empty when the request failed
+        std::optional<double> perDay; // a travel form's claimant's rate, when it came
+    };
+    void FetchContext();
+    void TakeContext(quint64 fetch, const FormContext& context);
     void ComputeFigures();
     void OpenCell(const QString& name, const GdiRect& box);
     void CloseEditor();
-    void SaveOpenCell();
+    // Saves the open cell to the service; false when the wait ended early (the program ends).
+    bool SaveOpenCell();
     QString CellText(const QString& name) const;
 
     QList<FeeSummaryLine> m_feeLines;
@@ -62,6 +79,11 @@ private:
     QList<CompanyInfo> m_companies;
     ReimbBillRecord m_record;
     QSet<int> m_fixedSubsidyBids; // forms whose subsidy the employee set by hand
+    QMap<int, double> m_perDayByUid;
+    std::shared_future<FormContext> m_contextFetch; // the latest fetch while it runs
+    std::pair<int, bool> m_contextKey{-1, false};   // its claimant and whether it asks for the rate
+    quint64 m_contextFetches = 0;
+    quint64 m_contextTaken = 0;
     QLineEdit* m_edit = nullptr;
     bool m_closing = false;
     bool m_readOnly = false;

@@ -5,6 +5,7 @@
 #include "expense/tree/ReimbTreeIcons.h"
 #include "expense/tree/ReimbTreeItems.h"
 #include "expense/workarea/SectionWidgets.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,10 +133,12 @@ void ReimbTreeView::BuildSearchTree()
 
 bool ReimbTreeView::RunSearch()
 {
-    m_searchResults.clear();
-    QString msg;
-    if (SearchRequest(msg, m_searchResults) != 0) {
-        ShowMessageBox(this, msg, QMessageBox::Ok, QMessageBox::Critical);
+    const std::optional<SearchAnswer> answer = WaitOffUi(this, MakeSearch(m_strSearchText));
+    if (!answer)
+        return false;
+    m_searchResults = answer->groups;
+    if (answer->code != 0) {
+        ShowMessageBox(this, answer->msg, QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
     m_bSearchMode = true;

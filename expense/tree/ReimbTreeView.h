@@ -6,6 +6,7 @@
 
 #include <QMap>
 #include <QWidget>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -55,9 +56,16 @@ protected:
     void ShowActiveTree();
     // Clears the search state and the edit.
     void ResetSearch();
-    // Runs the search with the stored text; false (after the message) when it failed.
+    // Runs the search with the stored text off the UI thread; false (after the message) when it
+    // failed, false without one when the view went or the program ends during the wait.
     bool RunSearch();
-    virtual int SearchRequest(QString& msg, QList<ReimbBillGroup>& results) = 0;
+    struct SearchAnswer {
+        int code = -1;
+        QString msg;
+        QList<ReimbBillGroup> groups;
+    };
+    // The search request for a text, run on a worker (it must not touch the view).
+    virtual std::function<SearchAnswer()> MakeSearch(const QString& text) const = 0;
     QTreeWidgetItem* FindNodeByKey(int key) const;
     // Loads a time node on a worker: the node holds only "加载中..." until its forms arrive. A node
     // whose load runs is not loaded again; a text without "-" asks for nothing.

@@ -160,16 +160,18 @@ void CViewBillManage::OnInitialUpdate()
     LayoutControls();
     InitListColumns();
     InitFilterCombos();
-    m_strPageSize = QString::number(m_list->GetRowsPerPage());
-    QueryPage(QString(), QString());
-    FillList();
-    UpdatePageInfo();
-    ReloadTimeNodes();
+    // Before the waits below, so that no date filter shows while the first page comes.
     for (CDateTimeCtrlEX* picker : {m_dateFrom, m_dateTo}) {
         picker->SetFormat(QStringLiteral("yyyy-MM-dd"));
         picker->SetNoDate();
     }
     m_chkSelectAll->setChecked(false);
+    m_strPageSize = QString::number(m_list->GetRowsPerPage());
+    if (!QueryPage(QString(), QString()))
+        return;
+    FillList();
+    UpdatePageInfo();
+    ReloadTimeNodes();
 }
 
 void CViewBillManage::resizeEvent(QResizeEvent* event)

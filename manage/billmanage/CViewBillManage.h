@@ -4,13 +4,15 @@
 #include "core/config/TitleFieldInfo.h"
 #include "core/records/InvoiceRecord.h"
 #include "core/records/TimeNodeInfo.h"
+#include "manage/CloudReply.h"
 #include "manage/viewer/ItemChoice.h"
-#include "platform/pdf/PdfEngine.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class CCDlgBillManageExportDoc;
 class CCDlgBillManageModify;
@@ -46,8 +48,9 @@ public:
 
     // The first show: columns, filters, the first page and the month tree.
     void OnInitialUpdate();
-    // Reloads the page shown with the given time filter, and the month tree.
-    void Refresh(const QString& year, const QString& month, const QString& day);
+    // Reloads the page shown with the given time filter, and the month tree. False when it did not
+    // end (the view went, a close is pending or another wait of the view was in flight).
+    bool Refresh(const QString& year, const QString& month, const QString& day);
 
     // Section 2 of the main frame.
     static void Register();
@@ -138,11 +141,16 @@ private:
         QList<InvoiceRecord> records;
         int total = 0, totalPage = 0, page = 1;
     };
-    PageAnswer StartAnswer() const;
-    static void FetchPage(int orgId, const InvoiceArchiveQuery& query, PageAnswer& answer);
+    // The page request for page with the current filters, everything it needs copied in.
+    std::function<PageAnswer()> PageRequest(const QString& page, const QString& recheckState) const;
     int TakeAnswer(const PageAnswer& answer);
-    // Empties the page records and asks for page; the answer's counts and records on success.
-    int QueryPage(const QString& page, const QString& recheckState);
+    // Asks for page; the answer's counts and records on success, the page records emptied
+    // otherwise. The server's code, or nothing when the wait did not end (see Await).
+    std::optional<int> QueryPage(const QString& page, const QString& recheckState);
+    // Runs work off the UI thread while the window keeps painting. Nothing when the view went, a
+    // close is pending or another wait of the view is in flight (a timer or posted event started
+    // this one): the caller then returns at once.
+    template <typename Work> auto Await(Work work);
     void ApplyRecheckPoll(const PageAnswer& answer);
     void QueryAndShow(const QString& page);
     void ShowPage();
@@ -151,7 +159,8 @@ private:
     void UpdatePageInfo();
     void AutoSizeColumns();
     void BuildTimeNodeTree();
-    void ReloadTimeNodes();
+    // False when the wait did not end.
+    bool ReloadTimeNodes();
     void SyncSelectionFromList();
     void UpdateSelectAllBox();
     bool IsChecked(int id) const;
@@ -160,6 +169,14 @@ private:
     void SetStatus(const QString& text, const QColor& colour);
     // A valid deletion grant after the user's OK (or the SMS dialog when there is none).
     bool ObtainDeleteGrant(const QString& warning);
+    // Sends the deletion send makes of the grant's code and session once a grant is obtained;
+    // on success reloads the list with the given time filter and says so.
+    using DeletionRequest = std::function<CloudReply(const QString& code, const QString& session)>;
+    void DeleteGranted(const QString& warning, const DeletionRequest& send, const QString& year,
+                       const QString& month, const QString& day);
+    // Every invoice of the current filters, gathered while the waiting dialog runs (Esc stops
+    // it after the page it is on); nothing when the wait did not end.
+    std::optional<QList<InvoiceRecord>> GatherAllPages();
     void OnTreeContextMenu(const QPoint& pos);
     void ConnectColumnChooser();
     bool RunContentDialog(const QString& title, const QString& okText, ItemChoice& choice);
@@ -184,9 +201,22 @@ private:
     CListCtrlCl* m_list;
     QTimer* m_timerRecheck = nullptr;
     bool m_bPollInFlight = false; // a re-check poll's query runs off the UI thread
+    bool m_bWaiting = false;      // one of the view's waits is in flight
     quint64 m_nQuerySerial = 0;   // counts page queries: a poll's answer is dropped after a newer one
-    PdfEngine m_pdfEngine;
     QString m_strStatusText;
     bool m_bInitDone = false;
     bool m_bTreeBuilding = false;
 };
+
+template <typename Work> auto CViewBillManage::Await(Work work)
+{
+    using Result = decltype(WaitOffUi(this, std::move(work)));
+    if (m_bWaiting)
+        return Result{};
+    m_bWaiting = true;
+    const QPointer<CViewBillManage> self(this);
+    Result result = WaitOffUi(this, std::move(work));
+    if (self)
+        m_bWaiting = false;
+    return result;
+}

@@ -58,6 +58,8 @@ bool CViewBillManage::IsRechecking() const
 
 void CViewBillManage::OnBnClickedRecheck()
 {
+    if (m_bWaiting)
+        return;
     if (m_vecChecked.isEmpty()) {
         ShowError(this, QStringLiteral("请选择重审数据!"));
         return;
@@ -72,13 +74,22 @@ void CViewBillManage::OnBnClickedRecheck()
         ShowError(this, QStringLiteral("请勾选增值税发票进行重审"));
         return;
     }
-    QString msg;
-    if (CInvoiceManageRequests::VerInvoicesMgt(g_CurUser.orgId, ids.join(u','), msg) != 0) {
+    const std::optional<CloudReply> sent = Await([orgId = g_CurUser.orgId, ids = ids.join(u',')] {
+        CloudReply reply;
+        reply.code = CInvoiceManageRequests::VerInvoicesMgt(orgId, ids, reply.msg);
+        return reply;
+    });
+    if (!sent)
+        return;
+    if (sent->code != 0) {
         SetStatus(kReady, Qt::black);
-        ShowError(this, msg);
+        ShowError(this, sent->msg);
         return;
     }
-    if (QueryPage(QString::number(m_nPage), m_strRecheckState) != 0) {
+    const std::optional<int> code = QueryPage(QString::number(m_nPage), m_strRecheckState);
+    if (!code)
+        return;
+    if (*code != 0) {
         m_list->DeleteAllItems();
         m_vecPageRecords.clear();
         return;
@@ -95,25 +106,20 @@ void CViewBillManage::OnBnClickedRecheck()
 }
 
 // Every 3 s while a re-check runs: the page is asked for again off the UI thread; no tick starts
-// a query while one is in flight, so a slow service stalls neither the window nor the timer.
+// a query while one is in flight or the view waits for another, so a slow service stalls neither
+// the window nor the timer.
 void CViewBillManage::OnRecheckPoll()
 {
-    if (m_bPollInFlight)
+    if (m_bPollInFlight || m_bWaiting)
         return;
     m_bPollInFlight = true;
     const quint64 serial = ++m_nQuerySerial;
-    RunOffUi(
-        this,
-        [orgId = g_CurUser.orgId, query = BuildQuery(QString::number(m_nPage), m_strRecheckState),
-         answer = StartAnswer()]() mutable {
-            FetchPage(orgId, query, answer);
-            return answer;
-        },
-        [this, serial](const PageAnswer& answer) {
-            m_bPollInFlight = false;
-            if (serial == m_nQuerySerial) // no other query since
-                ApplyRecheckPoll(answer);
-        });
+    RunOffUi(this, PageRequest(QString::number(m_nPage), m_strRecheckState),
+             [this, serial](const PageAnswer& answer) {
+                 m_bPollInFlight = false;
+                 if (serial == m_nQuerySerial) // no other query since
+                     ApplyRecheckPoll(answer);
+             });
 }
 
 void CViewBillManage::ApplyRecheckPoll(const PageAnswer& answer)
@@ -148,36 +154,59 @@ bool CViewBillManage::ObtainDeleteGrant(const QString& warning)
     if (CDeleteGrant::Instance().IsValid())
         return ShowMessageBox(this, warning, QMessageBox::Ok | QMessageBox::Cancel,
                               QMessageBox::Information) == QMessageBox::Ok;
-    QString mobile, msg;
-    CInvoiceManageRequests::GetMobile(g_CurUser.orgId, mobile, msg); // an empty number still opens the dialog
-    return RunDeleteGrantDialog(warning, mobile) && CDeleteGrant::Instance().IsValid();
+    const std::optional<QString> mobile = Await([orgId = g_CurUser.orgId] {
+        QString number, msg;
+        CInvoiceManageRequests::GetMobile(orgId, number, msg); // an empty number still opens the dialog
+        return number;
+    });
+    return mobile && RunDeleteGrantDialog(warning, *mobile) && CDeleteGrant::Instance().IsValid();
 }
 
-void CViewBillManage::OnBnClickedDelete()
+void CViewBillManage::DeleteGranted(const QString& warning, const DeletionRequest& send, const QString& year,
+                                    const QString& month, const QString& day)
 {
-    if (m_vecChecked.isEmpty()) {
-        ShowError(this, QStringLiteral("请选择删除数据!"));
+    if (!ObtainDeleteGrant(warning))
         return;
-    }
-    if (!ObtainDeleteGrant(DeletionWarning(m_vecChecked)))
-        return;
-    QStringList ids;
-    for (const InvoiceRecord& record : m_vecChecked)
-        ids << QString::number(record.id);
     const CDeleteGrant& grant = CDeleteGrant::Instance();
-    QString msg;
-    if (CInvoiceManageRequests::DeleteInvoices(g_CurUser.uid, ids.join(u','), grant.Code(), grant.Session(),
-                                               msg) != 0) {
-        ShowError(this, msg);
+    const std::optional<CloudReply> reply =
+        Await([send, code = grant.Code(), session = grant.Session()] { return send(code, session); });
+    if (!reply)
+        return;
+    if (reply->code != 0) {
+        ShowError(this, reply->msg);
         return;
     }
-    Refresh(m_strYear, m_strMonth, m_strDay);
+    if (!Refresh(year, month, day))
+        return;
     m_vecChecked.clear();
     ShowMessageBox(this, QStringLiteral("删除完毕!"));
 }
 
+void CViewBillManage::OnBnClickedDelete()
+{
+    if (m_bWaiting)
+        return;
+    if (m_vecChecked.isEmpty()) {
+        ShowError(this, QStringLiteral("请选择删除数据!"));
+        return;
+    }
+    QStringList ids;
+    for (const InvoiceRecord& record : m_vecChecked)
+        ids << QString::number(record.id);
+    DeleteGranted(
+        DeletionWarning(m_vecChecked),
+        [uid = g_CurUser.uid, ids = ids.join(u',')](const QString& code, const QString& session) {
+            CloudReply reply;
+            reply.code = CInvoiceManageRequests::DeleteInvoices(uid, ids, code, session, reply.msg);
+            return reply;
+        },
+        m_strYear, m_strMonth, m_strDay);
+}
+
 void CViewBillManage::OnMenuDeleteNode()
 {
+    if (m_bWaiting)
+        return;
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item || !item->parent()) {
         ShowError(this, QStringLiteral("禁止全部删除操作！"));
@@ -193,18 +222,14 @@ void CViewBillManage::OnMenuDeleteNode()
         month = text.section(u'.', 0, 0);
         day = text.section(u'.', 1);
     }
-    if (!ObtainDeleteGrant(DeletionWarning(m_vecPageRecords)))
-        return;
-    const CDeleteGrant& grant = CDeleteGrant::Instance();
-    QString msg;
-    if (CInvoiceManageRequests::DelInvByTimenode(g_CurUser.uid, year, month, day, grant.Code(),
-                                                 grant.Session(), msg) != 0) {
-        ShowError(this, msg);
-        return;
-    }
-    Refresh({}, {}, {});
-    m_vecChecked.clear();
-    ShowMessageBox(this, QStringLiteral("删除完毕!"));
+    DeleteGranted(DeletionWarning(m_vecPageRecords),
+                  [uid = g_CurUser.uid, year, month, day](const QString& code, const QString& session) {
+                      CloudReply reply;
+                      reply.code = CInvoiceManageRequests::DelInvByTimenode(uid, year, month, day, code,
+                                                                            session, reply.msg);
+                      return reply;
+                  },
+                  {}, {}, {});
 }
 
 bool CViewBillManage::RunContentDialog(const QString& title, const QString& okText, ItemChoice& choice)
@@ -227,6 +252,8 @@ bool CViewBillManage::ChoosePrintContent(ItemChoice& choice)
 
 void CViewBillManage::OnBnClickedPrint()
 {
+    if (m_bWaiting)
+        return;
     if (m_vecChecked.isEmpty()) {
         ShowError(this, QStringLiteral("请选择打印数据!"));
         return;
@@ -241,8 +268,9 @@ void CViewBillManage::OnBnClickedPrint()
     const std::unique_ptr<QPrinter> printer = ChoosePrinter(this);
     if (!printer)
         return;
-    CloudInvoicePrinter job(*printer, m_pdfEngine, this);
-    for (const InvoiceRecord& record : m_vecChecked)
+    CloudInvoicePrinter job(*printer, this);
+    const QList<InvoiceRecord> records = m_vecChecked; // the job waits for each picture
+    for (const InvoiceRecord& record : records)
         if (!job.PrintRecord(record, choice, 3, VirtualPaperInches(record.invoiceType), kAttachmentBox))
             return;
     job.Finish();

@@ -66,6 +66,8 @@ void CViewBillManage::OnBnClickedExport()
         ShowError(this, QStringLiteral("请选择导出数据!"));
         return;
     }
+    if (!CCDlgBillManageExportDoc::PrepareServerDate(this))
+        return;
     CCDlgBillManageExportDoc dialog(this);
     if (RunExportDialog(dialog) != QDialog::Accepted)
         return;

@@ -14,9 +14,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTreeWidget>
 #include <atomic>
-#include <thread>
+#include <future>
 
 namespace {
 
@@ -74,7 +75,8 @@ void CViewBillManage::SyncSelectionFromList()
 // The page counter is the answer's: a failed query leaves it on the page still shown.
 void CViewBillManage::GoToPage(int page)
 {
-    if (QueryPage(QString::number(page), m_strRecheckState) == 0)
+    const std::optional<int> code = QueryPage(QString::number(page), m_strRecheckState);
+    if (code && *code == 0)
         ShowPage();
 }
 
@@ -104,6 +106,8 @@ void CViewBillManage::OnBnClickedLastPage()
 
 void CViewBillManage::OnBnClickedReset()
 {
+    if (m_bWaiting)
+        return;
     for (QLineEdit* edit : {m_editInputer, m_editInvoiceCode, m_editInvoiceNumber, m_editAmountFrom,
                             m_editAmountTo, m_editSalesName, m_editPurchaserName, m_editCommodityName})
         edit->clear();
@@ -117,7 +121,8 @@ void CViewBillManage::OnBnClickedReset()
     m_dateFrom->SetNoDate();
     m_dateTo->SetNoDate();
     m_strRecheckState.clear();
-    if (QueryPage(QString(), m_strRecheckState) == 0) {
+    const std::optional<int> code = QueryPage(QString(), m_strRecheckState);
+    if (code && *code == 0) {
         m_vecChecked.clear();
         ShowPage();
     }
@@ -197,36 +202,55 @@ void CViewBillManage::OnBnClickedSelectAllPages()
         m_chkSelectAll->setChecked(false);
         return;
     }
-    // The worker gets its inputs as a job and hands back what it gathered; the ticks are applied
-    // here, on the user-interface thread.
-    CDlgWaitingImg waiting(this);
-    waiting.m_bGoOn = 1;
-    waiting.m_bBusy = 1;
-    QList<InvoiceRecord> gathered;
-    InvoiceArchiveQuery query = BuildQuery(QString(), m_strRecheckState);
-    query.length = kSelectAllPageSize;
-    const int orgId = g_CurUser.orgId;
-    std::thread worker([&waiting, &gathered, query, orgId]() mutable {
-        for (int page = 1; waiting.m_bGoOn; ++page) {
-            query.page = QString::number(page);
-            QList<InvoiceRecord> records;
-            int total = 0, pages = 0, answered = 0;
-            if (CInvoiceManageRequests::GetInvoices(orgId, query, records, total, pages, answered) != 0)
-                break; // keep what was gathered
-            gathered << records;
-            if (page >= pages)
-                break;
-        }
-        waiting.m_bBusy = 0;
-    });
-    waiting.DoModal();
-    worker.join();
-    for (const InvoiceRecord& record : gathered)
+    const std::optional<QList<InvoiceRecord>> gathered = GatherAllPages();
+    if (!gathered)
+        return;
+    for (const InvoiceRecord& record : *gathered)
         if (!IsChecked(record.id))
             m_vecChecked << record;
     for (int row = 0; row < m_list->GetItemCount() && row < m_vecPageRecords.size(); ++row)
         m_list->SetCheck(row, IsChecked(m_vecPageRecords[row].id));
     SyncSelectionFromList();
+}
+
+std::optional<QList<InvoiceRecord>> CViewBillManage::GatherAllPages()
+{
+    // The gatherer owns what it shares with the window, so it may outlive the dialog after Esc.
+    struct Gathering {
+        std::atomic<bool> stop{false};
+        std::promise<QList<InvoiceRecord>> records;
+    };
+    auto gathering = std::make_shared<Gathering>();
+    std::shared_future<QList<InvoiceRecord>> gathered = gathering->records.get_future().share();
+    InvoiceArchiveQuery query = BuildQuery(QString(), m_strRecheckState);
+    query.length = kSelectAllPageSize;
+    CDlgWaitingImg waiting(this);
+    waiting.m_bGoOn = 1;
+    waiting.m_bBusy = 1;
+    const QPointer<CDlgWaitingImg> shown(&waiting);
+    connect(&waiting, &QDialog::rejected, this, [gathering] { gathering->stop = true; }); // Esc
+    RunOffUi(
+        this,
+        [gathering, query, orgId = g_CurUser.orgId]() mutable {
+            QList<InvoiceRecord> records;
+            for (int page = 1; !gathering->stop; ++page) {
+                query.page = QString::number(page);
+                QList<InvoiceRecord> answered;
+                int total = 0, pages = 0, number = 0;
+                if (CInvoiceManageRequests::GetInvoices(orgId, query, answered, total, pages, number) != 0)
+                    break; // keep what was gathered
+                records << answered;
+                if (page >= pages)
+                    break;
+            }
+            gathering->records.set_value(records);
+        },
+        [shown] {
+            if (shown)
+                shown->m_bBusy = 0;
+        });
+    waiting.DoModal(); // after Esc the gatherer ends with the page it is on
+    return Await([gathered] { return gathered.get(); });
 }
 
 void CViewBillManage::OnNMDblclkList(int row)
@@ -242,7 +266,8 @@ void CViewBillManage::OnNMDblclkList(int row)
         Runner()(viewer);
     else
         viewer.DoModal();
-    if (QueryPage(QString::number(m_nPage), m_strRecheckState) != 0) {
+    const std::optional<int> code = QueryPage(QString::number(m_nPage), m_strRecheckState);
+    if (code && *code != 0) {
         m_list->DeleteAllItems();
         m_vecPageRecords.clear();
     }
@@ -250,10 +275,15 @@ void CViewBillManage::OnNMDblclkList(int row)
 
 void CViewBillManage::OnTvnSelchangedTree()
 {
+    if (m_bWaiting)
+        return;
     m_vecChecked.clear();
     QTreeWidgetItem* item = m_tree->currentItem();
     if (m_bTreeBuilding || !item)
         return; // the tree's own rebuild chooses without asking
+    // A click makes the item current before it selects it: select it now, so that the choice shows
+    // while its page comes.
+    m_tree->setCurrentItem(item);
     for (QString* value :
          {&m_strInvoiceType, &m_strInputer, &m_strPurpose, &m_strInputWay, &m_strAmountFrom,
           &m_strInvoiceCode, &m_strInvoiceNumber, &m_strSalesName, &m_strPurchaserName, &m_strCommodityName})
@@ -272,7 +302,10 @@ void CViewBillManage::OnTvnSelchangedTree()
         m_strMonth = text.section(u'.', 0, 0);
         m_strDay = text.section(u'.', 1);
     }
-    if (QueryPage(QString(), m_strRecheckState) != 0) {
+    const std::optional<int> code = QueryPage(QString(), m_strRecheckState);
+    if (!code)
+        return;
+    if (*code != 0) {
         m_list->DeleteAllItems();
         m_vecPageRecords.clear();
     }
@@ -313,7 +346,8 @@ bool CViewBillManage::eventFilter(QObject* watched, QEvent* event)
     if (press && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !control) {
         if (watched == m_editPage) {
             // The typed text goes out as it stands; the answer says which page it was.
-            if (QueryPage(m_editPage->text(), m_strRecheckState) == 0)
+            const std::optional<int> code = QueryPage(m_editPage->text(), m_strRecheckState);
+            if (code && *code == 0)
                 ShowPage();
             return true;
         }

@@ -110,19 +110,19 @@ InvoiceArchiveQuery CViewBillManage::BuildQuery(const QString& page, const QStri
     return query;
 }
 
-CViewBillManage::PageAnswer CViewBillManage::StartAnswer() const
+std::function<CViewBillManage::PageAnswer()> CViewBillManage::PageRequest(const QString& page,
+                                                                          const QString& recheckState) const
 {
-    PageAnswer answer;
-    answer.total = m_nTotal;
-    answer.totalPage = m_nTotalPage;
-    answer.page = m_nPage;
-    return answer;
-}
-
-void CViewBillManage::FetchPage(int orgId, const InvoiceArchiveQuery& query, PageAnswer& answer)
-{
-    answer.code = CInvoiceManageRequests::GetInvoices(orgId, query, answer.records, answer.total,
-                                                      answer.totalPage, answer.page);
+    PageAnswer start; // a failed request leaves the counts as they are
+    start.total = m_nTotal;
+    start.totalPage = m_nTotalPage;
+    start.page = m_nPage;
+    return [orgId = g_CurUser.orgId, query = BuildQuery(page, recheckState), start] {
+        PageAnswer answer = start;
+        answer.code = CInvoiceManageRequests::GetInvoices(orgId, query, answer.records, answer.total,
+                                                          answer.totalPage, answer.page);
+        return answer;
+    };
 }
 
 int CViewBillManage::TakeAnswer(const PageAnswer& answer)
@@ -134,43 +134,50 @@ int CViewBillManage::TakeAnswer(const PageAnswer& answer)
     return answer.code;
 }
 
-int CViewBillManage::QueryPage(const QString& page, const QString& recheckState)
+std::optional<int> CViewBillManage::QueryPage(const QString& page, const QString& recheckState)
 {
     ++m_nQuerySerial;
-    m_vecPageRecords.clear();
-    PageAnswer answer = StartAnswer();
-    FetchPage(g_CurUser.orgId, BuildQuery(page, recheckState), answer);
-    return TakeAnswer(answer);
+    const std::optional<PageAnswer> answer = Await(PageRequest(page, recheckState));
+    if (!answer)
+        return std::nullopt;
+    return TakeAnswer(*answer);
 }
 
 void CViewBillManage::OnBnClickedQuery()
 {
+    if (m_bWaiting)
+        return;
     ReadFilters();
     m_vecChecked.clear();
-    if (QueryPage(QString(), m_strRecheckState) != 0) {
+    const std::optional<int> code = QueryPage(QString(), m_strRecheckState);
+    if (!code)
+        return;
+    if (*code != 0) {
         m_list->DeleteAllItems();
         m_vecPageRecords.clear();
     }
-    FillList();
-    UpdatePageInfo();
-    SyncSelectionFromList();
+    ShowPage();
 }
 
-void CViewBillManage::Refresh(const QString& year, const QString& month, const QString& day)
+bool CViewBillManage::Refresh(const QString& year, const QString& month, const QString& day)
 {
+    if (m_bWaiting)
+        return false;
     m_strPageSize = QString::number(m_list->GetRowsPerPage());
     m_strYear = year;
     m_strMonth = month;
     m_strDay = day;
     const int asked = m_nPage;
-    QueryPage(QString::number(asked), QString());
+    if (!QueryPage(QString::number(asked), QString()))
+        return false;
     if (m_nTotalPage < asked) {
         m_nPage = 0; // the page shown went away with deletions: the server picks one
-        QueryPage(QStringLiteral("0"), QString());
+        if (!QueryPage(QStringLiteral("0"), QString()))
+            return false;
     }
     FillList();
     UpdatePageInfo();
-    ReloadTimeNodes();
+    return ReloadTimeNodes();
 }
 
 void CViewBillManage::ShowPage()
@@ -227,11 +234,18 @@ void CViewBillManage::AutoSizeColumns()
     m_list->AutoSizeColumnsFrom(1);
 }
 
-void CViewBillManage::ReloadTimeNodes()
+bool CViewBillManage::ReloadTimeNodes()
 {
-    m_vecTimeNodes.clear();
-    CInvoiceManageRequests::GetSysTimeNode(g_CurUser.orgId, m_vecTimeNodes);
+    std::optional<QList<TimeNodeInfo>> nodes = Await([orgId = g_CurUser.orgId] {
+        QList<TimeNodeInfo> answered;
+        CInvoiceManageRequests::GetSysTimeNode(orgId, answered); // a failure leaves the root alone
+        return answered;
+    });
+    if (!nodes)
+        return false;
+    m_vecTimeNodes = std::move(*nodes);
     BuildTimeNodeTree();
+    return true;
 }
 
 void CViewBillManage::BuildTimeNodeTree()

@@ -2,10 +2,12 @@
 
 #include "cloud/ExportTemplateForms.h"
 #include "cloud/ExportTemplates.h"
+#include "core/ServerClock.h"
 #include "core/TextUtils.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "manage/export/ExportFileNaming.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,6 +49,11 @@ template <class W> W* Named(W* widget, int id)
 }
 
 } // namespace
+
+bool CCDlgBillManageExportDoc::PrepareServerDate(QObject* owner)
+{
+    return WaitOffUi(owner, [] { GetServerTimeSeconds(); });
+}
 
 CCDlgBillManageExportDoc::CCDlgBillManageExportDoc(QWidget* parent) : QFileDialog(parent)
 {

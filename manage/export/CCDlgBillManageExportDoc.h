@@ -29,6 +29,10 @@ public:
 
     int DoModal() { return exec(); }
 
+    // The names the dialog proposes carry the server's date: it is learnt off the UI thread
+    // before the dialog is built, when it is not known yet. False when the wait did not end.
+    static bool PrepareServerDate(QObject* owner);
+
     // The 1-based index of the chosen file type.
     int GetFilterIndex() const;
     // The chosen path without the extension that the export appends.

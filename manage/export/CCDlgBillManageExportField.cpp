@@ -9,8 +9,10 @@
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
+#include "manage/CloudReply.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/DialogControls.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -118,6 +120,7 @@ CCDlgBillManageExportField::CCDlgBillManageExportField(QWidget* parent)
 
     connect(save, &QPushButton::clicked, this, &CCDlgBillManageExportField::OnBnClickedOk);
     connect(cancel, &QPushButton::clicked, this, &CCDlgBillManageExportField::OnBnClickedCancel);
+    offui::MarkAsCloseControl(cancel); // pressed while a save waits, it cancels after it
     connect(findChild<QPushButton*>(QString::number(kIdAdd)), &QPushButton::clicked, this,
             &CCDlgBillManageExportField::OnBnClickedAdd);
     connect(findChild<QPushButton*>(QString::number(kIdRemove)), &QPushButton::clicked, this,
@@ -363,16 +366,22 @@ void CCDlgBillManageExportField::OnBnClickedOk()
         if (!ItemOfType(naming, type.InvoiceTypeName))
             naming.items.append(NewItem(type));
     PublishSystemSetting();
-    QString msg;
-    const int code = CTemplateRequests::UpdateExpTemplate(
-        QString::number(g_CurUser.uid), QString::number(g_CurUser.orgId),
-        naming.id == 0 ? QString() : QString::number(naming.id), QStringLiteral("2"), naming.name, QString(),
-        BuildNamingTemplateJson(naming.items), m_nNamingMode, QString(), msg);
-    if (code == 0) {
+    const std::optional<CloudReply> reply =
+        WaitOffUi(this, [uid = QString::number(g_CurUser.uid), orgId = QString::number(g_CurUser.orgId),
+                         id = naming.id == 0 ? QString() : QString::number(naming.id), name = naming.name,
+                         json = BuildNamingTemplateJson(naming.items), mode = m_nNamingMode] {
+            CloudReply answer;
+            answer.code = CTemplateRequests::UpdateExpTemplate(uid, orgId, id, QStringLiteral("2"), name,
+                                                               QString(), json, mode, QString(), answer.msg);
+            return answer;
+        });
+    if (!reply)
+        return;
+    if (reply->code == 0) {
         accept();
         return;
     }
-    ShowMessageBox(this, msg.isEmpty() ? QStringLiteral("新增或修改导出模版失败，请重试") : msg,
+    ShowMessageBox(this, reply->msg.isEmpty() ? QStringLiteral("新增或修改导出模版失败，请重试") : reply->msg,
                    QMessageBox::Ok, QMessageBox::Critical);
 }
 
@@ -381,7 +390,15 @@ void CCDlgBillManageExportField::OnBnClickedCancel()
     // Forget the edits even when the reload cannot replace them.
     g_SystemSetting.vecExportTemplateByType = m_savedNaming;
     g_SystemSetting.vecExportFieldByType = m_savedNamingFields;
-    LoadExportTemplates(g_SystemSetting);
+    PublishSystemSetting();
+    const std::optional<SystemSettingInfo> reloaded =
+        WaitOffUi(this, [settings = *SystemSettingSnapshot()]() mutable {
+            LoadExportTemplates(settings);
+            return settings;
+        });
+    if (!reloaded)
+        return;
+    AdoptExportTemplates(*reloaded);
     QDialog::reject();
 }
 

@@ -1,9 +1,7 @@
 #include "manage/viewer/CCDlgBillManageModify.h"
 
-#include "cloud/requests/CInvoiceManageRequests.h"
 #include "cloud/requests/CPurchaseRequests.h"
 #include "core/Folders.h"
-#include "core/TextUtils.h"
 #include "core/config/SystemSettingInfo.h"
 #include "manage/viewer/DetailsPanelText.h"
 #include "render/image/CPageBillInputShowImage.h"
@@ -12,6 +10,8 @@
 #include "shell/account/ButtonPictures.h"
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CImageButton.h"
+#include "shell/controls/OffUiCall.h"
+#include "shell/print/CloudPicture.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -134,6 +134,7 @@ void CCDlgBillManageModify::CreateControls()
     connect(m_btnNext, &QAbstractButton::clicked, this, &CCDlgBillManageModify::OnBnClickedNext);
     connect(m_btnPrint, &QAbstractButton::clicked, this, &CCDlgBillManageModify::OnBnClickedPrint);
     connect(m_btnClose, &QAbstractButton::clicked, this, &QDialog::reject);
+    offui::MarkAsCloseControl(m_btnClose); // pressed while a picture comes, it closes after the wait
 }
 
 void CCDlgBillManageModify::showEvent(QShowEvent* event)
@@ -158,11 +159,33 @@ void CCDlgBillManageModify::OnInitDialog()
         m_tab->addTab(kOriginalTab);
         m_tab->addTab(kVirtualTab);
     }
-    ShowOriginalImage();
+    LayoutControls(); // the tabs have their height now: the pages end above them
+    // The rest waits for the service: it runs once the window shows.
+    QMetaObject::invokeMethod(this, &CCDlgBillManageModify::LoadShownRecord, Qt::QueuedConnection);
+}
+
+std::optional<ViewerRecordFiles> CCDlgBillManageModify::FetchFiles(const InvoiceRecord& record,
+                                                                   bool panelFirst)
+{
+    ViewerRecordSource from;
+    from.source = m_nSource;
+    from.annexRecords = m_vecAnnexRecords;
+    from.returnVoucher = g_SystemSetting.invoiceSetups.returnVoucher == 1;
+    from.panelFirst = panelFirst;
+    return WaitOffUi(this, [record, from] { return FetchViewerRecordFiles(record, from); });
+}
+
+void CCDlgBillManageModify::LoadShownRecord()
+{
+    const std::optional<ViewerRecordFiles> files = FetchFiles(m_record, false);
+    if (!files)
+        return;
+    m_vecShownFiles = files->files;
+    ShowOriginalImage(files->picture);
     m_pageVirtual->SetBillInfo(m_record);
-    BuildImageTabs(false);
+    BuildImageTabs(false, *files);
     ChooseFirstPage();
-    FillPanel();
+    FillPanel(files->panel);
     SetPreviousNext();
 }
 
@@ -244,48 +267,21 @@ CPageBillInputShowImage* CCDlgBillManageModify::MappedPage(const QString& tab) c
     return found == m_mapTabPages.end() ? nullptr : found->second;
 }
 
-QString CCDlgBillManageModify::FetchShown(const QString& cloudName)
-{
-    QString path = FetchCloudPicture(m_pdfEngine, cloudName);
-    if (!path.isEmpty())
-        m_vecShownFiles.push_back(std::make_unique<ScratchFileGuard>(path));
-    return path;
-}
-
 QString CCDlgBillManageModify::DownloadFailedPicture() const
 {
     return GetExeDirectory(QString()) + QStringLiteral("DownLoadFailed.jpg");
 }
 
-void CCDlgBillManageModify::ShowOriginalImage()
+void CCDlgBillManageModify::ShowOriginalImage(const QString& picture)
 {
-    const QString path = m_record.imgPath.isEmpty() ? QString() : FetchShown(m_record.imgPath);
-    if (path.isEmpty())
+    if (picture.isEmpty())
         m_pageImage->LoadImage(DownloadFailedPicture(), 0); // never a previous invoice's picture
     else
-        m_pageImage->LoadImage(path, m_record.angle);
+        m_pageImage->LoadImage(picture, m_record.angle);
     m_pageImage->FitToClient();
 }
 
-QString CCDlgBillManageModify::AnnexCloudName(const QString& id)
-{
-    if (m_nSource == 3) {
-        QStringList paths, names;
-        QString msg;
-        if (m_record.inputType == 1)
-            CInvoiceManageRequests::SelAnnexPur(id, paths, names, msg);
-        else if (m_record.inputType == 2)
-            CInvoiceManageRequests::SelAnnexReimb(id, paths, names, msg);
-        return paths.value(0);
-    }
-    if (m_nSource == 2)
-        for (const InvoiceRecord& annex : m_vecAnnexRecords)
-            if (annex.id == id.toInt())
-                return annex.imgPath;
-    return {};
-}
-
-void CCDlgBillManageModify::BuildImageTabs(bool cleanUp)
+void CCDlgBillManageModify::BuildImageTabs(bool cleanUp, const ViewerRecordFiles& files)
 {
     if (cleanUp) {
         for (auto& [text, page] : m_mapTabPages)
@@ -295,27 +291,23 @@ void CCDlgBillManageModify::BuildImageTabs(bool cleanUp)
         for (int i = m_tab->count() - 1; i >= 2; --i)
             m_tab->removeTab(i);
     }
-    auto addPage = [this](const QString& text, const QString& cloudName, int angle) {
+    auto addPage = [this](const QString& text, const QString& path, int angle) {
         {
             const QSignalBlocker block(m_tab);
             m_tab->addTab(text);
         }
         auto* page = new CPageBillInputShowImage(m_pageArea);
         page->setGeometry(m_pageArea->rect());
-        const QString path = FetchShown(cloudName);
         if (!path.isEmpty())
             page->LoadImage(path, angle, 1.0);
         page->FitToClient();
         page->hide();
         m_mapTabPages[text] = page;
     };
-    if (!m_record.voucherPath.isEmpty() && g_SystemSetting.invoiceSetups.returnVoucher == 1)
-        addPage(kVoucherTab, m_record.voucherPath, 0);
-    if (!m_record.annexid.isEmpty()) {
-        const QStringList ids = SplitString(QStringLiteral(","), m_record.annexid);
-        for (int n = 1; n <= ids.size(); ++n)
-            addPage(QStringLiteral("附件%1").arg(n), AnnexCloudName(ids[n - 1]), m_record.angle);
-    }
+    if (files.voucherTab)
+        addPage(kVoucherTab, files.voucher, 0);
+    for (int n = 1; n <= files.attachments.size(); ++n)
+        addPage(QStringLiteral("附件%1").arg(n), files.attachments[n - 1], m_record.angle);
     if (cleanUp)
         ChooseFirstPage();
 }
@@ -332,11 +324,10 @@ void CCDlgBillManageModify::ChooseFirstPage()
     EnableImageTools(!virtualFirst);
 }
 
-void CCDlgBillManageModify::FillPanel()
+void CCDlgBillManageModify::FillPanel(const ReimbursementPanel& panel)
 {
     m_lblRecheck->setText(RecheckLabelText(m_record));
     SetDetailText(m_record);
-    const ReimbursementPanel panel = ReimbursementPanelOf(m_record);
     m_lblBillName->setText(panel.billName);
     m_editReimbInfo->setPlainText(QString(panel.info).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
@@ -404,13 +395,19 @@ void CCDlgBillManageModify::EnableImageTools(bool enable)
     }
 }
 
-void CCDlgBillManageModify::SendAngle(int angle)
+bool CCDlgBillManageModify::SendAngle(int angle)
 {
-    m_record.angle = angle;
     const QString inputType = m_nSource == 1   ? QStringLiteral("1")
                               : m_nSource == 2 ? QStringLiteral("2")
                                                : QStringLiteral("0");
-    CPurchaseRequests::ChangeAngle(QString::number(m_record.id), QString::number(angle), inputType);
+    // The page turns once the service has the angle, so turns sent one after another keep their order.
+    if (!WaitOffUi(this, [id = QString::number(m_record.id), angle, inputType] {
+            CPurchaseRequests::ChangeAngle(id, QString::number(angle),
+                                           inputType); // the answer is not examined
+        }))
+        return false;
+    m_record.angle = angle;
+    return true;
 }
 
 void CCDlgBillManageModify::OnBnClickedRotateRight()
@@ -420,8 +417,8 @@ void CCDlgBillManageModify::OnBnClickedRotateRight()
         return;
     if (text == kOriginalTab) {
         const int angle = std::max(0, m_record.angle);
-        SendAngle(angle < 90 ? angle + 270 : angle - 90);
-        m_pageImage->RotateRight();
+        if (SendAngle(angle < 90 ? angle + 270 : angle - 90))
+            m_pageImage->RotateRight();
     } else if (CPageBillInputShowImage* page = MappedPage(text)) {
         page->RotateRight();
     }
@@ -433,8 +430,8 @@ void CCDlgBillManageModify::OnBnClickedRotateLeft()
     if (!GetCurrentTabText(text))
         return;
     if (text == kOriginalTab) {
-        SendAngle((std::max(0, m_record.angle) + 90) % 360);
-        m_pageImage->RotateLeft();
+        if (SendAngle((std::max(0, m_record.angle) + 90) % 360))
+            m_pageImage->RotateLeft();
     } else if (CPageBillInputShowImage* page = MappedPage(text)) {
         page->RotateLeft();
     }
@@ -504,15 +501,19 @@ void CCDlgBillManageModify::MoveTo(int step)
     const int target = current < 0 ? 0 : current + step;
     if (target < 0 || target >= m_vecRecords.size())
         return;
-    m_record = m_vecRecords[target];
-    m_vecShownFiles.clear();
+    const InvoiceRecord next = m_vecRecords[target];
+    const std::optional<ViewerRecordFiles> files = FetchFiles(next, true);
+    if (!files)
+        return;
+    m_record = next;
+    m_vecShownFiles = files->files;
     ShowCheckResults(m_record.linkInfo);
-    ShowOriginalImage();
+    ShowOriginalImage(files->picture);
     m_pageVirtual->SetBillInfo(m_record);
-    FillPanel();
+    FillPanel(files->panel);
     LayoutControls();
     SetPreviousNext();
-    BuildImageTabs(true);
+    BuildImageTabs(true, *files);
     update();
     m_editDetails->setFocus();
 }

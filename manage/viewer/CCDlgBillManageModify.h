@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/records/InvoiceRecord.h"
-#include "shell/print/CloudPicture.h"
 #include "manage/viewer/ItemChoice.h"
-#include "platform/pdf/PdfEngine.h"
+#include "manage/viewer/ViewerRecordFiles.h"
 
 #include <QDialog>
 #include <QList>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CGdipButton;
@@ -79,23 +79,27 @@ protected:
 
 private:
     void OnInitDialog();
+    // The pictures and the form of the record shown, once the window is up.
+    void LoadShownRecord();
+    // The files of record, fetched while the window keeps painting; nothing when the wait did not
+    // end (the dialog went or a close is pending).
+    std::optional<ViewerRecordFiles> FetchFiles(const InvoiceRecord& record, bool panelFirst);
     void CreateControls();
     void LayoutControls();
     void RefitPictures();
-    void ShowOriginalImage();
-    void BuildImageTabs(bool cleanUp);
+    void ShowOriginalImage(const QString& picture);
+    void BuildImageTabs(bool cleanUp, const ViewerRecordFiles& files);
     void ChooseFirstPage();
-    void FillPanel();
+    void FillPanel(const ReimbursementPanel& panel);
     void SetPreviousNext();
     void MoveTo(int step);
     void EnableImageTools(bool enable);
     // Zooms the picture of the selected tab (a mapped page only when it holds a picture).
     void ZoomShownPicture(void (CPageBillManageShowImage::*onOriginal)(),
                           void (CPageBillInputShowImage::*onMapped)());
-    void SendAngle(int angle);
-    QString AnnexCloudName(const QString& id);
-    // A fetched picture the dialog shows; kept until the dialog moves on or closes.
-    QString FetchShown(const QString& cloudName);
+    // Sends the angle and, once the service has it, stores it in m_record; false when the wait
+    // did not end.
+    bool SendAngle(int angle);
     QString DownloadFailedPicture() const;
     int CurrentIndex() const;
     bool IsFirstShown() const;
@@ -117,7 +121,6 @@ private:
     CGdipButton *m_btnSaveAs, *m_btnPrevious, *m_btnNext, *m_btnPrint, *m_btnClose;
     std::vector<CImageButton*> m_vecCheckButtons;
     std::map<QString, CPageBillInputShowImage*> m_mapTabPages;
-    std::vector<std::unique_ptr<ScratchFileGuard>> m_vecShownFiles;
-    PdfEngine m_pdfEngine;
+    std::vector<std::shared_ptr<ScratchFileGuard>> m_vecShownFiles; // kept until moving on or closing
     bool m_bInitDone = false;
 };

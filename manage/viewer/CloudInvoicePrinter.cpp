@@ -3,7 +3,9 @@
 #include "cloud/requests/CInvoiceManageRequests.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
+#include "platform/pdf/PdfEngine.h"
 #include "render/pages/VirtualInvoiceImage.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/print/CloudPicture.h"
 #include "shell/print/PrintPlacement.h"
 
@@ -21,36 +23,50 @@ QImage LoadPicture(const QString& path)
 
 } // namespace
 
-CloudInvoicePrinter::CloudInvoicePrinter(QPrinter& printer, PdfEngine& engine, QWidget* messageParent)
-    : PrintSheetJob(printer, messageParent), m_engine(engine)
+CloudInvoicePrinter::CloudInvoicePrinter(QPrinter& printer, QWidget* messageParent)
+    : PrintSheetJob(printer, messageParent)
 {
 }
 
-bool CloudInvoicePrinter::QueryAnnexes(const InvoiceRecord& record, int annexSource, QStringList& paths,
-                                       QStringList& names, QWidget* messageParent)
+CloudInvoicePrinter::AnnexList CloudInvoicePrinter::FetchAnnexList(const InvoiceRecord& record,
+                                                                   int annexSource)
 {
-    QString msg;
-    int code = 0;
+    AnnexList list;
+    list.asked = true;
     if (annexSource == 3 && record.inputType == 1)
-        code = CInvoiceManageRequests::SelAnnexPur(record.annexid, paths, names, msg);
+        list.code = CInvoiceManageRequests::SelAnnexPur(record.annexid, list.paths, list.names, list.msg);
     else if ((annexSource == 3 && record.inputType == 2) || annexSource == 2)
-        code = CInvoiceManageRequests::SelAnnexReimb(record.annexid, paths, names, msg);
+        list.code = CInvoiceManageRequests::SelAnnexReimb(record.annexid, list.paths, list.names, list.msg);
     else
-        return false;
-    if (code != 0)
-        ShowMessageBox(messageParent,
-                       msg.isEmpty() ? QStringLiteral("查询指定附件的图片地址失败，请重试") : msg,
-                       QMessageBox::Ok, QMessageBox::Critical);
-    return true;
+        list.asked = false;
+    return list;
 }
 
-void CloudInvoicePrinter::PrintInvoice(const InvoiceRecord& record, const QSizeF& inches)
+void CloudInvoicePrinter::ReportAnnexFailure(const AnnexList& list, QWidget* messageParent)
+{
+    if (list.asked && list.code != 0)
+        ShowMessageBox(messageParent,
+                       list.msg.isEmpty() ? QStringLiteral("查询指定附件的图片地址失败，请重试") : list.msg,
+                       QMessageBox::Ok, QMessageBox::Critical);
+}
+
+std::optional<QImage> CloudInvoicePrinter::FetchPicture(const QString& cloudName)
+{
+    return WaitOffUi(m_messageParent, [cloudName] {
+        PdfEngine engine;
+        const ScratchFileGuard file(FetchCloudPicture(engine, cloudName));
+        return file.Path().isEmpty() ? QImage() : LoadPicture(file.Path());
+    });
+}
+
+bool CloudInvoicePrinter::PrintInvoice(const InvoiceRecord& record, const QSizeF& inches)
 {
     QImage picture;
     if (HasCloudPicture(record)) {
-        const ScratchFileGuard file(FetchCloudPicture(m_engine, record.imgPath));
-        if (!file.Path().isEmpty())
-            picture = LoadPicture(file.Path());
+        const std::optional<QImage> fetched = FetchPicture(record.imgPath);
+        if (!fetched)
+            return false;
+        picture = *fetched;
     }
     if (picture.isNull())
         picture =
@@ -61,56 +77,58 @@ void CloudInvoicePrinter::PrintInvoice(const InvoiceRecord& record, const QSizeF
                               m_printer.resolution(), m_printer.resolution());
     DrawPrintImage(m_painter, picture,
                    PrintItemRect(PrintablePixels(m_printer), size, IsLandscapePaper(m_printer)));
+    return true;
 }
 
-void CloudInvoicePrinter::PrintVoucher(const InvoiceRecord& record)
+bool CloudInvoicePrinter::PrintVoucher(const InvoiceRecord& record)
 {
-    const ScratchFileGuard file(FetchCloudPicture(m_engine, record.voucherPath));
-    const QImage picture = file.Path().isEmpty() ? QImage() : LoadPicture(file.Path());
-    if (picture.isNull())
-        return; // the sheet stays blank
+    const std::optional<QImage> picture = FetchPicture(record.voucherPath);
+    if (!picture)
+        return false;
+    if (picture->isNull())
+        return true; // the sheet stays blank
     m_painter.save();
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    m_painter.drawImage(QRect(QPoint(0, 0), PrintablePixels(m_printer)), picture);
+    m_painter.drawImage(QRect(QPoint(0, 0), PrintablePixels(m_printer)), *picture);
     m_painter.restore();
+    return true;
 }
 
-void CloudInvoicePrinter::PrintPicture(const QString& cloudName, const QSizeF& box)
+bool CloudInvoicePrinter::PrintPicture(const QString& cloudName, const QSizeF& box)
 {
-    const ScratchFileGuard file(FetchCloudPicture(m_engine, cloudName));
-    const QImage picture = file.Path().isEmpty() ? QImage() : LoadPicture(file.Path());
-    if (picture.isNull())
-        return;
+    const std::optional<QImage> picture = FetchPicture(cloudName);
+    if (!picture)
+        return false;
+    if (picture->isNull())
+        return true;
     const int dpi = m_printer.resolution();
     const QSize size =
-        box.isEmpty() ? PicturePrintSize(picture, dpi, dpi) : InchesToPrinterPixels(box, dpi, dpi);
-    DrawPrintImage(m_painter, picture,
+        box.isEmpty() ? PicturePrintSize(*picture, dpi, dpi) : InchesToPrinterPixels(box, dpi, dpi);
+    DrawPrintImage(m_painter, *picture,
                    PrintItemRect(PrintablePixels(m_printer), size, IsLandscapePaper(m_printer)));
+    return true;
 }
 
 bool CloudInvoicePrinter::PrintRecord(const InvoiceRecord& record, const ItemChoice& choice, int annexSource,
                                       const QSizeF& invoiceInches, const QSizeF& attachmentBox)
 {
-    if (choice.invoice) {
-        if (!StartSheet())
-            return false;
-        PrintInvoice(record, invoiceInches);
-    }
-    if (!record.voucherPath.isEmpty() && choice.voucher && g_SystemSetting.invoiceSetups.returnVoucher == 1) {
-        if (!StartSheet())
-            return false;
-        PrintVoucher(record);
-    }
+    if (choice.invoice && !(StartSheet() && PrintInvoice(record, invoiceInches)))
+        return false;
+    if (!record.voucherPath.isEmpty() && choice.voucher && g_SystemSetting.invoiceSetups.returnVoucher == 1 &&
+        !(StartSheet() && PrintVoucher(record)))
+        return false;
     if (record.annexid.isEmpty())
         return true;
-    QStringList paths, names;
-    QueryAnnexes(record, annexSource, paths, names, m_messageParent);
-    for (int i = 0; i < paths.size(); ++i) {
+    const std::optional<AnnexList> annexes =
+        WaitOffUi(m_messageParent, [record, annexSource] { return FetchAnnexList(record, annexSource); });
+    if (!annexes)
+        return false;
+    ReportAnnexFailure(*annexes, m_messageParent);
+    for (int i = 0; i < annexes->paths.size(); ++i) {
         if (!choice.AnnexChosen(i))
             continue;
-        if (!StartSheet())
+        if (!StartSheet() || !PrintPicture(annexes->paths[i], attachmentBox))
             return false;
-        PrintPicture(paths[i], attachmentBox);
     }
     return true;
 }

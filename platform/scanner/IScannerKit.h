@@ -12,8 +12,8 @@ struct ScanParameters {
     int discardBlank = 0; // -2: blank pages are dropped
 };
 
-// The scanning kit: one device selected at a time, one page per call. Every call belongs to the
-// thread that runs the scan.
+// The scanning kit: one device selected at a time, one page per call. A scan's calls come from
+// the thread that runs it; the scanner library's kit takes its lock in each (ScannerLibraryLock).
 class IScannerKit {
 public:
     virtual ~IScannerKit() = default;

@@ -3,6 +3,7 @@
 #include "core/image/CRawImage.h"
 #include "core/image/DibQImage.h"
 #include "platform/scanner/SaneSession.h"
+#include "platform/scanner/ScannerLibraryLock.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -153,6 +154,7 @@ SaneScannerKit::~SaneScannerKit() = default;
 
 bool SaneScannerKit::Start()
 {
+    const ScannerLibraryLock lock;
     return SaneSession::Instance().Start();
 }
 
@@ -173,6 +175,7 @@ void SaneScannerKit::Close()
 
 bool SaneScannerKit::SelectSource(const QString& name)
 {
+    const ScannerLibraryLock lock;
     Close();
     // The session owns the device, so the options dialog and the scan work on the same one.
     if (!SaneSession::Instance().OpenSource(name))
@@ -183,6 +186,7 @@ bool SaneScannerKit::SelectSource(const QString& name)
 
 void SaneScannerKit::SetParameters(const ScanParameters& parameters)
 {
+    const ScannerLibraryLock lock;
     m_parameters = parameters;
     // A page read ahead was scanned with the old settings.
     if (m_pending && Device())
@@ -270,6 +274,8 @@ std::optional<QImage> SaneScannerKit::NextPage()
 
 int SaneScannerKit::ScanImage(const QString& path)
 {
+    // A whole page under one hold: a session ended meanwhile shows as no device at the next page.
+    const ScannerLibraryLock lock;
     std::optional<QImage> page = std::move(m_pending);
     m_pending.reset();
     if (!page)
@@ -286,6 +292,7 @@ int SaneScannerKit::ScanImage(const QString& path)
 
 bool SaneScannerKit::IsHavePaper()
 {
+    const ScannerLibraryLock lock;
     if (!Device() || !m_feeder)
         return false;
     if (!m_pending)
@@ -297,6 +304,7 @@ bool SaneScannerKit::IsHavePaper()
 
 void SaneScannerKit::End()
 {
+    const ScannerLibraryLock lock;
     Close();
     SaneSession::Instance().End();
 }

@@ -1,6 +1,7 @@
 #include "platform/scanner/SaneSession.h"
 
 #include "platform/scanner/IScannerKit.h"
+#include "platform/scanner/ScannerLibraryLock.h"
 #include "platform/scanner/ScannerOptionMemory.h"
 
 #include <sane/sane.h>
@@ -13,6 +14,7 @@ SaneSession& SaneSession::Instance()
 
 bool SaneSession::Start()
 {
+    const ScannerLibraryLock lock;
     if (m_started)
         return true;
     SANE_Int version = 0;
@@ -20,8 +22,15 @@ bool SaneSession::Start()
     return m_started;
 }
 
+bool SaneSession::IsStarted() const
+{
+    const ScannerLibraryLock lock;
+    return m_started;
+}
+
 void SaneSession::End()
 {
+    const ScannerLibraryLock lock;
     if (!m_started)
         return;
     m_source.reset();
@@ -31,6 +40,8 @@ void SaneSession::End()
 
 QList<ScannerDevice> SaneSession::Devices()
 {
+    // The list the library hands out lives only until its next listing: copied under the lock.
+    const ScannerLibraryLock lock;
     QList<ScannerDevice> devices;
     if (!Start())
         return devices;
@@ -59,8 +70,21 @@ void ApplyRememberedOptions(ScannerSource& source)
 
 } // namespace
 
+ScannerSource* SaneSession::Source() const
+{
+    const ScannerLibraryLock lock;
+    return m_source.get();
+}
+
+void SaneSession::CloseSource()
+{
+    const ScannerLibraryLock lock;
+    m_source.reset();
+}
+
 bool SaneSession::OpenSource(const QString& model)
 {
+    const ScannerLibraryLock lock;
     m_source.reset();
     for (const ScannerDevice& device : Devices()) {
         if (!device.model.contains(model))

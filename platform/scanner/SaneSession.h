@@ -7,15 +7,14 @@
 #include <memory>
 
 // The process's hold on the scanner library. The library starts on first use and stays
-// started until WT_TwainScanEnd; every call here belongs to the user-interface thread (the scan
-// worker takes the session over while it runs).
+// started until WT_TwainScanEnd. Any thread may call in: each call holds ScannerLibraryLock.
 class SaneSession {
 public:
     static SaneSession& Instance();
 
     // Starts the library when it is not started; false when it refuses.
     bool Start();
-    bool IsStarted() const { return m_started; }
+    bool IsStarted() const;
     // Ends the library and everything opened through it.
     void End();
 
@@ -26,8 +25,8 @@ public:
     // sets the option values remembered for its model. False when none opens.
     bool OpenSource(const QString& model);
     // The open device, or nullptr.
-    ScannerSource* Source() const { return m_source.get(); }
-    void CloseSource() { m_source.reset(); }
+    ScannerSource* Source() const;
+    void CloseSource();
 
 private:
     SaneSession() = default;

@@ -1,5 +1,7 @@
 #include "platform/scanner/ScannerSource.h"
 
+#include "platform/scanner/ScannerLibraryLock.h"
+
 #include <QByteArray>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
@@ -120,6 +122,7 @@ ScannerSource::ScannerSource(void* handle, QString deviceName, QString model)
 
 std::unique_ptr<ScannerSource> ScannerSource::Open(const QString& deviceName, const QString& model)
 {
+    const ScannerLibraryLock lock;
     SANE_Handle handle = nullptr;
     if (sane_open(deviceName.toUtf8().constData(), &handle) != SANE_STATUS_GOOD || !handle)
         return nullptr;
@@ -128,11 +131,13 @@ std::unique_ptr<ScannerSource> ScannerSource::Open(const QString& deviceName, co
 
 ScannerSource::~ScannerSource()
 {
+    const ScannerLibraryLock lock;
     sane_close(AsHandle(m_handle));
 }
 
 QList<ScannerOption> ScannerSource::Options() const
 {
+    const ScannerLibraryLock lock;
     QList<ScannerOption> options;
     const SANE_Handle handle = AsHandle(m_handle);
     const SANE_Int count = OptionCount(handle);
@@ -156,6 +161,7 @@ QList<ScannerOption> ScannerSource::Options() const
 
 bool ScannerSource::SetOption(const QString& name, const QVariant& value)
 {
+    const ScannerLibraryLock lock;
     const SANE_Handle handle = AsHandle(m_handle);
     const SANE_Int count = OptionCount(handle);
     const QByteArray key = name.toUtf8();

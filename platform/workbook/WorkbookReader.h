@@ -28,6 +28,13 @@ public:
         return m_sheet.LastRowWithValue(columns);
     }
 
+    // The whole cell at once, for readers that look at more than one of its parts.
+    const WorkbookCell& Cell(int row, int column) const { return m_sheet.At(row, column); }
+    // The cells of a row from firstColumn on, one per slot (the empty cell where none is).
+    void ReadRow(int row, int firstColumn, std::span<const WorkbookCell*> cells) const
+    {
+        m_sheet.ReadRow(row, firstColumn, cells);
+    }
     CellKind Kind(int row, int column) const { return m_sheet.At(row, column).kind; }
     bool IsDate(int row, int column) const { return m_sheet.At(row, column).isDate; }
     // A number cell's format id in an .xlsx book (9 is "0%"); 0 for .xls books and other cells.
@@ -42,7 +49,10 @@ public:
     bool UnpackDate(double serial, int& year, int& month, int& day) const;
 
 private:
-    WorkbookReader(WorkbookSheet sheet, bool date1904) : m_sheet(std::move(sheet)), m_date1904(date1904) {}
+    WorkbookReader(WorkbookSheet sheet, bool date1904) : m_sheet(std::move(sheet)), m_date1904(date1904)
+    {
+        m_sheet.Seal();
+    }
 
     WorkbookSheet m_sheet;
     bool m_date1904 = false;

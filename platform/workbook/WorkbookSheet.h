@@ -3,21 +3,27 @@
 #include "platform/workbook/WorkbookCell.h"
 
 #include <initializer_list>
-#include <map>
-#include <vector>
 #include <span>
+#include <vector>
 
 // The cells of one sheet as the readers fill them (rows and columns from 0), and the used range
-// over the cells that hold a value.
+// over the cells that hold a value. The cells sit in one array in row and column order, so a
+// sheet of many rows costs no node per cell and a lookup is a binary search.
 class WorkbookSheet {
 public:
     // Sheets larger than Excel's own are refused by the readers.
     static constexpr int kMaxRows = 1048576;
     static constexpr int kMaxColumns = 16384;
 
-    // Stores a cell; an empty one is dropped, so it never widens the used range.
+    // Stores a cell; an empty one is dropped, so it never widens the used range. A cell set
+    // twice keeps its last value.
     void Set(int row, int column, WorkbookCell cell);
+    // Brings cells that came out of order into order once the reader is done; lookups need it.
+    void Seal();
     const WorkbookCell& At(int row, int column) const;
+    // The cells of one row from firstColumn on, one per slot of cells (the empty cell where a
+    // column holds none): one search for the row, where At would search once per cell.
+    void ReadRow(int row, int firstColumn, std::span<const WorkbookCell*> cells) const;
 
     // The used range; the last row and column are one past. All 0 for a sheet without values.
     int FirstRow() const { return m_firstRow; }
@@ -36,6 +42,23 @@ public:
     }
 
 private:
-    std::map<int, std::map<int, WorkbookCell>> m_rows;
+    struct Entry {
+        int row;
+        int column;
+        WorkbookCell cell;
+    };
+    // Where a row's cells start in m_cells; the next row's start ends them.
+    struct RowStart {
+        int row;
+        size_t begin;
+    };
+    std::span<const Entry> RowCells(size_t rowIndex) const;
+    // The index of the row in m_rows, or m_rows.size() when it holds no cell.
+    size_t FindRow(int row) const;
+    bool HasValueIn(size_t rowIndex, int firstColumn, int lastColumn) const;
+
+    std::vector<Entry> m_cells;
+    std::vector<RowStart> m_rows;
+    bool m_inOrder = true;
     int m_firstRow = 0, m_lastRow = 0, m_firstCol = 0, m_lastCol = 0;
 };

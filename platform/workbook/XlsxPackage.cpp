@@ -1,5 +1,6 @@
 #include "platform/workbook/XlsxPackage.h"
 
+#include <algorithm>
 #include <zip.h>
 
 std::unique_ptr<XlsxPackage> XlsxPackage::Open(const QString& path)
@@ -36,22 +37,25 @@ bool XlsxPackage::Read(const std::string& name, std::string& bytes) const
     zip_file_t* file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
     if (!file)
         return false;
-    // The stated size is only a hint: the cap holds for what actually inflates.
-    char buffer[64 * 1024];
+    // The stated size is only a hint: the cap holds for what actually inflates. The bytes land
+    // straight in place, the stated size at once and anything beyond it in further steps.
+    size_t chunk = (stat.valid & ZIP_STAT_SIZE) ? size_t(stat.size) + 1 : size_t(64 * 1024);
     bool ok = true;
     for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-        if (got < 0) {
+        const size_t have = bytes.size();
+        if (qint64(have) >= kMaxPartBytes + 1) {
             ok = false;
             break;
         }
-        if (got == 0)
-            break;
-        if (qint64(bytes.size()) + got > kMaxPartBytes) {
-            ok = false;
+        chunk = std::min<size_t>(chunk, size_t(kMaxPartBytes + 1) - have);
+        bytes.resize(have + chunk);
+        const zip_int64_t got = zip_fread(file, bytes.data() + have, chunk);
+        bytes.resize(have + size_t(std::max<zip_int64_t>(got, 0)));
+        if (got <= 0) {
+            ok = got == 0 && qint64(bytes.size()) <= kMaxPartBytes;
             break;
         }
-        bytes.append(buffer, size_t(got));
+        chunk = 64 * 1024;
     }
     zip_fclose(file);
     if (!ok)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -13,12 +14,18 @@ namespace {
 constexpr const char* kWorkbookPart = "xl/workbook.xml";
 constexpr const char* kWorkbookRels = "xl/_rels/workbook.xml.rels";
 
-bool LoadXml(const XlsxPackage& package, const std::string& part, pugi::xml_document& doc)
-{
+// A part parsed in place: the document points into the bytes, so both live together.
+struct XmlPart {
     std::string bytes;
-    return package.Read(part, bytes) &&
-           doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
-}
+    pugi::xml_document doc;
+
+    bool Load(const XlsxPackage& package, const std::string& name)
+    {
+        return package.Read(name, bytes) &&
+               doc.load_buffer_inplace(bytes.data(), bytes.size(),
+                                       pugi::parse_default | pugi::parse_ws_pcdata_single);
+    }
+};
 
 // "worksheets/sheet1.xml" relative to xl/, or "/xl/worksheets/sheet1.xml" from the root.
 std::string PartPath(const std::string& target)
@@ -42,14 +49,14 @@ struct BookParts {
 
 bool FindParts(const XlsxPackage& package, BookParts& parts)
 {
-    pugi::xml_document workbook, rels;
-    if (!LoadXml(package, kWorkbookPart, workbook) || !LoadXml(package, kWorkbookRels, rels))
+    XmlPart workbook, rels;
+    if (!workbook.Load(package, kWorkbookPart) || !rels.Load(package, kWorkbookRels))
         return false;
-    const pugi::xml_node book = workbook.child("workbook");
+    const pugi::xml_node book = workbook.doc.child("workbook");
     parts.date1904 = IsTrue(book.child("workbookPr").attribute("date1904"));
     const pugi::xml_node first = book.child("sheets").child("sheet");
     const char* id = first.attribute("r:id").value();
-    for (const pugi::xml_node rel : rels.child("Relationships").children("Relationship")) {
+    for (const pugi::xml_node rel : rels.doc.child("Relationships").children("Relationship")) {
         const std::string type = rel.attribute("Type").value();
         const std::string target = PartPath(rel.attribute("Target").value());
         if (*id && std::strcmp(rel.attribute("Id").value(), id) == 0)
@@ -62,9 +69,23 @@ bool FindParts(const XlsxPackage& package, BookParts& parts)
     return !parts.sheet.empty();
 }
 
+bool NameIs(const char* name, const char* wanted)
+{
+    return std::strcmp(name, wanted) == 0;
+}
+
+// A one-letter name, compared in place: the cells' attributes and children are all such.
+bool NameIs(const char* name, char wanted)
+{
+    return name[0] == wanted && name[1] == '\0';
+}
+
 // The text of a string item: its <t>, or its rich-text runs joined; phonetic runs are skipped.
 QString ItemText(const pugi::xml_node& item)
 {
+    const pugi::xml_node first = item.first_child();
+    if (first && !first.next_sibling() && NameIs(first.name(), 't'))
+        return QString::fromUtf8(first.text().get()); // the common case: one plain <t>
     std::string text = item.child("t").text().get();
     for (const pugi::xml_node run : item.children("r"))
         text += run.child("t").text().get();
@@ -75,10 +96,10 @@ bool ReadSharedStrings(const XlsxPackage& package, const std::string& part, std:
 {
     if (part.empty() || !package.Has(part))
         return true;
-    pugi::xml_document doc;
-    if (!LoadXml(package, part, doc))
+    XmlPart sst;
+    if (!sst.Load(package, part))
         return false;
-    for (const pugi::xml_node si : doc.child("sst").children("si"))
+    for (const pugi::xml_node si : sst.doc.child("sst").children("si"))
         strings.push_back(ItemText(si));
     return true;
 }
@@ -93,10 +114,10 @@ bool ReadCellStyles(const XlsxPackage& package, const std::string& part, std::ve
 {
     if (part.empty() || !package.Has(part))
         return true;
-    pugi::xml_document doc;
-    if (!LoadXml(package, part, doc))
+    XmlPart stylesPart;
+    if (!stylesPart.Load(package, part))
         return false;
-    const pugi::xml_node styles = doc.child("styleSheet");
+    const pugi::xml_node styles = stylesPart.doc.child("styleSheet");
     std::map<int, QString> codes;
     for (const pugi::xml_node f : styles.child("numFmts").children("numFmt"))
         codes[f.attribute("numFmtId").as_int()] = QString::fromUtf8(f.attribute("formatCode").value());
@@ -140,36 +161,67 @@ struct SheetContext {
     const std::vector<CellStyle>& cellStyles;
 };
 
-WorkbookCell ReadCell(const pugi::xml_node& c, const SheetContext& context)
+// What a <c> element says, gathered in one walk over its attributes and children: a sheet of a
+// hundred thousand rows has half a million of them.
+struct CellXml {
+    const char* ref = nullptr;
+    std::string_view type;
+    unsigned style = 0;
+    pugi::xml_node value;
+    pugi::xml_node inlineString;
+};
+
+CellXml ReadCellXml(const pugi::xml_node& c)
+{
+    CellXml xml;
+    for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+        if (NameIs(a.name(), 'r'))
+            xml.ref = a.value();
+        else if (NameIs(a.name(), 't'))
+            xml.type = a.value();
+        else if (NameIs(a.name(), 's'))
+            xml.style = a.as_uint();
+    }
+    for (pugi::xml_node n = c.first_child(); n; n = n.next_sibling()) {
+        if (!xml.value && NameIs(n.name(), 'v'))
+            xml.value = n;
+        else if (!xml.inlineString && NameIs(n.name(), "is"))
+            xml.inlineString = n;
+    }
+    return xml;
+}
+
+WorkbookCell ReadCell(const CellXml& xml, const SheetContext& context)
 {
     WorkbookCell cell;
-    const std::string type = c.attribute("t").value();
-    const pugi::xml_node value = c.child("v");
+    const std::string_view type = xml.type;
     if (type == "inlineStr") {
         cell.kind = CellKind::Text;
-        cell.text = ItemText(c.child("is"));
-    } else if (!value) {
+        cell.text = ItemText(xml.inlineString);
         return cell;
-    } else if (type == "s") {
-        const size_t index = size_t(value.text().as_ullong(~0ULL));
+    }
+    if (!xml.value)
+        return cell;
+    const pugi::xml_text value = xml.value.text();
+    if (type == "s") {
+        const size_t index = size_t(value.as_ullong(~0ULL));
         cell.kind = CellKind::Text;
         cell.text = index < context.strings.size() ? context.strings[index] : QString();
     } else if (type == "str" || type == "d") {
         cell.kind = CellKind::Text;
-        cell.text = QString::fromUtf8(value.text().get());
+        cell.text = QString::fromUtf8(value.get());
     } else if (type == "b") {
         cell.kind = CellKind::Boolean;
-        cell.number = value.text().as_int() ? 1 : 0;
+        cell.number = value.as_int() ? 1 : 0;
     } else if (type == "e") {
         cell.kind = CellKind::Error;
-        cell.text = QString::fromUtf8(value.text().get());
+        cell.text = QString::fromUtf8(value.get());
     } else {
         cell.kind = CellKind::Number;
-        cell.number = value.text().as_double();
-        const size_t style = size_t(c.attribute("s").as_uint());
-        if (style < context.cellStyles.size()) {
-            cell.isDate = context.cellStyles[style].isDate;
-            cell.numberFormat = context.cellStyles[style].numberFormat;
+        cell.number = value.as_double();
+        if (xml.style < context.cellStyles.size()) {
+            cell.isDate = context.cellStyles[xml.style].isDate;
+            cell.numberFormat = context.cellStyles[xml.style].numberFormat;
         }
     }
     return cell;
@@ -178,27 +230,31 @@ WorkbookCell ReadCell(const pugi::xml_node& c, const SheetContext& context)
 bool ReadCells(const XlsxPackage& package, const std::string& part, const SheetContext& context,
                WorkbookSheet& sheet)
 {
-    pugi::xml_document doc;
-    if (!LoadXml(package, part, doc))
+    XmlPart sheetPart;
+    if (!sheetPart.Load(package, part))
         return false;
-    const pugi::xml_node data = doc.child("worksheet").child("sheetData");
+    const pugi::xml_node data = sheetPart.doc.child("worksheet").child("sheetData");
     int row = -1;
-    for (const pugi::xml_node r : data.children("row")) {
+    for (pugi::xml_node r = data.first_child(); r; r = r.next_sibling()) {
+        if (!NameIs(r.name(), "row"))
+            continue;
         // Rows and cells without a reference follow the one before them.
         const int number = r.attribute("r").as_int(row + 2);
         if (number < 1 || number > WorkbookSheet::kMaxRows)
             return false;
         row = number - 1;
         int column = -1;
-        for (const pugi::xml_node c : r.children("c")) {
+        for (pugi::xml_node c = r.first_child(); c; c = c.next_sibling()) {
+            if (!NameIs(c.name(), 'c'))
+                continue;
+            const CellXml xml = ReadCellXml(c);
             int cellRow = row, cellColumn = column + 1;
-            if (const pugi::xml_attribute ref = c.attribute("r");
-                ref && !ParseReference(ref.value(), cellRow, cellColumn))
+            if (xml.ref && !ParseReference(xml.ref, cellRow, cellColumn))
                 return false;
             if (cellColumn >= WorkbookSheet::kMaxColumns)
                 return false;
             column = cellColumn;
-            sheet.Set(cellRow, cellColumn, ReadCell(c, context));
+            sheet.Set(cellRow, cellColumn, ReadCell(xml, context));
         }
     }
     return true;

@@ -1,10 +1,13 @@
 #include "shell/account/CAccountDialog.h"
 
+#include "cloud/CloudResultCode.h"
+#include "core/CodeTables.h"
 #include "core/TextUtils.h"
 #include "shell/account/AccountRules.h"
 #include "shell/account/ButtonPictures.h"
 #include "shell/account/CSmsCountdown.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -94,6 +97,8 @@ CGdipButton* CAccountDialog::AddButtons(int okId, int okPng, const QString& okTe
     row->addStretch();
     m_grid->addLayout(row, m_row++, 0, 1, 3);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    // Cancel pressed while a request waits closes the dialog once the wait gave up.
+    offui::MarkAsCloseControl(cancel);
     return ok;
 }
 
@@ -108,15 +113,42 @@ void CAccountDialog::ShowMessage(const QString& text)
         m_message->setText(text);
 }
 
-void CAccountDialog::RequestSmsCode(const SmsCodeRequest& request, CSmsCountdown* countdown)
+std::optional<CAccountDialog::Reply> CAccountDialog::Ask(std::function<int(QString& message)> request)
+{
+    return WaitOffUi(this, [request = std::move(request)] {
+        Reply reply;
+        reply.code = request(reply.message);
+        return reply;
+    });
+}
+
+QString CAccountDialog::ResultText(int code)
+{
+    return GetServerErrorText(code == CloudResultCode::TransportFailed ? CloudResultCode::NotJson : code);
+}
+
+void CAccountDialog::RequestSmsCode(const SmsCodeRequest& request, CSmsCountdown* countdown,
+                                    QString& sessionId)
 {
     QString message;
     if (request.mobile.isEmpty() && !request.noMobileText.isEmpty())
         return ShowMessage(request.noMobileText);
     if (!CheckMobileNumber(request.mobile, message))
         return ShowMessage(request.badMobileText.isEmpty() ? message : request.badMobileText);
-    if (request.send(request.mobile, message) != 0)
-        return ShowMessage(message);
+    struct Answer {
+        Reply reply;
+        QString sessionId;
+    };
+    const std::optional<Answer> answer = WaitOffUi(this, [send = request.send, mobile = request.mobile] {
+        Answer a;
+        a.reply.code = send(mobile, a.reply.message, a.sessionId);
+        return a;
+    });
+    if (!answer)
+        return;
+    if (answer->reply.code != 0)
+        return ShowMessage(answer->reply.message);
+    sessionId = answer->sessionId;
     ShowMessage(QString());
     countdown->Start();
 }

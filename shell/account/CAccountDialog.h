@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class CGdipButton;
 class CSmsCountdown;
@@ -39,17 +40,32 @@ protected:
                                    const QString& noMobileText, const QString& noPasswordText);
     QString Text(int id) const;
 
+    // What a request to the service answers: its result code and the service's message.
+    struct Reply {
+        int code = -1;
+        QString message;
+    };
+    // Runs request off the UI thread while the dialog waits (input is discarded meanwhile). The
+    // request captures by value only. Nothing when the dialog went or a close came meanwhile: the
+    // caller then returns at once.
+    std::optional<Reply> Ask(std::function<int(QString& message)> request);
+
+    // The text of a result code, for the dialogs that show no message of the service: a request
+    // that never got an answer reads as the connection failure it was.
+    static QString ResultText(int code);
+
     // What a dialog's "get SMS code" button needs: the number as the dialog reads it, the texts
-    // for a missing and a malformed number (empty: the number check's own) and the request.
+    // for a missing and a malformed number (empty: the number check's own) and the request, which
+    // runs off the UI thread (captures by value) and hands back the message and the SMS session.
     struct SmsCodeRequest {
         QString mobile;
         QString noMobileText;
         QString badMobileText;
-        std::function<int(const QString& mobile, QString& message)> send;
+        std::function<int(const QString& mobile, QString& message, QString& sessionId)> send;
     };
     // The one "get SMS code" handler: checks the number, sends the request, shows a refusal in
-    // the message line and starts the countdown after a success.
-    void RequestSmsCode(const SmsCodeRequest& request, CSmsCountdown* countdown);
+    // the message line; after a success keeps the session in sessionId and starts the countdown.
+    void RequestSmsCode(const SmsCodeRequest& request, CSmsCountdown* countdown, QString& sessionId);
 
     QGridLayout* Grid() const { return m_grid; }
     // A whole row for a widget of the dialog's own; the row of the last added edit.

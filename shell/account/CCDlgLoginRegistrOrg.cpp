@@ -72,10 +72,10 @@ void CCDlgLoginRegistrOrg::AddGroupTitle(const QString& title)
 void CCDlgLoginRegistrOrg::OnBnClickedGetCode()
 {
     RequestSmsCode({RemoveBlanks(Text(IDC_MOBILE)), QString(), QString(),
-                    [this](const QString& mobile, QString& message) {
-                        return CHttpsCommon::GetAdminMobileCode(mobile, m_strSessionId, message);
+                    [](const QString& mobile, QString& message, QString& sessionId) {
+                        return CHttpsCommon::GetAdminMobileCode(mobile, sessionId, message);
                     }},
-                   m_countdown);
+                   m_countdown, m_strSessionId);
 }
 
 void CCDlgLoginRegistrOrg::OnBnClickedOK()
@@ -90,13 +90,18 @@ void CCDlgLoginRegistrOrg::OnBnClickedOK()
     }
     if (password != confirm)
         return ShowMessage(QStringLiteral("密码不一致,请重新填写!"));
-    QString message;
-    const int result = CHttpsCommon::AdminRegister(
-        RemoveBlanks(Text(IDC_ORGNAME)), RemoveBlanks(Text(IDC_DUTYNO)), Text(IDC_ADDRESS),
-        Text(IDC_ORGPHONE), Text(IDC_BANK), Text(IDC_ACCOUNTNO), Text(IDC_EMAIL),
-        RemoveBlanks(Text(IDC_MOBILE)), code, m_strSessionId, name, password, message);
-    if (result != 0)
-        return ShowMessage(message);
+    const std::optional<Reply> reply = Ask(
+        [orgName = RemoveBlanks(Text(IDC_ORGNAME)), dutyNo = RemoveBlanks(Text(IDC_DUTYNO)),
+         address = Text(IDC_ADDRESS), phone = Text(IDC_ORGPHONE), bank = Text(IDC_BANK),
+         accountNo = Text(IDC_ACCOUNTNO), email = Text(IDC_EMAIL), mobile = RemoveBlanks(Text(IDC_MOBILE)),
+         code, sid = m_strSessionId, name, password](QString& message) {
+            return CHttpsCommon::AdminRegister(orgName, dutyNo, address, phone, bank, accountNo, email,
+                                               mobile, code, sid, name, password, message);
+        });
+    if (!reply)
+        return;
+    if (reply->code != 0)
+        return ShowMessage(reply->message);
     ShowMessageBox(this, QStringLiteral("注册成功!"), QMessageBox::Ok, QMessageBox::NoIcon);
     accept();
 }

@@ -59,9 +59,15 @@ void CCDlgUserInfo::OnBnClickedOK()
         return ShowMessage(QStringLiteral("请输入邮箱地址!"));
     if (!IsValidEmail(email))
         return ShowMessage(QStringLiteral("邮箱格式不正确!"));
-    QString message;
-    if (CHttpsCommon::UpdateOneInfo(QString::number(g_CurUser.uid), Text(IDC_BANK), Text(IDC_ACCOUNTNO),
-                                    Text(IDC_PAYEE), email, message) != 0)
-        return ShowMessage(message);
+    const CHttpsCommon::OneInfo info{Text(IDC_BANK), Text(IDC_ACCOUNTNO), Text(IDC_PAYEE), email};
+    const std::optional<Reply> reply = Ask([uid = QString::number(g_CurUser.uid), info](QString& message) {
+        return CHttpsCommon::SendOneInfo(uid, info, message);
+    });
+    if (!reply)
+        return;
+    if (reply->code != 0)
+        return ShowMessage(reply->message);
+    // The signed-in user changes on the UI thread only, once the service took the change.
+    CHttpsCommon::CopyOneInfo(info, g_CurUser);
     accept();
 }

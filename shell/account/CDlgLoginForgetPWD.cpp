@@ -1,7 +1,6 @@
 #include "shell/account/CDlgLoginForgetPWD.h"
 
 #include "cloud/CHttpsCommon.h"
-#include "core/CodeTables.h"
 #include "core/TextUtils.h"
 #include "shell/account/AccountRules.h"
 #include "shell/account/CSmsCountdown.h"
@@ -32,10 +31,10 @@ CDlgLoginForgetPWD::CDlgLoginForgetPWD(QWidget* parent) : CAccountDialog(QString
 void CDlgLoginForgetPWD::OnBnClickedGetCode()
 {
     RequestSmsCode({Text(IDC_MOBILE), QStringLiteral(" 请输入手机号！"), QString(),
-                    [this](const QString& mobile, QString& message) {
-                        return CHttpsCommon::GetMobileCode(mobile, kSmsTemplate, message, m_strSid);
+                    [](const QString& mobile, QString& message, QString& sessionId) {
+                        return CHttpsCommon::GetMobileCode(mobile, kSmsTemplate, message, sessionId);
                     }},
-                   m_countdown);
+                   m_countdown, m_strSid);
 }
 
 void CDlgLoginForgetPWD::OnBnClickedSubmit()
@@ -51,10 +50,12 @@ void CDlgLoginForgetPWD::OnBnClickedSubmit()
         return;
     }
     // The code goes out as typed: a leading zero is part of it.
-    const int result = CHttpsCommon::ForgetPass(code, mobile, password, m_strSid);
-    if (result != 0) {
-        ShowMessage(GetServerErrorText(result));
+    const std::optional<Reply> reply = Ask([code, mobile, password, sid = m_strSid](QString&) {
+        return CHttpsCommon::ForgetPass(code, mobile, password, sid);
+    });
+    if (!reply)
         return;
-    }
+    if (reply->code != 0)
+        return ShowMessage(ResultText(reply->code));
     accept();
 }

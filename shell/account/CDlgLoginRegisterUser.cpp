@@ -5,6 +5,7 @@
 #include "shell/account/AccountRules.h"
 #include "shell/account/CSmsCountdown.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,10 +45,10 @@ void CDlgLoginRegisterUser::OnBnClickedGetCode()
 {
     RequestSmsCode({RemoveBlanks(Text(IDC_MOBILE)), QStringLiteral("请输入手机号！"),
                     QStringLiteral("手机号格式不正确!"),
-                    [this](const QString& mobile, QString& message) {
-                        return CHttpsCommon::GetMobileCode(mobile, kSmsTemplate, message, m_strSid);
+                    [](const QString& mobile, QString& message, QString& sessionId) {
+                        return CHttpsCommon::GetMobileCode(mobile, kSmsTemplate, message, sessionId);
                     }},
-                   m_countdown);
+                   m_countdown, m_strSid);
 }
 
 void CDlgLoginRegisterUser::OnEnChangeCode()
@@ -55,6 +56,14 @@ void CDlgLoginRegisterUser::OnEnChangeCode()
     if (Text(IDC_CODE).length() == kCodeLength && CheckSmsCode())
         findChild<QLineEdit*>(QString::number(IDC_PASSWORD))->setFocus();
 }
+
+namespace {
+// What the code check answers.
+struct CodeCheck {
+    int code = -1;
+    QString name, email, orgName, message;
+};
+} // namespace
 
 bool CDlgLoginRegisterUser::CheckSmsCode()
 {
@@ -64,17 +73,23 @@ bool CDlgLoginRegisterUser::CheckSmsCode()
         ShowMessage(QStringLiteral("请输入手机号或验证码!"));
         return false;
     }
-    QString name, email, orgName, message;
-    if (CHttpsCommon::CheckCode(mobile, code, m_strSid, name, email, orgName, message) != 0) {
+    const std::optional<CodeCheck> check = WaitOffUi(this, [mobile, code, sid = m_strSid] {
+        CodeCheck c;
+        c.code = CHttpsCommon::CheckCode(mobile, code, sid, c.name, c.email, c.orgName, c.message);
+        return c;
+    });
+    if (!check)
+        return false;
+    if (check->code != 0) {
         m_strCheckedMobile.clear();
-        ShowMessage(message);
+        ShowMessage(check->message);
         return false;
     }
     m_strCheckedMobile = mobile;
     ShowMessage(QString());
-    findChild<QLineEdit*>(QString::number(IDC_ORGNAME))->setText(orgName);
-    findChild<QLineEdit*>(QString::number(IDC_NAME))->setText(name);
-    findChild<QLineEdit*>(QString::number(IDC_EMAIL))->setText(email);
+    findChild<QLineEdit*>(QString::number(IDC_ORGNAME))->setText(check->orgName);
+    findChild<QLineEdit*>(QString::number(IDC_NAME))->setText(check->name);
+    findChild<QLineEdit*>(QString::number(IDC_EMAIL))->setText(check->email);
     return true;
 }
 
@@ -83,7 +98,6 @@ void CDlgLoginRegisterUser::OnBnClickedSubmit()
     const QString mobile = RemoveBlanks(Text(IDC_MOBILE));
     const QString password = RemoveBlanks(Text(IDC_PASSWORD));
     const QString confirm = RemoveBlanks(Text(IDC_CONFIRM));
-    QString message;
     if (!CheckMobileAndNewPassword(mobile, password, confirm, QStringLiteral("请输入手机号!"),
                                    QStringLiteral("请输入密码信息!")))
         return;
@@ -92,9 +106,12 @@ void CDlgLoginRegisterUser::OnBnClickedSubmit()
         ShowMessage(QStringLiteral("请先获取并输入该手机号的验证码!"));
         return;
     }
-    if (CHttpsCommon::RegisterUser(mobile, password, Text(IDC_EMAIL), message) != 0) {
-        ShowMessage(message);
+    const std::optional<Reply> reply = Ask([mobile, password, email = Text(IDC_EMAIL)](QString& message) {
+        return CHttpsCommon::RegisterUser(mobile, password, email, message);
+    });
+    if (!reply)
         return;
-    }
+    if (reply->code != 0)
+        return ShowMessage(reply->message);
     accept();
 }

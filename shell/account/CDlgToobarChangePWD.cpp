@@ -1,7 +1,6 @@
 #include "shell/account/CDlgToobarChangePWD.h"
 
 #include "cloud/CHttpsCommon.h"
-#include "core/CodeTables.h"
 #include "shell/account/AccountRules.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CGdipButton.h"
@@ -46,8 +45,13 @@ void CDlgToobarChangePWD::OnBnClickedOK()
         return ShowMessage(QStringLiteral("新密码不能与旧密码一致!"));
     if (Text(IDC_CONFIRM) != m_strNewPwd)
         return ShowMessage(QStringLiteral("新密码不一致!"));
-    const int result = CHttpsCommon::ChangePwd(m_strAccount, m_strOldPwd, m_strNewPwd);
-    if (result != 0)
-        return ShowMessage(GetServerErrorText(result));
+    const std::optional<Reply> reply =
+        Ask([account = m_strAccount, oldPwd = m_strOldPwd, newPwd = m_strNewPwd](QString&) {
+            return CHttpsCommon::ChangePwd(account, oldPwd, newPwd);
+        });
+    if (!reply)
+        return;
+    if (reply->code != 0)
+        return ShowMessage(ResultText(reply->code));
     accept();
 }

@@ -1,6 +1,7 @@
 #include "shell/controls/OffUiCall.h"
 
 #include "cloud/CurlTransfer.h"
+#include "core/UiThreadReport.h"
 #include "shell/controls/WaitInputFilter.h"
 #include "shell/controls/WaitingSign.h"
 
@@ -146,6 +147,11 @@ void Deliver(std::function<void()> onUi)
             --s_pending;
         },
         Qt::QueuedConnection);
+}
+
+bool OnUiThread()
+{
+    return IsUiThread();
 }
 
 bool Refused()

@@ -42,6 +42,8 @@ void StartDetached(std::function<void()> job);
 // Runs onUi on the UI thread later and ends one pending call.
 void Deliver(std::function<void()> onUi);
 
+// True on the UI thread; a wait asked for on another thread simply runs its work there.
+bool OnUiThread();
 // True while a new wait would end at once as not done: the program quits or a close request waits
 // for the running waits to end.
 bool Refused();
@@ -92,6 +94,10 @@ template <typename Work> auto WaitOffUi(QObject* owner, Work work)
     using Result = std::invoke_result_t<Work&>;
     QPointer<QObject> guard(owner);
     if constexpr (std::is_void_v<Result>) {
+        if (!offui::OnUiThread()) {
+            work();
+            return true;
+        }
         if (offui::Refused())
             return false;
         auto state = offui::NewWaitState();
@@ -99,6 +105,8 @@ template <typename Work> auto WaitOffUi(QObject* owner, Work work)
         const bool done = offui::Wait(owner, state);
         return done && !guard.isNull();
     } else {
+        if (!offui::OnUiThread())
+            return std::optional<Result>(work());
         if (offui::Refused())
             return std::optional<Result>();
         auto state = offui::NewWaitState();

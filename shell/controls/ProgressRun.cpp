@@ -1,35 +1,28 @@
 #include "shell/controls/ProgressRun.h"
 
 #include "shell/controls/CDlgProgress.h"
+#include "shell/controls/OffUiCall.h"
 
-#include <QEventLoop>
 #include <QTimer>
-#include <atomic>
-#include <thread>
 
 int RunWithProgress(CDlgProgress& progress, std::function<void()> work)
 {
-    std::thread worker;
-    std::atomic<bool> finished{false};
-    QEventLoop wait;
+    auto state = offui::NewWaitState();
+    bool started = false;
     QTimer start;
     start.setSingleShot(true);
     QObject::connect(&start, &QTimer::timeout, [&] {
-        worker = std::thread([&] {
-            work();
-            finished = true;
-            QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-        });
+        started = true;
+        offui::Start(state, work);
     });
     start.start(0);
     const int result = progress.DoModal();
     // A dialog closed before its first event never started the worker: the work still runs.
     start.stop();
-    if (!worker.joinable())
-        work();
-    else if (!finished)
-        wait.exec();
-    if (worker.joinable())
-        worker.join();
+    if (!started)
+        offui::Start(state, std::move(work));
+    // A worker stopped by the dialog may still be finishing: wait as every wait does (input
+    // discarded, the waiting animation once it lasts), serving what it asks of the UI thread.
+    offui::Wait(&progress, state);
     return result;
 }

@@ -4,9 +4,9 @@
 
 class CDlgProgress;
 
-// Runs work on a worker thread while the progress dialog runs modally, and returns the dialog's
-// result once the worker has ended. The worker starts only after the dialog is shown, so that a
-// stop it requests is never undone by the dialog's start; the wait for it runs an event loop, so
-// the worker may still ask the user-interface thread (a blocking queued call) after the dialog
-// closed.
+// Runs work off the UI thread while the progress dialog runs modally, and returns the dialog's
+// result once the work has ended. The work starts only after the dialog is shown, so that a stop
+// it requests is never undone by the dialog's start; the wait for its end after the dialog closed
+// is a wait like any other (input discarded, the waiting animation), and runs the event loop, so
+// the work may still ask the UI thread (a blocking queued call).
 int RunWithProgress(CDlgProgress& progress, std::function<void()> work);

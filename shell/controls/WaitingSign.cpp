@@ -41,5 +41,7 @@ void WaitingSign::Show()
     m_counted = true;
     m_dialog = new CDlgWaitingImg(m_window);
     m_dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Clicks pass through to the window below: a press on its close button is still kept.
+    m_dialog->setWindowFlag(Qt::WindowTransparentForInput);
     m_dialog->show();
 }

@@ -1,8 +1,5 @@
 #include "shell/update/CCUpdateDlg.h"
 
-#include "shell/controls/OffUiCall.h"
-
-#include "cloud/HttpsCommonGlobals.h"
 #include "core/Folders.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/controls/OffUiCall.h"
@@ -61,10 +58,7 @@ CCUpdateDlg::CCUpdateDlg(bool forced, QWidget* parent)
     m_timer->setInterval(kProgressIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &CCUpdateDlg::OnTimer);
 
-    // The release notes come from the update server: the dialog shows at once and fills them in.
-    RunOffUi(
-        this, [] { return GetUpdateReleaseText(); },
-        [this](const QString& notes) { m_editRelease->setPlainText(notes); });
+    FetchReleaseText();
     g_strUpdateFolder = GetTempWorkDir();
     if (m_forced) {
         m_btnDownload->hide();
@@ -76,6 +70,17 @@ CCUpdateDlg::CCUpdateDlg(bool forced, QWidget* parent)
 CCUpdateDlg::~CCUpdateDlg()
 {
     StopDownload();
+}
+
+void CCUpdateDlg::FetchReleaseText()
+{
+    m_editRelease->setPlaceholderText(QStringLiteral("正在获取更新说明..."));
+    RunOffUi(
+        this, [] { return GetUpdateReleaseText(); },
+        [this](const QString& text) {
+            m_editRelease->setPlaceholderText(QString());
+            m_editRelease->setPlainText(text);
+        });
 }
 
 QString CCUpdateDlg::InstallerPath()
@@ -92,7 +97,7 @@ void CCUpdateDlg::done(int result)
 
 void CCUpdateDlg::OnBnClickedOK()
 {
-    if (m_running.load()) {
+    if (m_running) {
         ShowMessageBox(this, QStringLiteral("下载中,请稍后。"));
         return;
     }
@@ -101,38 +106,32 @@ void CCUpdateDlg::OnBnClickedOK()
 
 void CCUpdateDlg::StartDownload()
 {
-    if (m_thread.joinable())
-        m_thread.join();
-    g_HttpsCommon.g_bCancelDownload = false;
     m_running = true;
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    m_installerPath = InstallerPath();
+    m_announcedMb = g_strUpdateFileSize.toLongLong();
     SetProgress(0);
     m_timer->start();
-    const QString folder = g_strUpdateFolder;
-    const QString fileName = InstallerFileName(g_strUpdateFileName);
-    const qint64 size = g_strUpdateFileSize.toLongLong();
-    m_thread = std::thread([this, folder, fileName, size] {
-        const DownloadResult result = DownloadUpdateInstaller(folder, fileName, size);
-        m_running = false;
-        QMetaObject::invokeMethod(
-            this, [this, result] { OnDownloadFinished(result); }, Qt::QueuedConnection);
-    });
+    RunOffUi(
+        this,
+        [folder = g_strUpdateFolder, fileName = InstallerFileName(g_strUpdateFileName), size = m_announcedMb,
+         cancel = m_cancel] { return DownloadUpdateInstaller(folder, fileName, size, cancel.get()); },
+        [this](DownloadResult result) { OnDownloadFinished(result); });
 }
 
 void CCUpdateDlg::StopDownload()
 {
-    if (!m_thread.joinable())
+    // The download ends on its own thread soon after; nothing here waits for it.
+    if (!m_running)
         return;
-    if (m_running.load())
-        g_HttpsCommon.g_bCancelDownload = true;
-    m_thread.join();
-    g_HttpsCommon.g_bCancelDownload = false;
+    m_running = false;
+    m_cancel->store(true);
     m_timer->stop();
 }
 
 void CCUpdateDlg::OnDownloadFinished(DownloadResult result)
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    m_running = false;
     m_timer->stop();
     if (result == DownloadResult::Cancelled)
         return;
@@ -145,7 +144,7 @@ void CCUpdateDlg::OnDownloadFinished(DownloadResult result)
     }
     SetProgress(100);
     WriteLog(GetLogFilePath(), QStringLiteral(" SetShowTxt"));
-    if (LaunchInstaller(InstallerPath())) {
+    if (LaunchInstaller(m_installerPath)) {
         accept();
         return;
     }
@@ -156,8 +155,8 @@ void CCUpdateDlg::OnDownloadFinished(DownloadResult result)
 
 void CCUpdateDlg::OnTimer()
 {
-    const qint64 size = QFileInfo(InstallerPath() + QStringLiteral(".part")).size();
-    SetProgress(DownloadPercent(size, g_strUpdateFileSize.toLongLong()));
+    const qint64 size = QFileInfo(m_installerPath + QStringLiteral(".part")).size();
+    SetProgress(DownloadPercent(size, m_announcedMb));
 }
 
 void CCUpdateDlg::SetProgress(int percent)

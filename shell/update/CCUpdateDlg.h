@@ -4,7 +4,7 @@
 
 #include <QDialog>
 #include <atomic>
-#include <thread>
+#include <memory>
 
 class QLabel;
 class QPlainTextEdit;
@@ -34,6 +34,7 @@ private slots:
     void OnTimer();
 
 private:
+    void FetchReleaseText();
     void StartDownload();
     void StopDownload();
     void OnDownloadFinished(DownloadResult result);
@@ -46,6 +47,10 @@ private:
     QPushButton* m_btnDownload;
     QPushButton* m_btnClose;
     QTimer* m_timer;
-    std::thread m_thread;
-    std::atomic<bool> m_running{false};
+    // The running download's file and size, kept from its start: a later update answer moves
+    // neither.
+    QString m_installerPath;
+    qint64 m_announcedMb = 0;
+    std::shared_ptr<std::atomic<bool>> m_cancel; // of the running download
+    bool m_running = false;
 };

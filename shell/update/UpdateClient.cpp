@@ -2,7 +2,6 @@
 
 #include "cloud/CloudEndpoints.h"
 #include "cloud/CurlTransfer.h"
-#include "cloud/HttpsCommonGlobals.h"
 #include "cloud/InternetState.h"
 #include "core/Conversions.h"
 #include "core/Folders.h"
@@ -19,6 +18,7 @@
 #include <cstdio>
 #include <curl/curl.h>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -145,10 +145,13 @@ bool MatchesAnnouncedSize(qint64 bytes, qint64 announcedMegabytes)
 }
 
 DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName,
-                                       qint64 announcedMegabytes)
+                                       qint64 announcedMegabytes, const std::atomic<bool>* cancel)
 {
     if (!IsSafeInstallerName(fileName))
         return DownloadResult::BadName;
+    // A cancelled download may still be ending and owns the ".part" file until it has.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> lock(oneAtATime);
     const QString target = QDir(folder).filePath(fileName);
     const QString partPath = target + QStringLiteral(".part");
     QFile part(partPath);
@@ -166,14 +169,14 @@ DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fil
             return true;
         });
         curl_easy_setopt(transfer->Handle(), CURLOPT_HTTPGET, 1L);
-        transfer->AbortWhen(&g_HttpsCommon.g_bCancelDownload);
+        transfer->AbortWhen(cancel);
         const CURLcode code = transfer->Perform();
         const long status = transfer->StatusCode();
         Log(QStringLiteral("DownloadUpdateInstaller status:%1 bytes:%2 code:%3")
                 .arg(status)
                 .arg(written)
                 .arg(code));
-        if (g_HttpsCommon.g_bCancelDownload.load())
+        if (cancel && cancel->load())
             result = DownloadResult::Cancelled;
         else if (code == CURLE_OK && status != 200)
             result = DownloadResult::HttpError;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 // The update server's address and the CA file it is checked against are the cloud endpoints'
@@ -24,7 +25,7 @@ void SplitReleaseTextLines(const QString& text, QString& out);
 enum class DownloadResult {
     Ok,
     BadName,      // the server's name is not a plain file name
-    Cancelled,    // g_bCancelDownload was set
+    Cancelled,    // the cancel flag was set
     Failed,       // no connection, a broken transfer or a file that cannot be written
     HttpError,    // any status but 200
     SizeMismatch, // the body is empty or not the announced size
@@ -36,9 +37,10 @@ bool MatchesAnnouncedSize(qint64 bytes, qint64 announcedMegabytes);
 
 // Downloads the installer into folder/fileName: first to a ".part" file, renamed only after a
 // 200 answer whose complete, non-empty body matches the announced size. Nothing else is left
-// behind, and an earlier file of that name stays unless the download succeeded.
+// behind, and an earlier file of that name stays unless the download succeeded. Setting *cancel
+// ends it early. Runs off the UI thread; one download runs at a time.
 DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName,
-                                       qint64 announcedMegabytes);
+                                       qint64 announcedMegabytes, const std::atomic<bool>* cancel = nullptr);
 
 // The progress of a download in whole percent, 0..100; 0 while the announced size is 0.
 int DownloadPercent(qint64 received, qint64 announcedMegabytes);

@@ -88,10 +88,11 @@ StandinReply FileOnForm(const StandinRequest& request, StandinState& state, cons
     return StandinReply::Success();
 }
 
-Json::Value Verified(const StandinRequest& request, StandinState& state, const Json::Value& elements)
+Json::Value Verified(const StandinRequest& request, StandinState& state, const Json::Value& elements,
+                     Verification kind = Verification::Entry)
 {
     Json::Value answers(Json::arrayValue);
-    answers.append(VerifyElements(state, *request.user, elements, request.IntField("collectionType")));
+    answers.append(VerifyElements(state, *request.user, elements, request.IntField("collectionType"), kind));
     return answers;
 }
 
@@ -128,7 +129,9 @@ StandinReply VerInvoiceReimb(const StandinRequest& request, StandinState& state)
     std::string refusal;
     if (!FormIsOpen(request, state, refusal))
         return Refused(refusal);
-    return FileOnForm(request, state, Verified(request, state, VerifyRequestElements(request)), "");
+    // A form row checked again (invId names it) is the same invoice, not a second entry of it.
+    const Verification kind = request.IntField("invId") > 0 ? Verification::Again : Verification::Entry;
+    return FileOnForm(request, state, Verified(request, state, VerifyRequestElements(request), kind), "");
 }
 
 StandinReply OtherInvoiceReimb(const StandinRequest& request, StandinState& state)

@@ -12,6 +12,7 @@
 
 // The settings dialog's pages against the in-process stand-in: signed in as the super
 // administrator, the settings object freshly loaded from the organisation, message boxes recorded.
+// Any transfer a screen starts on the UI thread fails the test.
 class AdminTest : public StandinTest {
 public:
     // The per-user settings file.

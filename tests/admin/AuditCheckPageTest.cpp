@@ -99,11 +99,36 @@ TEST_F(AuditCheckPageTest, AnEndedSessionSavesNothing)
 TEST_F(AuditCheckPageTest, EachSelectionOfTheTabProbesTheSessionOnce)
 {
     CViewSystemSetting dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
     const size_t opening = Recorder().Count("/major/checkLogin");
     dialog.TabControl()->setCurrentIndex(2); // 发票审核
     dialog.TabControl()->setCurrentIndex(0);
     dialog.TabControl()->setCurrentIndex(2);
     EXPECT_EQ(Recorder().Count("/major/checkLogin"), opening + 2);
+}
+
+TEST_F(AuditCheckPageTest, TheTabAndTheSaveWaitForTheServiceWithoutHoldingTheWindow)
+{
+    CViewSystemSetting dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
+    auto* law = dialog.CheckPage()->findChild<QCheckBox*>("1629");
+    ASSERT_TRUE(law->isChecked());
+    law->setChecked(false); // unsaved: the reload after the probe discards it
+    ReleasedWhileWaiting(
+        "/major/checkLogin", [&] { dialog.TabControl()->setCurrentIndex(2); },
+        [&] { EXPECT_FALSE(law->isChecked()); });
+    EXPECT_TRUE(law->isChecked());
+
+    law->setChecked(false);
+    ReleasedWhileWaiting(
+        "/setups/updInputInvoiceSetups", [&] { dialog.CheckPage()->OnBnClickedSave(); },
+        [&] {
+            EXPECT_EQ(g_SystemSetting.invoiceSetups.openCheckLaw, 0); // the first answer is mirrored
+            EXPECT_TRUE(m_boxes->Texts().isEmpty());
+        });
+    EXPECT_EQ(SettingsPathsSent(),
+              (std::vector<std::string>{"/setups/updVerInvoiceSetups", "/setups/updInputInvoiceSetups"}));
+    EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("更新已完成！")});
 }
 
 TEST_F(AuditCheckPageTest, FebruaryShortensTheDayList)

@@ -27,13 +27,15 @@ protected:
     void SetUp() override
     {
         AdminTest::SetUp();
-        QString version;
-        ASSERT_EQ(
-            CFieldDefinitionRequests::GetInvoiceField(version, QString(), &g_SystemSetting.vecInvoiceType),
-            0);
-        QString msg;
-        ASSERT_EQ(CFieldDefinitionRequests::GetTaxRate(msg, &g_SystemSetting.vecTaxRate), 0);
-        ReloadExportTemplates(g_SystemSetting);
+        FromTestThread([] {
+            QString version;
+            ASSERT_EQ(CFieldDefinitionRequests::GetInvoiceField(version, QString(),
+                                                                &g_SystemSetting.vecInvoiceType),
+                      0);
+            QString msg;
+            ASSERT_EQ(CFieldDefinitionRequests::GetTaxRate(msg, &g_SystemSetting.vecTaxRate), 0);
+            ReloadExportTemplates(g_SystemSetting);
+        });
         ASSERT_EQ(g_SystemSetting.vecExportTemplate.size(), 3); // two of the organisation, one shared
     }
     static CListCtrlCl* List(Page& page, int id) { return page.findChild<CListCtrlCl*>(QString::number(id)); }

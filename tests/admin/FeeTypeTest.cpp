@@ -11,13 +11,13 @@
 #include "shell/controls/CGdipButton.h"
 #include "support/Sandbox.h"
 
+#include "QvTreePaths.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include "QvTreePaths.h"
 
 namespace {
 
@@ -77,8 +77,10 @@ TEST_F(FeeTypeTest, ListTextIsTheInverseOfTheParse)
     EXPECT_EQ(FeeTypeListToJson({{"a", {{"n", "k", {}}}}}),
               R"([{"key":"a","value":[{"name":"n","fieldKey":"k","fieldValue":""}]}])");
     const QList<FeeTypeInfo> quoted = {{QStringLiteral("餐\"饮"), {{"n", "k", {"1", "2", "4"}}}}};
-    ASSERT_EQ(CHttpsCommon::UpdFeeTypelist(11, g_CurUser.uid, FeeTypeListToJson(quoted)), 0);
-    ASSERT_EQ(CHttpsCommon::SelInvoiceSetups(g_CurUser.orgId), 0);
+    FromTestThread([&] {
+        ASSERT_EQ(CHttpsCommon::UpdFeeTypelist(11, g_CurUser.uid, FeeTypeListToJson(quoted)), 0);
+        ASSERT_EQ(CHttpsCommon::SelInvoiceSetups(g_CurUser.orgId), 0);
+    });
     EXPECT_EQ(g_SystemSetting.invoiceSetups.feeTypelist, quoted);
 }
 

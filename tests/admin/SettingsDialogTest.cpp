@@ -3,10 +3,13 @@
 #include "admin/CViewSystemSetting.h"
 #include "admin/pages/CPageSysManageScanSet.h"
 #include "admin/pages/CPageSysManageUpLoadSet.h"
+#include "admin/pages/CViewUserManage.h"
+#include "cloud/requests/CSettingsRequests.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/SectionFactory.h"
+#include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinState.h"
 
 #include <QApplication>
@@ -48,6 +51,7 @@ protected:
 TEST_F(SettingsDialogTest, PlacesItselfAndOffersEveryTabWhileTheSessionLives)
 {
     CViewSystemSetting dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("系统设置"));
     EXPECT_EQ(dialog.geometry(), QRect(96, 104, 1728, 832));
@@ -68,10 +72,25 @@ TEST_F(SettingsDialogTest, PlacesItselfAndOffersEveryTabWhileTheSessionLives)
     EXPECT_EQ(dialog.result(), 0);
 }
 
+TEST_F(SettingsDialogTest, OpeningWaitsForTheSessionProbeAndTheUsersWithoutHoldingTheWindow)
+{
+    FromTestThread(
+        [] { g_SystemSetting.vecCompany = CSettingsRequests::SelOrgSetups(g_CurUser.orgId, g_CurUser.uid); });
+    for (const char* path : {"/major/checkLogin", "/users/getUsers"}) {
+        CViewSystemSetting dialog;
+        bool opened = false;
+        ReleasedWhileWaiting(path, [&] { opened = dialog.OnInitDialog(); });
+        EXPECT_TRUE(opened) << path;
+        EXPECT_EQ(TabTexts(dialog).size(), 6) << path;
+        EXPECT_GT(dialog.UserPage()->UserList()->GetItemCount(), 0) << path;
+    }
+}
+
 TEST_F(SettingsDialogTest, AnEndedSessionLeavesOnlyScanAndExport)
 {
     State().SetForcedCode(-90017);
     CViewSystemSetting dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
     State().SetForcedCode(0);
     EXPECT_EQ(TabTexts(dialog), (QStringList{"扫描", "导出"}));
 }
@@ -79,6 +98,7 @@ TEST_F(SettingsDialogTest, AnEndedSessionLeavesOnlyScanAndExport)
 TEST_F(SettingsDialogTest, EachSelectionReloadsThePageFromTheStoredSettings)
 {
     CViewSystemSetting dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
     dialog.show();
     auto* twain = dialog.ScanPage()->findChild<QRadioButton*>("1036");
     twain->setChecked(true); // an unsaved edit
@@ -135,6 +155,7 @@ TEST_F(SettingsDialogTest, SectionSixOpensIt)
 TEST_F(SettingsDialogTest, EnterPressesNoButtonEvenWithTheFocus)
 {
     CViewSystemSetting dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
     dialog.show();
     const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     ASSERT_FALSE(buttons.isEmpty());

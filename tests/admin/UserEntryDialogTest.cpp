@@ -3,6 +3,7 @@
 #include "admin/users/CDlgUserManageUserAdd.h"
 #include "core/RolePolicy.h"
 #include "shell/ScreenHooks.h"
+#include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinState.h"
 
 #include <QComboBox>
@@ -13,9 +14,9 @@ namespace {
 
 class UserEntryDialogTest : public UserManageTest {
 protected:
-    // The dialog in modify mode for a seeded user, shown (which fills it).
-    std::unique_ptr<CDlgUserManageUserAdd> OpenModify(int uid, const char* role, const char* mobile,
-                                                      const char* department)
+    // The dialog in modify mode for a seeded user, not filled yet.
+    static std::unique_ptr<CDlgUserManageUserAdd> NewModify(int uid, const char* role, const char* mobile,
+                                                            const char* department)
     {
         auto dialog = std::make_unique<CDlgUserManageUserAdd>();
         dialog->m_bAddMode = 0;
@@ -25,6 +26,14 @@ protected:
         dialog->m_strDepartment = QString::fromUtf8(department);
         dialog->m_strName = QStringLiteral("赵会计");
         dialog->m_strMobile = dialog->m_strOldMobile = QString::fromLatin1(mobile);
+        return dialog;
+    }
+    // The same, filled and shown.
+    static std::unique_ptr<CDlgUserManageUserAdd> OpenModify(int uid, const char* role, const char* mobile,
+                                                             const char* department)
+    {
+        auto dialog = NewModify(uid, role, mobile, department);
+        EXPECT_TRUE(dialog->OnInitDialog());
         dialog->show();
         return dialog;
     }
@@ -80,6 +89,7 @@ TEST_F(UserEntryDialogTest, RolesAndLocksFollowThePolicy)
 {
     SignInAsUser(kManager);
     CDlgUserManageUserAdd add;
+    ASSERT_TRUE(add.OnInitDialog());
     add.show();
     auto* roles = add.findChild<QComboBox*>("1015");
     ASSERT_EQ(roles->count(), 1);
@@ -125,6 +135,7 @@ TEST_F(UserEntryDialogTest, ANewSuperAdministratorMobileIsConfirmedBySms)
 TEST_F(UserEntryDialogTest, AddSendsTheUserAndShowsTheServicesRefusal)
 {
     CDlgUserManageUserAdd dialog;
+    ASSERT_TRUE(dialog.OnInitDialog());
     dialog.show();
     dialog.findChild<QComboBox*>("1015")->setCurrentIndex(1); // 财务权限
     dialog.findChild<QComboBox*>("1148")->setEditText(QStringLiteral(" 审计 部"));
@@ -138,4 +149,43 @@ TEST_F(UserEntryDialogTest, AddSendsTheUserAndShowsTheServicesRefusal)
     ASSERT_TRUE(user);
     EXPECT_EQ(user->department, "审计部");
     EXPECT_EQ(user->userRole, "财务权限");
+}
+
+TEST_F(UserEntryDialogTest, OpeningWaitsForItsListsWithoutHoldingTheWindow)
+{
+    for (const char* path : {"/users/getQuotakey", "/users/getDepartments"}) {
+        auto dialog = NewModify(3, "财务权限", kFinance, "财务部");
+        auto* departments = dialog->findChild<QComboBox*>("1148");
+        bool filled = false;
+        ReleasedWhileWaiting(
+            path, [&] { filled = dialog->OnInitDialog(); },
+            [&] { EXPECT_EQ(departments->count(), 0) << path; });
+        EXPECT_TRUE(filled) << path;
+        EXPECT_EQ(departments->currentText(), QStringLiteral("财务部")) << path;
+        EXPECT_GT(dialog->findChild<CListCtrlCl*>("1380")->GetItemCount(), 0) << path; // the quota keys
+    }
+}
+
+TEST_F(UserEntryDialogTest, EverySeededUserIsSavedUnchanged)
+{
+    auto page = OpenPage();
+    ASSERT_EQ(page->UserList()->GetItemCount(), 3); // employees are not listed
+    QStringList emails;
+    for (int row = 0; row < 3; ++row) {
+        const UserInfo user = *page->RowUser(row);
+        emails << user.email;
+        QString prompt = QStringLiteral("<no dialog>");
+        WhenModalShows<CDlgUserManageUserAdd>([&prompt](CDlgUserManageUserAdd& dialog) {
+            dialog.OnBnClickedOK();
+            prompt = dialog.PromptText();
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        page->ModifyUser(row);
+        EXPECT_EQ(prompt, QString()) << user.name.toStdString();
+        EXPECT_EQ(LastField("/users/updateUser", "email"), user.email.toStdString());
+        EXPECT_EQ(page->UserList()->GetItemText(row, 5), user.email);
+    }
+    EXPECT_EQ(Recorder().Count("/users/updateUser"), 3u);
+    EXPECT_EQ(emails.filter(QStringLiteral("@")).size(), 2) << "the seed gives two of them an address";
 }

@@ -16,6 +16,7 @@
 #include "support/Sandbox.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +30,13 @@ const QString kFinanceRole = QStringLiteral("财务权限");
 
 class UserManagePageTest : public UserManageTest {
 protected:
+    static QStringList Column(const CViewUserManage& page, int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < page.UserList()->GetItemCount(); ++row)
+            texts << page.UserList()->GetItemText(row, column);
+        return texts;
+    }
     // A further user of the demo organisation's first company.
     StandinUser AddStandinUser(const char* name, const char* mobile, const char* role)
     {
@@ -94,7 +102,7 @@ TEST_F(UserManagePageTest, AFailedDepartmentFetchKeepsTheStoredDepartments)
     Standin().Router().Add(
         "/users/getDepartments", StandinAccess::Session,
         [](const StandinRequest&, StandinState&) { return StandinReply::Failure(-1, "服务器繁忙"); });
-    RefetchDepartments();
+    ASSERT_TRUE(RefetchDepartments(qApp));
     EXPECT_EQ(names(), before);
     auto page = OpenPage();
     EXPECT_EQ(page->UserList()->GetItemText(0, 2), QStringLiteral("总经办"));
@@ -246,7 +254,6 @@ TEST_F(UserManagePageTest, ModifyingOneselfRenamesTheToolbarAndNewDepartmentsAre
                 combo->setEditText(text);
             else
                 dialog.findChild<QLineEdit*>(id)->setText(text);
-            dialog.findChild<QLineEdit*>("1022")->clear(); // the seed's addresses fail the e-mail rule
             dialog.OnBnClickedOK();
             if (dialog.isVisible())
                 dialog.reject();
@@ -268,6 +275,67 @@ TEST_F(UserManagePageTest, ModifyingOneselfRenamesTheToolbarAndNewDepartmentsAre
     EXPECT_EQ(Recorder().Count("/users/getDepartments"), fetches + 1 + 1 + 2);
     EXPECT_TRUE(IsKnownDepartment(QStringLiteral("审计部")));
     EXPECT_EQ(page->UserList()->GetItemText(2, 2), QStringLiteral("审计部"));
+}
+
+TEST_F(UserManagePageTest, ModifyingAUserWaitsForTheServiceWithoutHoldingTheWindow)
+{
+    auto page = OpenPage();
+    ASSERT_EQ(page->UserList()->GetItemText(2, 3), QStringLiteral("赵会计"));
+    WhenModalShows<CDlgUserManageUserAdd>([](CDlgUserManageUserAdd& dialog) {
+        dialog.findChild<QLineEdit*>("1017")->setText(QStringLiteral("赵总账"));
+        dialog.OnBnClickedOK();
+    });
+    ReleasedWhileWaiting(
+        "/users/updateUser", [&] { page->ModifyUser(2); },
+        [&] { EXPECT_EQ(page->UserList()->GetItemText(2, 3), QStringLiteral("赵会计")); });
+    EXPECT_EQ(page->UserList()->GetItemText(2, 3), QStringLiteral("赵总账"));
+    EXPECT_EQ(page->RowUser(2)->name, QStringLiteral("赵总账"));
+}
+
+TEST_F(UserManagePageTest, ListActionsWaitForTheServiceWithoutHoldingTheWindow)
+{
+    const struct {
+        const char* path;
+        std::function<void(CViewUserManage&)> act;
+        QStringList names; // the user list afterwards
+        int companies;     // the company list afterwards
+    } cases[] = {
+        {"/users/getUsers",
+         [](CViewUserManage& page) {
+             page.findChild<QLineEdit*>("1010")->setText(QStringLiteral("赵"));
+             page.OnBnClickedSearch();
+         },
+         {QStringLiteral("赵会计")},
+         2},
+        {"/users/getUsers",
+         [](CViewUserManage& page) { page.OnCbnSelchangeRole(2); }, // 管理员权限
+         {QStringLiteral("李经理")},
+         2},
+        {"/users/deleteUser",
+         [this](CViewUserManage& page) {
+             page.OnNMClickUserList(2);
+             m_boxes->QueueAnswer(QMessageBox::Ok);
+             page.OnBnClickedDeleteUser();
+         },
+         {QStringLiteral("王总"), QStringLiteral("李经理")},
+         2},
+        {"/setups/delOrgSetups",
+         [this](CViewUserManage& page) {
+             page.CompanyList()->SelectItem(1);
+             m_boxes->QueueAnswer(QMessageBox::Ok);
+             page.OnBnClickedDeleteCompany();
+         },
+         {QStringLiteral("王总"), QStringLiteral("李经理")},
+         1}, // 赵会计 went in the case above
+    };
+    for (const auto& c : cases) {
+        auto page = OpenPage();
+        const QStringList before = Column(*page, 3);
+        ReleasedWhileWaiting(
+            c.path, [&] { c.act(*page); }, [&] { EXPECT_EQ(Column(*page, 3), before) << c.path; });
+        EXPECT_EQ(Column(*page, 3), c.names) << c.path;
+        EXPECT_EQ(page->CompanyList()->GetItemCount(), c.companies) << c.path;
+    }
 }
 
 TEST_F(UserManagePageTest, TemplateDownloadNeedsTheNetworkAndReportsAFailedDownload)

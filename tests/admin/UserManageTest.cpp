@@ -8,11 +8,15 @@
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinState.h"
 
+#include <QCoreApplication>
+
 void UserManageTest::SetUp()
 {
     AdminTest::SetUp();
-    g_SystemSetting.vecCompany = CSettingsRequests::SelOrgSetups(g_CurUser.orgId, g_CurUser.uid);
-    RefetchDepartments();
+    FromTestThread([] {
+        g_SystemSetting.vecCompany = CSettingsRequests::SelOrgSetups(g_CurUser.orgId, g_CurUser.uid);
+        RefetchDepartments(qApp);
+    });
 }
 
 void UserManageTest::TearDown()
@@ -25,7 +29,7 @@ void UserManageTest::TearDown()
 
 void UserManageTest::SignInAsUser(const char* mobile)
 {
-    g_CurUser = SignInAs(QString::fromLatin1(mobile));
+    g_CurUser = FromTestThread([this, mobile] { return SignInAs(QString::fromLatin1(mobile)); });
 }
 
 std::unique_ptr<CViewUserManage> UserManageTest::OpenPage()

@@ -37,9 +37,12 @@ protected:
         CloudEndpoints endpoints = GetCloudEndpoints();
         endpoints.cloudBaseUrl = QString::fromStdString(server->HttpBaseUrl());
         SetCloudEndpoints(endpoints);
+        TakeTimeFromService();
         SetCloudTransferLimits({15000, 15, 30});
         QString msg;
-        EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        Unchecked([&] {
+            EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        });
         // Duplicates are found by the type's code and number fields.
         for (const char* key : {"invoiceCode", "invoiceNumber"}) {
             InvoiceFieldItem field;
@@ -85,11 +88,35 @@ protected:
         doc.m_queRecognition.AppendImage(path, placeholder.origFileName, kind);
         return path;
     }
+    // What a restart of the program keeps: the store and the image library. The view and its queue
+    // go; the new view's start-up reload queues the pages still waiting again.
+    void RestartView()
+    {
+        view.reset();
+        while (doc.m_queRecognition.ImageCount() > 0)
+            doc.m_queRecognition.PopImage();
+        View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+    }
     void Recognise()
     {
         View().OnTimer();
         View().WorkerState()->checkWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
         View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+    }
+    // The IDs of the page records, in list order, and of every stored row.
+    QList<int> ListedIds()
+    {
+        QList<int> ids;
+        for (const InvoiceRecord& record : View().WorkerState()->pageRecords.Snapshot())
+            ids << record.id;
+        return ids;
+    }
+    static QList<int> StoredIds()
+    {
+        QList<int> ids;
+        for (const QString& id : storetest::RawDb().Column("SELECT ID FROM T_InvoiceBaseInfo ORDER BY ID"))
+            ids << id.toInt();
+        return ids;
     }
     std::vector<std::string> UploadedKinds()
     {

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTimer>
 
 namespace {
 
@@ -160,6 +161,20 @@ TEST_F(CapturePrintTest, EachChosenItemIsASheetInOrder)
     EXPECT_EQ(Print({record}).size(), 3);
 }
 
+TEST_F(CapturePrintTest, VoucherPagesAreRenderedWithTheWindowRunning)
+{
+    InvoiceRecord record = Record(1, 3, QString());
+    record.voucherPath = Pdf("2025080812000111_凭证.pdf", {Qt::yellow, Qt::cyan});
+    View();
+    bool ranMeanwhile = false;
+    // Runs while the pages are made ready, before the print job has started its file.
+    QTimer::singleShot(0, [&] { ranMeanwhile = !QFile::exists(output); });
+    const QList<QImage> sheets = Print({record});
+    EXPECT_TRUE(ranMeanwhile);
+    ASSERT_EQ(sheets.size(), 3);
+    EXPECT_TRUE(Near(Centre(sheets[2]), Qt::cyan));
+}
+
 TEST_F(CapturePrintTest, ATaxiReceiptOnPortraitIsTurnedIntoItsCentredForm)
 {
     const QImage sheet = Print({Record(25, 1, Picture("taxi.jpg", {440, 1270}, Qt::red, Qt::blue))}).value(0);
@@ -177,7 +192,8 @@ TEST_F(CapturePrintTest, ATaxiReceiptOnPortraitIsTurnedIntoItsCentredForm)
 TEST_F(CapturePrintTest, AVatInvoiceOnLandscapeKeepsItsShape)
 {
     orientation = QPageLayout::Landscape;
-    const QImage sheet = Print({Record(1, 5, Pdf("vat.pdf", {Qt::darkGreen}, QPageLayout::Landscape))}).value(0);
+    const QImage sheet =
+        Print({Record(1, 5, Pdf("vat.pdf", {Qt::darkGreen}, QPageLayout::Landscape))}).value(0);
     const QRectF box = InkBox(sheet);
     EXPECT_NEAR(box.width(), 240, 1);
     EXPECT_NEAR(box.height(), 140, 1);

@@ -1,5 +1,7 @@
 #include "CaptureViewFixture.h"
 
+#include "cloud/CHttpsCommon.h"
+#include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CListCtrlCl.h"
@@ -33,13 +35,24 @@ CaptureViewTest::CaptureViewTest()
     g_SystemSetting.vecCustomTitleField = {Column("memo1", "备注一", 6), Column("memo2", "备注二", 7)};
     g_SystemSetting.invoiceSetups.openMome = 1;
     g_SystemSetting.invoiceSetups.mome = R"({"memo1":"","memo2":""})";
+    // Recognised cut-outs and vouchers go to the library of the test's own folder.
+    g_SystemSetting.scanSetting.ImagePath = GetImageDataDir();
     PublishSystemSetting();
+    SetServerTimeFetcher(nullptr);
     Store();
 }
 
 CaptureViewTest::~CaptureViewTest()
 {
     view.reset();
+    SetServerTimeFetcher(nullptr);
+}
+
+void CaptureViewTest::TakeTimeFromService()
+{
+    SetServerTimeFetcher([](QString& timeText, qint64& clockMark) {
+        return CHttpsCommon::GetServerTime(timeText, clockMark);
+    });
 }
 
 CViewGetImageScanPro& CaptureViewTest::View()

@@ -3,8 +3,10 @@
 #include "StoreTestSupport.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "shell/CQuorvaneDoc.h"
+#include "support/UiThreadTransfers.h"
 
 #include <memory>
+#include <optional>
 
 // A capture view on a real store, with a small type table and list columns: 序号, 审核状态,
 // 发票代码, 价税合计 and the custom columns 备注一 and 备注二.
@@ -19,8 +21,21 @@ protected:
     // The column of a heading in the list, -1 when it is not shown.
     int ColumnOf(const QString& caption);
     QString PageLabel();
+    // A request the test makes itself on its own thread (seeding the stand-in, signing in, a
+    // request function under test) is no transfer of the screen's: it runs with the check paused.
+    template <typename Request> void Unchecked(Request request)
+    {
+        uiThreadCheck.reset();
+        request();
+        uiThreadCheck.emplace();
+    }
+    // The server's clock asks the stand-in for its time from now on; until then no test of the
+    // view asks any service and the computer's clock stands in.
+    static void TakeTimeFromService();
 
     CQuorvaneDoc doc;
     std::unique_ptr<CViewGetImageScanPro> view;
     qint64 m_tick = 0; // every click lands a second after the one before
+    // Any transfer the view starts on the UI thread fails the test.
+    std::optional<qvtest::FailUiThreadTransfers> uiThreadCheck{std::in_place};
 };

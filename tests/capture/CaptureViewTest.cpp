@@ -134,7 +134,7 @@ TEST_F(CaptureViewTest, FilterTextsAsTheQueryReadsThem)
     EXPECT_EQ(view.m_filter.seller, " 甲 乙 ");
     EXPECT_EQ(view.m_filter.inputter, "张 三");
     EXPECT_EQ(view.m_filter.upload, "全部");
-    EXPECT_EQ(view.m_filter.types, "1,4,25");
+    EXPECT_EQ(view.m_filter.types, "1,4,25,99,101");
     EXPECT_EQ(view.m_filter.states, "1,2,3,4,5,6,7");
 }
 

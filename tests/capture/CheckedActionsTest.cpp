@@ -204,8 +204,11 @@ protected:
         CloudEndpoints endpoints = GetCloudEndpoints();
         endpoints.cloudBaseUrl = QString::fromStdString(server->HttpBaseUrl());
         SetCloudEndpoints(endpoints);
+        TakeTimeFromService();
         QString msg;
-        EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        Unchecked([&] {
+            EXPECT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        });
     }
     ~AutoBindTest() override
     {

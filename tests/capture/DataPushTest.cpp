@@ -82,6 +82,13 @@ protected:
         record.vid = 7;
         return record;
     }
+    // The push request itself, made by the test on its own thread.
+    int Push(InvoiceRecord& record)
+    {
+        int code = 0;
+        Unchecked([&] { code = PushInvoiceRecord(record, nullptr); });
+        return code;
+    }
     // Rows in the store, checked in the view.
     QList<InvoiceRecord> CheckRows(int n)
     {
@@ -117,7 +124,7 @@ TEST_F(DataPushTest, TheBodyKeepsTheReceiversOrderAndParsesWhateverTheValuesHold
 {
     PushTo(1, "0");
     InvoiceRecord record = FixtureRecord();
-    ASSERT_EQ(PushInvoiceRecord(record, nullptr), 0);
+    ASSERT_EQ(Push(record), 0);
     EXPECT_EQ(record.uploadState, "0&&&成功");
     std::string hasImg;
     const QString body = LastBody(&hasImg);
@@ -148,7 +155,7 @@ TEST_F(DataPushTest, TheBodyKeepsTheReceiversOrderAndParsesWhateverTheValuesHold
 
     record = FixtureRecord();
     record.uploadState = "2&&&未上传";
-    PushInvoiceRecord(record, nullptr);
+    Push(record);
     ASSERT_TRUE(JsonParseString(LastBody().toStdString(), root));
     EXPECT_EQ(root["data"]["invoices"][0]["info"]["pushState"].asInt(), 0);
 }
@@ -169,7 +176,7 @@ TEST_F(DataPushTest, TheImageGoesOnlyForAnExistingFileThatIsNoExcelRow)
         InvoiceRecord record = FixtureRecord();
         record.imgPath = c.path;
         record.collectionType = c.collection;
-        PushInvoiceRecord(record, nullptr);
+        Push(record);
         std::string hasImg;
         Json::Value root;
         ASSERT_TRUE(JsonParseString(LastBody(&hasImg).toStdString(), root));
@@ -269,7 +276,7 @@ TEST_F(DataPushTest, AnHttpsEndpointIsTrustedOnlyThroughTheCaSetting)
         endpoints.extraCaFile = trusted ? QString::fromStdString(server->CaFile()) : QString();
         SetCloudEndpoints(endpoints);
         InvoiceRecord record = FixtureRecord();
-        PushInvoiceRecord(record, nullptr);
+        Push(record);
         EXPECT_EQ(record.uploadState, trusted ? "0&&&成功" : "-1&&&失败");
     }
 }
@@ -325,7 +332,7 @@ TEST_F(DataPushTest, PushingAPdfLeavesTheJpegBesideItByteForByte)
     for (int push = 0; push < 2; ++push) {
         InvoiceRecord record = FixtureRecord();
         record.imgPath = folder + "/inv.pdf";
-        PushInvoiceRecord(record, nullptr);
+        Push(record);
         Json::Value root;
         ASSERT_TRUE(JsonParseString(LastBody().toStdString(), root));
         EXPECT_EQ(Base64Decode(root["data"]["invoices"][0]["img"].asString()).substr(0, 2), "\xFF\xD8");

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -96,13 +97,21 @@ namespace {
 class TemplateDownloadTest : public StandinTest {};
 } // namespace
 
-TEST_F(TemplateDownloadTest, TheButtonWritesTheStandinsTemplate)
+TEST_F(TemplateDownloadTest, TheButtonWritesTheStandinsTemplateWithTheWindowRunning)
 {
+    qvtest::FailUiThreadTransfers uiThreadCheck;
     const QString target = qvtest::MakeTempFolder() + "/template.xlsx";
     SetFileDialogHook([&](QFileDialog&) { return QStringList{target}; });
     CCDlgBillManageImportDoc dialog;
+    Standin().Faults().Hold("/download/invoiceTemplate");
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        ranMeanwhile = true;
+        EXPECT_TRUE(Standin().Faults().Release("/download/invoiceTemplate"));
+    });
     dialog.TemplateButton()->click();
     SetFileDialogHook({});
+    EXPECT_TRUE(ranMeanwhile);
     EXPECT_EQ(qvtest::ReadFile(target),
               qvtest::ReadFile(QStringLiteral(QV_SOURCE_DIR "/standin/seed/invoiceTemplate.xlsx")));
 }

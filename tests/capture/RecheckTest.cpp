@@ -2,6 +2,7 @@
 #include "support/MessageBoxRecorder.h"
 
 #include "capture/RecognitionRecords.h"
+#include "cloud/CurlTransfer.h"
 #include "core/JsonAccess.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CDlgWaitingImg.h"
@@ -232,4 +233,45 @@ TEST_F(RecheckTest, TickedRowsAreReadAgainAndKeepTheirValuesAndCustomFields)
     EXPECT_EQ(row(vat), R"(1|00461218|10000.00|8849.56|2|{"memo1":"typed"})");
     // A type without verification goes to manual review with its amounts.
     EXPECT_EQ(row(quota), "23|08874215|20.00|20.00|3|");
+}
+
+namespace {
+struct Killed {};
+} // namespace
+
+// A kill after the service answered and before the answer was stored sends the page up again at
+// the next start: the service itself then takes it for a repeat of what it saw first.
+TEST_F(RecheckTest, APageSentAgainAfterAKillIsTheServicesRepeatUntilARecheck)
+{
+    g_SystemSetting.invoiceSetups.bCheckCrossYear = 0;
+    PublishSystemSetting();
+    Queue(5, "vat-special.jpg");
+    CViewGetImageScanPro::SetStoreStepHook([](const char*) { throw Killed{}; });
+    View().WorkerState()->checkWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+    Unchecked([this] {
+        try {
+            View().ThreadCheckFuncPro(); // the worker's thread is this one here
+        } catch (const Killed&) {
+        }
+    });
+    CViewGetImageScanPro::SetStoreStepHook({});
+    CurlTransfer::SetThreadAbortFlag(nullptr);
+    RestartView();
+    Recognise();
+    const auto row = [] {
+        return storetest::RawDb()
+            .Column("SELECT examine_state || '|' || link_info FROM T_InvoiceBaseInfo")
+            .join(',')
+            .toStdString();
+    };
+    EXPECT_NE(row().find(R"("repeatEntry":{"code":2,"msg":"重复录入"})"), std::string::npos) << row();
+    EXPECT_EQ(row().substr(0, 2), "1|"); // 审核失败, by the service's word: no local duplicate
+    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 2u);
+
+    InvoiceRecord listed;
+    ASSERT_TRUE(View().LockedGetRecord(0, listed));
+    View().SetCheckedRecords({listed});
+    Recheck();
+    EXPECT_EQ(row().substr(0, 2), "2|") << row();
+    EXPECT_EQ(row().find(R"("code":2)"), std::string::npos) << row();
 }

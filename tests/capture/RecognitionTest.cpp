@@ -8,11 +8,14 @@
 #include "cloud/CurlTransfer.h"
 #include "cloud/HttpsCommonGlobals.h"
 #include "cloud/UserInfo.h"
+#include "cloud/requests/CRecognitionRequests.h"
 #include "core/Folders.h"
+#include "core/ScopeExit.h"
 #include "core/ServerClock.h"
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/paths/StandinInvoiceStore.h"
+#include "store/StoreWriteLock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,6 +24,7 @@
 #include <QImage>
 #include <QTimer>
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -48,6 +52,19 @@ protected:
         KnowPagedInvoices();
         return {Queue(5, "two-page-invoice-page1.jpg"), Queue(5, "two-page-invoice-page2.jpg")};
     }
+    // Merges pages into a PDF named after the further page, as the export engine names it.
+    static void MergeIntoPdf()
+    {
+        CViewGetImageScanPro::SetPageMerger(
+            [](InvoiceRecord&, PdfEngine&, const QStringList& pages, QStringList& consumed) {
+                const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
+                QFile file(pdf);
+                if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4\n%%EOF\n") <= 0)
+                    return QString();
+                consumed << pages[0] << pages[1];
+                return pdf;
+            });
+    }
     static QStringList Rows()
     {
         return storetest::RawDb().Column(
@@ -74,6 +91,24 @@ TEST_F(RecognitionTest, QueuedPagesGoUpInOrderAndTheTickStopsTheTimer)
     EXPECT_EQ(
         storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo WHERE examine_state = 4").toInt(),
         0);
+}
+
+TEST_F(RecognitionTest, TheWindowRunsWhileAnUploadWaitsAndTheRowLandsAfterIt)
+{
+    Queue(5, "vat-special.jpg");
+    server->Faults().Hold("/major/invoicePur");
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, [&] {
+        ranMeanwhile = true;
+        EXPECT_TRUE(View().IsCheckThreadRunning());
+        EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("审核状态")).toStdString(), "审核中...");
+        EXPECT_TRUE(server->Faults().Release("/major/invoicePur"));
+    });
+    Recognise();
+    EXPECT_TRUE(ranMeanwhile);
+    EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("审核状态")).toStdString(), "审核成功");
+    EXPECT_EQ(storetest::RawDb().Value("SELECT invoice_number FROM T_InvoiceBaseInfo").toString(),
+              "00461218");
 }
 
 TEST_F(RecognitionTest, AnEntryOfAnotherKindGoesUpOnceAsAnImport)
@@ -247,7 +282,12 @@ TEST_F(RecognitionTest, TheSecondPageOfAnInvoiceMergesIntoTheRowOfTheFirst)
     const QStringList pages = QueueBothPages();
     Recognise();
     const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
-    EXPECT_EQ(merged, QStringList({pages[0], pages[1], "-1", "2"}));
+    // The further page reaches the merger as a copy in the scratch folder.
+    ASSERT_EQ(merged.size(), 4);
+    EXPECT_EQ(merged[0], pages[0]);
+    EXPECT_EQ(QFileInfo(merged[1]).fileName(), QFileInfo(pages[1]).fileName());
+    EXPECT_TRUE(merged[1].startsWith(GetTempWorkDir())) << merged[1].toStdString();
+    EXPECT_EQ(merged.mid(2), QStringList({"-1", "2"}));
     EXPECT_EQ(Rows(), QStringList({pdf + "|2|1/2&2/2"}));
     // The list keeps the first page's row, now showing the merged file, and counts one invoice.
     EXPECT_EQ(PageLabel(), "共1页  共1条");
@@ -257,6 +297,121 @@ TEST_F(RecognitionTest, TheSecondPageOfAnInvoiceMergesIntoTheRowOfTheFirst)
     ASSERT_TRUE(View().LockedGetRecord(0, first));
     EXPECT_EQ(first.imgPath, pdf);
     EXPECT_EQ(first.invoiceType, 83);
+}
+
+TEST_F(RecognitionTest, APageFinishedAtStartUpKeepsTheListAndItsCountInStep)
+{
+    KnowPagedInvoices();
+    MergeIntoPdf();
+    Queue(5, "two-page-invoice-page1.jpg");
+    Recognise();
+    Queue(5, "two-page-invoice-page2.jpg");
+    RestartView(); // the page still waits; the start-up queues it again
+    Recognise();
+    ASSERT_EQ(StoredIds().size(), 1);
+    EXPECT_EQ(ListedIds(), StoredIds());
+    EXPECT_EQ(View().List()->GetItemCount(), 1);
+    EXPECT_EQ(PageLabel().toStdString(), "共1页  共1条");
+}
+
+TEST_F(RecognitionTest, PagesTheServiceSawBeforeStillMergeIntoOneRow)
+{
+    KnowPagedInvoices();
+    MergeIntoPdf();
+    // Another capture of the same invoice reached the service first.
+    Unchecked([] {
+        const QString folder = qvtest::MakeTempFolder("elsewhere");
+        for (const QString sample : {"two-page-invoice-page1.jpg", "two-page-invoice-page2.jpg"}) {
+            QFile::copy(QV_SOURCE_DIR "/standin/seed/samples/" + sample, folder + '/' + sample);
+            QString message;
+            QList<InvoiceRecord> answers;
+            CRecognitionRequests::AddInvoiceImagePur_Pro(message, g_CurUser.uid, folder + '/' + sample,
+                                                         sample, 5, answers);
+        }
+    });
+    Queue(5, "two-page-invoice-page1.jpg");
+    const QString second = Queue(5, "two-page-invoice-page2.jpg");
+    Recognise();
+    const QString pdf = second.left(second.lastIndexOf('.')) + ".pdf";
+    // The service calls both pages repeats; they still make one invoice of one amount.
+    EXPECT_EQ(Rows(), QStringList({pdf + "|1|1/2&2/2"}));
+    EXPECT_EQ(storetest::RawDb().Column("SELECT amount_tax FROM T_InvoiceBaseInfo"),
+              QStringList({"1272.00"}));
+    EXPECT_EQ(ListedIds(), StoredIds());
+    EXPECT_EQ(View().List()->GetItemCount(), 1);
+    EXPECT_EQ(PageLabel().toStdString(), "共1页  共1条");
+}
+
+TEST_F(RecognitionTest, AMemoIsStoredWhileAMergeRuns)
+{
+    KnowPagedInvoices();
+    std::promise<void> merging, go;
+    std::shared_future<void> released = go.get_future().share();
+    CViewGetImageScanPro::SetPageMerger(
+        [&merging, released](InvoiceRecord&, PdfEngine&, const QStringList& pages, QStringList&) {
+            merging.set_value();
+            released.wait();
+            const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
+            QFile file(pdf);
+            return file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4\n%%EOF\n") > 0 ? pdf : QString();
+        });
+    Queue(5, "two-page-invoice-page1.jpg");
+    Recognise();
+    const int first = StoredIds().value(0);
+    Queue(5, "two-page-invoice-page2.jpg");
+    View().OnTimer();
+    merging.get_future().wait();
+    {
+        ScopeExit release{[&go] { go.set_value(); }};
+        // The merge holds neither the store's write lock nor a transaction of the file.
+        std::unique_lock<std::recursive_mutex> lock(g_StoreWriteLock, std::try_to_lock);
+        ASSERT_TRUE(lock.owns_lock());
+        lock.unlock();
+        EXPECT_EQ(Store().UpdateMomeInfo(R"({"memo1":"差旅"})", first), 0);
+    }
+    Recognise();
+    EXPECT_EQ(storetest::RawDb()
+                  .Column("SELECT mergepage || '|' || MomeInfo FROM T_InvoiceBaseInfo")
+                  .join(',')
+                  .toStdString(),
+              R"(1/2&2/2|{"memo1":"差旅"})");
+}
+
+TEST_F(RecognitionTest, AWorkerTheClosingViewLeftBehindEndsAfterItsCommitWithoutTheView)
+{
+    Queue(5, "vat-special.jpg");
+    std::promise<void> writing, go;
+    std::shared_future<void> released = go.get_future().share();
+    std::mutex stepsLock;
+    QStringList steps;
+    CViewGetImageScanPro::SetStoreStepHook([&](const char* step) {
+        {
+            const std::lock_guard guard(stepsLock);
+            steps << step;
+        }
+        if (QByteArray(step) == "invoice written") {
+            writing.set_value();
+            released.wait(); // inside the page's transaction
+        }
+    });
+    ScopeExit unhook{[] { CViewGetImageScanPro::SetStoreStepHook({}); }};
+    View().SetRecognitionCloseWaitMs(0);
+    View().SetWorkerCloseWaitMs(0);
+    View().OnTimer();
+    writing.get_future().wait();
+    const std::shared_ptr<CaptureWorkerState> state = View().WorkerState();
+    view.reset(); // the close wait is over while the worker writes
+    ASSERT_TRUE(state->checkWorker.Running());
+    go.set_value();
+    const QDeadlineTimer bound(60000);
+    while (state->checkWorker.Running() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(state->checkWorker.Running());
+    // Committed, then ended: no push, no list, no view.
+    EXPECT_EQ(storetest::RawDb().Value("SELECT examine_state FROM T_InvoiceBaseInfo").toInt(), 2);
+    const std::lock_guard guard(stepsLock);
+    EXPECT_EQ(steps, QStringList({"recognised", "invoice written", "page committed"}));
+    EXPECT_EQ(state->checkRunning.load(), 0);
 }
 
 TEST_F(RecognitionTest, WithoutAMergerEachPageKeepsItsOwnRow)
@@ -333,8 +488,7 @@ protected:
         CViewGetImageScanPro::SetStoreStepHook({});
         CurlTransfer::SetThreadAbortFlag(nullptr);
     }
-    // A stand-in that has seen none of the pages, receiving the pushes too: it takes a page sent
-    // again for a repeat, which would keep a further page from merging.
+    // A stand-in that has seen none of the pages, receiving the pushes too.
     void FreshStandin()
     {
         server->Stop();
@@ -342,8 +496,11 @@ protected:
         CloudEndpoints endpoints = GetCloudEndpoints();
         endpoints.cloudBaseUrl = QString::fromStdString(server->HttpBaseUrl());
         SetCloudEndpoints(endpoints);
+        TakeTimeFromService();
         QString msg;
-        ASSERT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        Unchecked([&] {
+            ASSERT_EQ(CHttpsCommon::LoginUser(StandinStarter::kFinance, "demo1234", g_CurUser, msg), 0);
+        });
         QString address = QString::fromStdString(server->HttpBaseUrl());
         address.chop(1);
         g_SystemSetting.upLoadSetting = {1, address, "0"};
@@ -354,7 +511,7 @@ protected:
     int RunKilledAt(const QStringList& samples, int kill)
     {
         FreshStandin();
-        ForgetEverything();
+        RestartView();
         storetest::RawDb raw;
         raw.Exec("DELETE FROM T_InvoiceBaseInfo");
         raw.Exec("DELETE FROM T_InvoiceInfo");
@@ -366,26 +523,21 @@ protected:
                 throw Killed{};
         });
         View().WorkerState()->checkWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
-        try {
-            View().ThreadCheckFuncPro();
-        } catch (const Killed&) {
-        }
+        // The worker's own thread is this one here.
+        Unchecked([this] {
+            try {
+                View().ThreadCheckFuncPro();
+            } catch (const Killed&) {
+            }
+        });
         CViewGetImageScanPro::SetStoreStepHook({});
         CurlTransfer::SetThreadAbortFlag(nullptr);
         return steps;
     }
-    // What a kill loses: the view and the queue. The new view queues the waiting pages again.
-    void ForgetEverything()
-    {
-        view.reset();
-        while (doc.m_queRecognition.ImageCount() > 0)
-            doc.m_queRecognition.PopImage();
-        View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
-    }
+    // The service keeps what it saw: pages sent again come back as its repeats.
     void Restart()
     {
-        FreshStandin();
-        ForgetEverything();
+        RestartView();
         Recognise();
     }
     // Every stored row: its invoice number, whether it still waits or was taken for a repeat,
@@ -410,15 +562,7 @@ protected:
 TEST_F(RecognitionKillTest, AKillAtAnyStepThenARestartStoresEveryInvoiceOnceWithItsPicture)
 {
     KnowPagedInvoices();
-    CViewGetImageScanPro::SetPageMerger(
-        [](InvoiceRecord&, PdfEngine&, const QStringList& pages, QStringList& consumed) {
-            const QString pdf = pages[1].left(pages[1].lastIndexOf('.')) + ".pdf";
-            QFile file(pdf);
-            if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4\n%%EOF\n") <= 0)
-                return QString();
-            consumed << pages[0] << pages[1];
-            return pdf;
-        });
+    MergeIntoPdf();
     const struct {
         QStringList samples;
         std::string stored; // one row per invoice, pushed after it was stored

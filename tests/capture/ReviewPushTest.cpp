@@ -45,11 +45,26 @@ TEST_F(ReviewPushTest, TheSavedReviewIsStoredAndPushedWithItsEditedValues)
         outcome.result.invoiceNumber = "00461299";
         return outcome;
     });
-    // The push waits for the receiving system with the window still running.
+    // The push waits for the receiving system with the window still running, the detail and the
+    // row both stored before it: a kill meanwhile leaves them agreeing.
+    const auto stored = [&] {
+        QString val;
+        Store().GetInvoiceInfoVal(vid, val);
+        const QVariant number = RawDb().Value(
+            QStringLiteral("SELECT invoice_number FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id));
+        return QStringLiteral("%1|%2").arg(val.contains("00461299")).arg(number.toString()).toStdString();
+    };
     server->Faults().Hold("/pushData");
     bool ranMeanwhile = false;
     QTimer::singleShot(0, [&] {
         ranMeanwhile = true;
+        EXPECT_EQ(stored(), "1|00461299");
+        EXPECT_EQ(
+            RawDb()
+                .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
+                .toString()
+                .toStdString(),
+            "");
         EXPECT_TRUE(server->Faults().Release("/pushData"));
     });
     EXPECT_TRUE(View().OnNMDblclkList(0));
@@ -67,10 +82,11 @@ TEST_F(ReviewPushTest, TheSavedReviewIsStoredAndPushedWithItsEditedValues)
     QString val;
     Store().GetInvoiceInfoVal(vid, val);
     EXPECT_TRUE(val.contains("00461299")) << val.toStdString();
-    EXPECT_TRUE(RawDb()
-                    .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
-                    .toString()
-                    .contains("&&&"));
+    EXPECT_EQ(RawDb()
+                  .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
+                  .toString()
+                  .toStdString(),
+              "0&&&成功");
 }
 
 } // namespace

@@ -401,6 +401,49 @@ TEST_F(AnswerShapeTest, ObjectsOfAnotherShapeReadAsMissing)
     EXPECT_EQ(forms[0].subsidy, QString());
 }
 
+// List elements that are no objects name no record: they are skipped, the objects beside them read.
+TEST_F(AnswerShapeTest, ListElementsThatAreNoObjectsAreSkipped)
+{
+    const std::string strays = R"(7,"x",null,[1],true,)";
+    FixedAnswer peer(Answer("[" + strays + kForm + "]"));
+    QList<ReimbBillRecord> forms;
+    EXPECT_EQ(CHttpsCommon::GetMyBill(4, "2024", "5", forms), 0);
+    EXPECT_EQ(CHttpsCommon::GetBillTimeNodeDetail(1, "2024", "5", forms), 0);
+    ASSERT_EQ(forms.size(), 2);
+    EXPECT_EQ(forms[0].bid, 5);
+    EXPECT_EQ(forms[1].bid, 5);
+
+    peer.Answer(Answer(R"({"五月":[)" + strays + kForm + "]}"));
+    QList<ReimbBillGroup> groups;
+    QString msg;
+    EXPECT_EQ(CHttpsCommon::GetMyBillByBillName(4, msg, "五", groups), 0);
+    EXPECT_EQ(CHttpsCommon::GetBillByBillName(1, msg, "五", groups), 0);
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0].bills.size(), 1);
+    EXPECT_EQ(groups[1].bills.size(), 1);
+
+    const std::string type = R"({"invoiceType":4,"invoiceTypeCn":"普票","invoiceFields":[)" + strays +
+                             R"({"field":"invoiceCode","fieldCn":"发票代码"}],"annexeFields":[)" + strays +
+                             R"({"field":"amount","fieldCn":"金额"}]})";
+    peer.Answer(Answer(R"({"version":"3","invoices":[)" + strays + type + R"(],"annex":[)" + strays + type +
+                       R"(],"fieldInfos":[)" + strays +
+                       R"({"id":1,"field":"invoiceCode","fieldCn":"发票代码"}]})"));
+    QString version;
+    QList<InvoiceTypeFields> invoiceTypes, annexTypes;
+    EXPECT_EQ(CHttpsCommon::GetInvoiceField(version, "1", &invoiceTypes), 0);
+    EXPECT_EQ(CHttpsCommon::GetAnnexField(version, "1", &annexTypes), 0);
+    for (const QList<InvoiceTypeFields>* types : {&invoiceTypes, &annexTypes}) {
+        ASSERT_EQ(types->size(), 1);
+        EXPECT_EQ(types->at(0).InvoiceTypeName, QStringLiteral("普票"));
+        ASSERT_EQ(types->at(0).vecFields.size(), 1);
+        EXPECT_FALSE(types->at(0).vecFields[0].CloudName.isEmpty());
+    }
+    QList<TitleFieldInfo> columns;
+    EXPECT_EQ(CHttpsCommon::GetTitleField(version, "1", &columns), 0);
+    ASSERT_EQ(columns.size(), 1);
+    EXPECT_EQ(columns[0].FieldNameEN, QStringLiteral("invoiceCode"));
+}
+
 TEST_F(AnswerShapeTest, IntegersBeyondSixtyFourBitsAreWrittenWhole)
 {
     FixedAnswer peer(Answer("18446744073709551615"));

@@ -217,3 +217,19 @@ TEST_F(RecognitionUploadTest, CodeZeroWithoutSuccessIsAFailure)
     EXPECT_EQ(message, "处理中");
     EXPECT_TRUE(records.isEmpty());
 }
+
+// Without an image path in the scan settings, cut-outs and vouchers go to the default library,
+// never to the folder the program happens to run in.
+TEST_F(RecognitionUploadTest, WithoutAnImagePathTheCutOutsGoToTheDefaultLibrary)
+{
+    const QString image = CopySample("two-invoices.jpg", QStringLiteral("page.jpg"));
+    g_SystemSetting.scanSetting.ImagePath.clear();
+    PublishSystemSetting();
+    QList<InvoiceRecord> records;
+    ASSERT_EQ(Upload(image, records), 0);
+    ASSERT_EQ(records.size(), 2);
+    for (const InvoiceRecord& record : records) {
+        EXPECT_TRUE(record.imgPath.startsWith(GetImageDataDir())) << record.imgPath.toStdString();
+        EXPECT_TRUE(record.voucherPath.startsWith(GetImageDataDir())) << record.voucherPath.toStdString();
+    }
+}

@@ -126,7 +126,9 @@ TEST(RequestFrame, ConnectionFailuresAndBrokenReadsKeepTheirMessages)
     peer.SetRawResponse(
         "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 11\r\nConnection: close\r\n\r\nBad Gateway");
     const CloudEndpoints before = GetCloudEndpoints();
-    SetCloudEndpoints({QString::fromStdString(peer.BaseUrl())});
+    CloudEndpoints gateway;
+    gateway.cloudBaseUrl = QString::fromStdString(peer.BaseUrl());
+    SetCloudEndpoints(gateway);
     QString time;
     qint64 mark = 0;
     EXPECT_EQ(CHttpsCommon::GetServerTime(time, mark), -1); // read whole, but no answer of the service

@@ -1,5 +1,6 @@
 #include "FixedAnswer.h"
 #include "StandinTest.h"
+#include "support/OffTheUiThread.h"
 
 #include "cloud/CHttpsCommon.h"
 #include "cloud/CloudEndpoints.h"
@@ -31,7 +32,7 @@ TEST_F(SignInTest, SignsInStoresTheTokenAndRenewsTheLoginKey)
     EXPECT_EQ(user.name, QStringLiteral("赵会计"));
     EXPECT_EQ(user.userRole, QStringLiteral("财务权限"));
     EXPECT_EQ(user.orgId, 1001);
-    EXPECT_EQ(user.email, QStringLiteral("finance@demo.example"));
+    EXPECT_EQ(user.email, QStringLiteral("finance@example.com"));
     EXPECT_EQ(SentKey(), "");
     const QString token = g_SystemSetting.g_strAccessToken;
     ASSERT_EQ(State().UserByToken(token.toStdString())->uid, 3);
@@ -171,7 +172,7 @@ TEST_F(SignInTest, TheServerClockFollowsTheStandin)
     State().SetFixedTimeMs(1900000000999);
     qint64 counter = 500;
     SetServerClockCounterForTest([&] { return counter; });
-    EXPECT_EQ(GetServerTimeSeconds(), 1900000000);
+    EXPECT_EQ(qvtest::OffTheUiThread(&GetServerTimeSeconds), 1900000000);
     counter += 2000;
     EXPECT_EQ(GetServerTimeSeconds(), 1900000002);
     EXPECT_EQ(Recorder().Count("/common/getTime"), 1u);

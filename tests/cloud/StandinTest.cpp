@@ -9,6 +9,8 @@
 #include "support/Sandbox.h"
 #include "support/TestResets.h"
 
+#include <QTimer>
+
 namespace {
 // Every binary that talks to the stand-in keeps a signed-in user, may raise the sign-out notice
 // and may change what the update servlets announce (one state per process): each test starts
@@ -60,9 +62,35 @@ void StandinTest::SetUp()
 
 void StandinTest::TearDown()
 {
+    m_transferCheck.reset();
     if (m_server)
         m_server->Stop();
     ResetForcedLogoutForTest();
+}
+
+bool StandinTest::ReleasedWhileWaiting(const std::string& path, const std::function<void()>& action,
+                                       const std::function<void()>& meanwhile)
+{
+    StandinFaults& faults = m_server->Faults();
+    faults.Hold(path);
+    bool ran = false;
+    QTimer poll; // ends with this call, whether or not it fired
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (ran || !faults.AwaitHeld(path, 0))
+            return;
+        ran = true;
+        poll.stop();
+        if (meanwhile)
+            meanwhile();
+        faults.Release(path);
+    });
+    poll.start();
+    action();
+    if (!ran)
+        faults.Release(path, 0);
+    EXPECT_TRUE(ran) << path << ": the UI thread did not run while the answer was held";
+    return ran;
 }
 
 void StandinTest::UseHttps()

@@ -2,10 +2,13 @@
 
 #include "cloud/UserInfo.h"
 #include "standin/StandinServer.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 // Starts the stand-in in-process on free loopback ports (state in a fresh temporary folder, the
 // committed seed) and points the cloud client at its plain HTTP address, with its authority as
@@ -28,6 +31,32 @@ protected:
     // "demo1234"), as the client registers one; fails the test otherwise.
     void RegisterOrganisation(const char* adminMobile);
 
+    // Runs action with the answers on path held; a timer on the UI thread lets them go once a
+    // request waits there, which it can only while action waits without holding that thread.
+    // meanwhile, when given, runs in that timer first, to look at the screen during the wait. True
+    // when the timer ran while the request waited.
+    bool ReleasedWhileWaiting(const std::string& path, const std::function<void()>& action,
+                              const std::function<void()>& meanwhile = {});
+
+    // Screen tests: from now on, until the test ends, a transfer started on the UI thread fails it.
+    void WatchUiThreadTransfers() { m_transferCheck.emplace(); }
+    // Requests the test itself sends (seeding, signing in) while that check is on: not counted.
+    template <class F> auto FromTestThread(F requests)
+    {
+        const bool watching = m_transferCheck.has_value();
+        m_transferCheck.reset();
+        struct Again {
+            std::optional<qvtest::FailUiThreadTransfers>& check;
+            bool watching;
+            ~Again()
+            {
+                if (watching)
+                    check.emplace();
+            }
+        } again{m_transferCheck, watching};
+        return requests();
+    }
+
     // Starts another stand-in with options of the test's choosing (state folder filled in).
     static std::unique_ptr<StandinServer> StartStandin(StandinOptions options = {});
 
@@ -39,4 +68,5 @@ protected:
 
 private:
     std::unique_ptr<StandinServer> m_server;
+    std::optional<qvtest::FailUiThreadTransfers> m_transferCheck;
 };

@@ -1,4 +1,5 @@
 #include "core/ServerClock.h"
+#include "support/OffTheUiThread.h"
 
 #include <QDateTime>
 #include <cstdlib>
@@ -33,6 +34,14 @@ protected:
         ResetServerClockForTest();
     }
 
+    // Readings off the UI thread, the only ones that fetch.
+    static qint64 Seconds() { return qvtest::OffTheUiThread(&GetServerTimeSeconds); }
+    static ServerSystemTime SystemTime() { return qvtest::OffTheUiThread(&GetServerSystemTime); }
+    static QString Format(int style)
+    {
+        return qvtest::OffTheUiThread([style] { return FormatServerTime(style); });
+    }
+
     qint64 counter = 10000;
     QString text = QStringLiteral("1700000000000"); // 2023-11-15 06:13:20 in UTC+8
     bool succeed = true;
@@ -43,10 +52,10 @@ protected:
 
 TEST_F(ServerClockTest, AdvancesTheFetchedTimeWithTheCounter)
 {
-    EXPECT_EQ(GetServerTimeSeconds(), 1700000000);
+    EXPECT_EQ(Seconds(), 1700000000);
     counter += 3500;
-    EXPECT_EQ(GetServerTimeSeconds(), 1700000003);
-    const ServerSystemTime t = GetServerSystemTime();
+    EXPECT_EQ(Seconds(), 1700000003);
+    const ServerSystemTime t = SystemTime();
     EXPECT_EQ(t.wSecond, 23);
     EXPECT_EQ(t.wMilliseconds, 500);
     EXPECT_EQ(t.wDayOfWeek, 3); // a Wednesday
@@ -55,7 +64,7 @@ TEST_F(ServerClockTest, AdvancesTheFetchedTimeWithTheCounter)
 
 TEST_F(ServerClockTest, FormatsEveryStyleInChinaTimeWhateverTheZone)
 {
-    GetServerTimeSeconds();
+    Seconds();
     counter += 3500;
     const std::pair<int, const char*> styles[] = {
         {0, "2023"},
@@ -74,10 +83,10 @@ TEST_F(ServerClockTest, FormatsEveryStyleInChinaTimeWhateverTheZone)
         setenv("TZ", zone, 1);
         tzset();
         for (const auto& [style, expected] : styles)
-            EXPECT_EQ(FormatServerTime(style).toStdString(), expected) << zone << " style " << style;
+            EXPECT_EQ(Format(style).toStdString(), expected) << zone << " style " << style;
     }
     counter -= 3450; // 50 ms into the second: two digits
-    EXPECT_EQ(FormatServerTime(12).toStdString(), "2023111506132050");
+    EXPECT_EQ(Format(12).toStdString(), "2023111506132050");
     unsetenv("TZ");
     tzset();
 }
@@ -89,23 +98,37 @@ TEST_F(ServerClockTest, FallsBackToTheComputersClockAndRetriesEveryThirtySeconds
         fetches = 0;
         text = bad;
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        EXPECT_NEAR(static_cast<double>(GetServerTimeSeconds()), static_cast<double>(now), 5.0);
-        EXPECT_GT(GetServerSystemTime().wYear, 2020);
+        EXPECT_NEAR(static_cast<double>(Seconds()), static_cast<double>(now), 5.0);
+        EXPECT_GT(SystemTime().wYear, 2020);
         counter += 29999;
-        GetServerTimeSeconds();
+        Seconds();
         EXPECT_EQ(fetches, 1);
         counter += 1;
         text = QStringLiteral("1700000000000");
-        EXPECT_EQ(GetServerTimeSeconds(), 1700000000 + (counter - 10000) / 1000);
+        EXPECT_EQ(Seconds(), 1700000000 + (counter - 10000) / 1000);
         EXPECT_EQ(fetches, 2);
     }
 }
 
 TEST_F(ServerClockTest, AFailedRefetchKeepsTheKnownTime)
 {
-    EXPECT_EQ(GetServerTimeSeconds(), 1700000000);
+    EXPECT_EQ(Seconds(), 1700000000);
     succeed = false;
     counter += 60000;
-    EXPECT_EQ(GetServerTimeSeconds(), 1700000060);
+    EXPECT_EQ(Seconds(), 1700000060);
+    EXPECT_EQ(fetches, 1);
+}
+
+// A window never waits for the service's clock: it reads the time known so far.
+TEST_F(ServerClockTest, TheUiThreadReadsWithoutFetching)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    EXPECT_NEAR(static_cast<double>(GetServerTimeSeconds()), static_cast<double>(now), 5.0);
+    EXPECT_GT(GetServerSystemTime().wYear, 2020);
+    EXPECT_EQ(fetches, 0);
+    EXPECT_EQ(Seconds(), 1700000000);
+    EXPECT_EQ(fetches, 1);
+    counter += 2000;
+    EXPECT_EQ(GetServerTimeSeconds(), 1700000002); // then advanced without a fetch
     EXPECT_EQ(fetches, 1);
 }

@@ -82,11 +82,13 @@ void EntryTest::SetUp()
     StandinTest::SetUp();
     g_CurUser = SignInAs(QString::fromLatin1(kFinance));
     boxes = std::make_unique<qvtest::MessageBoxRecorder>();
+    uiThreadCheck = std::make_unique<qvtest::FailUiThreadTransfers>();
 }
 
 void EntryTest::TearDown()
 {
     WaitForOffUiCalls(); // nothing of a test reaches the stand-in after it
+    uiThreadCheck.reset();
     boxes.reset();
     StandinTest::TearDown();
 }

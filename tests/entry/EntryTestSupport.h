@@ -3,6 +3,8 @@
 #include "cloud/StandinTest.h"
 #include "core/config/InvoiceTypeFields.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/OffTheUiThread.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,11 +30,14 @@ void UseTypes(std::initializer_list<InvoiceTypeFields> types);
 
 } // namespace entrytest
 
-// The stand-in in-process with a signed-in finance user and a message-box recorder.
+// The stand-in in-process with a signed-in finance user and a message-box recorder. Every
+// transfer started on the window's thread fails the test: a test seeds the stand-in, or calls
+// what runs on a worker, through qvtest::OffTheUiThread.
 class EntryTest : public StandinTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     std::unique_ptr<qvtest::MessageBoxRecorder> boxes;
+    std::unique_ptr<qvtest::FailUiThreadTransfers> uiThreadCheck;
 };

@@ -290,8 +290,11 @@ TEST_F(FieldEditorTest, DatesShowAsTheDayOrAsABlank)
 TEST_F(FieldEditorTest, FeeTypesComeFromTheServiceInItsOrder)
 {
     QStringList expected;
-    QString msg;
-    ASSERT_EQ(CHttpsCommon::GetFeeType(0, expected, msg), 0);
+    ASSERT_EQ(qvtest::OffTheUiThread([&expected] {
+                  QString msg;
+                  return CHttpsCommon::GetFeeType(0, expected, msg);
+              }),
+              0);
     QComboBox* fees = Combo(CDlgBillInputModifyEdit::IDC_COMBO_FEE_TYPE);
     ASSERT_EQ(fees->count(), expected.size());
     for (int i = 0; i < fees->count(); ++i)
@@ -302,8 +305,11 @@ TEST_F(FieldEditorTest, FeeTypesComeFromTheServiceInItsOrder)
 TEST_F(FieldEditorTest, FeeTypesArriveWhileTheWindowKeepsRunning)
 {
     QStringList expected;
-    QString msg;
-    ASSERT_EQ(CHttpsCommon::GetFeeType(0, expected, msg), 0);
+    ASSERT_EQ(qvtest::OffTheUiThread([&expected] {
+                  QString msg;
+                  return CHttpsCommon::GetFeeType(0, expected, msg);
+              }),
+              0);
     ASSERT_FALSE(expected.isEmpty());
     InvoiceRecord record = VatRecord();
     record.costType = expected.last().toUpper();

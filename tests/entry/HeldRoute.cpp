@@ -1,5 +1,7 @@
 #include "HeldRoute.h"
 
+#include <QTimer>
+
 HeldRoute::HeldRoute(StandinServer& server, std::string path)
     : m_server(server), m_path(std::move(path)), m_original(server.Router().Find(m_path))
 {
@@ -9,7 +11,9 @@ HeldRoute::HeldRoute(StandinServer& server, std::string path)
         m_path, m_original ? m_original->access : StandinAccess::Session,
         [original, released, arrived = m_arrived](const StandinRequest& request, StandinState& state) {
             ++*arrived;
-            released.wait();
+            // Bounded, so that a wait left on the window's thread (which then never releases)
+            // fails the test instead of hanging it.
+            released.wait_for(std::chrono::seconds(20));
             return original ? original(request, state) : StandinReply::Success();
         });
 }
@@ -19,6 +23,15 @@ HeldRoute::~HeldRoute()
     Release();
     if (m_original)
         m_server.Router().Add(m_path, m_original->access, m_original->handler);
+}
+
+void HeldRoute::WhenArrived(QObject* context, std::function<void()> step) const
+{
+    if (Arrived() > 0)
+        return step();
+    QTimer::singleShot(0, context, [this, context, step = std::move(step)]() mutable {
+        WhenArrived(context, std::move(step));
+    });
 }
 
 void HeldRoute::Release()

@@ -1,4 +1,5 @@
 #include "AnnexEditorFixture.h"
+#include "HeldRoute.h"
 #include "support/ModalWatcher.h"
 
 #include "cloud/ForcedLogout.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 using entrytest::Def;
 using entrytest::Names;
@@ -232,6 +234,48 @@ TEST_F(ModifyDialogTest, AFormsInvoiceBindsItsAttachmentsOnTheServiceWithTheForm
     EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片", "附件1", "添加附件"}));
 }
 
+TEST_F(ModifyDialogTest, ALinkTheServiceTookIsKeptWhenALaterOneIsRefused)
+{
+    std::atomic<bool> refuse13{true};
+    Standin().Router().Add("/invoicereim/updAnnex", StandinAccess::Session,
+                           [&refuse13](const StandinRequest& request, StandinState&) {
+                               if (refuse13 && request.Field("annexid") == "13")
+                                   return StandinReply::Failure(5, "附件绑定失败");
+                               return StandinReply::Success();
+                           });
+    const InvoiceRecord invoice = Record(1, 1);
+    modify = std::make_unique<CDlgBillInputModify>(*doc, &mainWindow);
+    modify->m_nOpenMode = 2;
+    modify->m_CurRecord = invoice;
+    modify->m_vecRecords = {invoice, Record(12, 101), Record(13, 101)};
+    modify->m_vecFormRecords = {invoice};
+    modify->OnInitDialog();
+    const auto bindAll = [&](bool thenLeave) {
+        qvtest::WhenModalShows<CDlgEditAnnex>([thenLeave](CDlgEditAnnex& editor) {
+            for (int row = 0; row < editor.Rows().size(); ++row)
+                editor.List().SetCheck(row, true);
+            editor.OnRowClicked(0);
+            editor.OnBnClickedOk();
+            if (thenLeave)
+                editor.reject(); // after the refusal the editor is still open
+        });
+        modify->OnReloadRecord();
+    };
+    bindAll(true);
+    EXPECT_EQ(boxes->Texts(), QStringList{"附件绑定失败"});
+    EXPECT_EQ(modify->m_CurRecord.annexid, "12");
+    EXPECT_EQ(modify->m_vecFormRecords[0].annexid, "12");
+    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片", "附件1", "添加附件"}));
+
+    refuse13 = false;
+    Recorder().Clear();
+    bindAll(false);
+    ASSERT_EQ(Recorder().Count("/invoicereim/updAnnex"), 1u); // 12 is not sent again
+    EXPECT_EQ(Recorder().Last("/invoicereim/updAnnex")->Field("annexid"), "13");
+    EXPECT_EQ(modify->m_CurRecord.annexid, "12,13");
+    EXPECT_EQ(modify->TabTexts(), (QStringList{"原始图片", "虚拟图片", "附件1", "附件2", "添加附件"}));
+}
+
 TEST_F(ModifyDialogTest, APdfShowsItsFirstPageAtOnceAndEachOtherWhenSteppedTo)
 {
     const QString day = library + "/2024-05-06/";
@@ -362,6 +406,59 @@ TEST_F(ModifyDialogTest, VerificationGoesToTheRequestOfTheType)
     EXPECT_EQ(modify->result(), QDialog::Accepted);
     EXPECT_EQ(Recorder().Count("/major/verInvoicePur"), before);
     EXPECT_EQ(modify->m_ResultRecord.totalAmount, "5.00");
+}
+
+// The save waits for the service (the session check, then the verification) while the window
+// runs; paging meanwhile, or a second press, changes nothing of what is saved.
+TEST_F(ModifyDialogTest, SaveAndAuditWaitsOffTheWindowAndSavesTheInvoiceItWasPressedOn)
+{
+    for (const char* path : {"/major/checkLogin", "/major/verInvoicePur"}) {
+        SCOPED_TRACE(path);
+        const QList<InvoiceRecord> list{Record(1, 1, 1), Record(2, 1, 1)};
+        OpenModify(list[0], list);
+        Enter("invoiceCode", "044001900111");
+        Enter("invoiceNumber", "11111111");
+        Enter("billingDate", "2024-01-02");
+        Enter("totalAmount", "100.00");
+        Recorder().Clear();
+        HeldRoute held(Standin(), path);
+        bool ran = false;
+        held.WhenArrived(modify.get(), [&] {
+            ran = true;
+            EXPECT_NE(modify->result(), QDialog::Accepted);
+            modify->OnBnClickedNext();
+            Enter("invoiceNumber", "22222222");
+            modify->OnBnClickedSaveAndAudit(); // the first save is still waiting: nothing more
+            held.Release();
+        });
+        modify->OnBnClickedSaveAndAudit();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(modify->result(), QDialog::Accepted);
+        ASSERT_EQ(Recorder().Count("/major/verInvoicePur"), 1u);
+        EXPECT_EQ(Recorder().Last("/major/verInvoicePur")->Field("invoiceNumber"), "11111111");
+        EXPECT_EQ(modify->m_ResultRecord.id, 1);
+        EXPECT_EQ(modify->m_ResultRecord.vid, 101);
+        EXPECT_EQ(modify->m_CurRecord.id, 2); // the page shown stays as it was
+    }
+}
+
+// A cloud record's image path is the service's name for its picture, not a file here.
+TEST_F(ModifyDialogTest, TheVoucherOfACloudRecordGoesToTodaysLibraryFolder)
+{
+    InvoiceRecord cloud = Record(1, 1, 1);
+    cloud.imgPath = "../pur-77.jpg";
+    OpenModify(cloud, {}, false);
+    Enter("invoiceCode", "044001900111");
+    Enter("invoiceNumber", "12345678");
+    Enter("billingDate", "2024-01-02");
+    Enter("totalAmount", "100.00");
+    modify->OnBnClickedSaveAndAudit();
+    ASSERT_EQ(modify->result(), QDialog::Accepted);
+    const QString voucher = modify->m_ResultRecord.voucherPath;
+    ASSERT_TRUE(Recorder().Last("/major/downloadVoucher"));
+    EXPECT_TRUE(voucher.startsWith(QDir(library).absolutePath() + '/')) << voucher.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(voucher));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("../pur-77_凭证.pdf")));
 }
 
 TEST_F(ModifyDialogTest, OtherTypesAreRebuiltFromTheTypedValues)

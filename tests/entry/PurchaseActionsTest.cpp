@@ -1,3 +1,4 @@
+#include "HeldRoute.h"
 #include "PurchaseViewFixture.h"
 #include "support/Sandbox.h"
 
@@ -13,9 +14,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -41,6 +44,11 @@ QStringList Headings(CListCtrlCl* list)
         headings
             << list->horizontalHeaderItem(list->horizontalHeader()->logicalIndex(position))->text().trimmed();
     return headings;
+}
+
+QString Text(QWidget* parent, int id)
+{
+    return parent->findChild<QLabel*>(QString::number(id))->text();
 }
 
 class PurchaseActionsTest : public PurchaseViewTest {
@@ -128,6 +136,70 @@ TEST_F(PurchaseActionsTest, StoreTakesOnlyAuditedInvoicesAndReauditSendsVerifiab
     EXPECT_EQ(sent.back().Field("invId"), std::to_string(roll));
     EXPECT_EQ(sent.back().Field("totalAmount"), "88.00");
     EXPECT_NE(sent.back().Field("invId"), std::to_string(train));
+    EXPECT_TRUE(view->m_vecChecked.isEmpty());
+    EXPECT_EQ(view->RefreshTimer1().interval(), 2000);
+}
+
+// Each action waits for the service while the window runs (a posted event comes through and
+// nothing has changed yet); the answer then lands on the list.
+TEST_F(PurchaseActionsTest, DeleteStoreAndReauditWaitForTheServiceOffTheWindow)
+{
+    OpenPaged(6, 2);
+    const auto whileHeld = [&](const std::string& path, const std::function<void()>& press,
+                               const std::function<void(const HeldRoute&)>& meanwhile) {
+        HeldRoute held(Standin(), path);
+        bool ran = false;
+        held.WhenArrived(view.get(), [&] {
+            ran = true;
+            meanwhile(held);
+            held.Release();
+        });
+        press();
+        EXPECT_TRUE(ran) << path;
+    };
+    const auto ids = [&] {
+        QStringList shown;
+        for (const InvoiceRecord& record : view->m_vecPageRecords)
+            shown << QString::number(record.id);
+        return shown;
+    };
+
+    const QStringList before = ids();
+    Tick({0, 1});
+    whileHeld(
+        "/invoicepur/deletePur", [&] { view->OnBnClickedDelete(); },
+        [&](const HeldRoute&) {
+            EXPECT_EQ(ids(), before);
+            EXPECT_EQ(view->m_vecChecked.size(), 2);
+        });
+    EXPECT_EQ(QString::fromStdString(Requests("/invoicepur/deletePur").back().Field("invIds")),
+              before.join(','));
+    EXPECT_EQ(view->List()->GetItemCount(), 2);
+    EXPECT_FALSE(ids().contains(before[0]) || ids().contains(before[1]));
+    EXPECT_EQ(Text(view.get(), CViewBillInputPurchase::IDC_PAGE_LABEL), QStringLiteral("共2页  4条"));
+
+    Tick({0});
+    const QString stored = ids()[0];
+    whileHeld(
+        "/invoicepur/putIn", [&] { view->OnBnClickedPutIn(); },
+        [&](const HeldRoute&) { EXPECT_NE(boxes->Last(), QStringLiteral("入库成功1张！")); });
+    EXPECT_EQ(QString::fromStdString(Requests("/invoicepur/putIn").back().Field("invIds")), stored);
+    EXPECT_EQ(boxes->Last(), QStringLiteral("入库成功1张！"));
+    EXPECT_FALSE(ids().contains(stored));
+
+    Tick({0, 1});
+    const QStringList ticked = ids();
+    const size_t verified = Requests("/invoicepur/verInvoicePur").size();
+    whileHeld(
+        "/invoicepur/verInvoicePur", [&] { view->OnBnClickedReAudit(); },
+        [&](const HeldRoute& held) {
+            EXPECT_EQ(held.Arrived(), 1); // the second waits for the first
+            EXPECT_EQ(view->m_vecChecked.size(), 2);
+        });
+    const auto sent = Requests("/invoicepur/verInvoicePur");
+    ASSERT_EQ(sent.size(), verified + 2);
+    EXPECT_EQ(QString::fromStdString(sent[verified].Field("invId")), ticked[0]);
+    EXPECT_EQ(QString::fromStdString(sent[verified + 1].Field("invId")), ticked[1]);
     EXPECT_TRUE(view->m_vecChecked.isEmpty());
     EXPECT_EQ(view->RefreshTimer1().interval(), 2000);
 }

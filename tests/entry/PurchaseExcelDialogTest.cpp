@@ -50,6 +50,15 @@ protected:
         EXPECT_TRUE(written);
         return path;
     }
+    // Reads the fixture with one more cell.
+    void ReadFixtureWith(const Cell& extra, QList<InvoiceElementInfo>& accepted, ExcelRowList& rejected)
+    {
+        const QString path = qvtest::MakeTempFolder("extra") + "/extra.xlsx";
+        ASSERT_TRUE(qvtest::WriteXlsx(path, FixtureCells() << extra));
+        ASSERT_EQ(qvtest::OffTheUiThread(
+                      [&] { return CDlgBillInput_ExcelInput::ReadExcelRows(path, accepted, rejected); }),
+                  0);
+    }
 };
 
 TEST_F(PurchaseExcelDialogTest, EveryRowRuleReadsAlikeFromXlsxAndXls)
@@ -68,8 +77,13 @@ TEST_F(PurchaseExcelDialogTest, EveryRowRuleReadsAlikeFromXlsxAndXls)
         {"1100251100", "", kRequired},      // a date-formatted blank is no date
     };
     for (const char* name : {"list.xlsx", "list.xls"}) {
-        QList<InvoiceElementInfo> accepted, rejected;
-        ASSERT_EQ(CDlgBillInput_ExcelInput::ReadExcelRows(Book(name), accepted, rejected), 0) << name;
+        QList<InvoiceElementInfo> accepted;
+        ExcelRowList rejected;
+        ASSERT_EQ(qvtest::OffTheUiThread([&, path = Book(name)] {
+                      return CDlgBillInput_ExcelInput::ReadExcelRows(path, accepted, rejected);
+                  }),
+                  0)
+            << name;
         QList<InvoiceElementInfo> all;
         int a = 0, r = 0;
         for (const Expected& row : rows)
@@ -146,14 +160,32 @@ TEST_F(PurchaseExcelDialogTest, AnUnreadableBookKeepsTheDialogOpenAndTheRowsBefo
 
 TEST_F(PurchaseExcelDialogTest, AStrayCellFarDownOutsideTheListsColumnsAddsNoRows)
 {
-    const QString path = qvtest::MakeTempFolder("stray") + "/stray.xlsx";
-    QList<Cell> cells = FixtureCells();
-    cells += {{1048575, 7, 't', "stray"}};
-    ASSERT_TRUE(qvtest::WriteXlsx(path, cells));
-    QList<InvoiceElementInfo> accepted, rejected;
-    ASSERT_EQ(CDlgBillInput_ExcelInput::ReadExcelRows(path, accepted, rejected), 0);
+    QList<InvoiceElementInfo> accepted;
+    ExcelRowList rejected;
+    ReadFixtureWith({1048575, 7, 't', "stray"}, accepted, rejected);
     EXPECT_EQ(accepted.size(), 4);
     EXPECT_EQ(rejected.size(), 4);
+}
+
+TEST_F(PurchaseExcelDialogTest, AValueInTheSheetsLastRowRefusesEveryBlankRowBeforeIt)
+{
+    QList<InvoiceElementInfo> accepted;
+    ExcelRowList rejected;
+    ReadFixtureWith({1048575, 4, 't', "123456"}, accepted, rejected);
+    EXPECT_EQ(accepted.size(), 4);
+    ASSERT_EQ(rejected.size(), 4 + (1048575 - 10) + 1); // the fixture's, the blank rows, the last one
+    const InvoiceElementInfo blank = rejected.value(4);
+    EXPECT_TRUE(IsBlankExcelRow(blank));
+    EXPECT_EQ(blank.errorText, kRequired);
+    EXPECT_EQ(rejected.value(rejected.size() - 2), blank);
+    EXPECT_EQ(rejected.value(rejected.size() - 1).checkCode, "123456");
+    EXPECT_EQ(rejected.value(rejected.size() - 1).errorText, kRequired);
+
+    // The view reports them all.
+    ExcelRowList all;
+    all << rejected << rejected;
+    EXPECT_EQ(all.size(), 2 * rejected.size());
+    EXPECT_EQ(all.value(rejected.size() + 4), blank);
 }
 
 TEST_F(PurchaseExcelDialogTest, TheTemplateIsSavedWhereTheUserChose)

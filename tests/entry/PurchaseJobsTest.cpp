@@ -1,3 +1,4 @@
+#include "HeldRoute.h"
 #include "PurchaseViewFixture.h"
 #include "support/Sandbox.h"
 #include "support/SaneTestConfig.h"
@@ -7,6 +8,7 @@
 #include "core/widgets/FileDialogs.h"
 #include "entry/purchase/CDlgBillInput_ExcelInput.h"
 #include "platform/scanner/IScannerKit.h"
+#include "platform/scanner/ScannerDiscovery.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinWire.h"
@@ -87,7 +89,12 @@ TEST_F(PurchaseJobsTest, TheBarcodeGunSendsOneElementJob)
     Open();
     auto* edit = view->findChild<QLineEdit*>(QString::number(CViewBillInputPurchase::IDC_BARCODE_EDIT));
     edit->setText("01,10,044031900111,12345678,100.00,20250101,12345678901234567890,ABCD");
-    QTest::keyClick(view->List(), Qt::Key_Return);
+    {
+        // The job ends after the press has reloaded the page, as its answer comes later.
+        HeldRoute verify(Standin(), "/invoicepur/verInvoicePur");
+        QTest::keyClick(view->List(), Qt::Key_Return);
+        EXPECT_EQ(view->RefreshTimer1().interval(), 3000);
+    }
     Settle();
     const auto sent = Requests("/invoicepur/verInvoicePur");
     ASSERT_EQ(sent.size(), 1u);
@@ -185,6 +192,34 @@ TEST_F(PurchaseJobsTest, TheScannerUploadsItsPagesOnceAndLeavesNoPageBehind)
     SetScannerKit(nullptr);
 }
 
+// The second press comes while the first page waits for its upload; the scanner then looks
+// disconnected, so a listing at that press would end the session under the running scan.
+TEST_F(PurchaseJobsTest, ASecondScanPressDuringAScanTouchesNeitherTheScannerNorItsSession)
+{
+    qvtest::UseSaneTestBackend(1);
+    Open();
+    Recorder().Clear();
+    struct RestoreModels {
+        ~RestoreModels() { SetSupportedScannerModels(DefaultSupportedScannerModels()); }
+    } restore;
+    {
+        HeldRoute upload(Standin(), "/invoicepur/inputInvoicePur");
+        view->OnBnClickedScannerInput();
+        while (upload.Arrived() == 0)
+            QCoreApplication::processEvents();
+        SetSupportedScannerModels({});
+        view->OnBnClickedScannerInput();
+        EXPECT_TRUE(boxes->Texts().isEmpty());
+        EXPECT_EQ(view->m_bScannerSession, 1);
+        EXPECT_EQ(view->m_bScanRunning, 1);
+        upload.Release();
+        Settle();
+    }
+    EXPECT_EQ(Requests("/invoicepur/inputInvoicePur").size(), 10u); // the whole feeder
+    EXPECT_EQ(view->m_bScanRunning, 0);
+    EXPECT_EQ(view->m_nRunningJobs, 0);
+}
+
 TEST_F(PurchaseJobsTest, RefusedExcelRowsAreOfferedAsAWorkbookThatImportsAgain)
 {
     Open();
@@ -209,7 +244,8 @@ TEST_F(PurchaseJobsTest, RefusedExcelRowsAreOfferedAsAWorkbookThatImportsAgain)
     EXPECT_TRUE(view->RejectedExcelRows().isEmpty());
     EXPECT_EQ(view->m_nAcceptedExcelRows, 0);
 
-    QList<InvoiceElementInfo> again, refused;
+    QList<InvoiceElementInfo> again;
+    ExcelRowList refused;
     ASSERT_EQ(CDlgBillInput_ExcelInput::ReadExcelRows(folder + "/e.xlsx", again, refused), 0);
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again[0].invoiceNumber, "10000099");
@@ -225,9 +261,9 @@ TEST_F(PurchaseJobsTest, ConcurrentExcelJobsAskOnceAndAFailedSaveKeepsTheRows)
     second.m_vecElements = {Row("10000299")};
     view->m_nRunningExcelJobs = 2;
     ChooseFiles({QStringLiteral("/proc/no-such-folder/e.xls")});
-    view->InputJobThread(first, g_CurUser.uid);
+    RunJob(first);
     EXPECT_TRUE(boxes->Texts().isEmpty());
-    view->InputJobThread(second, g_CurUser.uid);
+    RunJob(second);
     ASSERT_EQ(boxes->Texts().size(), 2);
     EXPECT_EQ(boxes->Texts()[0], QStringLiteral("本次导入:成功1条,失败2条,失败数据是否导出Excel?"));
     EXPECT_FALSE(boxes->Texts()[1].isEmpty()); // the save failed

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -99,6 +101,19 @@ void PurchaseViewTest::Settle()
     QCoreApplication::processEvents();
 }
 
+void PurchaseViewTest::RunJob(const CaptureThreadContext& context)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        view->InputJobThread(context, g_CurUser.uid);
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents();
+    worker.join();
+    QCoreApplication::processEvents();
+}
+
 int PurchaseViewTest::AddInvoice(const QString& number, int collectionType, int invoiceType)
 {
     InvoiceElementInfo element;
@@ -107,8 +122,11 @@ int PurchaseViewTest::AddInvoice(const QString& number, int collectionType, int 
     element.billingDate = QStringLiteral("2025-01-01");
     element.amount = QStringLiteral("100.00");
     element.checkCode = QStringLiteral("567890");
-    QString message;
-    EXPECT_EQ(CInputRequests::VerInvoicePur(collectionType, g_CurUser.uid, 0, invoiceType, element, message),
+    EXPECT_EQ(qvtest::OffTheUiThread([=] {
+                  QString message;
+                  return CInputRequests::VerInvoicePur(collectionType, g_CurUser.uid, 0, invoiceType, element,
+                                                       message);
+              }),
               0);
     const auto all = State().Extension<StandinInvoiceStore>().PurchaseInvoices(Everything);
     return all.empty() ? 0 : all.back()["purId"].asInt();

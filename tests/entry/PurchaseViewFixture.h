@@ -25,6 +25,9 @@ protected:
     void OpenPaged(int count, int perPage);
     // Waits for every worker of the view and delivers what they posted.
     void Settle();
+    // Runs the view's job worker for context on a thread of its own, serving its calls to the
+    // window's thread until it ends.
+    void RunJob(const CaptureThreadContext& context);
     // A verified purchase invoice in the stand-in (examine state 2); returns its id.
     int AddInvoice(const QString& number, int collectionType = 3, int invoiceType = 4);
     // Copies of the first stored invoice until the pool holds count.

@@ -100,7 +100,7 @@ TEST_F(PurchaseViewTest, PollingRewritesOnlyTheSettledRowAndHandsOverToTheSlowTi
     job.m_nInputWay = 5;
     job.m_vecFilePaths = {image};
     job.m_vecFileNames = {"a.jpg"};
-    view->InputJobThread(job, g_CurUser.uid);
+    RunJob(job);
     State().Extension<StandinInvoiceStore>().SetSettleAfterListings(2);
     view->ReloadFirstPage(); // listing 1: still being audited
     ASSERT_EQ(view->List()->GetItemCount(), 2);
@@ -180,10 +180,8 @@ TEST_F(PurchaseViewTest, PageLoadsWaitOffTheWindowAndStartNoSecondLoadMeanwhile)
     const auto whileHeld = [&](const std::function<void()>& press) {
         HeldRoute held(Standin(), "/invoicepur/getPur");
         bool ran = false;
-        QTimer::singleShot(0, view.get(), [&] {
+        held.WhenArrived(view.get(), [&] {
             ran = true;
-            while (held.Arrived() == 0)
-                QCoreApplication::processEvents();
             view->OnBnClickedFirstPage();
             view->OnTimer1();
             held.Release();
@@ -207,6 +205,35 @@ TEST_F(PurchaseViewTest, PageLoadsWaitOffTheWindowAndStartNoSecondLoadMeanwhile)
     EXPECT_EQ(view->m_nCurPage, 2);
     EXPECT_EQ(view->List()->GetItemCount(), 2);
     EXPECT_TRUE(view->m_vecChecked.isEmpty());
+}
+
+TEST_F(PurchaseViewTest, AFilterChosenWhileAPageLoadsIsTheQueryTheListShows)
+{
+    OpenPaged(4, 2);
+    const int refused = view->m_vecPageRecords[1].id;
+    Edit(refused, [](Json::Value& row) { row["examineState"]["val"] = 1; });
+    auto* state = view->findChild<QComboBox*>(QString::number(CViewBillInputPurchase::IDC_STATE_COMBO));
+    {
+        HeldRoute held(Standin(), "/invoicepur/getPur");
+        held.WhenArrived(view.get(), [&] {
+            state->setCurrentIndex(2); // 查验失败, chosen while page 2 is on its way
+            view->OnCbnSelchangeFilter();
+            held.Release();
+        });
+        view->OnBnClickedNextPage();
+    }
+    const auto asked = Requests("/invoicepur/getPur").back();
+    EXPECT_EQ(asked.Field("examineState"), "1");
+    EXPECT_EQ(asked.Field("page"), "1");
+    EXPECT_EQ(state->currentText(), QStringLiteral("查验失败"));
+    EXPECT_EQ(view->m_nCurPage, 1);
+    ASSERT_EQ(view->m_vecPageRecords.size(), 1);
+    EXPECT_EQ(view->m_vecPageRecords[0].id, refused);
+    EXPECT_EQ(Text(view.get(), CViewBillInputPurchase::IDC_PAGE_LABEL), QStringLiteral("共1页  1条"));
+    view->OnTimer1(); // the refresh asks for the same query
+    WaitForOffUiCalls();
+    EXPECT_EQ(Requests("/invoicepur/getPur").back().Field("page"), "1");
+    EXPECT_EQ(view->List()->GetItemCount(), 1);
 }
 
 TEST_F(PurchaseViewTest, PreviewTabsComeOnceTheServiceIsBackAfterAFailedFirstLoad)

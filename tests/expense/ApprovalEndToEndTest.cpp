@@ -19,7 +19,7 @@ protected:
     // 李经理's section with form 418 selected; the caller acts on its tables view.
     std::unique_ptr<CDlgExpenseWorkArea> ClaimantShowing418()
     {
-        g_CurUser = SignInAs(kManager);
+        g_CurUser = FromTestThread([this] { return SignInAs(kManager); });
         auto area = std::make_unique<CDlgExpenseWorkArea>(nullptr);
         area->resize(1366, 641);
         WaitForTimeNodeLoads();
@@ -37,7 +37,7 @@ protected:
 
     void ApproverShowing418()
     {
-        g_CurUser = SignInAs(kFinance);
+        g_CurUser = FromTestThread([this] { return SignInAs(kFinance); });
         SelectForm(QStringLiteral("2024-7"), 418);
     }
 };

@@ -9,6 +9,7 @@
 #include "expense/approval/CDlgExpenseManageInvoiceReject.h"
 #include "expense/approval/CViewExpenseManageCheckResult.h"
 #include "expense/approval/CViewExpenseManageList.h"
+#include "render/image/CPageBillInputShowImage.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/paths/StandinReimbStore.h"
 
@@ -82,6 +83,29 @@ TEST_F(ApprovalListTest, ReviewFollowsTheWaitingInvoicesAndHidesAfterTheLast)
 
     review.OnBnClickedPass();
     EXPECT_FALSE(review.isVisible());
+}
+
+TEST_F(ApprovalListTest, APassWaitsForTheNextPictureAndASecondPassMeanwhileDecidesNothing)
+{
+    MakeStates122();
+    SelectForm(QStringLiteral("2024-5"), 401);
+    CViewExpenseManageList& list = List();
+    CDlgExpenseManageInvoiceReject& review = *list.Review();
+    ASSERT_EQ(review.Invoice().id, 9003);
+    ReleasedWhileWaiting(
+        "/download/downloadImg", [&] { review.OnBnClickedPass(); },
+        [&] {
+            EXPECT_EQ(review.Invoice().id, 9004);
+            EXPECT_FALSE(review.IsPictureShown());
+            review.OnBnClickedPass(); // the second press, before the next picture came
+            EXPECT_EQ(list.Bill().invoices[2].reimbursementState, ReimbBillWaiting);
+        });
+    EXPECT_TRUE(review.IsPictureShown());
+    EXPECT_TRUE(review.ImagePage()->IsImageLoaded());
+    EXPECT_TRUE(review.isVisible());
+    EXPECT_EQ(review.Counter()->text(), QStringLiteral("第3张,共3张"));
+    EXPECT_EQ(list.Bill().invoices[1].reimbursementState, 4);
+    EXPECT_EQ(list.Bill().invoices[2].reimbursementState, ReimbBillWaiting);
 }
 
 TEST_F(ApprovalListTest, TheReviewFloatsOnTopOnlyWhileTheProgramIsActive)

@@ -18,6 +18,7 @@ void ApprovalSectionTest::SetUp()
     ApprovalHooks hooks;
     hooks.refreshBadge = [this](CDlgExpenseMgrWorkArea&) { ++m_badgeRefreshes; };
     SetApprovalHooks(hooks);
+    WatchUiThreadTransfers();
 }
 
 void ApprovalSectionTest::TearDown()

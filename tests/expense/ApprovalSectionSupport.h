@@ -15,6 +15,7 @@ class CViewExpenseManageTree;
 
 // The approver's section against the in-process stand-in, signed in as 赵会计 (uid 3, 财务权限),
 // who reviews the seeded May forms (孙员工's 401 and 李经理's 413 to 416) and the June form 417.
+// Any transfer a pane starts on the UI thread fails the test.
 class ApprovalSectionTest : public StandinTest {
 protected:
     void SetUp() override;

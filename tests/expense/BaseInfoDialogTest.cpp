@@ -2,13 +2,16 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "expense/mine/CDlgReimburseBaseInfo.h"
+#include "expense/mine/CViewExpenseTree.h"
 #include "expense/mine/ReimbLabel.h"
+#include "expense/titles/CViewExpenseTitle.h"
 #include "standin/StandinRequest.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QTreeWidget>
 
 namespace {
 
@@ -139,6 +142,63 @@ TEST_F(BaseInfoDialogTest, ModifySendsTheInvoicesOnlyWhenThePersonOrKindChangesA
     EXPECT_EQ(Sent("/invoicereim/jumpBill", "invIds"), "11,12,13");
     EXPECT_EQ(Sent("/invoicereim/jumpBill", "delflag"), "1");
     EXPECT_EQ(Sent("/invoicereim/jumpBill", "reimbursementType"), "1");
+}
+
+TEST_F(BaseInfoDialogTest, AnotherCompanyOrDepartmentBringsItsPeopleWithoutFreezing)
+{
+    CDlgReimburseBaseInfo dialog;
+    InitCreate(dialog);
+    dialog.ClaimantList()->clear();
+    ExpectEachHeldWhileUiRuns(Standin(), {"/users/getDepartments", "/invoicereim/getUsers"},
+                              [&] { dialog.OnCbnSelchangeCompany(); });
+    EXPECT_EQ(dialog.DepartmentList()->currentText(), QStringLiteral("总经办"));
+    EXPECT_EQ(dialog.ClaimantList()->count(), 2);
+    EXPECT_EQ(dialog.ClaimantList()->currentText(), QStringLiteral("王总"));
+
+    dialog.DepartmentList()->setCurrentText(QStringLiteral("财务部"));
+    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getUsers"},
+                              [&] { dialog.OnCbnSelchangeDepartment(); });
+    EXPECT_EQ(dialog.ClaimantList()->currentText(), QStringLiteral("赵会计"));
+    EXPECT_TRUE(dialog.LabelEdit()->text().startsWith(QStringLiteral("赵会计")))
+        << dialog.LabelEdit()->text().toStdString();
+}
+
+TEST_F(BaseInfoDialogTest, NewAndModifyWaitOffTheUiThreadAndShowTheForm)
+{
+    CViewExpenseTree& tree = Tree();
+    CViewExpenseTree::SetDialogRunner([](CDlgReimburseBaseInfo& dialog) {
+        if (!dialog.OnInitDialog())
+            return int(QDialog::Rejected);
+        if (dialog.m_nMode == 0) {
+            dialog.MonthList()->setCurrentIndex(2); // 3月
+            dialog.OnCbnSelchangeMonth();
+        } else {
+            dialog.LabelEdit()->setText(QStringLiteral("三月会务"));
+        }
+        dialog.OnBnClickedOk();
+        return dialog.result();
+    });
+    ExpectEachHeldWhileUiRuns(Standin(),
+                              {"/invoicereim/getMyBill", "/users/getOrganizations", "/users/getDepartments",
+                               "/invoicereim/getUsers", "/invoicereim/getMyBill", "/invoicereim/createdBill",
+                               "/invoicereim/getTimeNode", "/invoicereim/getMyBill", "/invoicereim/getReim"},
+                              [&] { tree.OnBnClickedNew(); });
+    const QString march = QStringLiteral("%1-3").arg(QDate::currentDate().year());
+    QTreeWidgetItem* form = tree.MainTree()->currentItem();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->parent(), tree.FindTimeNode(march));
+    EXPECT_EQ(form->text(0), QStringLiteral("李经理3月费用报销单"));
+    EXPECT_EQ(Area().Panes().title->Title(), form->text(0));
+
+    ExpectEachHeldWhileUiRuns(Standin(),
+                              {"/invoicereim/getReim", "/users/getOrganizations", "/users/getOrganizations",
+                               "/users/getDepartments", "/invoicereim/getUsers", "/invoicereim/jumpBill",
+                               "/invoicereim/getTimeNode", "/invoicereim/getMyBill", "/invoicereim/getReim"},
+                              [&] { tree.OnBnClickedModify(); });
+    form = tree.MainTree()->currentItem();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->text(0), QStringLiteral("三月会务"));
+    EXPECT_EQ(Area().Panes().title->Title(), QStringLiteral("三月会务"));
 }
 
 } // namespace

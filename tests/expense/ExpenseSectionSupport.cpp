@@ -8,18 +8,21 @@
 #include "shell/controls/OffUiCall.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QTreeWidget>
 
 void ExpenseSectionTest::SetUp()
 {
     StandinTest::SetUp();
     g_CurUser = SignInAs(kManager);
+    m_uiThreadCheck.emplace();
 }
 
 void ExpenseSectionTest::TearDown()
@@ -27,6 +30,7 @@ void ExpenseSectionTest::TearDown()
     m_area.reset();
     WaitForLoads();
     WaitForOffUiCalls(); // work still running must not outlive this test's stand-in
+    m_uiThreadCheck.reset();
     CViewExpenseTree::SetDialogRunner({});
     g_CurUser = UserInfo();
     g_SystemSetting = SystemSettingInfo();
@@ -43,9 +47,61 @@ void WaitForTimeNodeLoads()
 {
     QElapsedTimer clock;
     clock.start();
-    while (TimeNodeLoader::Pending() > 0 && clock.elapsed() < 20000)
+    // The time nodes a tree asked for start the loads: both are waited for.
+    while ((TimeNodeLoader::Pending() > 0 || OffUiPending() > 0) && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     ASSERT_EQ(TimeNodeLoader::Pending(), 0);
+    ASSERT_EQ(OffUiPending(), 0);
+}
+
+void ExpectEachHeldWhileUiRuns(StandinServer& standin, const std::vector<std::string>& paths,
+                               const std::function<void()>& action,
+                               const std::function<void(const std::string& held)>& meanwhile)
+{
+    StandinFaults& faults = standin.Faults();
+    // A request to the path just let go is only counted: a hold set again at once would keep the
+    // request that was let go. The path after it is held together with it.
+    const auto held = [&paths](size_t i) { return i == 0 || paths[i] != paths[i - 1]; };
+    std::vector<size_t> asked(paths.size());
+    std::vector<bool> ready(paths.size());
+    std::function<void(size_t)> prepare = [&](size_t i) {
+        if (i >= paths.size() || ready[i])
+            return;
+        ready[i] = true;
+        asked[i] = standin.Recorder().Count(paths[i]);
+        if (!held(i))
+            return prepare(i + 1);
+        faults.Hold(paths[i]);
+    };
+    size_t next = 0;
+    prepare(0);
+    bool inside = false; // meanwhile may wait itself, and this timer runs on in that wait
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (inside || next == paths.size() || standin.Recorder().Count(paths[next]) == asked[next])
+            return;
+        const size_t current = next++;
+        if (held(current) && meanwhile) {
+            inside = true;
+            meanwhile(paths[current]);
+            inside = false;
+        }
+        prepare(next);
+        if (held(current)) {
+            EXPECT_TRUE(faults.Release(paths[current])) << paths[current];
+        }
+    });
+    poll.start();
+    action();
+    QDeadlineTimer bound(20000);
+    while (next < paths.size() && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    poll.stop();
+    for (const std::string& path : paths)
+        faults.Release(path, 0);
+    EXPECT_EQ(next, paths.size()) << "no request to " << (next < paths.size() ? paths[next] : std::string());
+    WaitForTimeNodeLoads();
 }
 
 namespace {
@@ -133,16 +189,23 @@ QTreeWidgetItem* ExpenseSectionTest::OpenNode(const QString& text)
     return Tree().FindTimeNode(text);
 }
 
-QTreeWidgetItem* ExpenseSectionTest::SelectForm(const QString& node, int bid)
+QTreeWidgetItem* ExpenseSectionTest::FormItem(const QString& node, int bid)
 {
-    QTreeWidgetItem* parent = OpenNode(node);
+    const QTreeWidgetItem* parent = Tree().FindTimeNode(node);
     for (int i = 0; parent && i < parent->childCount(); ++i)
-        if (parent->child(i)->data(0, CViewExpenseTree::kBidRole).toInt() == bid) {
-            Tree().MainTree()->setCurrentItem(parent->child(i));
+        if (parent->child(i)->data(0, CViewExpenseTree::kBidRole).toInt() == bid)
             return parent->child(i);
-        }
     ADD_FAILURE() << "no form " << bid;
     return nullptr;
+}
+
+QTreeWidgetItem* ExpenseSectionTest::SelectForm(const QString& node, int bid)
+{
+    OpenNode(node);
+    QTreeWidgetItem* form = FormItem(node, bid);
+    if (form)
+        Tree().MainTree()->setCurrentItem(form);
+    return form;
 }
 
 QList<int> ExpenseSectionTest::ChildBids(const QTreeWidgetItem* node)

@@ -2,16 +2,31 @@
 
 #include "cloud/StandinTest.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QTreeWidgetItem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 class CViewExpenseTree;
 class QSplitter;
 class QTreeWidget;
 class ReimbTreeView;
 
-// Serves the UI thread until every started time-node load of either tree has been delivered.
+// Serves the UI thread until every started time-node load of either tree, and every other call
+// started off the UI thread, has been delivered.
 void WaitForTimeNodeLoads();
+
+// Holds the answer on each path in turn while action runs: a timer on the UI thread lets each go
+// once its request waits (and holds the next path), so the window ran through every wait and the
+// requests came in this order. A path that repeats the one before is only counted. Serves the UI
+// thread until all came and everything was delivered. meanwhile runs from that timer while a held
+// request waits, just before it goes.
+void ExpectEachHeldWhileUiRuns(StandinServer& standin, const std::vector<std::string>& paths,
+                               const std::function<void()>& action,
+                               const std::function<void(const std::string& held)>& meanwhile = {});
 
 // Shows a section with its tree pane (the first of the outer splitter) dragged as narrow as the
 // splitter lets it go, and expects the search row whole (the edit shows its whole cue beside
@@ -33,10 +48,14 @@ protected:
     CViewExpenseTree& Tree();
     // Selects a time node and waits for its forms.
     QTreeWidgetItem* OpenNode(const QString& text);
+    // The form's item below an already loaded node.
+    QTreeWidgetItem* FormItem(const QString& node, int bid);
     // Opens the node and selects the form with this bid.
     QTreeWidgetItem* SelectForm(const QString& node, int bid);
     static QList<int> ChildBids(const QTreeWidgetItem* node);
 
 private:
+    // From sign-in on, no transfer may start on the UI thread.
+    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
     std::unique_ptr<CDlgExpenseWorkArea> m_area;
 };

@@ -1,7 +1,10 @@
 #include "ExpenseSectionSupport.h"
 
 #include "expense/mine/CDlgReimburseBaseInfo.h"
+#include "expense/mine/CViewExpenseShowTable.h"
 #include "expense/mine/CViewExpenseTree.h"
+#include "expense/pages/CPageBillinputReimMain.h"
+#include "expense/titles/CViewExpenseTitle.h"
 #include "expense/tree/ReimbTreeIcons.h"
 #include "expense/tree/TimeNodeLoader.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
@@ -162,6 +165,11 @@ TEST_F(ExpenseTreeTest, ANewFormInAnotherMonthGetsItsNodeAndIsSelected)
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("确定删除所选报销单?")});
     EXPECT_EQ(tree.FindTimeNode(node), nullptr);
     EXPECT_FALSE(tree.ModifyButton()->isEnabled());
+    // The month before it opens and loads as every other.
+    QTreeWidgetItem* july = tree.FindTimeNode(QStringLiteral("2024-7"));
+    july->setExpanded(true);
+    WaitForLoads();
+    EXPECT_EQ(ChildBids(july), (QList<int>{419, 418}));
 }
 
 TEST_F(ExpenseTreeTest, DeletingOneOfSeveralFormsReloadsItsMonth)
@@ -197,6 +205,61 @@ TEST_F(ExpenseTreeTest, SearchShowsGroupsAndAMissShowsOnlyTheRoot)
     WaitForLoads();
     EXPECT_FALSE(tree.InSearchMode());
     EXPECT_TRUE(tree.SearchTree()->isHidden());
+}
+
+TEST_F(ExpenseTreeTest, StartOpeningAFormSearchAndDeleteWaitOffTheUiThread)
+{
+    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getTimeNode", "/invoicereim/getMyBill"},
+                              [&] { Area(); });
+    CViewExpenseTree& tree = Tree();
+    ASSERT_NE(tree.FindTimeNode(QStringLiteral("2024-5")), nullptr);
+    EXPECT_EQ(tree.MainTree()->currentItem(), tree.FindTimeNode(CViewExpenseTree::CurrentMonthNode()));
+
+    // A form's records, then the companies its drawing names.
+    OpenNode(QStringLiteral("2024-5"));
+    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getReim", "/users/getOrganizations"}, [&] {
+        tree.MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-5"), 412));
+    });
+    const ExpenseSectionPanes& panes = Area().Panes();
+    EXPECT_EQ(panes.title->Title(), QStringLiteral("李经理5月费用报销单(1)"));
+    EXPECT_EQ(panes.tables->Record().bid, 412);
+    EXPECT_EQ(panes.tables->Rows().size(), 3);
+    EXPECT_TRUE(
+        panes.tables->FormPage()->Drawing().Texts().contains(QStringLiteral("演示科技有限公司 费用报销单")));
+    EXPECT_TRUE(tree.ModifyButton()->isEnabled());
+
+    tree.SearchEdit()->setText(QStringLiteral("上海会务"));
+    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getMyBillByBillName"},
+                              [&] { tree.OnBnClickedSearch(); });
+    EXPECT_TRUE(tree.InSearchMode());
+    EXPECT_EQ(tree.SearchTree()->topLevelItem(0)->childCount(), 2);
+    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getTimeNode", "/invoicereim/getMyBill"},
+                              [&] { tree.OnBnClickedExitSearch(); });
+    EXPECT_FALSE(tree.InSearchMode());
+
+    SelectForm(QStringLiteral("2024-5"), 411);
+    WaitForLoads();
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::Ok);
+    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/deleteBill", "/invoicereim/getMyBill"},
+                              [&] { tree.OnBnClickedDelete(); });
+    EXPECT_EQ(ChildBids(tree.FindTimeNode(QStringLiteral("2024-5"))), (QList<int>{412, 413, 416, 415, 414}));
+}
+
+TEST_F(ExpenseTreeTest, ASelectionThatCameDuringAFormsWaitIsTheOneShown)
+{
+    OpenNode(QStringLiteral("2024-5"));
+    CViewExpenseTree& tree = Tree();
+    // The first form's records are held; meanwhile the month's load selects another form.
+    ExpectEachHeldWhileUiRuns(
+        Standin(), {"/invoicereim/getReim"},
+        [&] { tree.MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-5"), 412)); },
+        [&](const std::string&) {
+            tree.MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-5"), 413));
+        });
+    EXPECT_EQ(Area().Panes().tables->Record().bid, 413);
+    EXPECT_EQ(Area().Panes().title->Title(), QStringLiteral("李经理5月差旅费报销单"));
+    EXPECT_FALSE(tree.ModifyButton()->isEnabled()); // 413 waits for approval
 }
 
 TEST_F(ExpenseTreeTest, AtItsNarrowestThePaneShowsItsButtonsTheWholeSearchCueAndWholeFormNames)

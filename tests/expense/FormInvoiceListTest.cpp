@@ -4,10 +4,12 @@
 #include "core/config/SystemSettingInfo.h"
 #include "expense/mine/CViewExpenseList.h"
 #include "expense/mine/CViewExpenseShowTable.h"
+#include "expense/mine/CViewExpenseTree.h"
 #include "expense/mine/ListWorkers.h"
 #include "expense/mine/ReimbListHooks.h"
 #include "expense/mine/ReimbListRows.h"
 #include "expense/mine/ReimbListRules.h"
+#include "platform/scanner/IScannerKit.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "standin/StandinRecorder.h"
@@ -15,6 +17,7 @@
 #include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinReimbStore.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/SaneTestConfig.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -187,6 +191,56 @@ protected:
         (list.*tick)();
         WaitForOffUiCalls();
     }
+    // Adds an invoice as the barcode gun does and waits for the service to take it.
+    void AddByBarcode(CViewExpenseList& list, const QString& qr)
+    {
+        ReimbInputJob job;
+        job.kind = 2;
+        job.invoiceType = 10;
+        job.bid = list.Form().bid;
+        job.uid = g_CurUser.uid;
+        job.elements.resize(1);
+        ASSERT_TRUE(ParseInvoiceQr(qr, job.elements[0]));
+        list.StartJob(job);
+        Settle();
+        list.RefreshTimer()->stop(); // the ticks are driven by hand
+    }
+    // The row whose cell under the heading shows text; -1 when none does.
+    static int RowShowing(CViewExpenseList& list, const QString& heading, const QString& text)
+    {
+        for (int row = 0; row < list.List()->GetItemCount(); ++row)
+            if (list.List()->GetItemText(row, ColumnOf(list, heading)) == text)
+                return row;
+        return -1;
+    }
+    void ReverseOnService(int bid)
+    {
+        StandinReimbStore& store = ReimbStore(State());
+        std::lock_guard lock(store.mutex);
+        std::reverse(store.forms[bid].invoices.begin(), store.forms[bid].invoices.end());
+    }
+};
+
+// A scanner whose page is held until the test lets it go.
+class HeldScanner : public IScannerKit {
+public:
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> selects{0}, ends{0};
+    std::atomic<bool> scanning{false};
+
+    bool Start() override { return true; }
+    bool SelectSource(const QString&) override { return ++selects > 0; }
+    void SetParameters(const ScanParameters&) override {}
+    int ScanImage(const QString&) override
+    {
+        scanning = true;
+        released.wait_for(std::chrono::seconds(20));
+        return kScanNoPage;
+    }
+    bool IsHavePaper() override { return false; }
+    void End() override { ++ends; }
+    QString SerialNumber() override { return {}; }
 };
 
 TEST_F(FormInvoiceListTest, RowsFollowTheFillRules)
@@ -378,9 +432,13 @@ TEST_F(FormInvoiceListTest, RecheckEditAndDeleteWaitOffTheUiThreadOneAtATime)
 
 TEST_F(FormInvoiceListTest, FeeTypesArriveOffTheUiThreadAndKeepWhatTheEditorHolds)
 {
-    QStringList expected;
-    QString msg;
-    ASSERT_EQ(CReimburseRequests::GetFeeType(g_SystemSetting.invoiceSetups.setId, expected, msg), 0);
+    const QStringList expected =
+        std::async(std::launch::async, [] {
+            QStringList names;
+            QString msg;
+            CReimburseRequests::GetFeeType(g_SystemSetting.invoiceSetups.setId, names, msg);
+            return names;
+        }).get();
     ASSERT_FALSE(expected.isEmpty());
     Standin().Faults().Hold("/invoicereim/getFeeType");
     CViewExpenseList list(nullptr);
@@ -425,7 +483,9 @@ TEST_F(FormInvoiceListTest, UploadsGoToTheFirstFormAndTheirRowsLeaveReviewOnRefr
     QTimer::singleShot(0, [&uiRan] { uiRan = true; });
     QCoreApplication::processEvents();
     EXPECT_TRUE(uiRan);
-    SelectForm("2024-7", 419); // another form selected while the files are converted
+    // Another form selected while the files are converted.
+    Tree().MainTree()->setCurrentItem(FormItem("2024-7", 419));
+    EXPECT_EQ(List().Form().bid, 419);
     EXPECT_EQ(Recorder().Count("/invoicereim/inputInvoiceReimb"), 0u);
     release.set_value();
     Settle();
@@ -517,6 +577,141 @@ TEST_F(FormInvoiceListTest, ARideHailingInvoiceIsBoundToItsTripReceiptOnce)
     EXPECT_EQ(list.List()->GetItemText(1, 1), QStringLiteral("☄"));
     EXPECT_EQ(Recorder().Count("/invoicereim/updAnnex"), 1u);
     EXPECT_FALSE(list.SettleTimer()->isActive());
+}
+
+TEST_F(FormInvoiceListTest, AnAddedInvoiceSettlesWhileTheWindowKeepsRunning)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    AddByBarcode(list, QStringLiteral("01,10,031001900111,55550001,88.00,20240703,12345678901234567890,x"));
+    // Every reload while it is checked: the rows, then the companies of the form drawn again.
+    const int state = ColumnOf(list, QStringLiteral("审核状态"));
+    for (const char* shown : {"审核中...", "审核成功"}) {
+        ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/getReim", "/users/getOrganizations"},
+                                  [&] { list.RefreshTick(); });
+        ASSERT_EQ(list.List()->GetItemCount(), 3);
+        EXPECT_EQ(list.List()->GetItemText(2, state), QString::fromUtf8(shown));
+        EXPECT_EQ(Area().Panes().tables->Rows().size(), 3);
+    }
+}
+
+TEST_F(FormInvoiceListTest, ARecheckOfACheckedInvoiceKeepsItsResult)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    AddByBarcode(list, QStringLiteral("01,10,031001900111,55550002,88.00,20240703,12345678901234567890,x"));
+    Tick(list, &CViewExpenseList::RefreshTick);
+    Tick(list, &CViewExpenseList::RefreshTick);
+    const int state = ColumnOf(list, QStringLiteral("审核状态"));
+    ASSERT_EQ(list.List()->GetItemText(2, state), QStringLiteral("审核成功"));
+    qvtest::MessageBoxRecorder boxes;
+    list.List()->SetCheck(2, true);
+    list.OnBnClickedReverify();
+    EXPECT_EQ(boxes.Last(), QStringLiteral("重新审核完成！"));
+    Tick(list, &CViewExpenseList::RefreshTick);
+    Tick(list, &CViewExpenseList::RefreshTick);
+    // The same invoice checked again is no second entry of itself.
+    EXPECT_EQ(list.List()->GetItemText(2, state), QStringLiteral("审核成功"));
+}
+
+TEST_F(FormInvoiceListTest, RowsShowWhatTheyActOnAndTicksFollowTheirRecords)
+{
+    CViewExpenseList& list = Show("2024-7", 419); // the train ticket (553.00), then a lunch (58.50)
+    const int amount = ColumnOf(list, QStringLiteral("价税合计"));
+    // The service's order changes before an edit reloads the list.
+    ReverseOnService(419);
+    Edit(list, 0, QStringLiteral("事由"), QStringLiteral("往返车票"));
+    ASSERT_EQ(list.List()->GetItemCount(), list.Form().invoices.size());
+    for (int row = 0; row < list.List()->GetItemCount(); ++row)
+        EXPECT_EQ(list.List()->GetItemText(row, amount), list.Form().invoices[row].amountTax) << row;
+
+    // The lunch is ticked; the service moves it; the tick goes with it.
+    const int lunch = RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("58.50"));
+    ASSERT_GE(lunch, 0);
+    list.List()->SetCheck(lunch, true);
+    ReverseOnService(419);
+    Tick(list, &CViewExpenseList::RefreshTick);
+    const int moved = RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("58.50"));
+    ASSERT_NE(moved, lunch);
+    EXPECT_TRUE(list.List()->GetCheck(moved));
+    EXPECT_FALSE(list.List()->GetCheck(lunch));
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::Ok);
+    list.OnBnClickedDelete();
+    EXPECT_EQ(Recorder().Last("/invoicereim/deleteReim")->Field("invIds"), "9112");
+}
+
+TEST_F(FormInvoiceListTest, ADeletesReloadLandsOnlyOnItsOwnForm)
+{
+    CViewExpenseList& list = Show("2024-7", 418);
+    Settle();
+    const ReimbBillRecord other = list.Form();
+    const QList<InvoiceRecord> otherRows = list.AllRows();
+    SelectForm("2024-7", 419);
+    Settle();
+    list.List()->SetCheck(0, true);
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::Ok);
+    // While the list reloads after the delete, the tree's month load shows the other form.
+    ExpectEachHeldWhileUiRuns(
+        Standin(), {"/invoicereim/deleteReim", "/invoicereim/getReim"}, [&] { list.OnBnClickedDelete(); },
+        [&](const std::string& held) {
+            if (held == "/invoicereim/getReim")
+                list.ShowBill(other, otherRows);
+        });
+    EXPECT_EQ(list.Form().bid, 418);
+    ASSERT_EQ(list.List()->GetItemCount(), 2);
+    EXPECT_EQ(list.Form().invoices.size(), 2);
+    EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("240.00")), 0);
+    EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("86.00")), 1);
+}
+
+TEST_F(FormInvoiceListTest, AReloadStartedBeforeADeleteNeverLandsAfterIt)
+{
+    CViewExpenseList& list = Show("2024-5", 412);
+    list.RefreshTimer()->stop();
+    Settle();
+    // The settling reload has the rows and waits for the trip receipt's binding.
+    Standin().Faults().Hold("/invoicereim/updAnnex");
+    list.SettleTick();
+    QDeadlineTimer bound(20000);
+    while (Recorder().Count("/invoicereim/updAnnex") == 0 && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const int office = RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00"));
+    ASSERT_GE(office, 0);
+    list.List()->SetCheck(office, true);
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::Ok);
+    list.OnBnClickedDelete();
+    ASSERT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00")), -1);
+    ASSERT_TRUE(Standin().Faults().Release("/invoicereim/updAnnex"));
+    QDeadlineTimer delivered(20000);
+    while (list.TickInFlight() && !delivered.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00")), -1);
+    EXPECT_EQ(list.List()->GetItemCount(), list.Form().invoices.size());
+}
+
+TEST_F(FormInvoiceListTest, ASecondScannerPressWhileAScanRunsAsksTheScannerNothing)
+{
+    qvtest::UseSaneTestBackend(1);
+    HeldScanner kit;
+    SetScannerKit(&kit);
+    CViewExpenseList& list = Show("2024-7", 418);
+    qvtest::MessageBoxRecorder boxes;
+    list.OnBnClickedScanner();
+    QDeadlineTimer bound(20000);
+    while (!kit.scanning && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(kit.scanning);
+    qvtest::UseSaneTestBackend(0); // unplugged while the page is being scanned
+    list.OnBnClickedScanner();
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_EQ(kit.ends, 0);
+    EXPECT_EQ(kit.selects, 1);
+    EXPECT_EQ(list.BusyCount(), 1);
+    kit.release.set_value();
+    Settle();
+    EXPECT_EQ(list.BusyCount(), 0);
+    SetScannerKit(nullptr);
 }
 
 } // namespace

@@ -1,17 +1,22 @@
-#include "cloud/StandinTest.h"
+#include "ExpenseSectionSupport.h"
 
 #include "cloud/CHttpsCommon.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "expense/pages/CPageBillinputReimDetail.h"
 #include "expense/pages/CPageBillinputReimMain.h"
+#include "shell/controls/OffUiCall.h"
 #include "standin/StandinRequest.h"
+#include "standin/paths/StandinOrgSettings.h"
 #include "standin/paths/StandinReimbStore.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <future>
+#include <optional>
 
 namespace {
 
@@ -41,16 +46,24 @@ protected:
         row["allopatry"] = R"([{"invId":1,"leaveDate":"2024-05-01","from":"上海","arriveDate":"2024-05-03",)"
                            R"("to":"北京","vehicle":"火车","invCount":1,"amount":553}])";
         store.forms[bid].invoices.push_back(store.NewInvoice(row));
+        m_uiThreadCheck.emplace();
     }
     void TearDown() override
     {
+        WaitForOffUiCalls();
+        m_uiThreadCheck.reset();
         g_CurUser = UserInfo();
         g_SystemSetting = SystemSettingInfo();
         PublishSystemSetting();
         StandinTest::TearDown();
     }
 
+    // The form as the service has it now, read on another thread.
     ReimbBillRecord LoadForm()
+    {
+        return std::async(std::launch::async, [this] { return ReadForm(); }).get();
+    }
+    ReimbBillRecord ReadForm()
     {
         QList<ReimbBillRecord> forms;
         EXPECT_EQ(CHttpsCommon::GetMyBill(g_CurUser.uid, QStringLiteral("2024"), QStringLiteral("6"), forms),
@@ -80,6 +93,7 @@ protected:
     std::string Sent(const char* key) { return Recorder().Last("/invoicereim/updateSubsidy")->Field(key); }
 
     int m_bid = 0;
+    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(ReimbPagesTest, SubsidyDaysSetByHandAreSavedAndSurviveTheReload)
@@ -97,6 +111,29 @@ TEST_F(ReimbPagesTest, SubsidyDaysSetByHandAreSavedAndSurviveTheReload)
     EXPECT_TRUE(page.Drawing().Texts().contains(QStringLiteral("5.0")));
     EXPECT_TRUE(page.Drawing().Texts().contains(QStringLiteral("250.00")));
     EXPECT_EQ(shown.totalAcount, QStringLiteral("803.00"));
+}
+
+TEST_F(ReimbPagesTest, TheClaimantsRateArrivesOffTheUiThreadAndPricesTheDays)
+{
+    {
+        StandinOrgSettings& settings = OrgSettings(State(), g_CurUser.orgId);
+        std::lock_guard lock(settings.mutex);
+        settings.quotas[g_CurUser.uid] = R"({"差旅补贴/天":"100"})";
+    }
+    CPageBillinputReimMain page;
+    page.resize(720, 900);
+    page.SetRefreshForm([this, &page] { page.SetData(LoadForm()); });
+    const ReimbBillRecord form = LoadForm();
+    ExpectEachHeldWhileUiRuns(
+        Standin(), {"/users/getOrganizations", "/users/getUserInfo"}, [&] { page.SetData(form); },
+        [&](const std::string&) { EXPECT_FLOAT_EQ(page.GetBillRecord().billInfo.subsidy.amount, 150.0f); });
+    EXPECT_FLOAT_EQ(page.GetBillRecord().billInfo.subsidy.amount, 300.0f);
+    EXPECT_TRUE(page.Drawing().Texts().contains(QStringLiteral("300.00")));
+
+    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/updateSubsidy"},
+                              [&] { Edit(page, QStringLiteral("days"), QStringLiteral("5")); });
+    EXPECT_EQ(Sent("billInfo"), R"({"subsidy":{"days":5.0,"amount":500.00,"invCount":0,"invAmount":0.00}})");
+    EXPECT_FLOAT_EQ(page.GetBillRecord().billInfo.subsidy.amount, 500.0f);
 }
 
 TEST_F(ReimbPagesTest, BankCellSendsItsFirstTwoPiecesAndAFailureShowsTheServicesValues)

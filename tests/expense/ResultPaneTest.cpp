@@ -186,6 +186,33 @@ TEST_F(ResultPaneTest, APassReselectsTheApprovedFormAndUndoReturnsItToWaiting)
     EXPECT_EQ(result.Bill().reimbursementState, ReimbBillWaiting);
 }
 
+TEST_F(ResultPaneTest, APassWaitsForTheServiceOnceAndTheFormComesBackPassed)
+{
+    SelectForm(QStringLiteral("2024-5"), 413);
+    CViewExpenseManageCheckResult& result = Result();
+    qvtest::MessageBoxRecorder boxes;
+    ReleasedWhileWaiting(
+        "/reimbillManage/doPass", [&] { result.PassFromShortcut(); },
+        [&] {
+            result.OnBnClickedPass(); // a second press while the first waits sends nothing
+            result.OnBnClickedReject();
+            EXPECT_EQ(result.Bill().reimbursementState, ReimbBillWaiting);
+        });
+    WaitForTimeNodeLoads();
+    EXPECT_EQ(Recorder().Count("/reimbillManage/doPass"), 1u);
+    EXPECT_EQ(Recorder().Count("/reimbillManage/doReject"), 0u);
+    EXPECT_EQ(Tree().MainTree()->currentItem()->data(0, Qt::UserRole).toInt(), 413);
+    EXPECT_EQ(result.Bill().reimbursementState, ReimbBillApproved);
+
+    // Opening the passed form again waits for it the same way.
+    Tree().MainTree()->setCurrentItem(Tree().MainTree()->topLevelItem(0));
+    ReleasedWhileWaiting(
+        "/reimbillManage/getReimByBid", [&] { SelectForm(QStringLiteral("2024-5"), 413); },
+        [&] { EXPECT_TRUE(List().Bill().userName.isEmpty()); });
+    EXPECT_EQ(List().Bill().bid, 413);
+    EXPECT_EQ(result.Bill().reimbursementState, ReimbBillApproved);
+}
+
 TEST_F(ResultPaneTest, AReviewDecisionKeepsTheReasonsTypedSoFar)
 {
     SelectForm(QStringLiteral("2024-5"), 401);

@@ -103,24 +103,31 @@ TEST_F(ReviewDialogTest, PagesStepThroughTheAttachmentsWithTheArrowsDisabledAtTh
     EXPECT_EQ(review.PageIndex(), 1);
 }
 
-TEST_F(ReviewDialogTest, ThePictureIsFetchedOffTheUiThreadAndOnlyTheLatestShows)
+TEST_F(ReviewDialogTest, ThePictureComesWhileTheWindowRunsAndOnlyTheLatestShows)
 {
     qvtest::PutCloudFile(State(), QStringLiteral("wide.jpg"), qvtest::PictureBytes({600, 300}, 96));
     qvtest::PutCloudFile(State(), QStringLiteral("tall.jpg"), qvtest::PictureBytes({300, 600}, 96));
     CDlgExpenseManageInvoiceReject& review = *List().Review();
-    WaitForOffUiCalls();
     InvoiceRecord wide = Record(21), tall = Record(22);
     wide.imgPath = QStringLiteral("wide.jpg");
     tall.imgPath = QStringLiteral("tall.jpg");
-    Standin().Faults().Hold("/download/downloadImg");
-    review.SetInvoice(1, 2, wide, {wide, tall});
-    bool uiRan = false;
-    QTimer::singleShot(0, [&uiRan] { uiRan = true; });
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(uiRan) << "the UI thread waited for the download";
-    review.SetInvoice(2, 2, tall, {wide, tall}); // the next invoice before the first arrived
-    ASSERT_TRUE(Standin().Faults().Release("/download/downloadImg"));
-    WaitForOffUiCalls();
+    bool later = false;
+    ReleasedWhileWaiting(
+        "/download/downloadImg",
+        [&] {
+            EXPECT_TRUE(review.SetInvoice(1, 2, wide, {wide, tall}));
+        },
+        [&] {
+            EXPECT_FALSE(review.IsPictureShown());
+            review.OnBnClickedPass(); // not before the approver saw it
+            EXPECT_NE(review.Invoice().reimbursementState, 4);
+            // The next invoice is chosen before the first picture arrived.
+            QTimer::singleShot(0, &review, [&] { later = review.SetInvoice(2, 2, tall, {wide, tall}); });
+        });
+    while (!later)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(review.Invoice().id, 22);
+    EXPECT_TRUE(review.IsPictureShown());
     ASSERT_TRUE(review.ImagePage()->IsImageLoaded());
     const CRawImage& shown = review.ImagePage()->View().Image();
     EXPECT_GT(shown.GetHeight(), shown.GetWidth()) << "the later invoice's picture is shown";
@@ -154,11 +161,13 @@ TEST_F(ReviewDialogTest, TurnsAreStoredLeftPlusNinetyAndARefusedTurnChangesNothi
 TEST_F(ReviewDialogTest, OnlyTheFormsOwnerOrAnApproverMayTurnItsRows)
 {
     // 孙员工 owns 401 but not 李经理's 413.
-    g_CurUser = SignInAs(kEmployee);
-    EXPECT_EQ(CHttpsCommon::ChangeAngle(QStringLiteral("9001"), QStringLiteral("90"), QStringLiteral("2")),
-              0);
-    EXPECT_NE(CHttpsCommon::ChangeAngle(QStringLiteral("9103"), QStringLiteral("90"), QStringLiteral("2")),
-              0);
+    FromTestThread([this] {
+        g_CurUser = SignInAs(kEmployee);
+        EXPECT_EQ(
+            CHttpsCommon::ChangeAngle(QStringLiteral("9001"), QStringLiteral("90"), QStringLiteral("2")), 0);
+        EXPECT_NE(
+            CHttpsCommon::ChangeAngle(QStringLiteral("9103"), QStringLiteral("90"), QStringLiteral("2")), 0);
+    });
     EditForm(413, [](StandinForm& form) { EXPECT_EQ(form.invoices[0]["angle"].asInt(), 0); });
 }
 

@@ -3,12 +3,16 @@
 #include "expense/mine/CViewExpenseShowTable.h"
 #include "expense/mine/CViewExpenseTree.h"
 #include "expense/mine/ReimbSubmission.h"
+#include "expense/pages/CPageBillinputReimMain.h"
 #include "expense/workarea/CDlgExpenseWorkArea.h"
 #include "shell/controls/CGdipButton.h"
 #include "standin/StandinRequest.h"
+#include "standin/paths/StandinOrgSettings.h"
 #include "standin/paths/StandinReimbStore.h"
 #include "support/MessageBoxRecorder.h"
 
+#include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -144,6 +148,59 @@ TEST_F(SubmissionTest, ATravelFormSendsItsLegsEscaped)
     EXPECT_NE(submit.Field("billInfo").find(R"("from":"上\"海")"), std::string::npos)
         << submit.Field("billInfo");
     EXPECT_EQ(submit.Field("subsidy"), "参加上海会务");
+}
+
+TEST_F(SubmissionTest, SubmitAndWithdrawWaitOffTheUiThread)
+{
+    SelectForm(QStringLiteral("2024-7"), 418);
+    WaitForLoads();
+    CViewExpenseShowTable& tables = *Area().Panes().tables;
+    ExpectEachHeldWhileUiRuns(
+        Standin(), {"/invoicereim/updateReimb", "/invoicereim/submitBill", "/invoicereim/getTimeNode"},
+        [&] { tables.OnBnClickedSubmit(); });
+    EXPECT_EQ(tables.Record().bid, 418);
+    EXPECT_EQ(tables.Record().reimbursementState, ReimbBillWaiting);
+    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/rollbackReimb", "/invoicereim/getTimeNode"},
+                              [&] { tables.OnBnClickedSubmit(); });
+    EXPECT_EQ(tables.Record().bid, 418);
+    EXPECT_EQ(tables.Record().reimbursementState, ReimbBillNotSubmitted);
+}
+
+TEST_F(SubmissionTest, ATravelFormWaitsForItsClaimantsRateBeforeItIsSubmitted)
+{
+    {
+        StandinOrgSettings& settings = OrgSettings(State(), g_CurUser.orgId);
+        std::lock_guard lock(settings.mutex);
+        settings.quotas[g_CurUser.uid] = R"({"差旅补贴/天":"100"})";
+    }
+    OpenNode(QStringLiteral("2024-7"));
+    // Submitted while the rate is still on its way: the one-day trip is priced at 100, not 50.
+    ExpectEachHeldWhileUiRuns(Standin(), {"/users/getUserInfo", "/invoicereim/submitBill"}, [&] {
+        Tree().MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-7"), 419));
+        Area().Panes().tables->OnBnClickedSubmit();
+    });
+    const std::string billInfo = Recorder().Last("/invoicereim/submitBill")->Field("billInfo");
+    EXPECT_NE(billInfo.find(R"("subsidy":{"days":1.000000,"amount":100.000000)"), std::string::npos)
+        << billInfo;
+}
+
+TEST_F(SubmissionTest, ATripPurposeEditedOnTheFormIsSavedAndTheFormFetchedAgainWithoutFreezing)
+{
+    SelectForm(QStringLiteral("2024-7"), 419);
+    WaitForLoads();
+    CPageBillinputReimMain& page = *Area().Panes().tables->FormPage();
+    Area().show();
+    const auto cell = page.EditableCells().find(QStringLiteral("出差事由"));
+    ASSERT_NE(cell, page.EditableCells().end());
+    QTest::mouseClick(page.viewport(), Qt::LeftButton, {}, cell->second.toQRect().center());
+    ASSERT_EQ(page.CurrentCell(), QStringLiteral("出差事由"));
+    page.CellEditor()->setText(QStringLiteral("参加北京会务"));
+    ExpectEachHeldWhileUiRuns(Standin(), {"/invoicereim/updateSubsidy", "/invoicereim/getMyBill"},
+                              [&] { page.OnEnKillfocusCellEdit(); });
+    EXPECT_EQ(Recorder().Last("/invoicereim/updateSubsidy")->Field("subsidy"), "参加北京会务");
+    EXPECT_EQ(page.GetBillRecord().subsidy, QStringLiteral("参加北京会务"));
+    // The form the month's list holds now went to the panes.
+    EXPECT_EQ(Area().Panes().tables->Record().subsidy, QStringLiteral("参加北京会务"));
 }
 
 TEST_F(SubmissionTest, ShortcutsDoNothingWhileTheirButtonsAreDisabled)

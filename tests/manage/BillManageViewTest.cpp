@@ -1,5 +1,7 @@
 #include "cloud/StandinTest.h"
 
+#include "manage/HeldAnswer.h"
+
 #include "cloud/DeleteGrant.h"
 #include "cloud/requests/CInvoiceManageRequests.h"
 #include "core/ServerClock.h"
@@ -11,13 +13,16 @@
 #include "manage/export/CCDlgBillManageExportDoc.h"
 #include "manage/export/run/CaptureExportFilter.h"
 #include "manage/viewer/CCDlgBillManageModify.h"
+#include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/print/PrinterSeam.h"
 #include "standin/paths/StandinReimbStore.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,9 +31,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,9 +55,16 @@ protected:
     bool RunDeleteGrantDialog(const QString&, const QString& mobile) override
     {
         ++grantDialogs;
-        QString session, msg;
-        if (CInvoiceManageRequests::GetInvMobileCode(g_CurUser.uid, mobile, session, msg) != 0 ||
-            CInvoiceManageRequests::CheckMobileCode(session, kCode, msg) != 0)
+        // The real dialog's requests, off the window's thread as the dialog sends them.
+        const QString session =
+            std::async(std::launch::async, [uid = g_CurUser.uid, mobile] {
+                QString session, msg;
+                if (CInvoiceManageRequests::GetInvMobileCode(uid, mobile, session, msg) != 0 ||
+                    CInvoiceManageRequests::CheckMobileCode(session, kCode, msg) != 0)
+                    return QString();
+                return session;
+            }).get();
+        if (session.isEmpty())
             return false;
         CDeleteGrant::Instance().Grant(kCode, session);
         return true;
@@ -95,6 +110,7 @@ protected:
                                           qvtest::InvoiceType("火车票", 20, {})};
         PublishSystemSetting();
         ClearArchive();
+        m_uiThreadCheck.emplace();
     }
     void TearDown() override
     {
@@ -166,6 +182,8 @@ protected:
     }
 
     qint64 m_nowMs = 1'000'000;
+    // Set up last: a transfer the screen starts on the UI thread fails the test.
+    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(BillManageViewTest, FirstShowAsksOnlyForTheOrganisationAndThePageLength)
@@ -394,6 +412,182 @@ TEST_F(BillManageViewTest, TheRecheckPollWaitsOffTheUiThreadOneQueryAtATime)
     WaitForOffUiCalls();
     EXPECT_EQ(view.m_vecPageRecords.size(), 1);
     EXPECT_EQ(view.List()->GetItemCount(), 1);
+}
+
+TEST_F(BillManageViewTest, OpeningShowsTheFirstPageWhileTheMonthsAreOnTheirWay)
+{
+    AddRow(1, 1, 7, 3);
+    AddRow(2, 1, 8, 15);
+    ScriptedView view;
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/getInvoices", [&] { Open(view); },
+        [&] {
+            EXPECT_EQ(view.List()->GetItemCount(), 0);
+            EXPECT_EQ(Recorder().Count("/invoices/getSysTimeNode"), 0u);
+            for (const char* picker : {"1236", "1299"}) // no date filter shows meanwhile
+                EXPECT_FALSE(view.findChild<CDateTimeCtrlEX*>(picker)->HasDate()) << picker;
+        }))
+        << "the window's thread waited for the first page";
+    ScriptedView again;
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/getSysTimeNode", [&] { Open(again); },
+        [&] {
+            EXPECT_EQ(again.List()->GetItemCount(), 2); // the page is shown before the months come
+            EXPECT_EQ(again.Tree()->topLevelItemCount(), 0);
+        }))
+        << "the window's thread waited for the months";
+    ASSERT_EQ(again.Tree()->topLevelItemCount(), 1);
+    EXPECT_EQ(ItemTexts(again.Tree()->topLevelItem(0)), (QStringList{"2024年8月", "2024年7月"}));
+}
+
+TEST_F(BillManageViewTest, ListActionsWaitOffTheUiThreadOneQueryAtATime)
+{
+    for (int id = 1; id <= 60; ++id)
+        AddRow(id, 1, 7, 1 + id % 2);
+    AddRow(61, 1, 8, 1);
+    ScriptedView view;
+    Open(view, 20);
+    CViewBillManage::SetViewerRunner([](CCDlgBillManageModify&) {});
+    QTreeWidgetItem* july = view.Tree()->topLevelItem(0)->child(1);
+    ASSERT_EQ(july->text(0), "2024年7月");
+    auto* pageEdit = view.findChild<QLineEdit*>(QString::number(CViewBillManage::kIdPageEdit));
+    const struct {
+        const char* action;
+        std::function<void()> press;
+        int page;     // the page the answer names
+        int firstRow; // the number of the first row shown
+    } cases[] = {
+        {"下一页", [&] { view.OnBnClickedNextPage(); }, 2, 21},
+        {"尾 页", [&] { view.OnBnClickedLastPage(); }, 4, 61},
+        {"上一页", [&] { view.OnBnClickedPrevPage(); }, 3, 41},
+        {"首  页", [&] { view.OnBnClickedFirstPage(); }, 1, 1},
+        {"page number",
+         [&] {
+             pageEdit->setText("2");
+             QTest::keyClick(pageEdit, Qt::Key_Return);
+         },
+         2, 21},
+        {"details viewer closed", [&] { view.OnNMDblclkList(0); }, 2, 21},
+        {"查询", [&] { view.OnBnClickedQuery(); }, 1, 1},
+        {"month tree",
+         [&] {
+             QTreeWidget* tree = view.Tree();
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(july).center());
+         },
+         1, 1},
+        {"重置", [&] { view.OnBnClickedReset(); }, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const size_t before = Recorder().Count("/invoices/getInvoices");
+        const bool live = qvtest::RunWhileHeld(Standin(), "/invoices/getInvoices", c.press, [&] {
+            // The node chosen shows as chosen while its page comes.
+            EXPECT_TRUE(view.Tree()->currentItem()->isSelected()) << c.action;
+            // What a timer or posted event would start meanwhile starts no second query.
+            view.OnBnClickedNextPage();
+            view.OnBnClickedQuery();
+            view.OnRecheckPoll();
+        });
+        EXPECT_TRUE(live) << c.action << ": the window's thread waited for the service";
+        EXPECT_EQ(Recorder().Count("/invoices/getInvoices"), before + 1) << c.action;
+        EXPECT_EQ(view.m_nPage, c.page) << c.action;
+        EXPECT_EQ(view.List()->GetItemText(0, 2), QString::number(c.firstRow)) << c.action;
+    }
+    EXPECT_EQ(Sent("/invoices/getInvoices", "month"), "7"); // reset keeps the month
+
+    // Refresh asks for the page and then the months.
+    view.OnBnClickedLastPage();
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/getSysTimeNode", [&] { view.Refresh({}, {}, {}); },
+        [&] {
+            EXPECT_EQ(view.m_nTotal, 61);
+            EXPECT_GT(view.List()->GetItemCount(), 0);
+        }));
+    EXPECT_EQ(view.Tree()->currentItem()->text(0), "全部数据");
+}
+
+TEST_F(BillManageViewTest, ARecheckStartsOnceTheServiceTookIt)
+{
+    AddRow(3, 1);
+    ScriptedView view;
+    Open(view);
+    view.m_vecChecked = {view.m_vecPageRecords[0]};
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/verInvoicesMgt", [&] { view.OnBnClickedRecheck(); },
+        [&] {
+            EXPECT_EQ(view.StatusText(), "【发票管理】 重审中···");
+            view.OnBnClickedRecheck(); // starts nothing while one waits
+            EXPECT_FALSE(view.IsRechecking());
+        }));
+    EXPECT_EQ(Recorder().Count("/invoices/verInvoicesMgt"), 1u);
+    EXPECT_TRUE(view.IsRechecking());
+    EXPECT_TRUE(view.m_vecChecked.isEmpty());
+}
+
+TEST_F(BillManageViewTest, DeletionsWaitForTheNumberTheServiceAndTheReload)
+{
+    AddRow(12, 1, 7, 3);
+    AddRow(15, 1, 7, 3);
+    AddRow(16, 1, 8, 1);
+    ScriptedView view;
+    Open(view);
+    qvtest::MessageBoxRecorder boxes;
+    // The SMS dialog opens with the number once it came.
+    view.m_vecChecked = {view.m_vecPageRecords[0]};
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/getMobile", [&] { view.OnBnClickedDelete(); },
+        [&] { EXPECT_EQ(view.grantDialogs, 0); }));
+    EXPECT_EQ(view.grantDialogs, 1);
+    EXPECT_EQ(boxes.Texts(), QStringList{"删除完毕!"});
+    ASSERT_EQ(view.m_vecPageRecords.size(), 2);
+
+    // With the grant: the list reloads and the end is told once the service answered.
+    view.m_vecChecked = {view.m_vecPageRecords[0]};
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/deleteInvoices", [&] { view.OnBnClickedDelete(); },
+        [&] {
+            EXPECT_EQ(boxes.Texts().size(), 2); // the warning only
+            EXPECT_EQ(view.m_vecPageRecords.size(), 2);
+        }));
+    EXPECT_EQ(boxes.Texts().last(), "删除完毕!");
+    EXPECT_EQ(view.m_vecPageRecords.size(), 1);
+
+    view.Tree()->setCurrentItem(view.Tree()->topLevelItem(0)->child(0));
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/delInvByTimenode", [&] { view.OnMenuDeleteNode(); },
+        [&] { EXPECT_EQ(view.m_vecPageRecords.size(), 1); }));
+    EXPECT_EQ(boxes.Texts().last(), "删除完毕!");
+    EXPECT_TRUE(view.m_vecPageRecords.isEmpty());
+    EXPECT_EQ(view.Tree()->topLevelItem(0)->childCount(), 0);
+}
+
+TEST_F(BillManageViewTest, SelectAllStoppedWithEscEndsWithThePageOnItsWay)
+{
+    for (int id = 1; id <= 450; ++id)
+        AddRow(id);
+    ScriptedView view;
+    Open(view, 35);
+    bool escaped = false;
+    QTimer escape; // leaves the waiting dialog as Esc does
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        if (auto* waiting = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            escape.stop();
+            waiting->reject();
+            escaped = true;
+        }
+    });
+    auto* box = view.findChild<QCheckBox*>("1250");
+    box->setChecked(true);
+    const size_t before = Recorder().Count("/invoices/getInvoices");
+    // The page asked for when Esc came is waited for with the window live, and ends the gathering.
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/getInvoices",
+        [&] {
+            escape.start(1);
+            view.OnBnClickedSelectAllPages();
+        },
+        [&] { EXPECT_EQ(QApplication::activeModalWidget(), nullptr); }, [&] { return escaped; }));
+    EXPECT_EQ(Recorder().Count("/invoices/getInvoices"), before + 1);
+    EXPECT_EQ(view.m_vecChecked.size(), 200);
 }
 
 TEST_F(BillManageViewTest, DeletionAsksForAnSmsCodeOncePerTenMinutes)

@@ -10,6 +10,7 @@
 #include "shell/controls/CDlgCopyFile.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -111,6 +112,7 @@ protected:
     }
     void TearDown() override { ResetExportSettings(); }
 
+    const qvtest::FailUiThreadTransfers m_uiThreadCheck;
     FakeHost host;
 };
 
@@ -209,7 +211,7 @@ TEST_F(CaptureExportRunTest, AttachmentsAreReadByTheExportWorkerOncePerList)
     EXPECT_NE(host.attachmentReaders[0], QThread::currentThread()); // not the window's thread
 }
 
-TEST_F(CaptureExportRunTest, ARunThatMissedFilesEndsWithTheirCount)
+TEST_F(CaptureExportRunTest, ARunThatMissedFilesNamesThemAndShowsTheTotals)
 {
     const QString folder = MakeTempFolder();
     const QString library = MakeTempFolder();
@@ -222,7 +224,7 @@ TEST_F(CaptureExportRunTest, ARunThatMissedFilesEndsWithTheirCount)
     AnswerExportDialog(CCDlgBillManageExportDoc::kTypeJpg, folder);
     CaptureExportRun::ExportSelected(host);
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("有 2 个文件未能导出")});
-    EXPECT_EQ(host.label, QStringLiteral("已终止导出"));
+    EXPECT_EQ(host.label, QStringLiteral("共1页  共2条")); // it reached its end: not stopped
     EXPECT_TRUE(FilesIn(folder).isEmpty());
 }
 

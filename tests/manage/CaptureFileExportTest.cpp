@@ -333,6 +333,43 @@ TEST_F(CaptureFileExportTest, PdfFilesCopyOrConvertEachFile)
     EXPECT_TRUE(QFile::exists(jpeg.imgPath));
 }
 
+TEST_F(CaptureFileExportTest, ALocalVoucherIsReplacedOnlyWithItsReplacedInvoice)
+{
+    InvoiceRecord record = Local("a.jpg", Jpeg());
+    record.voucherPath = Put(library, "v.pdf", PdfBytes());
+    job.records = {record, record};
+    job.chosenPath = Out("X");
+    job.extension = ".pdf";
+    job.withVouchers = true;
+    const auto putOldFiles = [this] {
+        for (const QString& f : FilesIn(out))
+            QFile::remove(Out(f));
+        for (const char* stem : {"X0001", "X0002"}) {
+            Put(out, QLatin1String(stem) + ".pdf", "old invoice");
+            Put(out, QLatin1String(stem) + "_查验凭证.pdf", "old voucher");
+        }
+    };
+    // Replace asked for each invoice, or remembered after the first: each voucher goes with it.
+    answer = CDlgCopyFile::kReplace;
+    for (const bool remembered : {false, true}) {
+        putOldFiles();
+        asked.clear();
+        applyToAll = remembered;
+        EXPECT_EQ(CaptureFileExports::ExportPdfFiles(job), FileExportResult());
+        EXPECT_EQ(asked.size(), remembered ? 1 : 2);
+        for (const char* voucher : {"X0001_查验凭证.pdf", "X0002_查验凭证.pdf"})
+            EXPECT_EQ(ReadFile(Out(voucher)), ReadFile(record.voucherPath)) << voucher << remembered;
+    }
+    // No replace chosen: a voucher of that name stays.
+    putOldFiles();
+    QFile::remove(Out("X0001.pdf"));
+    answer = CDlgCopyFile::kKeepBoth;
+    applyToAll = false;
+    EXPECT_EQ(CaptureFileExports::ExportPdfFiles(job), FileExportResult());
+    EXPECT_EQ(ReadFile(Out("X0001_查验凭证.pdf")), "old voucher");
+    EXPECT_TRUE(QFile::exists(Out("X0002(副)_查验凭证.pdf")));
+}
+
 TEST_F(CaptureFileExportTest, LongNamesLeaveRoomForEverySuffixTheRunAdds)
 {
     QV_NEED_READER(HasQpdf(), "qpdf");

@@ -1,5 +1,7 @@
 #include "cloud/StandinTest.h"
 
+#include "manage/HeldAnswer.h"
+
 #include "core/config/SystemSettingInfo.h"
 #include "manage/ManageTestSupport.h"
 #include "manage/ViewerTestSupport.h"
@@ -10,12 +12,14 @@
 #include "render/pages/CPageBillManageShowVirtualImage.h"
 #include "shell/controls/CImageButton.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +36,7 @@ protected:
         qvtest::PutCloudFile(State(), "pic.jpg", qvtest::PictureBytes({600, 350}, 300));
         qvtest::PutCloudFile(State(), "pic.PDF", qvtest::PdfBytes());
         qvtest::PutCloudFile(State(), "v1.pdf", qvtest::PdfBytes());
+        m_uiThreadCheck.emplace();
     }
     void TearDown() override
     {
@@ -55,6 +60,8 @@ protected:
         dialog.show();
         QCoreApplication::processEvents();
     }
+    // Set up last: a transfer the screen starts on the UI thread fails the test.
+    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(DetailsViewerTest, BuildsTheVoucherAndAttachmentTabs)
@@ -68,6 +75,9 @@ TEST_F(DetailsViewerTest, BuildsTheVoucherAndAttachmentTabs)
     dialog.m_vecRecords = {dialog.m_record};
     Open(dialog);
     EXPECT_EQ(TabTexts(dialog), (QStringList{"原始图片", "虚拟图片", "查验凭证", "附件1", "附件2", "附件3"}));
+    // The tabs show from the start, below the pages.
+    EXPECT_GE(dialog.Tabs()->height(), dialog.Tabs()->sizeHint().height());
+    EXPECT_LE(dialog.findChild<QWidget*>("pageArea")->geometry().bottom(), dialog.Tabs()->y());
     EXPECT_EQ(Recorder().Count("/invoicepur/selAnnex"), 3u);
     EXPECT_EQ(dialog.Tabs()->currentIndex(), 0);
     EXPECT_TRUE(dialog.ImagePage()->View().HasImage());
@@ -158,6 +168,41 @@ TEST_F(DetailsViewerTest, PagesThroughTheListWithinItsEnds)
     EXPECT_EQ(dialog.m_record.id, 3);
 }
 
+TEST_F(DetailsViewerTest, LoadsTurnsAndMovesWaitOffTheUiThread)
+{
+    Dlg dialog;
+    dialog.m_vecRecords = {qvtest::CloudRecord(1, 1, 1, "pic.jpg"), qvtest::CloudRecord(2, 1, 1, "pic.PDF")};
+    dialog.m_record = dialog.m_vecRecords[0];
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/download/downloadImg", [&] { Open(dialog); },
+        [&] {
+            EXPECT_TRUE(dialog.isVisible()); // the window is up while its picture comes
+            EXPECT_FALSE(dialog.ImagePage()->View().HasImage());
+        }));
+    EXPECT_TRUE(dialog.ImagePage()->View().HasImage());
+
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/common/changeAngle", [&] { dialog.OnBnClickedRotateRight(); },
+        [&] { EXPECT_EQ(dialog.m_record.angle, 0); }));
+    EXPECT_EQ(dialog.m_record.angle, 270);
+
+    // The next invoice replaces the one shown once its picture and form came.
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/getInvToReimbill", [&] { dialog.OnBnClickedNext(); },
+        [&] { EXPECT_EQ(dialog.m_record.id, 1); }));
+    EXPECT_EQ(dialog.m_record.id, 2);
+    EXPECT_GT(dialog.ImagePage()->View().Image().GetHeight(), dialog.ImagePage()->View().Image().GetWidth());
+
+    // 关闭 pressed while the previous invoice comes abandons the move and closes the viewer after it.
+    qvtest::RunWhileHeld(
+        Standin(), "/download/downloadImg", [&] { dialog.OnBnClickedPrevious(); },
+        [&] { QTest::mouseClick(Button(dialog, Dlg::kIdClose), Qt::LeftButton); });
+    EXPECT_EQ(dialog.m_record.id, 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
 TEST_F(DetailsViewerTest, AnEmptyListDisablesPaging)
 {
     Dlg dialog;
@@ -212,8 +257,11 @@ TEST_F(DetailsViewerTest, ThePanelShowsTheReimbursementForm)
     EXPECT_TRUE(dialog.findChild<QPlainTextEdit*>("1606")->isVisible());
 
     dialog.m_record.vid = 1; // on no form
-    EXPECT_EQ(ReimbursementPanelOf(dialog.m_record).billName, QString());
-    EXPECT_EQ(ReimbursementPanelOf(dialog.m_record).info, QString());
+    const ReimbursementPanel none = std::async(std::launch::async, [record = dialog.m_record] {
+                                        return ReimbursementPanelOf(record);
+                                    }).get();
+    EXPECT_EQ(none.billName, QString());
+    EXPECT_EQ(none.info, QString());
 }
 
 InvoiceFieldDetail Detail(const QString& label, const QString& key)

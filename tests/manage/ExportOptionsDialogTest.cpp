@@ -4,6 +4,7 @@
 #include "manage/export/CCDlgBillManageExportDoc.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,8 @@ class ExportOptionsDialogTest : public ::testing::Test {
 protected:
     void SetUp() override { qvtest::FixServerDate(); }
     void TearDown() override { qvtest::ResetExportSettings(); }
+
+    const qvtest::FailUiThreadTransfers m_uiThreadCheck;
 
     template <class W> static W* Control(Dlg& dialog, int id)
     {

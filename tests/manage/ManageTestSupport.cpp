@@ -5,6 +5,7 @@
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "manage/export/CCDlgBillManageExportDoc.h"
+#include "support/OffTheUiThread.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@ void FixServerDate()
         clockMark = ServerClockCounterMs();
         return 0;
     });
+    qvtest::FetchServerClock();
 }
 
 void ResetExportSettings()

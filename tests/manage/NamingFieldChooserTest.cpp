@@ -1,5 +1,6 @@
 #include "ManageTestSupport.h"
 #include "cloud/StandinTest.h"
+#include "manage/HeldAnswer.h"
 
 #include "cloud/ExportTemplateForms.h"
 #include "cloud/InternetState.h"
@@ -7,6 +8,7 @@
 #include "manage/export/CCDlgBillManageExportField.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ protected:
             qvtest::InvoiceType("火车票", 20, {Field("trainNumber", "车次")}),
         };
         PublishSystemSetting();
+        m_uiThreadCheck.emplace();
     }
     void TearDown() override
     {
@@ -56,6 +59,9 @@ protected:
         dialog.m_listCandidate->SelectItem(static_cast<int>(Column(dialog.m_listCandidate, 0).indexOf(key)));
         dialog.OnBnClickedAdd();
     }
+
+    // Set up last: a transfer the screen starts on the UI thread fails the test.
+    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(NamingFieldChooserTest, OffersTheOwnColumnsThenEveryFieldOnceWithGoodsSubFieldsInPlace)
@@ -169,6 +175,26 @@ TEST_F(NamingFieldChooserTest, CancelReloadsTheStoredTemplates)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(Recorder().Count("/setups/getTemplate"), 1u);
     EXPECT_EQ(g_SystemSetting.vecExportTemplateByType, before);
+}
+
+TEST_F(NamingFieldChooserTest, SaveAndCancelWaitOffTheUiThread)
+{
+    Dlg saving;
+    saving.show();
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/setups/updateExpTemplate", [&] { saving.OnBnClickedOk(); },
+        [&] { EXPECT_TRUE(saving.isVisible()); }));
+    EXPECT_EQ(saving.result(), QDialog::Accepted);
+
+    const auto stored = g_SystemSetting.vecExportTemplateByType;
+    Dlg cancelling;
+    cancelling.show();
+    Add(cancelling, "a");
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/setups/getTemplate", [&] { cancelling.OnBnClickedCancel(); },
+        [&] { EXPECT_TRUE(cancelling.isVisible()); }));
+    EXPECT_EQ(cancelling.result(), QDialog::Rejected);
+    EXPECT_EQ(g_SystemSetting.vecExportTemplateByType, stored);
 }
 
 } // namespace

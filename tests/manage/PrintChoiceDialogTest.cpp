@@ -1,4 +1,5 @@
 #include "manage/CDlgBillManagePrint.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,6 +16,7 @@ template <class W> W* Control(QWidget& dialog, int id)
 
 TEST(CDlgBillManagePrint, OkAtOnceChoosesTheInvoiceOnly)
 {
+    const qvtest::FailUiThreadTransfers uiThreadCheck;
     CDlgBillManagePrint dialog;
     dialog.SetTitle(QStringLiteral("打印选择项界面"));
     dialog.show();
@@ -29,6 +31,7 @@ TEST(CDlgBillManagePrint, OkAtOnceChoosesTheInvoiceOnly)
 
 TEST(CDlgBillManagePrint, AnEmptyChoiceIsRefusedInTheRedLine)
 {
+    const qvtest::FailUiThreadTransfers uiThreadCheck;
     CDlgBillManagePrint dialog;
     dialog.SetOkText(QStringLiteral("导  出"));
     dialog.show();
@@ -52,6 +55,7 @@ TEST(CDlgBillManagePrint, AnEmptyChoiceIsRefusedInTheRedLine)
 
 TEST(CDlgBillManagePrint, CancelRejectsWhateverIsTicked)
 {
+    const qvtest::FailUiThreadTransfers uiThreadCheck;
     CDlgBillManagePrint dialog;
     dialog.show();
     QTest::mouseClick(Control<QPushButton>(dialog, CDlgBillManagePrint::kIdCancel), Qt::LeftButton);

@@ -1,5 +1,7 @@
 #include "cloud/StandinTest.h"
 
+#include "manage/HeldAnswer.h"
+
 #include "cloud/DeleteGrant.h"
 #include "cloud/requests/SessionRequests.h"
 #include "core/Folders.h"
@@ -8,6 +10,7 @@
 #include "manage/CDlgBillManageGetLevelDelete.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,7 @@ protected:
         g_CurUser = SignInAs(kAdmin);
         State().SetNextSmsCode(kCode);
         CDeleteGrant::Instance().Clear();
+        m_uiThreadCheck.emplace();
     }
     void TearDown() override
     {
@@ -62,6 +66,8 @@ protected:
     }
 
     qint64 m_nowMs = 1'000'000;
+    // Set up last: a transfer the screen starts on the UI thread fails the test.
+    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(SmsPermissionDialogTest, TheGetCodeButtonCountsDownOnTheSteadyClock)
@@ -136,6 +142,24 @@ TEST_F(SmsPermissionDialogTest, ARightDeletionCodeGrantsTenMinutes)
     EXPECT_FALSE(log.contains(session));
 }
 
+TEST_F(SmsPermissionDialogTest, CodeRequestAndCheckWaitOffTheUiThread)
+{
+    Dlg dialog;
+    dialog.SetMobile(kAdmin);
+    dialog.show();
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/getMobileCode", [&] { GetCode(dialog)->click(); },
+        [&] { EXPECT_EQ(GetCode(dialog)->text(), QStringLiteral("重新获取(120s)")); }));
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoices/checkMobileCode", [&] { TypeAndConfirm(dialog, kCode); },
+        [&] {
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(CDeleteGrant::Instance().IsValid());
+        }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(CDeleteGrant::Instance().IsValid());
+}
+
 TEST_F(SmsPermissionDialogTest, AMobileChangeStoresTheNumberAndGrantsNothing)
 {
     const QString newMobile = QStringLiteral("13900000009");
@@ -184,6 +208,7 @@ TEST_F(SmsPermissionDialogTest, SigningOutForgetsTheGrant)
 {
     CDeleteGrant::Instance().Grant(QStringLiteral("1"), QStringLiteral("s"));
     EXPECT_TRUE(CDeleteGrant::Instance().IsValid());
+    m_uiThreadCheck.reset(); // no screen signs out here
     CSessionRequests::LogoutUser(g_CurUser.uid);
     EXPECT_FALSE(CDeleteGrant::Instance().IsValid());
     EXPECT_EQ(CDeleteGrant::Instance().Session(), QString());

@@ -1,11 +1,14 @@
 #include "cloud/StandinTest.h"
 
+#include "manage/HeldAnswer.h"
+
 #include "core/config/SystemSettingInfo.h"
 #include "manage/ViewerTestSupport.h"
 #include "manage/viewer/CCDlgBillManageModify.h"
 #include "shell/print/PrinterSeam.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +59,7 @@ protected:
         qvtest::PutCloudFile(State(), "a96.jpg", qvtest::PictureBytes({300, 150}, 96));
         qvtest::AddArchiveRow(State(), 12, "a200.jpg");
         qvtest::AddArchiveRow(State(), 13, "a96.jpg");
+        m_uiThreadCheck.emplace();
     }
     void TearDown() override
     {
@@ -96,6 +100,8 @@ protected:
 
     QString m_pdf;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    // Set up last: a transfer the screen starts on the UI thread fails the test.
+    std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
 };
 
 TEST_F(ViewerPrintTest, PrintsEachChosenItemOnItsOwnSheetAtItsSize)
@@ -162,6 +168,23 @@ TEST_F(ViewerPrintTest, SaveAsWritesBesideExistingFilesWithoutOverwriting)
     EXPECT_EQ(qvtest::ReadFile(folder + "/a.jpg"), "old");
     EXPECT_EQ(QImageReader(folder + "/a(副2).jpg").size(), QSize(2834, 1653));
     EXPECT_TRUE(qvtest::ReadFile(folder + "/a(副2)_凭证.pdf").startsWith("%PDF"));
+}
+
+TEST_F(ViewerPrintTest, PrintAndSaveAsFetchWhileTheWindowKeepsPainting)
+{
+    ScriptedViewer viewer;
+    viewer.m_record = FullRecord();
+    viewer.choice = ItemChoice{true, false, {}};
+    EXPECT_TRUE(qvtest::RunWhileHeld(Standin(), "/invoicepur/selAnnex", [&] { viewer.OnBnClickedPrint(); }));
+    EXPECT_EQ(qvtest::RenderPdf(m_pdf, kDpi).size(), 3); // the invoice and both attachments
+
+    // The invoice is saved before the attachments are listed, and they after.
+    viewer.folder = qvtest::MakeTempFolder();
+    viewer.m_record.origFileName = "a.jpg";
+    EXPECT_TRUE(qvtest::RunWhileHeld(
+        Standin(), "/invoicepur/selAnnex", [&] { viewer.OnBnClickedSaveAs(); },
+        [&] { EXPECT_EQ(qvtest::FilesIn(viewer.folder), QStringList{"a.jpg"}); }));
+    EXPECT_EQ(qvtest::FilesIn(viewer.folder), (QStringList{"a.jpg", "a_附件_0001.jpg", "a_附件_0002.jpg"}));
 }
 
 TEST_F(ViewerPrintTest, ServerNamesStayInsideTheChosenFolder)

@@ -214,6 +214,28 @@ TEST_F(WorkbookTest, XlsReadsLikeXlsx)
     }
 }
 
+TEST_F(WorkbookTest, CellsOutOfOrderAndCellsGivenTwiceReadAsTheSheetMeansThem)
+{
+    const QString path = Path("unordered.xlsx");
+    ASSERT_TRUE(WriteZip(path, Book(R"(<row r="9"><c r="C9"><v>9</v></c><c r="A9"><v>1</v></c></row>
+        <row r="2"><c r="B2"><v>2</v></c></row><row r="9"><c r="C9"><v>7</v></c></row>)")));
+    const auto book = WorkbookReader::Open(path);
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->Number(8, 0), 1);
+    EXPECT_EQ(book->Number(8, 2), 7); // the later of the two
+    EXPECT_EQ(book->Number(1, 1), 2);
+    EXPECT_EQ(book->Kind(8, 1), CellKind::Empty);
+    EXPECT_EQ(book->FirstRow(), 1);
+    EXPECT_EQ(book->LastRow(), 9);
+    EXPECT_EQ(book->RowsWithValues(0, 0, 3), (std::vector<int>{1, 8}));
+    EXPECT_EQ(book->LastRowWithValue({1}), 2);
+    const WorkbookCell* cells[3];
+    book->ReadRow(8, 0, cells);
+    EXPECT_EQ(cells[0]->number, 1);
+    EXPECT_EQ(cells[1]->kind, CellKind::Empty);
+    EXPECT_EQ(cells[2]->number, 7);
+}
+
 TEST_F(WorkbookTest, RefusesWhatIsNotAReadableBook)
 {
     const QString png = Path("picture.xlsx");

@@ -1,8 +1,10 @@
+#include "HeldAnswer.h"
 #include "StandinFixture.h"
 
 #include "shell/CAboutDlg.h"
 #include "shell/update/UpdateState.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,7 +25,12 @@ TEST(AboutDlg, UpdateButtonFollowsTheLastQueryAndSaysWhenTheProgramIsCurrent)
     EXPECT_TRUE(newer.findChild<QPushButton*>(QStringLiteral("btnUpdate"))->isVisibleTo(&newer));
 
     StandinFixture standin; // announces the program's own version
+    qvtest::FailUiThreadTransfers uiThreadCheck;
     qvtest::MessageBoxRecorder boxes;
-    newer.OnBnClickedCheckUpdate();
+    // The query waits off the UI thread; the message follows its answer.
+    EXPECT_TRUE(shelltest::RunsWhileHeld(
+        standin.Server().Faults(), kUpdateQueryPath, [&] { newer.OnBnClickedCheckUpdate(); },
+        [&] { EXPECT_TRUE(boxes.Texts().isEmpty()); }));
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("当前为最新版本!")});
+    EXPECT_FALSE(IsUpdateAvailable());
 }

@@ -1,4 +1,5 @@
 #include "AccountTestSupport.h"
+#include "HeldAnswer.h"
 
 #include "cloud/UserInfo.h"
 #include "core/CodeTables.h"
@@ -9,13 +10,16 @@
 #include "shell/account/CDlgToobarChangePWD.h"
 #include "support/MessageBoxRecorder.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using shelltest::AccountTest;
 using shelltest::ClickButton;
+using shelltest::RunsWhileHeld;
 using shelltest::TypeInto;
 
 namespace {
@@ -54,14 +58,25 @@ TEST_F(AccountDialogs, ActivationChecksTheCodeThenSetsThePassword)
 {
     State().SetNextSmsCode("12345");
     Activation dialog;
+    QWidget* getCode = dialog.findChild<QWidget*>("1120");
     TypeInto(dialog, Activation::IDC_MOBILE, QString::fromLatin1(kInvited));
-    ClickButton(dialog, Activation::IDC_GETCODE);
+    // Each request waits off the UI thread; its answer lands once it came.
+    EXPECT_TRUE(RunsWhileHeld(
+        Faults(), "/users/getMobileCode", [&] { ClickButton(dialog, Activation::IDC_GETCODE); },
+        [&] {
+            EXPECT_TRUE(getCode->isEnabled());
+            EXPECT_TRUE(dialog.m_strSid.isEmpty());
+        }));
     ASSERT_EQ(Recorder().Count("/users/getMobileCode"), 1u);
     EXPECT_EQ(Recorder().Last("/users/getMobileCode")->Field("tmpl"), "1");
-    EXPECT_FALSE(dialog.findChild<QWidget*>("1120")->isEnabled());
+    EXPECT_FALSE(getCode->isEnabled());
+    EXPECT_FALSE(dialog.m_strSid.isEmpty());
 
     // Six characters with a blank inside start the check, which sends the digits alone.
-    TypeInto(dialog, Activation::IDC_CODE, QStringLiteral("123 45"));
+    EXPECT_TRUE(RunsWhileHeld(
+        Faults(), "/users/checkCode",
+        [&] { TypeInto(dialog, Activation::IDC_CODE, QStringLiteral("123 45")); },
+        [&] { EXPECT_TRUE(FieldText(dialog, Activation::IDC_NAME).isEmpty()); }));
     ASSERT_EQ(Recorder().Count("/users/checkCode"), 1u);
     EXPECT_EQ(Recorder().Last("/users/checkCode")->Field("code"), "12345");
     EXPECT_EQ(FieldText(dialog, Activation::IDC_NAME), "周新人");
@@ -70,7 +85,9 @@ TEST_F(AccountDialogs, ActivationChecksTheCodeThenSetsThePassword)
     TypeInto(dialog, Activation::IDC_EMAIL, QStringLiteral("zhou@demo.example"));
     TypeInto(dialog, Activation::IDC_PASSWORD, QStringLiteral("new 1234"));
     TypeInto(dialog, Activation::IDC_CONFIRM, QStringLiteral("new1234"));
-    dialog.OnBnClickedSubmit();
+    EXPECT_TRUE(RunsWhileHeld(
+        Faults(), "/users/register", [&] { dialog.OnBnClickedSubmit(); },
+        [&] { EXPECT_NE(dialog.result(), QDialog::Accepted); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();
     EXPECT_EQ(Password(kInvited), "new1234");
     EXPECT_EQ(State().UserByMobile(kInvited)->email, "zhou@demo.example");
@@ -134,7 +151,10 @@ TEST_F(AccountDialogs, ResetSendsTheCodeAsTyped)
     dialog.show();
     const int width = dialog.width();
     TypeInto(dialog, Reset::IDC_MOBILE, QString::fromLatin1(kFinance));
-    ClickButton(dialog, Reset::IDC_GETCODE);
+    EXPECT_TRUE(RunsWhileHeld(
+        Faults(), "/users/getMobileCode", [&] { ClickButton(dialog, Reset::IDC_GETCODE); },
+        [&] { EXPECT_TRUE(dialog.m_strSid.isEmpty()); }));
+    EXPECT_FALSE(dialog.m_strSid.isEmpty());
     QCoreApplication::sendPostedEvents(); // the layout settles on the longer button text
     dialog.layout()->activate();
     EXPECT_EQ(dialog.width(), width); // the countdown's text does not widen the dialog
@@ -142,7 +162,9 @@ TEST_F(AccountDialogs, ResetSendsTheCodeAsTyped)
     TypeInto(dialog, Reset::IDC_CODE, QStringLiteral("012345"));
     TypeInto(dialog, Reset::IDC_PASSWORD, QStringLiteral("reset.99"));
     TypeInto(dialog, Reset::IDC_CONFIRM, QStringLiteral("reset.99"));
-    dialog.OnBnClickedSubmit();
+    EXPECT_TRUE(RunsWhileHeld(
+        Faults(), "/users/forgetpass", [&] { dialog.OnBnClickedSubmit(); },
+        [&] { EXPECT_NE(dialog.result(), QDialog::Accepted); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();
     EXPECT_EQ(Recorder().Last("/users/forgetpass")->Field("code"), "012345");
     EXPECT_EQ(Password(kFinance), "reset.99");
@@ -184,11 +206,18 @@ TEST_F(AccountDialogs, ResetErrorsAndRefusal)
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.MessageText(), GetServerErrorText(10002));
     EXPECT_EQ(Password(kFinance), "demo1234");
+
+    // An answer that never comes whole says the connection failed.
+    StandinFault broken;
+    broken.kind = StandinFault::Kind::Drop;
+    Faults().Set("/users/forgetpass", broken);
+    dialog.OnBnClickedSubmit();
+    EXPECT_EQ(dialog.MessageText(), "服务器连接异常");
 }
 
 TEST_F(AccountDialogs, ChangePasswordRulesInOrder)
 {
-    SignInAs(QString::fromLatin1(kAdmin));
+    SignedIn(kAdmin);
     struct Case {
         const char* oldPwd;
         const char* newPwd;
@@ -218,14 +247,16 @@ TEST_F(AccountDialogs, ChangePasswordRulesInOrder)
     TypeInto(dialog, ChangePwd::IDC_OLDPWD, QStringLiteral("demo1234"));
     TypeInto(dialog, ChangePwd::IDC_NEWPWD, QStringLiteral("next1234"));
     TypeInto(dialog, ChangePwd::IDC_CONFIRM, QStringLiteral("next1234"));
-    dialog.OnBnClickedOK();
+    EXPECT_TRUE(RunsWhileHeld(
+        Faults(), "/users/changepwd", [&] { dialog.OnBnClickedOK(); },
+        [&] { EXPECT_NE(dialog.result(), QDialog::Accepted); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();
     EXPECT_EQ(Password(kAdmin), "next1234");
 }
 
 TEST_F(AccountDialogs, ForcedLogoutStopsChangePasswordAndRestarts)
 {
-    SignInAs(QString::fromLatin1(kAdmin));
+    SignedIn(kAdmin);
     State().SetForcedCode(-90017);
     qvtest::MessageBoxRecorder boxes;
     RestartReceiver mainWindow;
@@ -241,7 +272,7 @@ TEST_F(AccountDialogs, ForcedLogoutStopsChangePasswordAndRestarts)
 
 TEST_F(AccountDialogs, PersonalInformationChangesTheEmail)
 {
-    g_CurUser = SignInAs(QString::fromLatin1(kAdmin));
+    g_CurUser = SignedIn(kAdmin);
     CCDlgUserInfo dialog;
     EXPECT_EQ(FieldText(dialog, CCDlgUserInfo::IDC_NAME), "王总");
     EXPECT_FALSE(dialog.findChild<QLineEdit*>("1468")->isVisibleTo(&dialog));
@@ -260,10 +291,42 @@ TEST_F(AccountDialogs, PersonalInformationChangesTheEmail)
     }
     EXPECT_EQ(Recorder().Count("/users/updateOneInfo"), 0u);
     TypeInto(dialog, CCDlgUserInfo::IDC_EMAIL, QStringLiteral("Wang.Zong@demo.cn"));
-    dialog.OnBnClickedOK();
+    const QString before = g_CurUser.email;
+    // The signed-in user changes on the UI thread once the service took the change.
+    EXPECT_TRUE(RunsWhileHeld(
+        Faults(), "/users/updateOneInfo", [&] { dialog.OnBnClickedOK(); },
+        [&] { EXPECT_EQ(g_CurUser.email, before); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();
     EXPECT_EQ(g_CurUser.email, "Wang.Zong@demo.cn");
     const auto sent = Recorder().Last("/users/updateOneInfo");
     EXPECT_EQ(sent->Field("payee"), "王总");
     EXPECT_EQ(sent->Field("accountNo"), "6222000000000001");
+}
+
+TEST_F(AccountDialogs, CancelPressedWhileARequestWaitsClosesTheDialogOnceItGaveUp)
+{
+    SignedIn(kAdmin);
+    ChangePwd dialog;
+    dialog.m_strAccount = QString::fromLatin1(kAdmin);
+    dialog.show();
+    TypeInto(dialog, ChangePwd::IDC_OLDPWD, QStringLiteral("demo1234"));
+    TypeInto(dialog, ChangePwd::IDC_NEWPWD, QStringLiteral("next1234"));
+    TypeInto(dialog, ChangePwd::IDC_CONFIRM, QStringLiteral("next1234"));
+    auto* cancel = dialog.findChild<QAbstractButton*>(QString::number(ChangePwd::IDC_CANCEL));
+    bool visibleWhenItReturned = false;
+    EXPECT_TRUE(RunsWhileHeld(
+        Faults(), "/users/changepwd",
+        [&] {
+            dialog.OnBnClickedOK();
+            visibleWhenItReturned = dialog.isVisible();
+        },
+        [&] {
+            QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {},
+                              cancel->mapTo(&dialog, cancel->rect().center()));
+        }));
+    QCoreApplication::processEvents(); // the kept press runs after the handler returned
+    EXPECT_TRUE(visibleWhenItReturned);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(dialog.MessageText().isEmpty());
 }

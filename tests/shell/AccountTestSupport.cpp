@@ -4,6 +4,8 @@
 #include "cloud/UserInfo.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/account/CSmsCountdown.h"
+#include "shell/controls/OffUiCall.h"
+#include "support/OffTheUiThread.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -21,8 +23,14 @@ void AccountTest::SetUp()
 
 void AccountTest::TearDown()
 {
+    WaitForOffUiCalls(); // nothing the test started outlives its stand-in
     SetInternetConnectedOverride(std::nullopt);
     StandinTest::TearDown();
+}
+
+UserInfo AccountTest::SignedIn(const char* mobile)
+{
+    return qvtest::OffTheUiThread([this, mobile] { return SignInAs(QString::fromLatin1(mobile)); });
 }
 
 void TypeInto(QWidget& dialog, int id, const QString& text)

@@ -6,6 +6,7 @@
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CImageButtonOneEx.h"
 #include "shell/controls/CPictureEx.h"
+#include "shell/controls/ProgressRun.h"
 #include "support/MessageBoxRecorder.h"
 
 #include <QCheckBox>
@@ -338,4 +339,37 @@ TEST(CDlgWaitingImg, WithoutTranslucencyTheCardIsPaintedWhole)
     EXPECT_EQ(clear, 0);
     EXPECT_EQ(black, 0);
     EXPECT_EQ(shot.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+// A cancelled worker may need a while to stop: the wait for it runs the window's events but drops
+// what the user gives meanwhile, and the work never runs on the UI thread.
+TEST(CDlgProgress, AfterCancelTheWaitForTheWorkerDropsInput)
+{
+    CDlgProgress dialog;
+    dialog.m_bCanCancel = true;
+    dialog.m_nUpper = 10;
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("删除"), &window);
+    window.show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    Gate release;
+    std::atomic<bool> onUiThread{true};
+    WhenOpen(dialog, [&] {
+        QTest::mouseClick(Child<QPushButton>(dialog, CDlgProgress::kIdCancel), Qt::LeftButton);
+        // After the dialog closed, while the stopped worker still finishes:
+        QTimer::singleShot(0, &window, [&] {
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              button->geometry().center());
+            release.Open();
+        });
+    });
+    const int result = RunWithProgress(dialog, [&] {
+        onUiThread = QThread::currentThread() == qApp->thread();
+        release.Wait();
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_FALSE(onUiThread);
+    EXPECT_EQ(clicks, 0);
 }

@@ -269,3 +269,20 @@ TEST_F(OffUiWaitTest, QuittingDuringAWaitEndsItNotDoneWithNoWriteAfterItReturned
     EXPECT_FALSE(startedWhileQuitting);
     EXPECT_TRUE(WaitOffUi(&window, [] {}));
 }
+
+// A wait asked for on a worker thread (a helper shared with the workers) runs its work right there.
+TEST(OffUiCallTest, AWaitAskedForOffTheUiThreadRunsItsWorkInPlace)
+{
+    QObject owner;
+    const auto [result, sameThread] = std::async(std::launch::async, [&owner] {
+                                          const std::thread::id caller = std::this_thread::get_id();
+                                          std::thread::id ranOn;
+                                          const std::optional<int> answer = WaitOffUi(&owner, [&ranOn] {
+                                              ranOn = std::this_thread::get_id();
+                                              return 7;
+                                          });
+                                          return std::make_pair(answer, ranOn == caller);
+                                      }).get();
+    EXPECT_EQ(result, std::optional<int>(7));
+    EXPECT_TRUE(sameThread);
+}

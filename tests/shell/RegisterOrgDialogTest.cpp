@@ -1,4 +1,5 @@
 #include "AccountTestSupport.h"
+#include "HeldAnswer.h"
 
 #include "shell/account/CCDlgLoginRegistrOrg.h"
 #include "support/MessageBoxRecorder.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using shelltest::ClickButton;
+using shelltest::RunsWhileHeld;
 using shelltest::TypeInto;
 using Dialog = CCDlgLoginRegistrOrg;
 
@@ -33,12 +35,19 @@ TEST_F(RegisterOrgDialog, RegistersWithTheKeysInOrder)
     State().SetNextSmsCode("246810");
     Dialog dialog;
     TypeInto(dialog, Dialog::IDC_MOBILE, QStringLiteral("13900000009"));
-    ClickButton(dialog, Dialog::IDC_GETCODE);
+    // Both requests wait off the UI thread; their answers land once they came.
+    EXPECT_TRUE(RunsWhileHeld(
+        Standin().Faults(), "/adminRegiste/getMobileCode", [&] { ClickButton(dialog, Dialog::IDC_GETCODE); },
+        [&] { EXPECT_TRUE(dialog.m_strSessionId.isEmpty()); }));
     ASSERT_EQ(Recorder().Count("/adminRegiste/getMobileCode"), 1u);
     EXPECT_EQ(Recorder().Last("/adminRegiste/getMobileCode")->Field("userPhone"), "13900000009");
+    EXPECT_FALSE(dialog.m_strSessionId.isEmpty());
+    EXPECT_FALSE(dialog.findChild<QWidget*>(QString::number(Dialog::IDC_GETCODE))->isEnabled());
     FillRequired(dialog, QStringLiteral("246810"));
     qvtest::MessageBoxRecorder boxes;
-    dialog.OnBnClickedOK();
+    EXPECT_TRUE(RunsWhileHeld(
+        Standin().Faults(), "/adminRegiste/adminRegister", [&] { dialog.OnBnClickedOK(); },
+        [&] { EXPECT_TRUE(boxes.Texts().isEmpty()); }));
     EXPECT_EQ(boxes.Last(), "注册成功!");
     EXPECT_EQ(dialog.result(), QDialog::Accepted) << dialog.MessageText().toStdString();
 

@@ -1,5 +1,7 @@
 #include "AccountTestSupport.h"
+#include "HeldAnswer.h"
 
+#include "cloud/CloudEndpoints.h"
 #include "cloud/InternetState.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/CViewToolBar.h"
@@ -7,10 +9,15 @@
 #include "shell/IToolBarHost.h"
 #include "shell/WindowMessages.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/OffUiCall.h"
+#include "shell/update/UpdateState.h"
+#include "standin/paths/UpdatePaths.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaneTestConfig.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QMenu>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -82,18 +89,38 @@ protected:
     }
 };
 
+// The red dot in a button's top right corner.
+bool CornerDotShown(QWidget* button)
+{
+    const QImage picture = button->grab().toImage();
+    const double d = picture.height() * 0.25; // the dot's size and margin as the pictures draw it
+    const double margin = std::max(2.0, d / 3);
+    const QColor centre = picture.pixelColor(static_cast<int>(picture.width() - margin - d / 2),
+                                             static_cast<int>(margin + d / 2));
+    return centre.red() > 200 && centre.green() < 100;
+}
+
 class ToolBar : public shelltest::AccountTest {
 protected:
     void SetUp() override
     {
         AccountTest::SetUp();
         SetInternetConnectedOverride(true);
-        g_CurUser = SignInAs(QString::fromLatin1(kAdmin));
-        toolbar = new CViewToolBar(&host, &window);
-        window.resize(1200, 120);
-        toolbar->resize(1200, 120);
-        window.show();
+        CloudEndpoints endpoints = GetCloudEndpoints();
+        endpoints.updateBaseUrl = endpoints.cloudBaseUrl + QStringLiteral("update/");
+        SetCloudEndpoints(endpoints);
+        g_CurUser = SignedIn(kAdmin);
+        toolbar = MakeToolBar(window);
         toolbar->OnInitialUpdate();
+        WaitForOffUiCalls(); // the version check at the start
+    }
+    CViewToolBar* MakeToolBar(MainWindow& owner, int width = 1200)
+    {
+        auto* made = new CViewToolBar(&host, &owner);
+        owner.resize(width, 120);
+        made->resize(width, 120);
+        owner.show();
+        return made;
     }
     QWidget* Control(int id) { return toolbar->findChild<QWidget*>(QString::number(id)); }
 
@@ -120,6 +147,40 @@ TEST_F(ToolBar, StartsOnTheCaptureSectionWithThisEditionsButtons)
         qobject_cast<QAbstractButton*>(Control(id))->click();
     EXPECT_EQ(host.sections, before);
     EXPECT_EQ(window.restarts, 0);
+}
+
+TEST_F(ToolBar, TheVersionCheckAtTheStartMarksTheAboutButtonWithoutHoldingTheWindow)
+{
+    {
+        std::lock_guard guard(StandinUpdateState().lock);
+        StandinUpdateState().announcedVersion = "2.1.0";
+    }
+    MainWindow owner;
+    CViewToolBar* started = MakeToolBar(owner);
+    host.sections.clear();
+    EXPECT_TRUE(shelltest::RunsWhileHeld(
+        Faults(), kUpdateQueryPath,
+        [&] {
+            started->OnInitialUpdate();
+            EXPECT_EQ(host.sections, QList<int>{8}); // the start went on at once
+            WaitForOffUiCalls();
+        },
+        [&] { EXPECT_FALSE(started->m_bUpdateNotice); }));
+    EXPECT_TRUE(started->m_bUpdateNotice);
+    EXPECT_TRUE(CornerDotShown(started->findChild<QWidget*>(QString::number(CViewToolBar::IDC_ABOUT))));
+    EXPECT_FALSE(CornerDotShown(Control(CViewToolBar::IDC_ABOUT))); // the program's own version
+    EXPECT_TRUE(IsUpdateAvailable());
+
+    // No answer leaves what start-up found: the About button still offers the update.
+    StandinFault broken;
+    broken.kind = StandinFault::Kind::Status;
+    Faults().Set(kUpdateQueryPath, broken);
+    MainWindow later;
+    MakeToolBar(later)->OnInitialUpdate();
+    WaitForOffUiCalls();
+    EXPECT_TRUE(IsUpdateAvailable());
+    Faults().Clear();
+    ApplyUpdateAnswer(QString());
 }
 
 TEST_F(ToolBar, TitleShowsTheNetworkState)
@@ -182,6 +243,16 @@ TEST_F(ToolBar, ImportNeverSwitchesTheSection)
     EXPECT_EQ(host.inputKind, 5);
 }
 
+TEST_F(ToolBar, ImportsSessionCheckKeepsTheWindowRunningBeforeTheFileDialog)
+{
+    qvtest::FailUiThreadTransfers uiThreadCheck;
+    EXPECT_TRUE(shelltest::RunsWhileHeld(
+        Faults(), "/major/checkLogin", [&] { toolbar->OnBnClickedImport(); },
+        [&] { EXPECT_EQ(host.capture.added, 0); })); // the file dialog waits for the answer
+    EXPECT_EQ(host.capture.added, 1);
+    EXPECT_EQ(host.capture.mode, ICaptureSection::kInputFileImport);
+}
+
 TEST_F(ToolBar, ForcedLogoutAtTheSessionProbeShowsTheNoticeAndRestarts)
 {
     qvtest::UseSaneTestBackend(2);
@@ -232,14 +303,26 @@ TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
 {
     auto* approval = qobject_cast<CGdipButton*>(Control(1003));
     approval->resize(96, 32);
-    auto badgeShown = [approval] {
-        const QImage picture = approval->grab().toImage();
-        const QColor corner = picture.pixelColor(picture.width() - 6, 5);
-        return corner.red() > 200 && corner.green() < 100;
-    };
+    auto badgeShown = [approval] { return CornerDotShown(approval); };
     EXPECT_FALSE(badgeShown());
 
-    toolbar->RefreshWaitBadge(); // the seeded travel form waits for approval
+    // The seeded travel form waits for approval. The request waits off the UI thread; calls
+    // meanwhile start no second one, but one more follows the answer.
+    const char* path = "/reimbillManage/hasWait";
+    const size_t asked = Recorder().Count(path);
+    EXPECT_TRUE(shelltest::RunsWhileHeld(
+        Faults(), path,
+        [&] {
+            toolbar->RefreshWaitBadge();
+            WaitForOffUiCalls();
+        },
+        [&] {
+            EXPECT_FALSE(toolbar->m_bWaitNotice);
+            toolbar->RefreshWaitBadge();
+            toolbar->RefreshWaitBadge();
+            EXPECT_EQ(Recorder().Count(path), asked + 1);
+        }));
+    EXPECT_EQ(Recorder().Count(path), asked + 2);
     EXPECT_TRUE(toolbar->m_bWaitNotice);
     EXPECT_TRUE(badgeShown());
     const QImage withBadge = approval->grab().toImage();
@@ -250,6 +333,7 @@ TEST_F(ToolBar, TheApprovalBadgeFollowsTheWaitingForms)
     Standin().Router().Add("/reimbillManage/hasWait", StandinAccess::Session,
                            [](const StandinRequest&, StandinState&) { return StandinReply::Success(0); });
     toolbar->RefreshWaitBadge();
+    WaitForOffUiCalls();
     EXPECT_FALSE(toolbar->m_bWaitNotice);
     EXPECT_FALSE(badgeShown());
 }
@@ -297,11 +381,9 @@ TEST_F(ToolBar, WithTheHiddenSectionsShownEveryCaptionSharesOneSize)
 {
     g_SystemSetting.IsShowSections = 1;
     MainWindow sectionsWindow;
-    auto* sections = new CViewToolBar(&host, &sectionsWindow);
-    sectionsWindow.resize(1600, 120);
-    sections->resize(1600, 120);
-    sectionsWindow.show();
+    auto* sections = MakeToolBar(sectionsWindow, 1600);
     sections->OnInitialUpdate();
+    WaitForOffUiCalls();
 
     auto ink = [sections](int id) { return InkHeight(sections->findChild<QWidget*>(QString::number(id))); };
     const int longest = ink(CViewToolBar::IDC_PURCHASE); // "采购发票录入"

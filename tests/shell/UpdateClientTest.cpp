@@ -1,13 +1,16 @@
+#include "HeldAnswer.h"
 #include "StandinFixture.h"
 
 #include "cloud/CloudEndpoints.h"
 
 #include "core/Folders.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/update/CCUpdateDlg.h"
 #include "shell/update/UpdateClient.h"
 #include "shell/update/UpdateState.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QDir>
 #include <QFile>
@@ -163,11 +166,13 @@ TEST(UpdateDialog, ForcedUpdateDownloadsAndStartsTheInstallerOnce)
     server.update.forced = true;
     ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Forced);
     LauncherRecorder launcher;
+    qvtest::FailUiThreadTransfers uiThreadCheck;
 
     CCUpdateDlg dlg(true);
     QSignalSpy finished(&dlg, &QDialog::finished);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
+    WaitForOffUiCalls();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(launcher.started, QStringList{GetTempWorkDir() + QStringLiteral("setupV2.0.5.8_1.exe")});
     EXPECT_TRUE(QFile::exists(launcher.started.value(0)));
@@ -185,6 +190,7 @@ TEST(UpdateDialog, FailedForcedDownloadShowsAMessageAndStartsNothing)
     ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Forced);
     LauncherRecorder launcher;
     qvtest::MessageBoxRecorder boxes;
+    qvtest::FailUiThreadTransfers uiThreadCheck;
 
     CCUpdateDlg dlg(true);
     QSignalSpy finished(&dlg, &QDialog::finished);
@@ -204,6 +210,7 @@ TEST(UpdateDialog, OfferedUpdateStaysOpenAfterAFailedDownload)
     ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Newer);
     LauncherRecorder launcher;
     qvtest::MessageBoxRecorder boxes;
+    qvtest::FailUiThreadTransfers uiThreadCheck;
 
     CCUpdateDlg dlg(false);
     dlg.show();
@@ -214,4 +221,62 @@ TEST(UpdateDialog, OfferedUpdateStaysOpenAfterAFailedDownload)
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(launcher.started.isEmpty());
     EXPECT_EQ(server.update.downloads, 1);
+}
+
+TEST(UpdateDialog, ReleaseNotesArriveWithoutHoldingTheWindow)
+{
+    StandinFixture server;
+    server.update.announcedVersion = "2.1.0";
+    ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Newer);
+    qvtest::FailUiThreadTransfers uiThreadCheck;
+
+    std::unique_ptr<CCUpdateDlg> dlg;
+    QPlainTextEdit* release = nullptr;
+    EXPECT_TRUE(shelltest::RunsWhileHeld(
+        server.Server().Faults(), kUpdateReleaseTextPath,
+        [&] {
+            dlg = std::make_unique<CCUpdateDlg>(false);
+            release = dlg->findChild<QPlainTextEdit*>(QStringLiteral("editRelease"));
+            WaitForOffUiCalls();
+        },
+        [&] {
+            EXPECT_TRUE(release->toPlainText().isEmpty());
+            EXPECT_FALSE(release->placeholderText().isEmpty()); // says what it waits for
+        }));
+    EXPECT_EQ(release->toPlainText(),
+              QStringLiteral("   发现新版本:V2.1.0.\n修复了若干问题\n提升了识别速度"));
+}
+
+TEST(UpdateDialog, ClosingDuringADownloadCancelsItAndANewOneStartsClean)
+{
+    StandinFixture server;
+    server.update.announcedVersion = "2.1.0";
+    ASSERT_EQ(ApplyUpdateAnswer(QueryUpdateVersion(GetAppVersion())), UpdateCheck::Newer);
+    LauncherRecorder launcher;
+    qvtest::MessageBoxRecorder boxes;
+    qvtest::FailUiThreadTransfers uiThreadCheck;
+    StandinFaults& faults = server.Server().Faults();
+
+    faults.Hold(kUpdateInstallerPath);
+    {
+        CCUpdateDlg closed(false);
+        closed.show();
+        closed.OnBnClickedOK();
+        ASSERT_TRUE(faults.AwaitHeld(kUpdateInstallerPath));
+        closed.reject(); // does not wait for the transfer to notice
+    }
+    EXPECT_TRUE(faults.Release(kUpdateInstallerPath));
+    WaitForOffUiCalls();
+    EXPECT_FALSE(QFile::exists(CCUpdateDlg::InstallerPath()));
+    EXPECT_FALSE(QFile::exists(CCUpdateDlg::InstallerPath() + QStringLiteral(".part")));
+    EXPECT_TRUE(launcher.started.isEmpty());
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+
+    CCUpdateDlg again(false);
+    QSignalSpy finished(&again, &QDialog::finished);
+    again.show();
+    again.OnBnClickedOK();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 10000));
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(launcher.started, QStringList{CCUpdateDlg::InstallerPath()});
 }

@@ -77,7 +77,7 @@ void PdfFilesRun::WriteVoucher(const InvoiceRecord& record, const QString& stem)
     const QString target = SuffixedName(stem, QStringLiteral("_查验凭证.pdf"));
     if (record.voucherPath.contains(QStringLiteral("invoiceimg")))
         Wrote(DownloadReplacing(record.voucherPath, target, m_scratch));
-    else if (!QFile::exists(target)) // an earlier voucher of that name stays
+    else if (ReplacingInvoice() || !QFile::exists(target)) // else an earlier voucher of that name stays
         Wrote(CopyReplacing(record.voucherPath, target));
 }
 

@@ -49,7 +49,7 @@ ExportConflictResolver::Outcome ExportConflictResolver::Resolve(QString& target)
     }
     switch (choice) {
     case CDlgCopyFile::kReplace:
-        return Outcome::Write;
+        return Outcome::Replace;
     case CDlgCopyFile::kKeepBoth:
         target = alternative;
         return Outcome::Write;

@@ -12,12 +12,13 @@ public:
     // abandoned the export. applyToAll receives the dialog's "all later conflicts" box.
     using Asker = std::function<int(const QString& target, const QString& alternative, bool& applyToAll)>;
 
-    enum class Outcome { Write, Skip, Abort };
+    // Replace: the user chose to write over the existing target.
+    enum class Outcome { Write, Replace, Skip, Abort };
 
     explicit ExportConflictResolver(Asker asker = DialogAsker());
 
-    // Write: target is the path to write (possibly the keep-both name). Nothing is asked when
-    // target does not exist.
+    // Write and Replace: target is the path to write (possibly the keep-both name). Nothing is
+    // asked when target does not exist.
     Outcome Resolve(QString& target);
 
     // CDlgCopyFile, shown on the user-interface thread without a parent.

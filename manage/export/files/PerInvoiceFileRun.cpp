@@ -30,7 +30,8 @@ FileExportResult PerInvoiceFileRun::Run(const QString& title)
                     m_job.progress->CloseDialog();
                 return {FileExportOutcome::Stopped, m_nUnwritten};
             }
-            if (outcome == ExportConflictResolver::Outcome::Write)
+            m_bReplacing = outcome == ExportConflictResolver::Outcome::Replace;
+            if (outcome == ExportConflictResolver::Outcome::Write || m_bReplacing)
                 WriteInvoice(record, i, target);
         }
         if (!ExportStillRunning(m_job.progress))

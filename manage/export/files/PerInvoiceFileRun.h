@@ -25,6 +25,8 @@ protected:
     bool WantsInvoiceFile(const InvoiceRecord& record) const;
     // Counts a file the run meant to write when written is false; returns written.
     bool Wrote(bool written);
+    // True while writing an invoice whose existing file the user chose to replace.
+    bool ReplacingInvoice() const { return m_bReplacing; }
 
     const FileExportJob& m_job;
     ExportScratch m_scratch;
@@ -32,4 +34,5 @@ protected:
 private:
     ExportConflictResolver m_resolver;
     int m_nUnwritten = 0;
+    bool m_bReplacing = false;
 };

@@ -15,7 +15,8 @@
 
 namespace {
 
-enum class Outcome { Cancelled, Finished, Stopped };
+// NotDone: a wait before the dialog did not end (the window went or a close is pending).
+enum class Outcome { Cancelled, Finished, Stopped, NotDone };
 
 bool Refuse(ICaptureExportHost& host, const QString& text)
 {
@@ -61,14 +62,17 @@ Outcome ExportFiles(ICaptureExportHost& host, const CCDlgBillManageExportDoc& di
             it = read->insert(ids, host.AttachmentPaths(ids));
         return *it;
     };
-    return ExportDialogJob::Run(worker, job, host.HostWindow()).outcome == FileExportOutcome::Finished
-               ? Outcome::Finished
-               : Outcome::Stopped;
+    // A run that reached its end shows the totals even when it missed files: their box named them.
+    return ExportDialogJob::Run(worker, job, host.HostWindow()).outcome == FileExportOutcome::Stopped
+               ? Outcome::Stopped
+               : Outcome::Finished;
 }
 
 Outcome RunDialog(ICaptureExportHost& host, const QList<InvoiceRecord>& records,
                   const QStringList& goodsTypes)
 {
+    if (!CCDlgBillManageExportDoc::PrepareServerDate(host.HostWindow()))
+        return Outcome::NotDone;
     CCDlgBillManageExportDoc dialog(host.HostWindow());
     dialog.m_vecRecords = records;
     if (dialog.DoModal() != QDialog::Accepted)
@@ -101,7 +105,7 @@ void ExportSelected(ICaptureExportHost& host)
         return;
     }
     const Outcome outcome = RunDialog(host, records, CaptureExportFilter::SelectionGoodsTypes());
-    if (outcome == Outcome::Cancelled)
+    if (outcome == Outcome::Cancelled || outcome == Outcome::NotDone)
         return;
     ShowOutcome(host, outcome);
     host.SetCheckedRecords({});
@@ -117,6 +121,8 @@ void ExportTimeNode(ICaptureExportHost& host, QList<InvoiceRecord> records)
         return;
     }
     const Outcome outcome = RunDialog(host, records, CaptureExportFilter::TimeNodeGoodsTypes());
+    if (outcome == Outcome::NotDone)
+        return;
     if (outcome == Outcome::Cancelled)
         host.OnBnClickedReset();
     else

@@ -1,0 +1,108 @@
+// How two list readers grow with their lists: grouping a form's rows with the attachment rows
+// their invoices name, and reading the field definitions of a type, each at 2*10^4 and 10^5
+// items. Eleven repetitions a size, the first to warm up; each closing line is the median CPU time
+// of one pass at 10^5 over one pass at 2*10^4, divided by 5, so that linear growth reads 1.
+#include "RatioReporter.h"
+#include "cloud/FieldDefinitionReader.h"
+#include "cloud/FormInvoiceReader.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <string>
+
+namespace {
+
+constexpr int kSmall = 20000;
+constexpr int kLarge = 100000;
+
+// Groups of four: an invoice naming the three attachment rows after it, each naming it back.
+QList<InvoiceRecord> FormRows(int count)
+{
+    QList<InvoiceRecord> rows;
+    for (int id = 1; id <= count; ++id) {
+        InvoiceRecord row;
+        row.id = id;
+        const bool invoice = id % 4 == 1;
+        row.invoiceType = invoice ? 1 : kAnnexInvoiceType;
+        row.annexid = invoice ? QStringLiteral("%1,%2,%3").arg(id + 1).arg(id + 2).arg(id + 3)
+                              : QString::number(id - (id - 1) % 4);
+        rows.append(row);
+    }
+    return rows;
+}
+
+void GroupFormRows(benchmark::State& state, int count)
+{
+    const QList<InvoiceRecord> rows = FormRows(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<InvoiceRecord> read = rows; // as the readers hand their fresh list over
+        read.detach();
+        state.ResumeTiming();
+        const QList<InvoiceRecord> grouped = GroupAnnexRecords(std::move(read));
+        if (grouped.size() != count || WithoutBoundAnnexRows(grouped).size() != count / 4)
+            state.SkipWithError("rows lost");
+    }
+}
+
+// One type whose fields are half fields and half sub-rows, each sub-row naming one field.
+Json::Value TypeList(int count)
+{
+    Json::Value type;
+    type["invoiceType"] = 1;
+    type["invoiceTypeCn"] = "增值税专用发票";
+    Json::Value& fields = type["invoiceFields"];
+    for (int i = 0; i < count; ++i) {
+        Json::Value field;
+        field["field"] = "field" + std::to_string(i / 2);
+        field["fieldCn"] = "字段" + std::to_string(i);
+        field["isShow"] = true;
+        if (i % 2)
+            field["parentField"] = "field" + std::to_string(i / 2);
+        fields.append(field);
+    }
+    Json::Value list(Json::arrayValue);
+    list.append(type);
+    return list;
+}
+
+void ReadFieldDefinitions(benchmark::State& state, int count)
+{
+    const Json::Value list = TypeList(count);
+    for (auto _ : state) {
+        const QList<InvoiceTypeFields> types = ReadTypeFieldsList(list, "invoiceFields");
+        if (types.size() != 1 || types[0].vecFields.size() != count / 2 ||
+            types[0].vecFields.last().details.size() != 1)
+            state.SkipWithError("fields lost");
+    }
+}
+
+// Each size as often per repetition as makes the two take about as long, and more repetitions
+// than usual: the machine is shared and a growth ratio divides two noisy figures.
+void Register(const char* name, void (*run)(benchmark::State&, int))
+{
+    for (const int count : {kSmall, kLarge})
+        benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(count)).c_str(), run, count)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(kLarge / count)
+            ->Repetitions(11);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Freed memory stays in the heap for both sizes, so neither pays for fresh pages from the kernel.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+    Register("GroupFormRows", GroupFormRows);
+    Register("ReadFieldDefinitions", ReadFieldDefinitions);
+    benchmark::Initialize(&argc, argv);
+    const double growth = double(kLarge) / kSmall;
+    RatioReporter reporter(
+        {{"form rows grouping growth", "GroupFormRows/100000", "GroupFormRows/20000", false, growth},
+         {"field definitions read growth", "ReadFieldDefinitions/100000", "ReadFieldDefinitions/20000", false,
+          growth}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}

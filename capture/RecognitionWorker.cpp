@@ -1,0 +1,351 @@
+#include "capture/RecognitionWorker.h"
+
+#include "capture/CViewGetImageScanPro.h"
+#include "capture/CaptureUiCall.h"
+#include "capture/InvoicePush.h"
+#include "capture/RecognisedPage.h"
+#include "capture/RecognitionRecords.h"
+#include "capture/ScanRoad.h"
+#include "cloud/CurlTransfer.h"
+#include "cloud/UserInfo.h"
+#include "cloud/requests/CRecognitionRequests.h"
+#include "cloud/requests/CVerificationRequests.h"
+#include "core/CodeTables.h"
+#include "core/Folders.h"
+#include "core/ScopeExit.h"
+#include "shell/CQuorvaneDoc.h"
+#include "shell/controls/CDlgProgress.h"
+#include "store/DatabaseManage_sqlite.h"
+#include "store/StoreTransaction.h"
+
+namespace {
+
+constexpr int kMaxStoreRetries = 3;
+
+// Why a verified row failed: the first failed check, else its examine state.
+QString FailureReason(const InvoiceRecord& record, const QString& message)
+{
+    for (const InvoiceCheckResult& check : record.linkInfo)
+        if (check.code == InvoiceCheckResult::Failed)
+            return check.name + u':' + check.msg;
+    const QString state = GetExamineStateText(record.examineState);
+    return state.isEmpty() ? message : state;
+}
+
+} // namespace
+
+RecognitionWorker::RecognitionWorker(std::shared_ptr<CaptureWorkerState> state, CQuorvaneDoc* doc,
+                                     CViewGetImageScanPro* view)
+    : m_state(std::move(state)), m_doc(doc), m_view(view), m_logPath(view->m_strLogPath)
+{
+}
+
+template <typename Work> void RecognitionWorker::OnView(Work work)
+{
+    const QPointer<CViewGetImageScanPro> view = m_view;
+    CallOnUiThread(view, m_state->stop, [view, work]() mutable { work(*view); });
+}
+
+void RecognitionWorker::Log(const QString& text) const
+{
+    WriteLog(m_logPath, text);
+}
+
+int RecognitionWorker::Run()
+{
+    Log(QStringLiteral(" Enter ThreadCheckFuncPro\n"));
+    ScopeExit clearRunning{[this] {
+        m_state->checkRunning = 0;
+        // A page queued after the last look at the queue found the timer armed: arm it again.
+        if (!m_state->stop && m_doc->m_queRecognition.HasWork())
+            OnView([](CViewGetImageScanPro& view) { view.ArmCheckTimer(); });
+    }};
+    // Closing the view aborts an upload under way; its entry stays queued.
+    CurlTransfer::SetThreadAbortFlag(&m_state->stop);
+    DatabaseManage_sqlite store;
+    if (store.ConnDataBase() != 0)
+        return -1;
+    RecognitionQueue& queue = m_doc->m_queRecognition;
+    while (!m_state->stop && queue.HasWork()) {
+        const RecognitionQueue::Fronts front = queue.ReadFronts();
+        if (!front.kind) {
+            ProcessExcelEntry(store); // rows left behind by a cleared batch
+            continue;
+        }
+        if (!front.path) {
+            ProcessExcelEntry(store);
+            queue.PopKind();
+            continue;
+        }
+        if (!ProcessImageEntry(store, *front.path, front.origName.value_or(QString()), *front.kind))
+            break;
+    }
+    Log(QStringLiteral(" Leave ThreadCheckFuncPro\n"));
+    return 0;
+}
+
+bool RecognitionWorker::ProcessImageEntry(DatabaseManage_sqlite& store, const QString& path,
+                                          const QString& name, int kind)
+{
+    // The reload queues stored rows by their input way; anything but a scan goes as an import.
+    const int uploadKind = kind == RecognitionQueue::kScannedPage ? kind : RecognitionQueue::kImportedFile;
+    QString message;
+    QList<InvoiceRecord> answers;
+    const int code =
+        CRecognitionRequests::AddInvoiceImagePur_Pro(message, g_CurUser.uid, path, name, uploadKind, answers);
+    if (m_state->stop)
+        return false;
+    const bool recognised = code == 0 && !answers.isEmpty();
+    if (recognised)
+        RecognisedPage::Step("recognised");
+    const Outcome outcome = recognised ? StorePage(store, answers, path) : StoreFailure(store, path, name);
+    if (outcome == Outcome::Stopped)
+        return false;
+    RecognitionQueue& queue = m_doc->m_queRecognition;
+    // Nothing of a refused page stayed: its placeholder waits, and the page goes up again.
+    if (outcome == Outcome::Refused && recognised) {
+        if (++m_retries[path] <= kMaxStoreRetries)
+            queue.AppendImage(path, name, uploadKind);
+        else
+            Log(QStringLiteral("识别结果保存失败，不再重试: ") + path);
+    }
+    queue.PopImage();
+    return true;
+}
+
+void RecognitionWorker::ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem)
+{
+    const auto stem = [](const QString& p) { return p.left(p.lastIndexOf(u'.')); };
+    QString ofdImage = path;
+    if (path.endsWith(QStringLiteral(".ofd")))
+        ofdImage = stem(path) + QStringLiteral(".png");
+    PageRecords& records = m_state->pageRecords;
+    for (int i = 0; i < records.Count(); ++i) {
+        InvoiceRecord listed;
+        if (!records.Get(i, listed))
+            break;
+        const bool hit = byStem ? stem(listed.imgPath) == stem(path)
+                                : listed.imgPath == path || listed.imgPath == ofdImage;
+        if (hit) {
+            records.Set(i, record);
+            return;
+        }
+    }
+}
+
+// The listed row a further page was merged into shows the merged file: the merger removed the
+// pages it was made of.
+void RecognitionWorker::ShowMergedFile(const InvoiceRecord& merged)
+{
+    const int rowId = merged.pageText.toInt(); // the stored row, as the duplicate check named it
+    PageRecords& records = m_state->pageRecords;
+    for (int i = 0; i < records.Count(); ++i) {
+        InvoiceRecord listed;
+        if (records.Get(i, listed) && listed.id == rowId) {
+            listed.imgPath = merged.imgPath;
+            listed.pdfHasText = merged.pdfHasText;
+            listed.mergePage = merged.mergePage;
+            records.Set(i, listed);
+            return;
+        }
+    }
+}
+
+RecognitionWorker::Outcome RecognitionWorker::StoreFailure(DatabaseManage_sqlite& store, const QString& path,
+                                                           const QString& name)
+{
+    InvoiceRecord record = RecognitionFailureRecord(path, name);
+    int id = 0;
+    {
+        StoreTransaction transaction(store);
+        int vid = 0;
+        store.InsertInvoiceInfo(QString::fromUtf8(kFailureDetailJson), vid);
+        record.vid = vid;
+        // An OFD page is listed by its rendered image.
+        if (store.SaveRecognizedInvoice(id, record) != 0 && path.endsWith(QStringLiteral(".ofd"))) {
+            record.imgPath = path.left(path.lastIndexOf(u'.')) + QStringLiteral(".png");
+            store.SaveRecognizedInvoice(id, record);
+        }
+        if (transaction.Commit() != 0)
+            return Outcome::Refused; // the placeholder still waits for the next start
+    }
+    if (m_state->stop)
+        return Outcome::Stopped;
+    record.id = id;
+    ReplacePageRecord(record, path, false);
+    OnView([record](CViewGetImageScanPro& view) { view.RefreshPageAfterCheck(false, record); });
+    return Outcome::Stored;
+}
+
+// One transaction for the whole page: a kill leaves either its placeholder waiting (the page
+// goes up again at the next start) or every invoice of it stored. Nothing in it waits on the
+// network, on a PDF or on the user-interface thread.
+RecognitionWorker::Outcome RecognitionWorker::StorePage(DatabaseManage_sqlite& store,
+                                                        const QList<InvoiceRecord>& answers,
+                                                        const QString& path)
+{
+    RecognisedPage page(store, m_doc->m_pdfEngine, path, answers);
+    if (!page.Plan())
+        return Outcome::Refused;
+    if (m_state->stop)
+        return Outcome::Stopped;
+    if (!page.Write())
+        return Outcome::Refused;
+    RecognisedPage::Step("page committed");
+    page.RemoveConsumed();
+    // Closing: the page is stored; what follows is the view's, and the push waits for the
+    // upload button.
+    if (m_state->stop)
+        return Outcome::Stopped;
+    PushStored(store, page);
+    ListStored(page, path);
+    RecognisedPage::Step("page listed");
+    return Outcome::Stored;
+}
+
+// After the commit: a kill before the push leaves the row "not pushed", as the upload button
+// can send it again.
+void RecognitionWorker::PushStored(DatabaseManage_sqlite& store, RecognisedPage& page)
+{
+    if (!IsDataPushOn())
+        return;
+    for (const StoredAnswer& stored : page.Answers()) {
+        if (stored.foldedIntoRow)
+            continue;
+        InvoiceRecord record = stored.record;
+        PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
+        RecognisedPage::Step("pushed");
+        store.UpdateUploadState(record.uploadState, record.id);
+    }
+}
+
+void RecognitionWorker::ListStored(const RecognisedPage& page, const QString& path)
+{
+    const int count = static_cast<int>(page.Answers().size());
+    PageRecords& records = m_state->pageRecords;
+    for (const StoredAnswer& stored : page.Answers()) {
+        const InvoiceRecord& record = stored.record;
+        if (count > 1 && stored.index == 0) {
+            for (int i = 0; i < records.Count(); ++i) {
+                InvoiceRecord listed;
+                if (records.Get(i, listed) && listed.imgPath == path) {
+                    listed.imgPath = record.imgPath;
+                    listed.origFileName = record.origFileName;
+                    records.Set(i, listed);
+                }
+            }
+        } else if (stored.index > 0) {
+            InvoiceRecord placeholder =
+                PlaceholderRecord(record.imgPath, record.origFileName, record.collectionType);
+            placeholder.createTime = record.createTime;
+            OnView([placeholder](CViewGetImageScanPro& view) { view.RefreshListRow(placeholder); });
+            records.Add(placeholder);
+        }
+        // A further page folds into the listed row of its invoice; its own row goes with the refresh.
+        if (stored.foldedIntoRow)
+            ShowMergedFile(record);
+        else
+            ReplacePageRecord(record, record.imgPath, record.pageMerged);
+        InvoiceRecord shown = record;
+        bool remove = record.pageMerged;
+        if (record.pageNumber != 0) {
+            // The merge replaced a failed page's row: that row leaves the list, the merged one stays.
+            shown.pageText = QString::number(record.pageNumber);
+            remove = false;
+        }
+        OnView([remove, shown](CViewGetImageScanPro& view) { view.RefreshPageAfterCheck(remove, shown); });
+    }
+}
+
+void RecognitionWorker::ProcessExcelEntry(DatabaseManage_sqlite& store)
+{
+    RecognitionQueue& queue = m_doc->m_queRecognition;
+    const int total = static_cast<int>(queue.RowCount());
+    if (total == 0)
+        return;
+    ExcelRowList failed;
+    int successes = 0;
+    int done = 0;
+    CDlgProgress* progress = nullptr;
+    OnView([&progress, total](CViewGetImageScanPro& view) {
+        progress = &view.ShowWorkerProgress(total, QStringLiteral("Excel导入:"), false);
+    });
+    // The dialog belongs to the view: it is touched only while the view is not closing.
+    ScopeExit closeProgress{[this, &progress] {
+        if (progress && !m_state->stop)
+            progress->m_nPos = progress->m_nUpper.load();
+    }};
+    while (!m_state->stop) {
+        std::optional<InvoiceElementInfo> row = queue.TakeRow();
+        if (!row)
+            break;
+        if (!row->errorText.isEmpty()) // refused by the reader: never sent
+            failed.append(*row);
+        else if (!VerifyExcelRow(store, *row))
+            failed.append(*row);
+        else
+            ++successes;
+        ++done;
+        if (!progress || m_state->stop)
+            continue;
+        progress->m_strText2 = QStringLiteral("正在查验第 %1 条,共 %2 条").arg(done).arg(total);
+        progress->m_nPos = done;
+    }
+    if (done == 0)
+        return; // closing before the first row: the rows stay queued
+    CQuorvaneDoc* doc = m_doc;
+    OnView([doc, failed, successes](CViewGetImageScanPro& view) {
+        if (!failed.isEmpty()) {
+            doc->m_vecFailedRows = failed;
+            view.OfferFailedRowsWorkbook(successes, failed);
+            // Offered once: the report on the next idle tick must not ask again.
+            doc->m_vecFailedRows.clear();
+        }
+    });
+    OnView([](CViewGetImageScanPro& view) { view.RequestReload(); });
+}
+
+// True when the row was verified, is no duplicate and was stored; else row.errorText says why.
+bool RecognitionWorker::VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElementInfo& row)
+{
+    InvoiceRecord record;
+    QString message;
+    const int code = CVerificationRequests::AddInvoiceElementPur_Pro(RecognitionQueue::kExcelRows, record, 0,
+                                                                     g_CurUser.uid, message, 0, 0, row);
+    const int state = record.examineState;
+    if (code != 0 || state == kExamineFailed || state == kExamineVerifyFailed || state == kExamineDuplicate) {
+        row.errorText = code != 0 && !message.isEmpty() ? message : FailureReason(record, message);
+        return false;
+    }
+    QString hit;
+    const QString number = record.invoiceNumber.isEmpty() ? row.invoiceNumber : record.invoiceNumber;
+    const QString codeKey = record.invoiceCode.isEmpty() ? row.invoiceCode : record.invoiceCode;
+    if (store.CheckRepeatEntry(record, QString(), codeKey, number, false, nullptr, hit) >= 1) {
+        row.errorText = hit;
+        return false;
+    }
+    // Both rows in one transaction; the push follows the commit, never inside it.
+    record.uploadState = NotPushedState();
+    {
+        StoreTransaction transaction(store);
+        int vid = 0;
+        bool stored = store.InsertInvoiceInfo(record.invoiceInfo, vid) == 0;
+        record.vid = vid;
+        int id = 0;
+        stored = stored && store.InsertInvoiceBaseInfo(record, &id) == 0 && transaction.Commit() == 0;
+        if (!stored) {
+            row.errorText = QStringLiteral("保存失败");
+            return false;
+        }
+        record.id = id;
+    }
+    if (m_state->stop)
+        return true;
+    if (IsDataPushOn()) {
+        PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
+        store.UpdateUploadState(record.uploadState, record.id);
+    }
+    m_state->pageRecords.Add(record);
+    OnView([record](CViewGetImageScanPro& view) { view.RefreshListRow(record); });
+    return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "capture/CaptureWorkerState.h"
+#include "cloud/InvoiceElementInfo.h"
+#include "core/records/InvoiceRecord.h"
+
+#include <QPointer>
+#include <QString>
+#include <map>
+#include <memory>
+
+class CQuorvaneDoc;
+class CViewGetImageScanPro;
+class DatabaseManage_sqlite;
+class RecognisedPage;
+
+// The recognition worker: takes the queued pages and Excel rows, has the service recognise or
+// verify them, stores them with their duplicate check, pushes them and shows them in the view's
+// list. It holds what it needs by value and reaches the view only through queued calls that
+// check the view on its own thread, so a worker the closing view stopped waiting for ends after
+// the step it is in (a store transaction commits) without touching the view.
+class RecognitionWorker {
+public:
+    RecognitionWorker(std::shared_ptr<CaptureWorkerState> state, CQuorvaneDoc* doc,
+                      CViewGetImageScanPro* view);
+
+    // Runs with the running flag taken; 0, or -1 when the store could not be opened.
+    int Run();
+
+private:
+    enum class Outcome { Stored, Refused, Stopped };
+
+    // False when the view is closing: the entry stays queued for the next worker.
+    bool ProcessImageEntry(DatabaseManage_sqlite& store, const QString& path, const QString& name, int kind);
+    Outcome StoreFailure(DatabaseManage_sqlite& store, const QString& path, const QString& name);
+    Outcome StorePage(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& answers, const QString& path);
+    void PushStored(DatabaseManage_sqlite& store, RecognisedPage& page);
+    void ListStored(const RecognisedPage& page, const QString& path);
+    void ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem);
+    void ShowMergedFile(const InvoiceRecord& merged);
+    void ProcessExcelEntry(DatabaseManage_sqlite& store);
+    bool VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElementInfo& row);
+    void Log(const QString& text) const;
+    // Runs work(view) on the view's thread and waits for it; nothing once the view is closing.
+    template <typename Work> void OnView(Work work);
+
+    std::shared_ptr<CaptureWorkerState> m_state;
+    CQuorvaneDoc* m_doc;
+    QPointer<CViewGetImageScanPro> m_view;
+    QString m_logPath;
+    std::map<QString, int> m_retries; // store refusals per page
+};

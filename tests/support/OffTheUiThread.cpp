@@ -1,0 +1,12 @@
+#include "support/OffTheUiThread.h"
+
+#include "core/ServerClock.h"
+
+namespace qvtest {
+
+void FetchServerClock()
+{
+    OffTheUiThread([] { return GetServerSystemTime(); });
+}
+
+} // namespace qvtest
