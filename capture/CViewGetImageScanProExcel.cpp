@@ -4,7 +4,6 @@
 #include "capture/ExcelImportRows.h"
 #include "capture/FailedRowsTarget.h"
 #include "capture/ListConnection.h"
-#include "core/ScopeExit.h"
 #include "core/ServerClock.h"
 #include "core/widgets/FileDialogs.h"
 #include "core/widgets/MessageBox.h"
@@ -107,14 +106,17 @@ void CViewGetImageScanPro::RequestReload()
 
 int CViewGetImageScanPro::ReloadJob(CaptureViewLink link)
 {
-    // Whatever happens, the waiting dialog of a tree selection closes.
-    const ScopeExit closeWait{
-        [&link] { link.Call([](CViewGetImageScanPro& view) { view.m_dlgWaitImport->m_bBusy = 0; }); }};
+    // The run ends in the call that also closes the tree selection's wait: a new request finds it
+    // ended only once nothing of it is left to reach the view (the request joins the thread).
+    const auto ended = [](CViewGetImageScanPro& view) {
+        view.m_bReloadRunning = false;
+        view.m_dlgWaitImport->m_bBusy = 0;
+    };
     CQuorvaneDoc* doc = link.Doc();
-    if (!doc)
-        link.Call([](CViewGetImageScanPro& view) { view.m_bReloadRunning = false; });
-    if (link.Stopped() || !doc)
+    if (!doc) {
+        link.Call(ended);
         return 0;
+    }
     int result = 0;
     bool again = true;
     while (again && !link.Stopped()) {
@@ -126,10 +128,8 @@ int CViewGetImageScanPro::ReloadJob(CaptureViewLink link)
         link.Call([&](CViewGetImageScanPro& view) {
             request = view.m_nReloadRequest;
             chosen = view.m_hSelectedNode != nullptr;
-            if (!chosen) {
-                view.m_bReloadRunning = false;
-                return;
-            }
+            if (!chosen)
+                return ended(view);
             view.m_nCurPage = 1;
             view.LockedClearRecords();
             filter = view.m_filter;
@@ -144,9 +144,11 @@ int CViewGetImageScanPro::ReloadJob(CaptureViewLink link)
         link.Call([&](CViewGetImageScanPro& view) {
             // A newer request came meanwhile: load for it instead of showing these rows.
             again = request != view.m_nReloadRequest;
-            view.m_bReloadRunning = again;
+            if (again)
+                return;
+            ended(view);
             // Nor are they shown over a newer load of the list.
-            if (again || ticket != view.m_nPageLoadTicket)
+            if (ticket != view.m_nPageLoadTicket)
                 return;
             if (!loaded)
                 return view.UpdatePageLabel();
