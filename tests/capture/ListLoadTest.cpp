@@ -3,6 +3,8 @@
 #include "capture/ListConnection.h"
 #include "shell/controls/CListCtrlCl.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QThread>
 #include <QTimer>
@@ -40,8 +42,11 @@ public:
     HeldLoad(const HeldLoad&) = delete;
     HeldLoad& operator=(const HeldLoad&) = delete;
 
-    // True once the held load has reached the store, waiting at most a few seconds.
-    bool Entered() { return m_enteredFuture.wait_for(std::chrono::seconds(5)) == std::future_status::ready; }
+    // True once the held load has reached the store, waiting at most seconds.
+    bool Entered(int seconds = 5)
+    {
+        return m_enteredFuture.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+    }
     void Release()
     {
         if (!m_releasedOnce.exchange(true))
@@ -125,4 +130,28 @@ TEST_F(CaptureViewTest, TheNewestPageLoadWinsOverAnOlderOneAnsweringLater)
     EXPECT_EQ(view.List()->GetItemCount(), 50);
     EXPECT_EQ(view.m_nTotalRows, 60);
     EXPECT_EQ(PageLabel(), "共2页  共60条");
+}
+
+// The same between a worker's reload of the list and a page load of the window.
+TEST_F(CaptureViewTest, AReloadWorkersRowsDoNotLandOverANewerPageLoad)
+{
+    AddRows(60);
+    CViewGetImageScanPro& view = View();
+    const auto serve = [] { QCoreApplication::processEvents(); };
+    view.WorkerState()->reloadWorker.JoinFor(20000, serve); // the start-up reload
+    HeldLoad held;
+    view.RequestReload();
+    const QDeadlineTimer bound(20000);
+    while (!held.Entered(0) && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // the worker's first call
+    ASSERT_TRUE(held.Entered(0));
+    Edit(view, EditCode)->setText("04401");
+    view.OnBnClickedQuery();
+    ASSERT_EQ(view.m_nTotalRows, 0);
+    held.Release();
+    ASSERT_TRUE(view.WorkerState()->reloadWorker.JoinFor(20000, serve));
+    EXPECT_EQ(view.LockedGetRecordCount(), 0);
+    EXPECT_EQ(view.List()->GetItemCount(), 0);
+    EXPECT_EQ(view.m_nTotalRows, 0);
+    EXPECT_EQ(PageLabel(), "共1页  共0条");
 }
