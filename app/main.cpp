@@ -48,10 +48,13 @@ int main(int argc, char** argv)
 #endif
     RegisterScreens();
     int result = 0;
+    bool workerLeftRunning = false;
     {
         CQuorvaneApp theApp;
         result = theApp.Run();
+        workerLeftRunning = theApp.WorkerLeftRunning();
     }
-    DestroyHttpsCommonGlobals();
+    if (!workerLeftRunning) // else it may still hold a transfer handle
+        DestroyHttpsCommonGlobals();
     return result;
 }

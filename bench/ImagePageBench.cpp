@@ -3,6 +3,7 @@
 // repaint after a drag step; prints both ratios.
 #include "RatioReporter.h"
 #include "render/image/CPageBillInputShowImage.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QApplication>
 #include <QFont>
@@ -67,6 +68,7 @@ void BM_InputPageOpen(benchmark::State& state)
         CPageBillInputShowImage page;
         page.resize(1600, 1000);
         page.LoadImage(g_jpegPath);
+        WaitForOffUiCalls(); // the scan decodes off the UI thread
         benchmark::DoNotOptimize(Paint(page));
     }
 }
@@ -97,6 +99,7 @@ void BM_RepaintAfterDrag(benchmark::State& state)
     CPageBillInputShowImage page;
     page.resize(1600, 1000);
     page.LoadImage(g_jpegPath, 0, 2.0);
+    WaitForOffUiCalls();
     Paint(page);
     int step = 0;
     for (auto _ : state) {

@@ -116,9 +116,14 @@ CViewGetImageScanPro::~CViewGetImageScanPro()
     // is left to end on its own: it holds the shared state and looks at the stop flag before it
     // touches the view again.
     const QDeadlineTimer others(m_nWorkerCloseWaitMs);
+    bool leftRunning = !ended;
     for (WorkerSlot* slot : m_state->Slots())
-        if (!slot->JoinFor(static_cast<int>(others.remainingTime()), serve))
+        if (!slot->JoinFor(static_cast<int>(others.remainingTime()), serve)) {
             slot->Detach();
+            leftRunning = true;
+        }
+    if (leftRunning && m_doc)
+        m_doc->NoteWorkerLeftRunning();
     Log(QStringLiteral(" Leave ~CViewGetImageScanPro\n"));
 }
 

@@ -189,7 +189,15 @@ int CQuorvaneApp::ExitInstance()
 void CQuorvaneApp::CloseMainFrame()
 {
     m_frame.reset(); // the section windows go with it
-    m_doc.reset();   // saves the column files and the data version
+    if (m_doc && m_doc->WorkerLeftRunning()) {
+        // Freeing it would pull the queue and the PDF engine from under that worker.
+        m_bWorkerLeftRunning = true;
+        m_doc->SaveOnClose();
+        Log(QStringLiteral("Shut-down: a worker still runs; the document stays to the end"));
+        (void)m_doc.release();
+        return;
+    }
+    m_doc.reset(); // saves the column files and the data version
 }
 
 void CQuorvaneApp::StopCallsInFlight()

@@ -30,6 +30,9 @@ public:
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQuorvaneDoc* Document() const { return m_doc.get(); }
+    // True after a run whose views left a worker running: what it uses (the document, the
+    // network library) must stay until the process ends.
+    bool WorkerLeftRunning() const { return m_bWorkerLeftRunning; }
 
     // Shows the About box.
     void OnAppAbout();
@@ -54,4 +57,5 @@ private:
 
     std::unique_ptr<CQuorvaneDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
+    bool m_bWorkerLeftRunning = false;
 };

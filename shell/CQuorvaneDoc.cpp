@@ -13,6 +13,11 @@ CQuorvaneDoc::CQuorvaneDoc() = default;
 
 CQuorvaneDoc::~CQuorvaneDoc()
 {
+    SaveOnClose();
+}
+
+void CQuorvaneDoc::SaveOnClose()
+{
     if (m_bBootstrapped)
         SaveColumnFiles();
     if (m_bStoreOpen)

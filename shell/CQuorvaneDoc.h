@@ -31,6 +31,12 @@ public:
     // The settings part of the bootstrap: columns, field definitions, the organisation's settings.
     void LoadFieldDefinitions();
     bool IsStoreOpen() const { return m_bStoreOpen; }
+    // A closing view that stopped waiting for one of its workers says so: that worker may still
+    // use the queue and the PDF engine, so the document then stays to the end of the process.
+    void NoteWorkerLeftRunning() { m_bWorkerLeftRunning = true; }
+    bool WorkerLeftRunning() const { return m_bWorkerLeftRunning; }
+    // What must outlive the run: the column files and the data version. The destructor saves it.
+    void SaveOnClose();
     // The data version the store held when the program started, before the start-up upgrade
     // stored the program's own.
     QString FoundDataVersion() const { return m_strFoundDataVersion; }
@@ -80,6 +86,7 @@ private:
     bool m_bStoreOpen = false;
     QString m_strFoundDataVersion;
     bool m_bBootstrapped = false;
+    bool m_bWorkerLeftRunning = false;
 };
 
 // Orders field definitions by nImperSort, ascending, with 0 (no order) after all others.

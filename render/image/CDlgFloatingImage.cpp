@@ -1,6 +1,8 @@
 #include "render/image/CDlgFloatingImage.h"
 
 #include "render/image/LayeredLook.h"
+#include "core/image/PictureDecode.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QBitmap>
 #include <QPainter>
@@ -14,17 +16,38 @@ CDlgFloatingImage::CDlgFloatingImage(QWidget* parent) : QWidget(parent, Qt::Tool
 
 const QImage& CDlgFloatingImage::Frame()
 {
-    if (m_loadedPath != m_strImagePath || m_frameSize != size())
+    if (m_loadedPath != m_strImagePath)
+        StartLoad();
+    else if (m_frameSize != size())
         Rebuild();
     return m_frame;
 }
 
-// The frame and the window's shape follow the path and the size.
+// Nothing shows until the new image lands; an image asked for earlier never does.
+void CDlgFloatingImage::StartLoad()
+{
+    m_loadedPath = m_strImagePath;
+    m_image = QImage();
+    const quint64 load = ++m_nLoad;
+    if (!m_loadedPath.isEmpty())
+        RunOffUi(
+            this, [path = m_loadedPath] { return DecodePicture(path); },
+            [this, load](QImage image) {
+                if (load != m_nLoad)
+                    return;
+                m_image = std::move(image);
+                Rebuild();
+                update();
+            });
+    Rebuild();
+}
+
+// The frame and the window's shape follow the image and the size.
 void CDlgFloatingImage::Rebuild()
 {
     if (m_loadedPath != m_strImagePath) {
-        m_loadedPath = m_strImagePath;
-        m_image = m_strImagePath.isEmpty() ? QImage() : QImage(m_strImagePath);
+        StartLoad();
+        return;
     }
     m_frameSize = size();
     m_frame = QImage();

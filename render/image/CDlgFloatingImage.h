@@ -16,7 +16,8 @@ public:
 
     QString m_strImagePath; // set by the owner, then update()
 
-    // What the popup shows for its current path and size; null without a loadable image.
+    // What the popup shows for its current path and size; null without a loadable image and
+    // while the image decodes (off the UI thread), until it lands.
     const QImage& Frame();
 
 protected:
@@ -24,9 +25,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void StartLoad();
     void Rebuild();
 
-    QString m_loadedPath;
+    QString m_loadedPath; // asked for; m_image holds it once decoded
+    quint64 m_nLoad = 0;
     QSize m_frameSize;
     QImage m_image;
     QImage m_frame;

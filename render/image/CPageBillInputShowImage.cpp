@@ -50,73 +50,72 @@ void CPageBillInputShowImage::LoadImagePages(const QStringList& pages, int angle
 void CPageBillInputShowImage::ShowPage(int index)
 {
     m_nCurPage = index;
-    m_view.Load(m_vecPages.value(index), m_dInitZoom);
-    FitToClient();
-    UndoStoredAngle();
-    emit pageShown(index);
-}
-
-void CPageBillInputShowImage::UndoStoredAngle()
-{
-    switch (m_nAngle) {
-    case 90:
-        RotateLeft();
-        break;
-    case 180:
-        Rotate180();
-        break;
-    case 270:
-        RotateRight();
-        break;
-    default:
+    m_view.Clear(); // never the picture before while this one decodes
+    update();
+    const int turn = ImageViewCore::UndoingTurn(m_nAngle);
+    m_loader.Load(m_vecPages.value(index), turn, [this, turn](CRawImage& picture) {
+        // The picture comes turned: the view ends as a load, fit and turn leave it (a quarter turn
+        // resets the zoom).
+        m_view.Take(picture, turn == 1 || turn == 3 ? 1.0 : m_dInitZoom);
+        m_view.Fit(size());
         update();
-    }
+    });
+    emit pageShown(index);
 }
 
 void CPageBillInputShowImage::FitToClient()
 {
-    m_view.Fit(size());
+    m_loader.Run([this] { m_view.Fit(size()); });
 }
 
 void CPageBillInputShowImage::ZoomIn()
 {
-    if (m_view.HasImage() && m_view.ZoomIn())
-        update();
+    m_loader.Run([this] {
+        if (m_view.HasImage() && m_view.ZoomIn())
+            update();
+    });
 }
 
 void CPageBillInputShowImage::ZoomOut()
 {
-    if (m_view.HasImage() && m_view.ZoomOut())
-        update();
+    m_loader.Run([this] {
+        if (m_view.HasImage() && m_view.ZoomOut())
+            update();
+    });
 }
 
 void CPageBillInputShowImage::ResetZoom()
 {
-    m_view.ResetView();
-    FitToClient();
-    update();
+    m_loader.Run([this] {
+        m_view.Refit(size());
+        update();
+    });
+}
+
+void CPageBillInputShowImage::Turn(int mode)
+{
+    m_loader.Run([this, mode] {
+        m_view.TurnAndRefit(mode, size());
+        update();
+    });
 }
 
 void CPageBillInputShowImage::RotateLeft()
 {
-    m_view.ResetView();
-    m_view.Turn(3);
-    FitToClient();
-    update();
+    Turn(3);
 }
 
 void CPageBillInputShowImage::RotateRight()
 {
-    m_view.ResetView();
-    m_view.Turn(1);
-    FitToClient();
-    update();
+    Turn(1);
 }
 
 void CPageBillInputShowImage::Rotate180()
 {
-    m_view.Turn(2);
-    update();
+    m_loader.Run([this] {
+        m_view.Turn(2);
+        update();
+    });
 }
 
 QString CPageBillInputShowImage::CounterText() const

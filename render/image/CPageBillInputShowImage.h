@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/image/ImageViewCore.h"
+#include "render/image/PictureLoader.h"
 
 #include <QRect>
 #include <QStringList>
@@ -14,7 +15,9 @@ class CPageBillInputShowImage : public QWidget {
 public:
     explicit CPageBillInputShowImage(QWidget* parent = nullptr);
 
-    // Shows one file; the stored angle (90, 180, 270) is undone after the fit.
+    // Shows one file; the stored angle (90, 180, 270) is undone after the fit. The file decodes
+    // off the UI thread: the page is empty until it lands, and the operations below asked for
+    // meanwhile run then.
     void LoadImage(const QString& path, int angle = 0, double zoom = 1.0);
     // Shows the first of several page files; the arrows step through them.
     void LoadImagePages(const QStringList& pages, int angle = 0, double zoom = 1.0);
@@ -30,7 +33,7 @@ public:
     // Shows the current page's file again (once it was written after the page was shown).
     void ReloadCurrentPage() { ShowPage(m_nCurPage); }
 
-    // What hosts read or set directly.
+    // What hosts read or set directly. No picture is loaded while one is on its way.
     bool IsImageLoaded() const { return m_view.HasImage(); }
     ImageViewCore& View() { return m_view; }
     int m_nStampKind = 0; // 0 none, 1 red dash, 2 partial, 3 full, 4 void
@@ -57,10 +60,11 @@ protected:
 
 private:
     void ShowPage(int index);
-    void UndoStoredAngle();
+    void Turn(int mode);
     void PaintArrowsAndCounter(QPainter& painter);
 
     ImageViewCore m_view;
+    PictureLoader m_loader{this};
     QStringList m_vecPages;
     int m_nCurPage = 0;
     int m_nAngle = 0;

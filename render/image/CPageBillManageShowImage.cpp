@@ -26,49 +26,53 @@ void CPageBillManageShowImage::LoadImage(const QString& path, int angle)
     if (path.isEmpty())
         return;
     m_strImagePath = path;
-    m_view.Load(path);
-    if (angle == 90) {
-        RotateLeft();
-    } else if (angle == 180) {
-        m_view.Turn(2);
+    m_view.Clear(); // never the picture before while this one decodes
+    update();
+    const int turn = ImageViewCore::UndoingTurn(angle);
+    m_loader.Load(path, turn, [this, turn](CRawImage& picture) {
+        // The picture comes turned; a quarter turn refits, as the turn buttons do.
+        m_view.Take(picture);
+        if (turn == 1 || turn == 3)
+            m_view.Fit(size());
         update();
-    } else if (angle == 270) {
-        RotateRight();
-    } else {
-        update();
-    }
+    });
 }
 
 void CPageBillManageShowImage::FitToClient()
 {
-    m_view.Fit(size());
+    m_loader.Run([this] { m_view.Fit(size()); });
 }
 
 void CPageBillManageShowImage::ZoomIn()
 {
-    if (m_view.ZoomIn())
-        update();
+    m_loader.Run([this] {
+        if (m_view.ZoomIn())
+            update();
+    });
 }
 
 void CPageBillManageShowImage::ZoomOut()
 {
-    if (m_view.ZoomOut())
-        update();
+    m_loader.Run([this] {
+        if (m_view.ZoomOut())
+            update();
+    });
 }
 
 void CPageBillManageShowImage::ResetZoom()
 {
-    m_view.ResetView();
-    FitToClient();
-    update();
+    m_loader.Run([this] {
+        m_view.Refit(size());
+        update();
+    });
 }
 
 void CPageBillManageShowImage::Turn(int mode)
 {
-    m_view.ResetView();
-    m_view.Turn(mode);
-    FitToClient();
-    update();
+    m_loader.Run([this, mode] {
+        m_view.TurnAndRefit(mode, size());
+        update();
+    });
 }
 
 void CPageBillManageShowImage::RotateRight()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/image/ImageViewCore.h"
+#include "render/image/PictureLoader.h"
 
 #include <QWidget>
 
@@ -12,7 +13,9 @@ public:
     explicit CPageBillManageShowImage(QWidget* parent = nullptr);
 
     // Loads a file (an empty path does nothing) and undoes its stored angle: 90 and 270 refit at
-    // once, 180 turns without refitting, 0 keeps the old fit until FitToClient.
+    // once, 180 turns without refitting, 0 keeps the old fit until FitToClient. The file decodes
+    // off the UI thread: the page is empty until it lands, and the operations below asked for
+    // meanwhile run then.
     void LoadImage(const QString& path, int angle = 0);
 
     void FitToClient();
@@ -36,5 +39,6 @@ private:
     void Turn(int mode);
 
     ImageViewCore m_view;
+    PictureLoader m_loader{this};
     QString m_strImagePath;
 };

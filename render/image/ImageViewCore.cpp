@@ -35,19 +35,16 @@ int ClampAxis(int x, int drawn, int client)
 
 ImageViewCore::ImageViewCore(const ImageViewOptions& options) : m_options(options) {}
 
-bool ImageViewCore::Load(const QString& path, double zoom)
+void ImageViewCore::Take(CRawImage& picture, double zoom)
 {
     m_image.Free();
-    const bool loaded = !path.isEmpty() && m_image.Load(path) == 0 && !m_image.IsEmpty();
-    if (!loaded)
-        m_image.Free();
+    m_image.SwapPixels(picture);
     ++m_generation;
     m_sizeImage = QSize(m_image.GetWidth(), m_image.GetHeight());
     m_dZoom = zoom;
     m_bDragging = false;
     m_ptDragStart = {};
     m_ptOffset = {};
-    return loaded;
 }
 
 void ImageViewCore::Clear()
@@ -124,12 +121,39 @@ void ImageViewCore::ResetView()
     m_ptOffset = {};
 }
 
+void ImageViewCore::Refit(const QSize& client)
+{
+    ResetView();
+    Fit(client);
+}
+
+void ImageViewCore::TurnAndRefit(int mode, const QSize& client)
+{
+    ResetView();
+    Turn(mode);
+    Fit(client);
+}
+
 void ImageViewCore::Turn(int mode)
 {
     if (!HasImage())
         return;
     RotateDib(&m_image, &m_image, mode, 0.0);
     ++m_generation;
+}
+
+int ImageViewCore::UndoingTurn(int angle)
+{
+    switch (angle) {
+    case 90:
+        return 3;
+    case 180:
+        return 2;
+    case 270:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 void ImageViewCore::StartDrag(const QPoint& at)

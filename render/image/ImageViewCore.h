@@ -27,9 +27,9 @@ public:
     const CRawImage& Image() const { return m_image; }
     bool HasImage() const { return !m_image.IsEmpty(); }
 
-    // Loads a file (an unreadable one leaves the image empty); the size is taken, zoom, drag
-    // and offset are reset. Returns whether pixels were loaded.
-    bool Load(const QString& path, double zoom = 1.0);
+    // Shows a decoded picture (its pixels are taken, leaving it empty; an empty one empties the
+    // image); the size is taken, zoom, drag and offset are reset.
+    void Take(CRawImage& picture, double zoom = 1.0);
     void Clear();
 
     // The fit of the whole image into a client area, centred on the axis with room to spare.
@@ -45,8 +45,14 @@ public:
     static constexpr double kMaxWheelZoom = 8.0;
     // Zoom 1, no drag, offset 0.
     void ResetView();
+    // ResetView, then Fit.
+    void Refit(const QSize& client);
     // Turns the image in memory (RotateDib modes: 1 right, 2 half, 3 left).
     void Turn(int mode);
+    // A turn as the turn buttons make it: ResetView, Turn, Fit.
+    void TurnAndRefit(int mode, const QSize& client);
+    // The turn that undoes a stored angle: 90 one left, 180 a half, 270 one right, else none (0).
+    static int UndoingTurn(int angle);
 
     void StartDrag(const QPoint& at);
     bool DragTo(const QPoint& at);

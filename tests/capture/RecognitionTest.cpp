@@ -402,6 +402,7 @@ TEST_F(RecognitionTest, AWorkerTheClosingViewLeftBehindEndsAfterItsCommitWithout
     const std::shared_ptr<CaptureWorkerState> state = View().WorkerState();
     view.reset(); // the close wait is over while the worker writes
     ASSERT_TRUE(state->checkWorker.Running());
+    EXPECT_TRUE(doc.WorkerLeftRunning()); // so the program keeps the document it uses
     go.set_value();
     const QDeadlineTimer bound(60000);
     while (state->checkWorker.Running() && !bound.hasExpired())

@@ -1,5 +1,6 @@
 #include "AnnexEditorFixture.h"
 #include "HeldRoute.h"
+#include "render/HeldPictureDecodes.h"
 #include "support/ModalWatcher.h"
 
 #include "cloud/ForcedLogout.h"
@@ -298,6 +299,29 @@ TEST_F(ModifyDialogTest, APdfShowsItsFirstPageAtOnceAndEachOtherWhenSteppedTo)
     EXPECT_TRUE(QFileInfo::exists(pages[1]));
     EXPECT_FALSE(QFileInfo::exists(pages[2]));
     EXPECT_TRUE(page->IsImageLoaded());
+}
+
+// Paging on while the invoice's scan decodes shows the next invoice's own picture.
+TEST_F(ModifyDialogTest, PagingWhileAPictureDecodesShowsTheNewInvoicesPicture)
+{
+    QList<InvoiceRecord> list{Record(1, 1), Record(2, 1)};
+    list[0].imgPath = library + "/wide.png";
+    list[1].imgPath = library + "/tall.png";
+    QImage(400, 200, QImage::Format_RGB888).save(list[0].imgPath);
+    QImage(200, 400, QImage::Format_RGB888).save(list[1].imgPath);
+    qvtest::HeldPictureDecodes held;
+    OpenModify(list[0], list);
+    held.Settle();
+    EXPECT_TRUE(qvtest::PostedEventRuns());
+    EXPECT_FALSE(modify->OriginalPage()->IsImageLoaded());
+    modify->OnBnClickedNext();
+    held.Settle();
+    ASSERT_EQ(modify->m_CurRecord.id, 2);
+    const ImageViewCore& view = modify->OriginalPage()->View();
+    EXPECT_EQ(view.Image().GetWidth(), 200);
+    held.Release();
+    EXPECT_EQ(view.Image().GetWidth(), 200);
+    EXPECT_EQ(view.Image().GetHeight(), 400);
 }
 
 TEST_F(ModifyDialogTest, TurnsAreStoredForLocalRecordsAndSurvivePaging)

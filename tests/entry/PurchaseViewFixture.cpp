@@ -99,6 +99,7 @@ void PurchaseViewTest::Settle()
     while (view && view->JobsRunning() > 0)
         QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    WaitForOffUiCalls(); // the pictures they showed decode off the UI thread
 }
 
 void PurchaseViewTest::RunJob(const CaptureThreadContext& context)

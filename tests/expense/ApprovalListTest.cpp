@@ -10,6 +10,7 @@
 #include "expense/approval/CViewExpenseManageCheckResult.h"
 #include "expense/approval/CViewExpenseManageList.h"
 #include "render/image/CPageBillInputShowImage.h"
+#include "shell/controls/OffUiCall.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/paths/StandinReimbStore.h"
 
@@ -101,6 +102,7 @@ TEST_F(ApprovalListTest, APassWaitsForTheNextPictureAndASecondPassMeanwhileDecid
             EXPECT_EQ(list.Bill().invoices[2].reimbursementState, ReimbBillWaiting);
         });
     EXPECT_TRUE(review.IsPictureShown());
+    WaitForOffUiCalls(); // the picture decodes off the UI thread
     EXPECT_TRUE(review.ImagePage()->IsImageLoaded());
     EXPECT_TRUE(review.isVisible());
     EXPECT_EQ(review.Counter()->text(), QStringLiteral("第3张,共3张"));

@@ -128,6 +128,7 @@ TEST_F(ReviewDialogTest, ThePictureComesWhileTheWindowRunsAndOnlyTheLatestShows)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_EQ(review.Invoice().id, 22);
     EXPECT_TRUE(review.IsPictureShown());
+    WaitForOffUiCalls(); // the picture decodes off the UI thread too
     ASSERT_TRUE(review.ImagePage()->IsImageLoaded());
     const CRawImage& shown = review.ImagePage()->View().Image();
     EXPECT_GT(shown.GetHeight(), shown.GetWidth()) << "the later invoice's picture is shown";
@@ -179,6 +180,7 @@ TEST_F(ReviewDialogTest, ZoomStopsAfterTwentyStepsInAndSixOut)
     ASSERT_TRUE(page.save(path));
     CDlgExpenseManageInvoiceReject& review = *List().Review();
     review.ImagePage()->LoadImage(path);
+    WaitForOffUiCalls();
     const auto steps = [&review](void (CDlgExpenseManageInvoiceReject::*zoom)()) {
         int count = 0;
         for (int i = 0; i < 30; ++i) {

@@ -11,8 +11,12 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -320,6 +324,38 @@ TEST(CaptureExcelExport, FailedSaveIsReportedAndOpensNothing)
     EXPECT_TRUE(ExportToExcel(job, path, nullptr));
     EXPECT_EQ(opened, QStringList{path});
     SetFileOpenerHook(nullptr);
+}
+
+// Saving compresses the whole workbook: the window runs its events meanwhile, and the file opens
+// once it is saved.
+TEST(CaptureExcelExport, TheWorkbookIsSavedOffTheUiThread)
+{
+    std::atomic<bool> onUiThread{false};
+    std::atomic<bool> heldWhileTheWindowRan{false};
+    SetExcelSaveGate([&] {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            onUiThread = true;
+            return;
+        }
+        std::promise<void> ran;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&ran] { ran.set_value(); }, Qt::QueuedConnection);
+        ran.get_future().wait();
+        heldWhileTheWindowRan = true;
+    });
+    QStringList opened;
+    SetFileOpenerHook([&opened](const QString& path) { opened.append(path); });
+    ExcelExportJob job =
+        MakeJob({Invoice(1, {})}, Columns({{"invoiceCode", "发票代码"}}), QStringLiteral("1"));
+    job.openAfterExport = true;
+    const QString path = MakeTempFolder() + QStringLiteral("/book.xlsx");
+    EXPECT_TRUE(ExportToExcel(job, path, nullptr));
+    SetExcelSaveGate({});
+    SetFileOpenerHook(nullptr);
+    EXPECT_FALSE(onUiThread);
+    EXPECT_TRUE(heldWhileTheWindowRan);
+    EXPECT_EQ(opened, QStringList{path});
+    EXPECT_TRUE(WorkbookReader::Open(path));
 }
 
 class CaptureExcelPersonTest : public StandinTest {};

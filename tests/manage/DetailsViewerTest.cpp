@@ -1,6 +1,7 @@
 #include "cloud/StandinTest.h"
 
 #include "manage/HeldAnswer.h"
+#include "render/HeldPictureDecodes.h"
 
 #include "core/config/SystemSettingInfo.h"
 #include "manage/ManageTestSupport.h"
@@ -11,6 +12,7 @@
 #include "render/image/CPageBillManageShowImage.h"
 #include "render/pages/CPageBillManageShowVirtualImage.h"
 #include "shell/controls/CImageButton.h"
+#include "shell/controls/OffUiCall.h"
 #include "support/Sandbox.h"
 #include "support/UiThreadTransfers.h"
 
@@ -55,10 +57,12 @@ protected:
     {
         return dialog.findChild<QAbstractButton*>(QString::number(id));
     }
+    // Shows the dialog and lets its pictures decode.
     static void Open(Dlg& dialog)
     {
         dialog.show();
         QCoreApplication::processEvents();
+        WaitForOffUiCalls();
     }
     // Set up last: a transfer the screen starts on the UI thread fails the test.
     std::optional<qvtest::FailUiThreadTransfers> m_uiThreadCheck;
@@ -179,6 +183,7 @@ TEST_F(DetailsViewerTest, LoadsTurnsAndMovesWaitOffTheUiThread)
             EXPECT_TRUE(dialog.isVisible()); // the window is up while its picture comes
             EXPECT_FALSE(dialog.ImagePage()->View().HasImage());
         }));
+    WaitForOffUiCalls();
     EXPECT_TRUE(dialog.ImagePage()->View().HasImage());
 
     EXPECT_TRUE(qvtest::RunWhileHeld(
@@ -191,6 +196,7 @@ TEST_F(DetailsViewerTest, LoadsTurnsAndMovesWaitOffTheUiThread)
         Standin(), "/invoices/getInvToReimbill", [&] { dialog.OnBnClickedNext(); },
         [&] { EXPECT_EQ(dialog.m_record.id, 1); }));
     EXPECT_EQ(dialog.m_record.id, 2);
+    WaitForOffUiCalls();
     EXPECT_GT(dialog.ImagePage()->View().Image().GetHeight(), dialog.ImagePage()->View().Image().GetWidth());
 
     // 关闭 pressed while the previous invoice comes abandons the move and closes the viewer after it.
@@ -201,6 +207,26 @@ TEST_F(DetailsViewerTest, LoadsTurnsAndMovesWaitOffTheUiThread)
     QCoreApplication::processEvents();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// Paging on while the invoice's scan decodes shows the next invoice's own picture.
+TEST_F(DetailsViewerTest, PagingWhileAPictureDecodesShowsTheNewInvoicesPicture)
+{
+    Dlg dialog;
+    dialog.m_vecRecords = {qvtest::CloudRecord(1, 1, 1, "pic.jpg"), qvtest::CloudRecord(2, 1, 1, "pic.PDF")};
+    dialog.m_record = dialog.m_vecRecords[0];
+    qvtest::HeldPictureDecodes held;
+    dialog.show();
+    held.Settle();
+    EXPECT_TRUE(qvtest::PostedEventRuns());
+    EXPECT_FALSE(dialog.ImagePage()->View().HasImage());
+    dialog.OnBnClickedNext();
+    held.Settle();
+    ASSERT_EQ(dialog.m_record.id, 2);
+    const ImageViewCore& view = dialog.ImagePage()->View();
+    EXPECT_GT(view.Image().GetHeight(), view.Image().GetWidth()) << "the PDF's upright page";
+    held.Release();
+    EXPECT_GT(view.Image().GetHeight(), view.Image().GetWidth());
 }
 
 TEST_F(DetailsViewerTest, AnEmptyListDisablesPaging)

@@ -1,3 +1,4 @@
+#include "HeldPictureDecodes.h"
 #include "RenderTestSupport.h"
 
 #include "render/image/CDlgFloatingImage.h"
@@ -5,6 +6,7 @@
 #include "render/image/CPageBillManageShowImage.h"
 #include "render/kit/DrawLog.h"
 #include "render/kit/FormArt.h"
+#include "shell/controls/OffUiCall.h"
 #include "support/Sandbox.h"
 
 #include <QDialog>
@@ -55,6 +57,7 @@ TEST_F(ImagePagesTest, ZoomButtonsTestTheirBoundBeforeTheStep)
     const QString path = Picture(200, 100);
     input.LoadImage(path);
     manage.LoadImage(path);
+    WaitForOffUiCalls();
     for (ImageViewCore* view : {&input.View(), &manage.View()}) {
         std::vector<double> steps;
         for (int i = 0; i < 8; ++i) {
@@ -83,6 +86,7 @@ TEST_F(ImagePagesTest, WheelZoomsAboutTheCursorByWholeNotches)
     CPageBillManageShowImage page;
     page.resize(500, 500);
     page.LoadImage(Picture(2000, 1000));
+    WaitForOffUiCalls();
     Wheel(page, -120, {250, 250});
     EXPECT_EQ(page.View().m_dZoom, 1.0) << "nothing drawn yet";
     page.FitToClient();
@@ -115,6 +119,7 @@ TEST_F(ImagePagesTest, WheelZoomStopsAtEightTimesTheFitAndHoldsOnlyWhatIsShown)
     const QString path = Picture(2000, 1500); // fits at 0.2: 3200 x 2400 at the bound
     input.LoadImage(path);
     manage.LoadImage(path);
+    WaitForOffUiCalls();
     manage.FitToClient();
     const std::pair<QWidget*, ImageViewCore*> pages[] = {{&input, &input.View()}, {&manage, &manage.View()}};
     for (const auto& [page, view] : pages) {
@@ -154,17 +159,20 @@ TEST_F(ImagePagesTest, FitCentresOnTheAxisWithRoom)
         CPageBillInputShowImage input;
         input.resize(500, 500);
         input.LoadImage(Picture(c.w, c.h));
+        WaitForOffUiCalls();
         EXPECT_EQ(input.View().m_dFitScale, 500.0 / std::max(c.w, c.h));
         EXPECT_EQ(input.View().m_ptOffset, c.offset);
         CPageBillManageShowImage manage;
         manage.resize(500, 500);
         manage.LoadImage(Picture(c.w, c.h));
+        WaitForOffUiCalls();
         manage.FitToClient();
         EXPECT_EQ(manage.View().m_ptOffset, c.offset);
     }
     CPageBillInputShowImage empty;
     empty.resize(500, 500);
     empty.LoadImage(QString());
+    WaitForOffUiCalls();
     EXPECT_EQ(empty.View().m_dFitScale, 1.0);
     EXPECT_FALSE(empty.IsImageLoaded());
 }
@@ -174,19 +182,25 @@ TEST_F(ImagePagesTest, ManagementLoadRefitsOnlyThroughQuarterTurns)
     CPageBillManageShowImage page;
     page.resize(500, 500);
     page.LoadImage(Picture(2000, 1000));
+    WaitForOffUiCalls();
     page.FitToClient();
     EXPECT_EQ(page.View().m_dFitScale, 0.25);
     page.LoadImage(Picture(1000, 100), 0);
+    WaitForOffUiCalls();
     EXPECT_EQ(page.View().m_dFitScale, 0.25) << "kept until FitToClient";
     page.LoadImage(Picture(1000, 100), 180);
+    WaitForOffUiCalls();
     EXPECT_EQ(page.View().m_dFitScale, 0.25);
     EXPECT_EQ(page.View().Image().GetWidth(), 1000);
     page.LoadImage(Picture(1000, 100), 90);
+    WaitForOffUiCalls();
     EXPECT_EQ(page.View().Image().GetWidth(), 100);
     EXPECT_EQ(page.View().m_dFitScale, 0.5);
     page.LoadImage(Picture(1000, 250), 270);
+    WaitForOffUiCalls();
     EXPECT_EQ(page.View().m_dFitScale, 0.5f);
     page.LoadImage(QString(), 0);
+    WaitForOffUiCalls();
     EXPECT_EQ(page.View().Image().GetWidth(), 250) << "an empty path keeps the image";
 }
 
@@ -195,6 +209,7 @@ TEST_F(ImagePagesTest, ManagementBevelColours)
     CPageBillManageShowImage page;
     page.resize(500, 500);
     page.LoadImage(Picture(2000, 1000));
+    WaitForOffUiCalls();
     page.FitToClient();
     const QImage image = Grab(page);
     const QRect r = page.View().ImageRect();
@@ -219,6 +234,7 @@ TEST_F(ImagePagesTest, InputPaintClampsTheOffset)
         CPageBillInputShowImage page;
         page.resize(500, 500);
         page.LoadImage(Picture(2000, 1000), 0, c.zoom);
+        WaitForOffUiCalls();
         page.View().m_ptOffset = c.dragTo;
         Grab(page);
         EXPECT_EQ(page.View().ImageRect().topLeft(), c.painted) << c.zoom;
@@ -231,6 +247,7 @@ TEST_F(ImagePagesTest, DragMovesTheOffsetUntilRelease)
     CPageBillInputShowImage page;
     page.resize(500, 500);
     page.LoadImage(Picture(2000, 1000), 0, 2.0);
+    WaitForOffUiCalls();
     QTest::mousePress(&page, Qt::LeftButton, {}, {200, 200});
     EXPECT_TRUE(page.View().m_bDragging);
     QMouseEvent move(QEvent::MouseMove, QPointF(150, 220), QPointF(150, 220), Qt::NoButton, Qt::LeftButton,
@@ -253,6 +270,7 @@ TEST_F(ImagePagesTest, StoredAnglesAreUndoneOnEveryPage)
         page.resize(500, 400);
         const QStringList pages = {Picture(200, 100, "p1.png"), Picture(200, 100, "p2.png")};
         page.LoadImagePages(pages, c.angle);
+        WaitForOffUiCalls();
         const auto pixel = [&] {
             return page.View().Image().GetRow(0)[0] == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
         };
@@ -264,12 +282,14 @@ TEST_F(ImagePagesTest, StoredAnglesAreUndoneOnEveryPage)
         }
         Grab(page);
         QTest::mouseClick(&page, Qt::LeftButton, {}, page.PageDownRect().center());
+        WaitForOffUiCalls();
         EXPECT_EQ(page.CurrentPage(), 1);
         EXPECT_EQ(page.View().Image().GetWidth(), expectWidth) << "again on the next page";
     }
     CPageBillInputShowImage page;
     page.resize(500, 400);
     page.LoadImage(Picture(2000, 1000));
+    WaitForOffUiCalls();
     page.ZoomIn();
     page.View().m_ptOffset = {3, 4};
     page.Rotate180();
@@ -286,11 +306,13 @@ TEST_F(ImagePagesTest, PageArrowsAndCounter)
     const QStringList pages = {Picture(200, 100, "a.png"), Picture(200, 100, "b.png"),
                                Picture(200, 100, "c.png")};
     page.LoadImagePages(pages);
+    WaitForOffUiCalls();
     ScopedDrawLog log;
     Grab(page);
     EXPECT_EQ(page.PageUpRect().width(), 0);
     EXPECT_EQ(page.PageDownRect(), QRect(460, 184, 32, 32));
     QTest::mouseClick(&page, Qt::LeftButton, {}, {461, 185});
+    WaitForOffUiCalls();
     EXPECT_EQ(page.CurrentPage(), 1);
     log.log.entries.clear();
     const QImage image = Grab(page);
@@ -313,11 +335,13 @@ TEST_F(ImagePagesTest, PageArrowsAndCounter)
     EXPECT_EQ(beyond, 0);
 
     page.LoadImage(pages[0]);
+    WaitForOffUiCalls();
     log.log.entries.clear();
     Grab(page);
     EXPECT_NE(log.log.FindText(QStringLiteral("当前第1页 / 总共1页")), nullptr);
     EXPECT_TRUE(log.log.Ops(QStringLiteral("image")).isEmpty());
     page.LoadImagePages({});
+    WaitForOffUiCalls();
     Grab(page);
     EXPECT_FALSE(page.IsImageLoaded());
     EXPECT_EQ(page.PageDownRect().width(), 0);
@@ -330,8 +354,10 @@ TEST_F(ImagePagesTest, MissingArrowArtStillReactsToItsSquare)
     CPageBillInputShowImage page;
     page.resize(500, 400);
     page.LoadImagePages({Picture(200, 100, "a.png"), Picture(200, 100, "b.png")});
+    WaitForOffUiCalls();
     Grab(page);
     QTest::mouseClick(&page, Qt::LeftButton, {}, {470, 200});
+    WaitForOffUiCalls();
     EXPECT_EQ(page.CurrentPage(), 1);
 }
 
@@ -341,6 +367,7 @@ TEST_F(ImagePagesTest, StampsLieOverTheDrawnImage)
         CPageBillInputShowImage page;
         page.resize(500, 500);
         page.LoadImage(Picture(2000, 1000));
+        WaitForOffUiCalls();
         page.m_nStampKind = kind;
         ScopedDrawLog log;
         Grab(page);
@@ -371,6 +398,7 @@ TEST_F(ImagePagesTest, PageIsSeenThroughOverItsParent)
     auto* page = new CPageBillInputShowImage(&parent);
     page->resize(500, 500);
     page->LoadImage(Picture(2000, 1000));
+    WaitForOffUiCalls();
     const QImage image = parent.grab().toImage();
     const QRgb black = image.pixel(100, 250);
     EXPECT_NEAR(qRed(black), 0, 1);
@@ -387,6 +415,8 @@ TEST_F(ImagePagesTest, FloatingPopupCutsOutWhiteAndNeverShowsBlack)
     EXPECT_TRUE(popup.Frame().isNull());
     EXPECT_FALSE(shownAt(QPoint(150, 50))) << "no image: nothing of the window shows";
     popup.m_strImagePath = QStringLiteral("/nonexistent.png");
+    popup.Frame();
+    WaitForOffUiCalls();
     EXPECT_TRUE(popup.Frame().isNull());
     EXPECT_FALSE(shownAt(QPoint(150, 50)));
 
@@ -396,6 +426,8 @@ TEST_F(ImagePagesTest, FloatingPopupCutsOutWhiteAndNeverShowsBlack)
     const QString path = qvtest::MakeTempFolder() + QStringLiteral("/badge.png");
     badge.save(path);
     popup.m_strImagePath = path;
+    popup.Frame();
+    WaitForOffUiCalls();
     ASSERT_FALSE(popup.Frame().isNull());
     EXPECT_FALSE(shownAt(QPoint(75, 50))) << "white is cut out: what lies behind shows";
     // Drawn without per-pixel alpha, as a plain X display shows it: white, never black.
@@ -422,4 +454,93 @@ TEST_F(ImagePagesTest, EscapeReachesTheHostDialog)
     QTest::keyClick(page, Qt::Key_Escape);
     EXPECT_EQ(rejected.size(), 1);
     EXPECT_FALSE(page->isHidden());
+}
+
+// A scan decodes off the UI thread: the page shows nothing of the invoice before meanwhile, and
+// what the host asked of it meanwhile (fit, zoom) applies once the picture landed.
+TEST_F(ImagePagesTest, PicturesDecodeOffTheUiThreadAndLandWithWhatWasAskedMeanwhile)
+{
+    const QString wide = Picture(2000, 1000, "wide.png");
+    CPageBillInputShowImage input;
+    CPageBillManageShowImage manage;
+    input.resize(500, 500);
+    manage.resize(500, 500);
+    input.LoadImage(Picture(300, 300, "before.png"));
+    manage.LoadImage(Picture(300, 300, "before.png"));
+    WaitForOffUiCalls();
+
+    qvtest::HeldPictureDecodes held(2);
+    input.LoadImage(wide, 90);
+    input.ZoomIn();
+    manage.LoadImage(wide);
+    manage.FitToClient();
+    manage.ZoomIn();
+    held.Settle();
+    EXPECT_TRUE(qvtest::PostedEventRuns());
+    EXPECT_FALSE(input.IsImageLoaded()) << "never the invoice before";
+    EXPECT_FALSE(manage.View().HasImage());
+    held.Release();
+    EXPECT_EQ(input.View().Image().GetWidth(), 1000) << "the stored angle undone";
+    EXPECT_EQ(input.View().m_dFitScale, 0.25);
+    EXPECT_DOUBLE_EQ(input.View().m_dZoom, 1.1);
+    EXPECT_EQ(manage.View().Image().GetWidth(), 2000);
+    EXPECT_EQ(manage.View().m_dFitScale, 0.25f);
+    EXPECT_DOUBLE_EQ(manage.View().m_dZoom, 1.1);
+}
+
+// Paging on while a picture decodes: only the newest picture asked for lands.
+TEST_F(ImagePagesTest, APictureAskedForEarlierNeverReplacesTheNewest)
+{
+    const QString wide = Picture(2000, 1000, "wide.png");
+    const QString tall = Picture(1000, 2000, "tall.png");
+    CPageBillInputShowImage input;
+    CPageBillManageShowImage manage;
+    input.resize(500, 500);
+    manage.resize(500, 500);
+    input.LoadImagePages({wide, tall});
+    WaitForOffUiCalls();
+    Grab(input); // lays out the page arrows
+
+    qvtest::HeldPictureDecodes held(2);
+    QTest::mouseClick(&input, Qt::LeftButton, {}, input.PageDownRect().center());
+    manage.LoadImage(tall);
+    held.Settle();
+    Grab(input);
+    QTest::mouseClick(&input, Qt::LeftButton, {}, input.PageUpRect().center());
+    manage.LoadImage(wide);
+    held.Settle();
+    EXPECT_EQ(input.CurrentPage(), 0);
+    EXPECT_EQ(input.View().Image().GetWidth(), 2000);
+    EXPECT_EQ(manage.View().Image().GetWidth(), 2000);
+    held.Release();
+    EXPECT_EQ(input.View().Image().GetWidth(), 2000);
+    EXPECT_EQ(manage.View().Image().GetWidth(), 2000);
+    EXPECT_EQ(manage.ImagePath(), wide);
+}
+
+TEST_F(ImagePagesTest, FloatingPopupShowsOnlyTheNewestBadge)
+{
+    const auto badge = [](const QString& name, QColor colour) {
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = qvtest::MakeTempFolder() + u'/' + name;
+        image.save(path);
+        return path;
+    };
+    CDlgFloatingImage popup;
+    popup.resize(40, 40);
+    qvtest::HeldPictureDecodes held;
+    popup.m_strImagePath = badge("red.png", Qt::red);
+    popup.Frame();
+    held.Settle();
+    EXPECT_TRUE(qvtest::PostedEventRuns());
+    EXPECT_TRUE(popup.Frame().isNull());
+    popup.m_strImagePath = badge("blue.png", Qt::blue);
+    popup.Frame();
+    held.Settle();
+    ASSERT_FALSE(popup.Frame().isNull());
+    const QRgb blue = popup.Frame().pixel(20, 20);
+    EXPECT_GT(qBlue(blue), qRed(blue));
+    held.Release();
+    EXPECT_EQ(popup.Frame().pixel(20, 20), blue);
 }

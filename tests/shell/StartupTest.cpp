@@ -254,3 +254,25 @@ TEST_F(StartupFixture, ClosingWhileAHeldPollAndAPdfRenderRunEndsThemFirst)
     EXPECT_FALSE(seen->delivered);
     EXPECT_EQ(OffUiPending(), 0);
 }
+
+// A closing view stopped waiting for a worker that still runs: the document it uses (the queue,
+// the PDF engine) is saved but stays to the end of the process instead of going under the worker.
+TEST_F(StartupFixture, ADocumentAWorkerStillUsesOutlivesTheClose)
+{
+    StandinFixture standin;
+    CQuorvaneDoc* kept = nullptr;
+    WhenFrameIsUp([&kept](CMainFrame& frame) {
+        CQuorvaneDoc* doc = CQuorvaneApp::Instance()->Document();
+        kept = doc;
+        doc->NoteWorkerLeftRunning();
+        QTimer::singleShot(0, &frame, [&frame] { frame.OnCloseApp(); });
+    });
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(app.WorkerLeftRunning());
+    EXPECT_EQ(app.Document(), nullptr); // let go of by the program, not freed
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->m_pdfEngine.AcquirePdfEngine(), 1); // what the worker would do next
+    kept->m_pdfEngine.ReleasePdfEngine();
+    delete kept; // the process would end here; the test goes on
+}

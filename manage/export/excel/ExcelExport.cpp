@@ -10,9 +10,35 @@
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/ProgressRun.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
+
+std::mutex s_saveGateMutex;
+std::function<void()> s_saveGate;
+
+void PassSaveGate()
+{
+    std::function<void()> gate;
+    {
+        const std::lock_guard lock(s_saveGateMutex);
+        gate = s_saveGate;
+    }
+    if (gate)
+        gate();
+}
+
+// What the worker writes and saves; shared with it, so nothing it touches lives in a caller's frame.
+struct ExcelRun {
+    ExcelRun(const ExcelExportJob& source, bool rowByRow) : job(source), book(rowByRow) {}
+
+    ExcelExportJob job;
+    WorkbookWriter book;
+    std::unique_ptr<ExcelSheetWriter> writer;
+    bool saved = false;
+};
 
 template <typename InvoiceWriter, typename GoodsWriter>
 bool RunExcelExport(const ExcelExportJob& job, const QString& path, QWidget* parent, bool rowByRow)
@@ -20,20 +46,23 @@ bool RunExcelExport(const ExcelExportJob& job, const QString& path, QWidget* par
     const QString file = XlsxNameFor(path);
     CDlgProgress ownProgress(parent);
     CDlgProgress& progress = job.progress ? *job.progress : ownProgress;
-    ExcelExportJob running = job;
-    running.progress = &progress;
-    if (!running.settings)
-        running.settings = SystemSettingSnapshot();
+    auto run = std::make_shared<ExcelRun>(job, rowByRow);
+    run->job.progress = &progress;
+    if (!run->job.settings)
+        run->job.settings = SystemSettingSnapshot();
     const bool byGoods = job.exportTemplate.isByGoodsExport;
-    WorkbookWriter book(rowByRow);
-    const int sheet = book.AddSheet(byGoods ? QStringLiteral("货物明细") : QStringLiteral("发票明细"));
-    std::unique_ptr<ExcelSheetWriter> writer;
+    const int sheet = run->book.AddSheet(byGoods ? QStringLiteral("货物明细") : QStringLiteral("发票明细"));
     if (byGoods)
-        writer = std::make_unique<GoodsWriter>(running, book, sheet);
+        run->writer = std::make_unique<GoodsWriter>(run->job, run->book, sheet);
     else
-        writer = std::make_unique<InvoiceWriter>(running, book, sheet);
-    RunWithProgress(progress, [&writer] { writer->Run(); });
-    if (!book.Save(file)) {
+        run->writer = std::make_unique<InvoiceWriter>(run->job, run->book, sheet);
+    // Saving compresses the whole workbook: the worker does it too, so the window keeps painting.
+    RunWithProgress(progress, [run, file] {
+        run->writer->Run();
+        PassSaveGate();
+        run->saved = run->book.Save(file);
+    });
+    if (!run->saved) {
         ShowMessageBox(parent, QStringLiteral("导出文件保存失败,请确认文件未被占用且目录可以写入!"),
                        QMessageBox::Ok, QMessageBox::Critical);
         return false;
@@ -54,4 +83,10 @@ bool ExportToExcel(const ExcelExportJob& job, const QString& path, QWidget* pare
 bool ExportExcel(const ExcelExportJob& job, const QString& path, QWidget* parent)
 {
     return RunExcelExport<ManageInvoiceSheetWriter, ManageGoodsSheetWriter>(job, path, parent, false);
+}
+
+void SetExcelSaveGate(std::function<void()> gate)
+{
+    const std::lock_guard lock(s_saveGateMutex);
+    s_saveGate = std::move(gate);
 }
