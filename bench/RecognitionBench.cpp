@@ -112,6 +112,8 @@ public:
             .toInt();
     }
     QString BaseUrl() const { return QString::fromStdString(server->HttpBaseUrl()); }
+    // The helper's requests are the bench's own, made on its thread: no view's transfer to flag.
+    void ReleaseUiThreadCheck() { uiThreadCheck.reset(); }
     // Rows stored with their recognised number and their voucher.
     int Recognised() const
     {
@@ -314,6 +316,7 @@ void BM_UploadRequests(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<RecognitionRun>();
+        run->ReleaseUiThreadCheck();
         const QString out = qvtest::MakeTempFolder(QStringLiteral("answers"));
         const std::string url = CloudUrl(QStringLiteral("/major/invoicePur")).toStdString();
         state.ResumeTiming();

@@ -309,9 +309,10 @@ void PrintGrowth()
     }
 }
 
-void PrintRatio(const char* what, double ours, double peer)
+void PrintRatio(const char* what, double ours, double peer, const QString& note = QString())
 {
-    std::printf("%s: CPU ms %.3f / %.3f\nratio: %s = %.3f\n", what, ours, peer, what, ours / peer);
+    std::printf("%s: CPU ms %.3f / %.3f%s\nratio: %s = %.3f\n", what, ours, peer, qPrintable(note), what,
+                ours / peer);
 }
 
 // The goals, at the largest store measured (10^6 rows unless QV_BENCH_MAX_ROWS lowers it).
@@ -323,7 +324,9 @@ void PrintRatios()
     };
     if (const Result* month = largest(kMonth)) {
         PrintRatio("list month filter last page", month->fresh, month->hand);
-        PrintRatio("list month filter last page, count kept", month->kept, month->handWarm);
+        // Against the SQL without a write before, as paging runs; the fresh page shows the gain.
+        PrintRatio("list month filter last page, count kept", month->kept, month->handWarm,
+                   QStringLiteral(" (our page counted afresh: %1)").arg(month->fresh, 0, 'f', 3));
         PrintRatio("list month filter last page vs index-only count", month->fresh, month->limit);
     }
     if (const Result* seller = largest(kSeller))
