@@ -1,12 +1,22 @@
-// 500 scan pages (A4 at 150 dpi, JPEG, each its own invoice) uploaded for recognition to the
-// in-process stand-in, signed in as the finance user. The goal compares equal work: the client's
-// upload request for each page (the file sent as it is, the multipart fields, token header and
-// agent of the recognition call, on the thread's one reused connection), each answer written to
-// a file, next to one curl process posting the same 500 files with the same fields and writing
-// its answers to files. The process CPU time holds the stand-in's work on both sides, curl's own
-// is added. For reference, the whole recognition worker of a capture view (which also fetches
-// each invoice's voucher, checks for a duplicate and stores the record) and the worker's cloud
-// call alone are timed too. Every run has a fresh stand-in and store.
+// Scan pages (A4 at 150 dpi, JPEG, each its own invoice) recognised through the in-process
+// stand-in, signed in as the finance user. Every run has a fresh stand-in and store.
+//
+// The road: 20 pages from the recognition queue to stored, recognised rows, as a capture view's
+// worker takes them (upload, the answer read, the invoice's voucher fetched and made durable, the
+// duplicate check, the page stored in its own transaction), on the worker's one reused
+// connection. Its peer does the same work with curl and the sqlite3 command line: one curl
+// process posts the 20 pages on one connection, the answers are decoded (tr and base64), sqlite3
+// lists the vouchers they name, a second curl process fetches them on one connection, `sync
+// --data` makes them durable, and one sqlite3 process stores each page in its own transaction
+// (the duplicate check's lookup, the detail row, the recognised columns of the placeholder row).
+// The peer leaves out only the client's unscrambling of the vouchers, a byte-wise XOR. The goal
+// is the ratio of wall times; the CPU time holds the stand-in's work on both sides and the
+// children's own.
+//
+// The multipart helper alone: the recognition call's upload request for each of 500 pages (the
+// file sent as it is, the fields, token header and agent of the call) on the thread's reused
+// connection, each answer written to a file, next to one curl process posting the same files
+// the same way on one connection.
 #include "BenchClock.h"
 #include "CaptureBenchSupport.h"
 #include "CaptureCloudFixture.h"
@@ -16,7 +26,6 @@
 #include "cloud/CHttpsCommonBase.h"
 #include "cloud/CloudUrl.h"
 #include "cloud/FileUpload.h"
-#include "cloud/requests/CRecognitionRequests.h"
 #include "core/Conversions.h"
 #include "core/ServerClock.h"
 
@@ -32,8 +41,9 @@
 
 namespace {
 
-constexpr int kItems = 500;
-QStringList g_pages; // the generated scans, in queue order
+constexpr int kItems = 500;    // the multipart helper and its curl
+constexpr int kRoadPages = 20; // the road and its peer
+QStringList g_pages;           // the generated scans, in queue order
 
 // Distinct pages: a common body with the page's own number and marks, so that every upload is
 // recognised as an invoice of its own.
@@ -67,11 +77,12 @@ class RecognitionRun : public CaptureCloudTest {
 public:
     void TestBody() override {}
 
-    // The generated pages queued as scanned pages, each with its placeholder row; their library paths.
-    QStringList QueuePages()
+    // The first count generated pages queued as scanned pages, each with its placeholder row; their
+    // library paths.
+    QStringList QueuePages(int count)
     {
         QStringList queued;
-        for (const QString& page : g_pages) {
+        for (const QString& page : g_pages.mid(0, count)) {
             const QString path = Queue(RecognitionQueue::kScannedPage);
             QFile::remove(path);
             QFile::copy(page, path);
@@ -100,17 +111,27 @@ public:
             .Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo WHERE examine_state = 4")
             .toInt();
     }
-    int Stored() const { return storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo").toInt(); }
-
-    // A curl configuration posting every page as the client posts it; answers go to out.
-    QString CurlConfig(const QString& out) const
+    QString BaseUrl() const { return QString::fromStdString(server->HttpBaseUrl()); }
+    // The helper's requests are the bench's own, made on its thread: no view's transfer to flag.
+    void ReleaseUiThreadCheck() { uiThreadCheck.reset(); }
+    // Rows stored with their recognised number and their voucher.
+    int Recognised() const
     {
-        const QString url =
-            QString::fromStdString(server->HttpBaseUrl()) + QStringLiteral("major/invoicePur");
+        return storetest::RawDb()
+            .Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo WHERE examine_state <> 4 AND invoice_number <> '' "
+                   "AND voucher_path <> ''")
+            .toInt();
+    }
+
+    // A curl configuration posting each of pages as the client posts it, on one connection; the
+    // answer of page i goes to out/i.json.
+    QString CurlConfig(const QStringList& pages, const QString& out) const
+    {
+        const QString url = BaseUrl() + QStringLiteral("major/invoicePur");
         const QString token = QString::fromStdString(CHttpsCommonBase::UploadTokenHeader());
         QString config = QStringLiteral("silent\n");
-        for (int i = 0; i < g_pages.size(); ++i) {
-            const QString& page = g_pages[i];
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString& page = pages[i];
             const QString name = QFileInfo(page).fileName();
             config += QStringLiteral("url = \"%1\"\nnoproxy = \"*\"\nuser-agent = \"HttpFilePOSTer\"\n"
                                      "header = \"%2\"\nheader = \"Expect:\"\nform = \"file=@%3\"\n")
@@ -125,23 +146,100 @@ public:
                 config += QStringLiteral("form-string = \"%1=%2\"\n").arg(QLatin1String(field), value);
             config +=
                 QStringLiteral("output = \"%1/%2.json\"\nwrite-out = \"%{http_code}\\n\"\n").arg(out).arg(i);
-            if (i + 1 < g_pages.size())
+            if (i + 1 < pages.size())
                 config += QStringLiteral("next\n");
         }
         return config;
     }
 };
 
-void BM_RecognitionWorker(benchmark::State& state)
+// Runs program with arguments to its end: false when it could not run or failed.
+bool Run(const QString& program, const QStringList& arguments, const QString& input = QString())
+{
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    if (!input.isEmpty())
+        process.setStandardInputFile(input);
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A text as an SQL string literal.
+QString SqlText(const QString& text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+// What the peer's sqlite3 runs on the store for each page, its decoded answer in a file: the
+// duplicate check's lookup, the detail row and the placeholder row's recognised columns, with the
+// voucher fetched for it, in one transaction a page.
+QString PeerStoreScript(const QStringList& pages, const QString& out)
+{
+    QString script = QStringLiteral(".timeout 5000\n");
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString answer = QStringLiteral("json_extract(readfile(%1), '$.data[0]')")
+                                   .arg(SqlText(QStringLiteral("%1/%2.json.answer").arg(out).arg(i)));
+        script +=
+            QStringLiteral(
+                "BEGIN;\n"
+                "SELECT count(*) FROM T_InvoiceBaseInfo WHERE invoice_number = json_extract(%1, "
+                "'$.invoiceNumber') AND invoice_code = json_extract(%1, '$.invoiceCode');\n"
+                "INSERT INTO T_InvoiceInfo (val) VALUES (json_extract(%1, '$.invoiceInfo'));\n"
+                "UPDATE T_InvoiceBaseInfo SET (amount_tax, angle, annexid, annex_type, billing_date, "
+                "check_code, commodity_name, input_type, invoice_code, invoice_number, invoice_type, "
+                "org_id, dep_id, sales_name, total_amount, uid, examine_state, purchaser_name, "
+                "link_info, inputer) = (SELECT json_extract(a, '$.amountTax'), json_extract(a, '$.angle'), "
+                "json_extract(a, '$.annexid'), json_extract(a, '$.annexType.value'), "
+                "json_extract(a, '$.billingDate'), json_extract(a, '$.checkCode'), "
+                "json_extract(a, '$.commodityName'), json_extract(a, '$.inputType.value'), "
+                "json_extract(a, '$.invoiceCode'), json_extract(a, '$.invoiceNumber'), "
+                "json_extract(a, '$.invoiceType.value'), json_extract(a, '$.orgId'), "
+                "json_extract(a, '$.depId'), json_extract(a, '$.salesName'), "
+                "json_extract(a, '$.totalAmount'), json_extract(a, '$.uid'), "
+                "json_extract(a, '$.examineState.val'), json_extract(a, '$.purchaserName'), "
+                "json_extract(a, '$.linkInfo'), json_extract(a, '$.inputer') FROM (SELECT %1 AS a)), "
+                "vid = last_insert_rowid(), voucher_path = %2, uploadstate = '2&&&未上传' "
+                "WHERE img_path = %3;\n"
+                "COMMIT;\n")
+                .arg(answer, SqlText(QStringLiteral("%1/%2.pdf").arg(out).arg(i)), SqlText(pages[i]));
+    }
+    return script;
+}
+
+// The SQL that writes the curl configuration fetching the voucher each decoded answer names.
+QString VoucherListScript(int count, const QString& out, const QString& url)
+{
+    QStringList rows;
+    for (int i = 0; i < count; ++i)
+        rows << QStringLiteral("(%1, json_extract(readfile(%2), '$.data[0].voucherPath'))")
+                    .arg(i)
+                    .arg(SqlText(QStringLiteral("%1/%2.json.answer").arg(out).arg(i)));
+    return QStringLiteral(
+               ".output %1\n"
+               "WITH v(page, name) AS (VALUES %5) "
+               "SELECT 'silent' || char(10) || 'fail' UNION ALL SELECT 'url = \"%2\"' || char(10) || "
+               "'noproxy = \"*\"' || "
+               "char(10) || 'user-agent = \"HttpFilePOSTer\"' || char(10) || 'data = \"voucherName=' || "
+               "name || '\"' || char(10) || 'output = \"%3/' || page || '.pdf\"' || "
+               "CASE WHEN page < %4 THEN char(10) || 'next' ELSE '' END "
+               "FROM v;\n")
+        .arg(out + QStringLiteral("/vouchers.conf"), url, out)
+        .arg(count - 1)
+        .arg(rows.join(QStringLiteral(", ")));
+}
+
+// The road: the queued pages recognised and stored by the capture view's worker.
+void BM_RecognitionRoad(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<RecognitionRun>();
-        run->QueuePages();
+        run->QueuePages(kRoadPages);
         state.ResumeTiming();
         run->RunWorker();
         state.PauseTiming();
-        const bool done = run->Pending() == 0 && run->Stored() == kItems;
+        const bool done = run->Pending() == 0 && run->Recognised() == kRoadPages;
         run.reset();
         RemoveStoreAndLibrary();
         if (!done) {
@@ -150,36 +248,66 @@ void BM_RecognitionWorker(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    state.counters["items_per_s"] = benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The worker's cloud call alone (private copy, upload, answer read, voucher fetched), on the
-// bench's thread without store, list or queue: what the worker spends beyond it is its own.
-void BM_UploadCallOnly(benchmark::State& state)
+// The same pages, from the same placeholder rows, through curl and the sqlite3 command line.
+void BM_PeerRoad(benchmark::State& state)
 {
+    QString tools[4];
+    const char* names[] = {"curl", "sqlite3", "base64", "sync"};
+    for (int i = 0; i < 4; ++i) {
+        tools[i] = QStandardPaths::findExecutable(QString::fromLatin1(names[i]));
+        if (tools[i].isEmpty()) {
+            state.SkipWithError((std::string(names[i]) + " not installed").c_str());
+            return;
+        }
+    }
+    const QString& curl = tools[0];
+    const QString& sqlite = tools[1];
+    const QString& sync = tools[3];
+    double childCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<RecognitionRun>();
-        const QStringList pages = run->QueuePages(); // the vouchers land beside them
-        state.ResumeTiming();
-        int answered = 0;
-        for (const QString& page : pages) {
-            QString message;
-            QList<InvoiceRecord> answers;
-            answered += CRecognitionRequests::AddInvoiceImagePur_Pro(
-                            message, g_CurUser.uid, page, QFileInfo(page).fileName(),
-                            RecognitionQueue::kScannedPage, answers) == 0;
+        const QStringList pages = run->QueuePages(kRoadPages);
+        const QString out = qvtest::MakeTempFolder(QStringLiteral("peer"));
+        qvtest::WriteFile(out + QStringLiteral("/uploads.conf"), run->CurlConfig(pages, out).toUtf8());
+        const QString url = run->BaseUrl() + QStringLiteral("major/downloadVoucher");
+        qvtest::WriteFile(out + QStringLiteral("/vouchers.sql"),
+                          VoucherListScript(kRoadPages, out, url).toUtf8());
+        qvtest::WriteFile(out + QStringLiteral("/store.sql"), PeerStoreScript(pages, out).toUtf8());
+        QStringList answers, vouchers{QStringLiteral("--data")};
+        for (int i = 0; i < kRoadPages; ++i) {
+            answers << QStringLiteral("%1/%2.json").arg(out).arg(i);
+            vouchers << QStringLiteral("%1/%2.pdf").arg(out).arg(i);
         }
+        state.ResumeTiming();
+        const double before = benchclock::ChildrenCpuMs();
+        const bool ran =
+            Run(curl, {QStringLiteral("--config"), out + QStringLiteral("/uploads.conf")}) &&
+            Run(QStringLiteral("/bin/sh"),
+                QStringList{
+                    QStringLiteral("-c"),
+                    QStringLiteral("for f; do tr '*-' '+/' < \"$f\" | base64 -d > \"$f.answer\"; done"),
+                    QStringLiteral("sh")} +
+                    answers) &&
+            Run(sqlite, {QStringLiteral(":memory:")}, out + QStringLiteral("/vouchers.sql")) &&
+            Run(curl, {QStringLiteral("--config"), out + QStringLiteral("/vouchers.conf")}) &&
+            Run(sync, vouchers) && Run(sqlite, {storetest::StorePath()}, out + QStringLiteral("/store.sql"));
+        childCpuMs += benchclock::ChildrenCpuMs() - before;
         state.PauseTiming();
+        const bool done = ran && run->Recognised() == kRoadPages;
         run.reset();
         RemoveStoreAndLibrary();
-        if (answered != kItems) {
-            state.SkipWithError("the stand-in did not recognise every page");
+        QDir(out).removeRecursively();
+        if (!done) {
+            state.SkipWithError("the peer left pages unrecognised");
             break;
         }
         state.ResumeTiming();
     }
-    state.counters["items_per_s"] = benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters[kChildCpuSeconds] =
+        benchmark::Counter(childCpuMs / 1e3, benchmark::Counter::kAvgIterations);
 }
 
 // The recognition call's upload request for each page, each answer written to a file.
@@ -188,6 +316,7 @@ void BM_UploadRequests(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<RecognitionRun>();
+        run->ReleaseUiThreadCheck();
         const QString out = qvtest::MakeTempFolder(QStringLiteral("answers"));
         const std::string url = CloudUrl(QStringLiteral("/major/invoicePur")).toStdString();
         state.ResumeTiming();
@@ -237,7 +366,7 @@ void BM_CurlPost(benchmark::State& state)
         auto run = std::make_unique<RecognitionRun>();
         const QString out = qvtest::MakeTempFolder(QStringLiteral("curl"));
         const QString config = out + QStringLiteral("/posts.conf");
-        qvtest::WriteFile(config, run->CurlConfig(out).toUtf8());
+        qvtest::WriteFile(config, run->CurlConfig(g_pages, out).toUtf8());
         state.ResumeTiming();
         const double before = benchclock::ChildrenCpuMs();
         QProcess curl;
@@ -263,18 +392,20 @@ void BM_CurlPost(benchmark::State& state)
     state.counters["items_per_s"] = benchmark::Counter(kItems, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Real time: the worker runs on its own thread and curl in a child; the stand-in shares this
-// process in both, so the process's CPU time holds its work too.
-BENCHMARK(BM_RecognitionWorker)
+// Real time: the worker runs on its own thread and the peer's tools in children; the stand-in
+// shares this process in both, so the process's CPU time holds its work too.
+BENCHMARK(BM_RecognitionRoad)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
-    ->Iterations(3);
-BENCHMARK(BM_UploadCallOnly)
+    ->Iterations(3)
+    ->Repetitions(6);
+BENCHMARK(BM_PeerRoad)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()
-    ->Iterations(3);
+    ->Iterations(3)
+    ->Repetitions(6);
 BENCHMARK(BM_UploadRequests)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
@@ -292,6 +423,9 @@ BENCHMARK(BM_CurlPost)
 
 int main(int argc, char** argv)
 {
-    return RunCaptureBenches(argc, argv, {{"recognition upload vs curl", "BM_UploadRequests", "BM_CurlPost"}},
-                             [] { WritePages(qvtest::MakeTempFolder(QStringLiteral("pages"))); });
+    return RunCaptureBenches(
+        argc, argv,
+        {{"recognition road vs peer", "BM_RecognitionRoad", "BM_PeerRoad", true},
+         {"recognition multipart helper alone vs curl", "BM_UploadRequests", "BM_CurlPost"}},
+        [] { WritePages(qvtest::MakeTempFolder(QStringLiteral("pages"))); });
 }

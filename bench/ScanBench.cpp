@@ -2,10 +2,12 @@
 // button (a capture view on a real store: library files, placeholder rows, list rows and queue
 // entries, closed by its waiting dialog) next to `scanimage --batch` on the same device with the
 // same settings: 150 dpi, the device's default mode (Gray), the feeder, JPEG. Every run starts
-// the scanner library afresh, as scanimage does. For equal work scanimage's pages then get the
-// road's store insert, a placeholder row each; the road's list refresh stays on its side. The
-// goal is the ratio of wall times (the road's waits are what it measures); the CPU time counts
-// scanimage's own.
+// the scanner library afresh, as scanimage does. For equal work scanimage's pages then get what
+// the road gives its own: each file made durable (`sync --data`, as the road syncs every page it
+// writes before its row names it) and the road's store insert, a placeholder row each; the road's
+// list refresh stays on its side. The goals are ratios of wall times (the road's waits are what
+// they measure), for a scan later in the day and for the day's first, whose month tree gains a
+// node; the CPU time counts the children's own.
 #include "BenchClock.h"
 #include "CaptureBenchSupport.h"
 #include "CaptureViewFixture.h"
@@ -22,6 +24,7 @@
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,8 +35,11 @@ const QString kModel = QStringLiteral("frontend-tester");
 // One capture view on the store, as the scan road's tests make it, set to scan from the test device.
 class ScanRun : public CaptureViewTest {
 public:
-    ScanRun()
+    // With todayListed a page captured today is stored before the view starts, as later in the day.
+    explicit ScanRun(bool todayListed = false)
     {
+        if (todayListed)
+            AddRows(1);
         doc.m_ctxCapture.m_strScannerName = kModel;
         View().WorkerState()->reloadWorker.Join(); // the start-up reload
         View().SetInputMode(ICaptureSection::kInputScanner);
@@ -50,7 +56,7 @@ void ScanRoad(benchmark::State& state, bool firstOfDay)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto run = std::make_unique<ScanRun>();
+        auto run = std::make_unique<ScanRun>(!firstOfDay);
         state.ResumeTiming();
         run->Scan();
         state.PauseTiming();
@@ -105,9 +111,13 @@ void BM_Scanimage(benchmark::State& state)
         scan.start(program, args);
         // scanimage ends a batch on an empty feeder with status 0 or 7 depending on the version.
         const bool ended = scan.waitForFinished(-1) && scan.exitStatus() == QProcess::NormalExit;
-        childCpuMs += benchclock::ChildrenCpuMs() - before;
         QDir folder(out);
         const QStringList pages = folder.entryList(QDir::Files);
+        QStringList durable{QStringLiteral("--data")};
+        for (const QString& file : pages)
+            durable << folder.filePath(file);
+        QProcess::execute(QStringLiteral("sync"), durable);
+        childCpuMs += benchclock::ChildrenCpuMs() - before;
         DatabaseManage_sqlite store;
         for (const QString& file : pages) {
             InvoiceRecord record;
@@ -157,7 +167,15 @@ BENCHMARK(BM_Scanimage)
 
 int main(int argc, char** argv)
 {
+    // The road's runs and scanimage's take turns, so that a stretch of slow disk on this shared
+    // machine falls on both sides alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = int(arguments.size());
     return RunCaptureBenches(
-        argc, argv, {{"scan 10 pages wall vs scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage", true}},
+        count, arguments.data(),
+        {{"scan 10 pages wall vs scanimage", "BM_ScanRoadLaterInDay", "BM_Scanimage", true},
+         {"scan first of the day vs scanimage", "BM_ScanRoadFirstOfDay", "BM_Scanimage", true}},
         [] { qvtest::UseSaneTestBackend(1); });
 }

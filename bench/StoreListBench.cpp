@@ -1,14 +1,19 @@
-// The capture view's list query at 10^4, 10^5 and 10^6 invoices (QV_BENCH_MAX_ROWS lowers the
+// The capture view's page load at 10^4, 10^5 and 10^6 invoices (QV_BENCH_MAX_ROWS lowers the
 // top): the first, a middle and the last page, without a filter, with the capture month of the
-// month tree and with a seller, next to the best hand-written SQL for the same result (the count,
-// the page's rows and their details, every column read) through the sqlite3 C API on the same
-// file and connection kind, warm. The hand-written SQL is written here on its own, not taken from
-// the list's: the month as a range on the indexed capture day, the page's IDs picked first from
-// the nearer end. Each figure is the median CPU time of the repetitions after one to warm up.
-// The list keeps a filter's count while the store is unchanged, as paging does; its time with a
-// fresh count (after a write) is printed beside it. The statements the list ran before (a full
-// count and OFFSET) are timed too, for reference.
+// month tree and with a seller, each with the examine-state and type lists every load of the view
+// carries. It runs as the view runs it, the capture list's query on a connection of its own, next
+// to the best hand-written SQL for the same result (the count, the page's rows and their details,
+// every column read) through the sqlite3 C API on the same file and connection, written here on
+// its own: the month as a range of capture times, the page's IDs picked first from the nearer
+// end. The file has no planner statistics, as the program's stores have none. Before each timed
+// run of either side another connection writes, as the capture workers do: our side counts
+// afresh, and both start from a dropped page cache. Our side is timed once more right after such
+// a run, its matches kept as when paging, against the hand-written SQL run again without a write.
+// For the month's last page, the floor: a count over the capture-day index alone and one page
+// read by key. Each figure is the median CPU time of five runs after one to warm up. The
+// statements the list ran long ago (a full count and OFFSET) are timed too, for reference.
 #include "BenchClock.h"
+#include "capture/CaptureFilter.h"
 #include "core/Folders.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreStartup.h"
@@ -22,7 +27,7 @@
 
 namespace {
 
-constexpr int kRepetitions = 15;
+constexpr int kRuns = 5; // timed, after one to warm up
 constexpr int kPageSize = 50;
 QString g_storePath;
 int g_rowsInStore = 0;
@@ -71,45 +76,36 @@ void GrowStore(int rows)
             .replace(QStringLiteral("@LAST@"), QString::number(rows));
     if (sqlite3_exec(store.Handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("cannot fill the store: %s", sqlite3_errmsg(store.Handle()));
-    sqlite3_exec(store.Handle(), "ANALYZE;", nullptr, nullptr, nullptr);
     g_rowsInStore = rows;
 }
 
-struct Case {
-    Filter filter;
-    Page page;
-};
-
-// The condition the list ran before, with the values written in.
-QString ConditionOf(Filter filter)
+// The view's filter: the tree's month or a seller typed, with the lists every load carries.
+CaptureFilter ViewFilter(Filter filter)
 {
-    QString where = QStringLiteral("1=1");
-    if (filter == kMonth)
-        where = QStringLiteral("create_time LIKE '%2024-05-%' ESCAPE '\\'");
-    else if (filter == kSeller)
-        where += QStringLiteral(" AND sales_name LIKE '%seller 42%' ESCAPE '\\'");
-    return where + QStringLiteral(" AND CAST(amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000"
-                                  " AND NOT (IFNULL(invoice_type, 0) = 101 AND IFNULL(annexid, '') <> '')");
+    CaptureFilter f;
+    if (filter == kMonth) {
+        f.year = QStringLiteral("2024");
+        f.month = QStringLiteral("05");
+    } else if (filter == kSeller) {
+        f.seller = QStringLiteral("seller 42");
+    }
+    f.states = QString::fromLatin1(kAllExamineStates);
+    f.types = QString::fromLatin1(kCaptureTypeCodes);
+    f.upload = QStringLiteral("全部");
+    return f;
 }
 
 int ListPage(DatabaseManage_sqlite& store, Filter filter, int page, int& total, int& pages)
 {
     QList<InvoiceRecord> records;
-    const QString year = filter == kMonth ? QStringLiteral("2024") : QString();
-    const QString month = filter == kMonth ? QStringLiteral("05") : QString();
-    const QString seller = filter == kSeller ? QStringLiteral("seller 42") : QString();
-    store.GetQueryInvoiceInfo(2, year, month, "", "", "", seller, "", "", "", "", "", "", "", "", "", "",
-                              records, total, pages, page);
+    QueryCapturePage(store, kQueryAllFilters, ViewFilter(filter), records, total, pages, page);
     return int(records.size());
 }
 
-sqlite3_int64 Scalar(sqlite3* db, const QString& sql, sqlite3_int64 a = 0, sqlite3_int64 b = 0,
-                     sqlite3_int64 c = 0)
+sqlite3_int64 Scalar(sqlite3* db, const QString& sql)
 {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr);
-    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
-        sqlite3_bind_int64(stmt, i, i == 1 ? a : i == 2 ? b : c);
     const sqlite3_int64 value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
     sqlite3_finalize(stmt);
     return value;
@@ -138,64 +134,51 @@ const char* kPageColumns =
     "SELECT b.*, i.val FROM T_InvoiceBaseInfo b LEFT JOIN T_InvoiceInfo i ON i.ID = b.vid";
 
 // The rest of the list's condition, as a person writes it for this file.
-const char* kShownRows = "CAST(amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000"
-                         " AND NOT (IFNULL(invoice_type, 0) = 101 AND IFNULL(annexid, '') <> '')";
+QString ShownRows()
+{
+    return QStringLiteral("examine_state IN (%1) AND invoice_type IN (%2)"
+                          " AND CAST(amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000"
+                          " AND NOT (IFNULL(invoice_type, 0) = 101 AND IFNULL(annexid, '') <> '')")
+        .arg(QLatin1String(kAllExamineStates), QLatin1String(kCaptureTypeCodes));
+}
 
 QString HandCondition(Filter filter)
 {
     if (filter == kMonth)
-        return QStringLiteral(
-                   "strftime('%Y-%m-%d', create_time) BETWEEN '2024-05-01' AND '2024-05-31' AND ") +
-               kShownRows;
+        return QStringLiteral("create_time >= '2024-05-' AND create_time < '2024-05.' AND ") + ShownRows();
     if (filter == kSeller)
-        return QStringLiteral("sales_name LIKE '%seller 42%' AND ") + kShownRows;
-    return kShownRows;
+        return QStringLiteral("sales_name LIKE '%seller 42%' AND ") + ShownRows();
+    return ShownRows();
 }
 
-// The best hand-written SQL for the list's result on this file: the unfiltered count from the
-// per-block counts and the page by key from there; a filtered count, and the page's IDs picked
-// first from whichever end is nearer, then their rows with details.
+// The best hand-written SQL for the list's result on this file: the count, then the page's IDs
+// picked first from whichever end is nearer, then their rows with details.
 int HandWritten(sqlite3* db, Filter filter, qint64 offset)
 {
     const QString where = HandCondition(filter);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    int rows = 0;
-    if (filter == kNone) {
-        const sqlite3_int64 total = Scalar(db, "SELECT sum(listed) FROM T_ListBlock");
-        benchmark::DoNotOptimize(total);
-        sqlite3_stmt* blocks = nullptr;
-        sqlite3_prepare_v2(db, "SELECT block, listed FROM T_ListBlock WHERE listed > 0 ORDER BY block", -1,
-                           &blocks, nullptr);
-        qint64 before = 0, block = 0;
-        while (sqlite3_step(blocks) == SQLITE_ROW) {
-            if (before + sqlite3_column_int64(blocks, 1) > offset) {
-                block = sqlite3_column_int64(blocks, 0);
-                break;
-            }
-            before += sqlite3_column_int64(blocks, 1);
-        }
-        sqlite3_finalize(blocks);
-        const sqlite3_int64 first = Scalar(db,
-                                           "SELECT ID FROM T_InvoiceBaseInfo WHERE " + where +
-                                               " AND ID >= ? AND ID < ? ORDER BY ID LIMIT 1 OFFSET ?",
-                                           block << 10, (block + 1) << 10, offset - before);
-        // The detail table has none of the condition's columns: they name the base table's.
-        rows = ReadRows(
-            db,
-            QStringLiteral("%1 WHERE b.ID >= ? AND %2 ORDER BY b.ID LIMIT 50").arg(kPageColumns, kShownRows),
-            first);
-    } else {
-        const sqlite3_int64 total = Scalar(db, "SELECT count(*) FROM T_InvoiceBaseInfo WHERE " + where);
-        const qint64 count = std::min<qint64>(kPageSize, total - offset);
-        const bool fromEnd = offset + count > total - offset;
-        const QString ids =
-            fromEnd
-                ? QStringLiteral("ORDER BY ID DESC LIMIT %1 OFFSET %2").arg(count).arg(total - offset - count)
+    const sqlite3_int64 total = Scalar(db, "SELECT count(*) FROM T_InvoiceBaseInfo WHERE " + where);
+    const qint64 count = std::min<qint64>(kPageSize, total - offset);
+    const bool fromEnd = offset + count > total - offset;
+    const QString ids =
+        fromEnd ? QStringLiteral("ORDER BY ID DESC LIMIT %1 OFFSET %2").arg(count).arg(total - offset - count)
                 : QStringLiteral("ORDER BY ID LIMIT 50 OFFSET %1").arg(offset);
-        rows = ReadRows(db, QStringLiteral("%1 WHERE b.ID IN (SELECT ID FROM T_InvoiceBaseInfo WHERE %2 %3) "
-                                           "ORDER BY b.ID")
-                                .arg(kPageColumns, where, ids));
-    }
+    const int rows = ReadRows(
+        db, QStringLiteral("%1 WHERE b.ID IN (SELECT ID FROM T_InvoiceBaseInfo WHERE %2 %3) ORDER BY b.ID")
+                .arg(kPageColumns, where, ids));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return rows;
+}
+
+// The floor of a month's page: its rows counted over the capture-day index alone, whatever else
+// they hold, and one page read by key.
+int IndexOnlyCountAndPage(sqlite3* db, sqlite3_int64 key)
+{
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(Scalar(db, "SELECT count(*) FROM T_InvoiceBaseInfo WHERE strftime('%Y-%m-%d', "
+                                        "create_time) BETWEEN '2024-05-01' AND '2024-05-31'"));
+    const int rows =
+        ReadRows(db, QStringLiteral("%1 WHERE b.ID >= ? ORDER BY b.ID LIMIT 50").arg(kPageColumns), key);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     return rows;
 }
@@ -203,7 +186,7 @@ int HandWritten(sqlite3* db, Filter filter, qint64 offset)
 // What the list ran before: a full count and the page by OFFSET, a detail lookup per row.
 int Former(sqlite3* db, Filter filter, qint64 offset)
 {
-    const QString where = ConditionOf(filter);
+    const QString where = HandCondition(filter);
     benchmark::DoNotOptimize(Scalar(db, "SELECT count(*) FROM T_InvoiceBaseInfo NOT INDEXED WHERE " + where));
     return ReadRows(
         db, QStringLiteral("SELECT * FROM T_InvoiceBaseInfo NOT INDEXED WHERE %1 ORDER BY ID LIMIT 50 "
@@ -212,10 +195,39 @@ int Former(sqlite3* db, Filter filter, qint64 offset)
                 .arg(offset));
 }
 
+// A write of another connection, as the capture workers make: the list's kept matches no longer
+// hold and the page cache of its connection is dropped.
+class OtherWriter {
+public:
+    OtherWriter()
+    {
+        sqlite3_open_v2(g_storePath.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~OtherWriter() { sqlite3_close_v2(m_db); }
+    void Write()
+    {
+        // A changed value: a write of the same bytes leaves the file as it was.
+        const QByteArray sql = QStringLiteral("UPDATE T_InvoiceInfo SET create_time = '%1' WHERE ID = 1")
+                                   .arg(++m_writes)
+                                   .toUtf8();
+        if (sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("the other connection cannot write: %s", sqlite3_errmsg(m_db));
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    int m_writes = 0;
+};
+
 struct Result {
-    double ours = 0, hand = 0, oursCpu = 0, handCpu = 0, former = 0, freshCpu = 0;
+    double fresh = 0, kept = 0, hand = 0, handWarm = 0, limit = 0, freshWall = 0, handWall = 0, former = 0;
 };
 std::map<std::pair<int, int>, std::map<int, Result>> g_results; // (filter, page) -> rows -> medians
+
+// Each side's laps, the write before those that start cold done outside the timing.
+struct Sides {
+    benchclock::Laps fresh, kept, hand, handWarm, limit, former;
+};
 
 void ListBench(benchmark::State& state)
 {
@@ -224,47 +236,51 @@ void ListBench(benchmark::State& state)
     const Page pageKind = Page(state.range(2));
     if (g_rowsInStore < rows)
         GrowStore(rows);
-    DatabaseManage_sqlite store;
+    DatabaseManage_sqlite store; // the view's list connection
+    OtherWriter writer;
     int total = 0, pages = 1;
     ListPage(store, filter, 1, total, pages);
     const int page = pageKind == kFirst ? 1 : pageKind == kMiddle ? (pages + 1) / 2 : pages;
     const qint64 offset = qint64(page - 1) * kPageSize;
-    benchclock::Laps ours, hand, former, fresh;
-    // One round to warm up both sides.
-    int listed = ListPage(store, filter, page, total, pages);
-    int handRows = HandWritten(store.Handle(), filter, offset);
-    for (auto _ : state) {
-        benchclock::Stopwatch watch;
-        listed = ListPage(store, filter, page, total, pages);
-        ours.Add(watch.Lap());
-        handRows = HandWritten(store.Handle(), filter, offset);
-        hand.Add(watch.Lap());
-        if (fresh.wall.size() < 5) { // a write in between: the list counts afresh
-            sqlite3_exec(store.Handle(), "UPDATE T_InvoiceInfo SET val = val WHERE ID = 1", nullptr, nullptr,
-                         nullptr);
-            watch.Lap();
-            ListPage(store, filter, page, total, pages);
-            fresh.Add(watch.Lap());
-        }
-        if (former.wall.size() < 3) { // the former statements are slow; three runs are enough
-            Former(store.Handle(), filter, offset);
-            former.Add(watch.Lap());
-        }
+    const sqlite3_int64 key =
+        Scalar(store.Handle(), QStringLiteral("SELECT max(ID) - 60 FROM T_InvoiceBaseInfo"));
+    Sides laps;
+    int listed = 0, handRows = 0;
+    for (int run = 0; run <= kRuns; ++run) { // run 0 warms up
+        const bool timed = run > 0;
+        const auto lap = [&](benchclock::Laps& into, bool cold, auto&& work) {
+            if (cold)
+                writer.Write();
+            benchclock::Stopwatch watch;
+            work();
+            if (timed)
+                into.Add(watch.Lap());
+        };
+        lap(laps.fresh, true, [&] { listed = ListPage(store, filter, page, total, pages); });
+        lap(laps.kept, false, [&] { ListPage(store, filter, page, total, pages); });
+        lap(laps.hand, true, [&] { handRows = HandWritten(store.Handle(), filter, offset); });
+        lap(laps.handWarm, false, [&] { HandWritten(store.Handle(), filter, offset); });
+        if (filter == kMonth && pageKind == kLast)
+            lap(laps.limit, true, [&] { IndexOnlyCountAndPage(store.Handle(), key); });
+        if (timed && run <= 3) // the former statements are slow; three runs are enough
+            lap(laps.former, true, [&] { Former(store.Handle(), filter, offset); });
     }
+    for (auto _ : state) // the laps above are the measurement; the framework's own timing is not used
+        benchmark::DoNotOptimize(listed);
     if (listed != handRows)
         state.SkipWithError("the hand-written SQL read a different number of rows");
     Result& r = g_results[{filter, pageKind}][rows];
-    r = {ours.WallMedian(), hand.WallMedian(),   ours.CpuMedian(),
-         hand.CpuMedian(),  former.WallMedian(), fresh.CpuMedian()};
-    state.counters["ours_ms"] = r.ours;
-    state.counters["sql_ms"] = r.hand;
-    state.counters["ratio"] = r.ours / r.hand;
-    state.counters["ours_cpu_ms"] = r.oursCpu;
-    state.counters["sql_cpu_ms"] = r.handCpu;
-    state.counters["cpu_ratio"] = r.oursCpu / r.handCpu;
+    r = {laps.fresh.CpuMedian(), laps.kept.CpuMedian(),   laps.hand.CpuMedian(),  laps.handWarm.CpuMedian(),
+         laps.limit.CpuMedian(), laps.fresh.WallMedian(), laps.hand.WallMedian(), laps.former.WallMedian()};
+    state.counters["fresh_cpu_ms"] = r.fresh;
+    state.counters["kept_cpu_ms"] = r.kept;
+    state.counters["sql_cpu_ms"] = r.hand;
+    state.counters["sql_warm_cpu_ms"] = r.handWarm;
+    state.counters["cpu_ratio"] = r.fresh / r.hand;
     state.counters["former_ms"] = r.former;
-    state.counters["fresh_cpu_ms"] = r.freshCpu;
     state.counters["listed"] = listed;
+    if (r.limit > 0)
+        state.counters["limit_cpu_ms"] = r.limit;
     state.SetLabel(QStringLiteral("%1 page of %2, %3")
                        .arg(kPageNames[pageKind])
                        .arg(pages)
@@ -274,44 +290,52 @@ void ListBench(benchmark::State& state)
 
 void PrintGrowth()
 {
-    std::printf(
-        "\nmedian CPU ms, ours / hand-written SQL = ratio [ours with a fresh count; wall ms ours / SQL;"
-        " former statements wall ms], and how our CPU time grows per tenfold rows\n");
+    std::printf("\nmedian CPU ms, ours / hand-written SQL = ratio [ours with the matches kept / SQL without a"
+                " write before; wall ms ours / SQL; former statements wall ms], and how our CPU time grows"
+                " per tenfold rows\n");
     for (const auto& [key, byRows] : g_results) {
         std::printf("%-14s %-6s", kFilterNames[key.first], kPageNames[key.second]);
         for (const auto& [rows, r] : byRows)
-            std::printf(" | %7d: %7.2f / %7.2f = %4.2f [%7.2f; %7.2f / %7.2f; %8.1f]", rows, r.oursCpu,
-                        r.handCpu, r.oursCpu / r.handCpu, r.freshCpu, r.ours, r.hand, r.former);
+            std::printf(" | %7d: %7.2f / %7.2f = %4.2f [%7.2f / %7.2f; %7.2f / %7.2f; %8.1f]", rows, r.fresh,
+                        r.hand, r.fresh / r.hand, r.kept, r.handWarm, r.freshWall, r.handWall, r.former);
         if (byRows.size() > 1) {
             const auto& low = *byRows.begin();
             const auto& high = *byRows.rbegin();
             const double decades = std::log10(double(high.first) / low.first);
             std::printf(" | growth x%.2f per decade",
-                        std::pow(high.second.oursCpu / low.second.oursCpu, 1.0 / decades));
+                        std::pow(high.second.fresh / low.second.fresh, 1.0 / decades));
         }
         std::printf("\n");
     }
 }
 
+void PrintRatio(const char* what, double ours, double peer, const QString& note = QString())
+{
+    std::printf("%s: CPU ms %.3f / %.3f%s\nratio: %s = %.3f\n", what, ours, peer, qPrintable(note), what,
+                ours / peer);
+}
+
 // The goals, at the largest store measured (10^6 rows unless QV_BENCH_MAX_ROWS lowers it).
 void PrintRatios()
 {
-    const auto last = [](Filter filter) -> const std::map<int, Result>& {
-        return g_results[{filter, kLast}];
+    const auto largest = [](Filter filter) -> const Result* {
+        const std::map<int, Result>& byRows = g_results[{filter, kLast}];
+        return byRows.empty() ? nullptr : &byRows.rbegin()->second;
     };
-    for (const auto& [filter, what] : {std::pair{kMonth, "list month filter last page"},
-                                       std::pair{kSeller, "list seller filter last page"}}) {
-        const std::map<int, Result>& byRows = last(filter);
-        if (!byRows.empty())
-            std::printf("ratio: %s = %.3f\n", what,
-                        byRows.rbegin()->second.oursCpu / byRows.rbegin()->second.handCpu);
+    if (const Result* month = largest(kMonth)) {
+        PrintRatio("list month filter last page", month->fresh, month->hand);
+        // Against the SQL without a write before, as paging runs; the fresh page shows the gain.
+        PrintRatio("list month filter last page, count kept", month->kept, month->handWarm,
+                   QStringLiteral(" (our page counted afresh: %1)").arg(month->fresh, 0, 'f', 3));
+        PrintRatio("list month filter last page vs index-only count", month->fresh, month->limit);
     }
-    const std::map<int, Result>& month = last(kMonth);
+    if (const Result* seller = largest(kSeller))
+        PrintRatio("list seller filter last page", seller->fresh, seller->hand);
+    const std::map<int, Result>& month = g_results[{kMonth, kLast}];
     const auto high = month.find(1000000), low = month.find(100000);
     if (high != month.end() && low != month.end())
         std::printf("ratio: list month filter growth = %.3f\n",
-                    (high->second.oursCpu / low->second.oursCpu) /
-                        (high->second.handCpu / low->second.handCpu));
+                    (high->second.fresh / low->second.fresh) / (high->second.hand / low->second.hand));
 }
 
 } // namespace
@@ -331,7 +355,7 @@ int main(int argc, char** argv)
             for (int page : {kFirst, kMiddle, kLast})
                 benchmark::RegisterBenchmark("ListPage", ListBench)
                     ->Args({rows, filter, page})
-                    ->Iterations(kRepetitions)
+                    ->Iterations(1)
                     ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

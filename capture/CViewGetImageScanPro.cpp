@@ -113,8 +113,8 @@ CViewGetImageScanPro::~CViewGetImageScanPro()
     const bool ended = m_state->checkWorker.JoinFor(m_nRecognitionCloseWaitMs, serve);
     Log(ended ? QStringLiteral("线程已退出\n") : QStringLiteral("线程未能及时退出\n"));
     // The others share one bounded wait. One still blocked (a scan inside the scanner library)
-    // is left to end on its own: it holds the shared state and looks at the stop flag before it
-    // touches the view again.
+    // is left to end on its own: it holds the shared state, and its link drops every call to the
+    // view from now on.
     const QDeadlineTimer others(m_nWorkerCloseWaitMs);
     bool leftRunning = !ended;
     for (WorkerSlot* slot : m_state->Slots())

@@ -3,7 +3,7 @@
 #include "capture/CaptureFilter.h"
 #include "capture/CaptureLayout.h"
 #include "capture/CaptureRowFormat.h"
-#include "capture/CaptureUiCall.h"
+#include "capture/CaptureViewLink.h"
 #include "capture/CaptureWorkerState.h"
 #include "capture/RecognisedPage.h"
 #include "cloud/ExcelRowList.h"
@@ -30,6 +30,7 @@ class CGdipButton;
 class CListCtrlCl;
 class CQuorvaneDoc;
 class DatabaseManage_sqlite;
+class ListConnection;
 class PdfEngine;
 class QCheckBox;
 class QComboBox;
@@ -78,8 +79,8 @@ public:
     // ---- ICaptureSection ----
     void SetInputMode(int mode) override { m_nInputMode = mode; }
     bool IsScanning() const override { return m_state->scanning.load() != 0; }
-    bool IsScannerSessionOpen() const override { return m_bTwainOpen.load(); }
-    void SetScannerSessionOpen(bool open) override { m_bTwainOpen = open; }
+    bool IsScannerSessionOpen() const override { return m_state->twainOpen.load(); }
+    void SetScannerSessionOpen(bool open) override { m_state->twainOpen = open; }
     void SelectMonthTreeTop() override;
     void SetUploadStateFilter(const QString& text) override { m_filter.upload = text; }
     void AddInvoiceInfo() override;
@@ -122,8 +123,16 @@ public:
     void LockedAssignRecords(const QList<InvoiceRecord>& records) { m_state->pageRecords.Assign(records); }
 
     // ---- filters, query and paging ----
+    // What a page load answers besides 0 and -1 (the store could not be opened) when it changed
+    // nothing: the view went or its window closes during the wait, or a newer load took the list
+    // over meanwhile.
+    static constexpr int kPageLoadGone = -2;
+    static constexpr int kPageLoadSuperseded = -3;
+    // Loads a page off the user-interface thread while the window keeps running; the out values
+    // are written only when the load lands.
     int GetPutInInvoices(int mode, const CaptureFilter& filter, QList<InvoiceRecord>& records, int& totalRows,
                          int& pageCount, int page);
+    static bool PageLoadLanded(int rc) { return rc != kPageLoadGone && rc != kPageLoadSuperseded; }
     void OnCbnSelchangeInvoiceType();
     void OnCbnSelchangeExamineState();
     void OnCbnSelchangeUploadState();
@@ -168,9 +177,11 @@ public:
     void OfferFailedRowsWorkbook(int successes, const ExcelRowList& rows);
     // Reports failed rows still listed, then reloads the list (not on the program's first report).
     void StartImportReport();
-    int ThreadImportReport();
-    // Page 1 of the chosen tree date again, its pages waiting for recognition queued again.
-    int ThreadReloadAfterImport();
+    // The report's run on the calling thread.
+    int ThreadImportReport() { return ImportReportJob(CaptureViewLink(this)); }
+    // Page 1 of the chosen tree date again, its pages waiting for recognition queued again, on the
+    // calling thread.
+    int ThreadReloadAfterImport() { return ReloadJob(CaptureViewLink(this)); }
     // Reloads page 1 for the tree date key as it is now (UI thread). A reload under way loads
     // again for the newest request before it shows anything: the list follows the last choice.
     void RequestReload();
@@ -190,9 +201,10 @@ public:
 
     // ---- data push and re-check of the checked invoices ----
     void OnBnClickedUpload();
-    int ThreadPushData(QList<InvoiceRecord> checked);
+    static int ThreadPushData(CaptureViewLink link, QList<InvoiceRecord> checked);
     void OnBnClickedRecheck();
-    int ThreadRecheck(QList<InvoiceRecord> checked);
+    static int ThreadRecheck(CaptureViewLink link, QList<InvoiceRecord> checked,
+                             std::function<QDateTime()> localClock);
     // The local clock of the cross-year rule; tests replace it.
     void SetLocalClock(std::function<QDateTime()> clock) { m_localClock = std::move(clock); }
     CDlgProgress* ProgressDialog() const { return m_dlgProgress; }
@@ -303,34 +315,37 @@ private:
     void SetTreeKeyFrom(const QTreeWidgetItem* node);
     void SnapTreeBack();
 
-    // Capture roads (worker side)
-    // Workers reach the view through this: nothing runs once the view is closing.
-    template <typename Work> void OnUi(Work work)
-    {
-        CallOnUiThread(QPointer<CViewGetImageScanPro>(this), m_state->stop, work);
-    }
-    void WorkerMessage(const QString& text);
+    // Capture roads (worker side). The workers are static: they hold the view only through their
+    // link, so one the closing view left behind never touches it.
     void ArmCheckTimer();
-    bool ReloadForCapture(DatabaseManage_sqlite& store);
+    static bool ReloadForCapture(const CaptureViewLink& link, DatabaseManage_sqlite& store);
     // Page records and checks emptied, the page queried again on the worker's connection (page 1
     // with the capture filters, or the current page with the current filters).
-    bool ReloadPageOnWorker(DatabaseManage_sqlite& store, bool forCapture);
+    static bool ReloadPageOnWorker(const CaptureViewLink& link, DatabaseManage_sqlite& store,
+                                   bool forCapture);
     void OnShowProgress();
     CDlgProgress& ShowWorkerProgress(int upper, const QString& text, bool canCancel);
-    bool RecheckRecord(DatabaseManage_sqlite& store, const InvoiceRecord& checked, InvoiceRecord& answer);
-    void AddCapturedPage(DatabaseManage_sqlite& store, InvoiceRecord record, const QString& queuedPath,
-                         int kind);
-    void EndScan();
+    static bool RecheckRecord(DatabaseManage_sqlite& store, const InvoiceRecord& checked,
+                              InvoiceRecord& answer);
+    static void AddCapturedPage(const CaptureViewLink& link, DatabaseManage_sqlite& store,
+                                InvoiceRecord record, const QString& queuedPath, int kind);
+    static void EndScan(const CaptureViewLink& link);
     void ShowScannerOptions();
-    void ThreadScan(CaptureThreadContext context);
+    static void ThreadScan(CaptureViewLink link, CaptureThreadContext context);
     void StartImport();
-    void ThreadImport(QStringList paths);
-    bool ImportExcel(const QString& path);
-    QString ImportPdf(const QString& folder, const QString& path, bool& fullPdf);
-    std::atomic<bool> m_bTwainOpen{false};
+    static void ThreadImport(CaptureViewLink link, QStringList paths);
+    static bool ImportExcel(CQuorvaneDoc* doc, const QString& path);
+    static QString ImportPdf(CQuorvaneDoc* doc, const QString& folder, const QString& path, bool& fullPdf);
+    static int ImportReportJob(CaptureViewLink link);
+    static int ReloadJob(CaptureViewLink link);
+    // Takes the list over for a worker's reload (UI thread): the load lands only while it is the newest.
+    int TakePageLoadTicket() { return ++m_nPageLoadTicket; }
 
     CQuorvaneDoc* m_doc;
     std::shared_ptr<CaptureWorkerState> m_state;
+    std::shared_ptr<ListConnection> m_listStore;
+    // Counts the loads of the list (UI thread): only the newest lands.
+    int m_nPageLoadTicket = 0;
     std::map<int, QWidget*> m_controls;
     CListCtrlCl* m_listInvoice = nullptr;
     QTreeWidget* m_treeMonth = nullptr;

@@ -87,6 +87,8 @@ void CViewGetImageScanPro::ReloadAfterDelete(const QString& lastFolder)
     QList<InvoiceRecord> records;
     const int rc =
         GetPutInInvoices(kQueryTreeKeyOnly, m_filter, records, m_nTotalRows, m_nPageCount, m_nCurPage);
+    if (!PageLoadLanded(rc))
+        return;
     LockedAssignRecords(records);
     if (rc != 0)
         return;
@@ -136,11 +138,15 @@ void CViewGetImageScanPro::OnBnClickedAutoBind()
         LockedClearRecords();
         m_mapCheckedRecords.clear();
         m_vecCheckedRecords.clear();
-        if (LoadCurrentPage() != 0) {
+        const int rc = LoadCurrentPage();
+        if (rc == kPageLoadGone)
+            return;
+        if (rc != 0 && rc != kPageLoadSuperseded) {
             m_listInvoice->DeleteAllItems();
             LockedClearRecords();
         }
-        UpdatePageLabel();
+        if (rc != kPageLoadSuperseded)
+            UpdatePageLabel();
         ShowMessageBox(this, QStringLiteral("关联成功%1张发票").arg(bound), QMessageBox::Ok,
                        QMessageBox::Information);
     } else {

@@ -1,7 +1,9 @@
 // Row checks across pages, select-all-pages and the in-place editor of custom fields.
 #include "capture/CViewGetImageScanPro.h"
 
+#include "capture/ListConnection.h"
 #include "core/FlatJson.h"
+#include "core/ScopeExit.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CDlgWaitingImg.h"
@@ -147,15 +149,15 @@ void CViewGetImageScanPro::OnBnClickedSelectAllPages()
     }
     m_dlgWaitImport->m_bGoOn = 1;
     m_dlgWaitImport->m_bBusy = 1;
-    const std::shared_ptr<CaptureWorkerState> state = m_state;
-    const CaptureFilter filter = m_filter;
-    CDlgWaitingImg* dialog = m_dlgWaitImport;
-    // The view outlives the worker: its destructor joins every worker.
-    CViewGetImageScanPro* view = this;
-    state->selectAllWorker.Start([state, filter, dialog, view] {
-        if (!dialog->m_bGoOn || state->stop)
-            return void(dialog->m_bBusy = 0);
+    m_state->selectAllWorker.Start([link = CaptureViewLink(this), filter = m_filter] {
+        const ScopeExit closeWait{
+            [&link] { link.Call([](CViewGetImageScanPro& view) { view.m_dlgWaitImport->m_bBusy = 0; }); }};
+        const bool goOn =
+            link.Ask([](CViewGetImageScanPro& view) { return view.m_dlgWaitImport->m_bGoOn != 0; }, false);
+        if (!goOn)
+            return;
         // The whole query in one read: every matching row.
+        ListConnection::RunLoadHook();
         DatabaseManage_sqlite store;
         QList<InvoiceRecord> all;
         int total = 0, pages = 0;
@@ -163,14 +165,11 @@ void CViewGetImageScanPro::OnBnClickedSelectAllPages()
         if (opened)
             QueryCapturePage(store, kQueryAllFilters, filter, all, total, pages, kAllPages);
         store.DisConnDataBase();
-        if (opened && !state->stop)
-            QMetaObject::invokeMethod(
-                view, [view, all, total, pages] { view->ApplySelectAll(all, total, pages); },
-                Qt::QueuedConnection);
-        dialog->m_bBusy = 0;
+        if (opened)
+            link.Call(
+                [&all, total, pages](CViewGetImageScanPro& view) { view.ApplySelectAll(all, total, pages); });
     });
     m_dlgWaitImport->DoModal();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void CViewGetImageScanPro::ApplySelectAll(const QList<InvoiceRecord>& all, int totalRows, int pageCount)

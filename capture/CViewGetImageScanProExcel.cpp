@@ -3,6 +3,7 @@
 
 #include "capture/ExcelImportRows.h"
 #include "capture/FailedRowsTarget.h"
+#include "capture/ListConnection.h"
 #include "core/ServerClock.h"
 #include "core/widgets/FileDialogs.h"
 #include "core/widgets/MessageBox.h"
@@ -25,6 +26,7 @@ std::atomic<bool> g_bFirstImportReport{true};
 bool LoadTreePage(const CaptureFilter& filter, RecognitionQueue& queue, QList<InvoiceRecord>& records,
                   int& total, int& pages)
 {
+    ListConnection::RunLoadHook();
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0 ||
         QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, 1) != 1)
@@ -72,21 +74,22 @@ void CViewGetImageScanPro::OfferFailedRowsWorkbook(int successes, const ExcelRow
 
 void CViewGetImageScanPro::StartImportReport()
 {
-    m_state->reportWorker.Start([this] { ThreadImportReport(); });
+    m_state->reportWorker.Start([link = CaptureViewLink(this)] { ImportReportJob(link); });
 }
 
-int CViewGetImageScanPro::ThreadImportReport()
+int CViewGetImageScanPro::ImportReportJob(CaptureViewLink link)
 {
-    if (m_state->stop || !m_doc)
+    CQuorvaneDoc* doc = link.Doc();
+    if (link.Stopped() || !doc)
         return 0;
-    OnUi([this] {
-        if (!m_doc->m_vecFailedRows.isEmpty())
-            OfferFailedRowsWorkbook(0, m_doc->m_vecFailedRows);
-        m_doc->m_vecFailedRows.clear();
+    link.Call([doc](CViewGetImageScanPro& view) {
+        if (!doc->m_vecFailedRows.isEmpty())
+            view.OfferFailedRowsWorkbook(0, doc->m_vecFailedRows);
+        doc->m_vecFailedRows.clear();
     });
-    if (g_bFirstImportReport.exchange(false) || m_state->stop)
+    if (g_bFirstImportReport.exchange(false) || link.Stopped())
         return 0;
-    OnUi([this] { RequestReload(); });
+    link.Call([](CViewGetImageScanPro& view) { view.RequestReload(); });
     return 0;
 }
 
@@ -98,59 +101,64 @@ void CViewGetImageScanPro::RequestReload()
     m_bReloadRunning = true;
     // A worker past its last answer has nothing left to do but end.
     m_state->reloadWorker.Join();
-    m_state->reloadWorker.Start([this] { ThreadReloadAfterImport(); });
+    m_state->reloadWorker.Start([link = CaptureViewLink(this)] { ReloadJob(link); });
 }
 
-int CViewGetImageScanPro::ThreadReloadAfterImport()
+int CViewGetImageScanPro::ReloadJob(CaptureViewLink link)
 {
-    // Whatever happens, the waiting dialog of a tree selection closes.
-    struct CloseWait {
-        CDlgWaitingImg* dialog;
-        ~CloseWait() { dialog->m_bBusy = 0; }
-    } closeWait{m_dlgWaitImport};
-    if (!m_doc)
-        OnUi([this] { m_bReloadRunning = false; });
-    if (m_state->stop || !m_doc)
+    // The run ends in the call that also closes the tree selection's wait: a new request finds it
+    // ended only once nothing of it is left to reach the view (the request joins the thread).
+    const auto ended = [](CViewGetImageScanPro& view) {
+        view.m_bReloadRunning = false;
+        view.m_dlgWaitImport->m_bBusy = 0;
+    };
+    CQuorvaneDoc* doc = link.Doc();
+    if (!doc) {
+        link.Call(ended);
         return 0;
+    }
     int result = 0;
     bool again = true;
-    while (again && !m_state->stop) {
+    while (again && !link.Stopped()) {
         again = false;
         int request = 0;
+        int ticket = 0;
         bool chosen = false;
         CaptureFilter filter;
-        OnUi([&] {
-            request = m_nReloadRequest;
-            chosen = m_hSelectedNode != nullptr;
-            if (!chosen) {
-                m_bReloadRunning = false;
-                return;
-            }
-            m_nCurPage = 1;
-            LockedClearRecords();
-            filter = m_filter;
+        link.Call([&](CViewGetImageScanPro& view) {
+            request = view.m_nReloadRequest;
+            chosen = view.m_hSelectedNode != nullptr;
+            if (!chosen)
+                return ended(view);
+            view.m_nCurPage = 1;
+            view.LockedClearRecords();
+            filter = view.m_filter;
+            ticket = view.TakePageLoadTicket();
         });
         if (!chosen)
             return 0;
         QList<InvoiceRecord> records;
         int total = 0, pages = 0;
-        const bool loaded = LoadTreePage(filter, m_doc->m_queRecognition, records, total, pages);
+        const bool loaded = LoadTreePage(filter, doc->m_queRecognition, records, total, pages);
         result = loaded ? 0 : -1;
-        OnUi([&] {
+        link.Call([&](CViewGetImageScanPro& view) {
             // A newer request came meanwhile: load for it instead of showing these rows.
-            again = request != m_nReloadRequest;
-            m_bReloadRunning = again;
+            again = request != view.m_nReloadRequest;
             if (again)
                 return;
+            ended(view);
+            // Nor are they shown over a newer load of the list.
+            if (ticket != view.m_nPageLoadTicket)
+                return;
             if (!loaded)
-                return UpdatePageLabel();
-            LockedAssignRecords(records);
-            m_nTotalRows = total;
-            m_nPageCount = pages;
-            m_listInvoice->SetHeaderCheckState(false);
-            UpdatePageLabel();
-            if (m_doc->m_queRecognition.ImageCount() > 0)
-                OnStartCheckTimer(kCheckTimerMs);
+                return view.UpdatePageLabel();
+            view.LockedAssignRecords(records);
+            view.m_nTotalRows = total;
+            view.m_nPageCount = pages;
+            view.m_listInvoice->SetHeaderCheckState(false);
+            view.UpdatePageLabel();
+            if (doc->m_queRecognition.ImageCount() > 0)
+                view.OnStartCheckTimer(kCheckTimerMs);
         });
     }
     return result;

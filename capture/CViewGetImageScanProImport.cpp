@@ -26,42 +26,44 @@ void CViewGetImageScanPro::StartImport()
         m_doc->m_vecFailedRows.clear();
         return;
     }
-    m_state->importWorker.Start([this, paths] { ThreadImport(paths); });
+    m_state->importWorker.Start([link = CaptureViewLink(this), paths] { ThreadImport(link, paths); });
 }
 
 // A PDF copied into the library: with a text layer as it is, else also its first page as JPEG.
-QString CViewGetImageScanPro::ImportPdf(const QString& folder, const QString& path, bool& fullPdf)
+QString CViewGetImageScanPro::ImportPdf(CQuorvaneDoc* doc, const QString& folder, const QString& path,
+                                        bool& fullPdf)
 {
-    fullPdf = m_doc->m_pdfEngine.PdfHasText(path) == 1;
+    fullPdf = doc->m_pdfEngine.PdfHasText(path) == 1;
     const QString extension = u'.' + path.mid(path.lastIndexOf(u'.') + 1);
     const QString copy = CopyIntoLibrary(folder, path, extension);
     if (!copy.isEmpty() && !fullPdf)
-        m_doc->m_pdfEngine.SavePdfPageAsJpeg(path, copy.left(copy.lastIndexOf(u'.')) + QStringLiteral(".jpg"),
-                                             0);
+        doc->m_pdfEngine.SavePdfPageAsJpeg(path, copy.left(copy.lastIndexOf(u'.')) + QStringLiteral(".jpg"),
+                                           0);
     return copy;
 }
 
-void CViewGetImageScanPro::ThreadImport(QStringList paths)
+void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
 {
     DatabaseManage_sqlite store;
-    if (store.ConnDataBase() != 0 || !ReloadForCapture(store))
+    if (store.ConnDataBase() != 0 || !ReloadForCapture(link, store))
         return;
-    OnUi([this] { BuildMonthTree(); });
-    m_doc->m_queRecognition.ClearRows();
-    m_doc->m_vecFailedRows.clear();
+    link.Call([](CViewGetImageScanPro& view) { view.BuildMonthTree(); });
+    CQuorvaneDoc* doc = link.Doc();
+    doc->m_queRecognition.ClearRows();
+    doc->m_vecFailedRows.clear();
     bool queued = false;
     for (const QString& path : paths) {
-        if (m_state->stop)
+        if (link.Stopped())
             return;
         const QString extension = path.mid(path.lastIndexOf(u'.') + 1).toLower();
         if (extension == u"xls" || extension == u"xlsx") {
-            if (!ImportExcel(path)) {
-                WorkerMessage(kExcelFailed);
+            if (!ImportExcel(doc, path)) {
+                link.Message(kExcelFailed);
                 if (queued)
-                    ArmCheckTimer();
+                    link.ArmCheckTimer(kCheckTimerMs);
                 return;
             }
-            queued = queued || m_doc->m_queRecognition.RowCount() > 0;
+            queued = queued || doc->m_queRecognition.RowCount() > 0;
             continue;
         }
         QString library;
@@ -72,18 +74,18 @@ void CViewGetImageScanPro::ThreadImport(QStringList paths)
             if (folder.isEmpty())
                 status = -1;
             else
-                library = ImportPdf(folder, path, fullPdf);
+                library = ImportPdf(doc, folder, path, fullPdf);
         } else {
             ImportFileToImageLibrary(path, library, status);
         }
         if (status == -1) {
-            WorkerMessage(kFolderFailed);
+            link.Message(kFolderFailed);
             if (queued)
-                ArmCheckTimer();
+                link.ArmCheckTimer(kCheckTimerMs);
             return;
         }
         if (library.isEmpty()) {
-            Log(QStringLiteral("导入失败: ") + path);
+            link.Log(QStringLiteral("导入失败: ") + path);
             continue;
         }
         InvoiceRecord record = PlaceholderRecord(library, QFileInfo(path).fileName(), kInputFileImport);
@@ -92,19 +94,19 @@ void CViewGetImageScanPro::ThreadImport(QStringList paths)
             record.imgPath = library.left(library.lastIndexOf(u'.') + 1) + QStringLiteral("png");
             record.pdfHasText = true;
         }
-        m_doc->m_ctxRecognition.m_nInputWay = kInputFileImport;
-        AddCapturedPage(store, record, library, RecognitionQueue::kImportedFile);
+        doc->m_ctxRecognition.m_nInputWay = kInputFileImport;
+        AddCapturedPage(link, store, record, library, RecognitionQueue::kImportedFile);
         queued = true;
     }
-    ArmCheckTimer();
+    link.ArmCheckTimer(kCheckTimerMs);
 }
 
-bool CViewGetImageScanPro::ImportExcel(const QString& path)
+bool CViewGetImageScanPro::ImportExcel(CQuorvaneDoc* doc, const QString& path)
 {
     QList<InvoiceElementInfo> rows;
     if (ReadExcelImport(path, rows) == -1)
         return false;
     if (!rows.isEmpty())
-        m_doc->m_queRecognition.AppendExcelBatch(rows);
+        doc->m_queRecognition.AppendExcelBatch(rows);
     return true;
 }

@@ -82,47 +82,65 @@ void CViewGetImageScanPro::OnBnClickedUpload()
     m_doc->m_ctxRecognition.m_pView = this;
     m_state->workerBusy = 1;
     const QList<InvoiceRecord> checked = m_vecCheckedRecords;
-    if (!m_state->pushWorker.Start([this, checked] { ThreadPushData(checked); }))
+    if (!m_state->pushWorker.Start(
+            [link = CaptureViewLink(this), checked] { ThreadPushData(link, checked); }))
         m_state->workerBusy = 0; // the last push is just ending: press again
 }
 
-int CViewGetImageScanPro::ThreadPushData(QList<InvoiceRecord> checked)
+// The progress dialog belongs to the view: the worker moves it, and reads its cancel button, on the
+// user-interface thread. Once the view is closing the worker counts as cancelled.
+int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceRecord> checked)
 {
-    CDlgProgress& progress =
-        ShowWorkerProgress(static_cast<int>(checked.size()), QStringLiteral("数据推送"), true);
-    ScopeExit end{[this, &progress] {
-        progress.m_nPos = progress.m_nUpper.load();
-        m_state->workerBusy = 0;
+    const int upper = static_cast<int>(checked.size());
+    link.Call([upper](CViewGetImageScanPro& view) {
+        view.ShowWorkerProgress(upper, QStringLiteral("数据推送"), true);
+    });
+    const std::shared_ptr<CaptureWorkerState> state = link.State();
+    ScopeExit end{[&link, state] {
+        link.Call([](CViewGetImageScanPro& view) {
+            view.m_dlgProgress->m_nPos = view.m_dlgProgress->m_nUpper.load();
+        });
+        state->workerBusy = 0;
     }};
-    CurlTransfer::SetThreadAbortFlag(&m_state->stop);
+    CurlTransfer::SetThreadAbortFlag(&state->stop);
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0)
         return -1;
     const bool pushOn = IsDataPushOn();
+    PdfEngine* engine = &link.Doc()->m_pdfEngine;
     int processed = 0;
     int failed = 0;
     for (const InvoiceRecord& ticked : checked) {
-        if (m_state->stop)
+        if (state->stop)
             break;
         // The row as it is now: recognition or an edit may have changed it since the tick.
         InvoiceRecord record;
+        bool moved = false;
         if (pushOn && store.GetInvoiceById(ticked.id, record) == 0) {
             MarkUnpushedWithoutAmount(record);
-            if (PushInvoiceRecord(record, BuildRecordJson(record), &m_doc->m_pdfEngine) != 0)
+            if (PushInvoiceRecord(record, BuildRecordJson(record), engine) != 0)
                 ++failed;
-            progress.m_nPos = ++processed;
+            ++processed;
+            moved = true;
             store.UpdateUploadState(record.uploadState, record.id);
         }
-        if (!progress.m_bRunning)
+        const bool running = link.Ask(
+            [moved, processed](CViewGetImageScanPro& view) {
+                if (moved)
+                    view.m_dlgProgress->m_nPos = processed;
+                return view.m_dlgProgress->m_bRunning.load();
+            },
+            false);
+        if (!running)
             break; // cancelled: this record was the last
     }
-    ReloadPageOnWorker(store, false);
+    ReloadPageOnWorker(link, store, false);
     const int total = static_cast<int>(checked.size());
     const QString text = total <= processed - failed ? QStringLiteral("上传已完成!")
                                                      : QStringLiteral("已经上传%1张发票,未上传%2张发票!")
                                                            .arg(processed - failed)
                                                            .arg(total - processed + failed);
-    OnUi([this, text] { ShowMessageBox(this, text); });
+    link.Call([&text](CViewGetImageScanPro& view) { ShowMessageBox(&view, text); });
     return 0;
 }
 
@@ -141,7 +159,10 @@ void CViewGetImageScanPro::OnBnClickedRecheck()
     const QList<InvoiceRecord> checked = m_vecCheckedRecords;
     m_dlgWaitRecheck->m_bGoOn = 1;
     m_dlgWaitRecheck->m_bBusy = 1;
-    if (!m_state->recheckWorker.Start([this, checked] { ThreadRecheck(checked); })) {
+    const auto job = [link = CaptureViewLink(this), checked, clock = m_localClock] {
+        ThreadRecheck(link, checked, clock);
+    };
+    if (!m_state->recheckWorker.Start(job)) {
         ShowMessageBox(this, QStringLiteral("已存在重审操作，请等待···"), QMessageBox::Ok,
                        QMessageBox::Warning);
         return;
@@ -149,20 +170,22 @@ void CViewGetImageScanPro::OnBnClickedRecheck()
     m_dlgWaitRecheck->DoModal();
 }
 
-int CViewGetImageScanPro::ThreadRecheck(QList<InvoiceRecord> checked)
+int CViewGetImageScanPro::ThreadRecheck(CaptureViewLink link, QList<InvoiceRecord> checked,
+                                        std::function<QDateTime()> localClock)
 {
-    ScopeExit end{[this] {
-        m_state->workerBusy = 0;
-        m_dlgWaitRecheck->m_bBusy = 0;
+    const std::shared_ptr<CaptureWorkerState> state = link.State();
+    ScopeExit end{[&link, state] {
+        state->workerBusy = 0;
+        link.Call([](CViewGetImageScanPro& view) { view.m_dlgWaitRecheck->m_bBusy = 0; });
     }};
-    CurlTransfer::SetThreadAbortFlag(&m_state->stop);
+    CurlTransfer::SetThreadAbortFlag(&state->stop);
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0)
         return -1;
     const std::shared_ptr<const SystemSettingInfo> settings = SystemSettingSnapshot();
     const QString repeatCheck = QStringLiteral("重复录入检测");
     for (const InvoiceRecord& ticked : checked) {
-        if (m_state->stop)
+        if (state->stop)
             break;
         // The row as it is now, not the copy taken at the tick: recognition may have filled it since.
         InvoiceRecord record;
@@ -192,14 +215,14 @@ int CViewGetImageScanPro::ThreadRecheck(QList<InvoiceRecord> checked)
         }
         ApplyCrossYearRule(answer, settings->invoiceSetups.bCheckCrossYear != 0,
                            settings->invoiceSetups.checkCrossYear,
-                           m_localClock ? m_localClock() : QDateTime::currentDateTime());
+                           localClock ? localClock() : QDateTime::currentDateTime());
         // The upload state and the custom fields stay as the row holds them.
         StoreTransaction transaction(store);
         if (store.UpdateInvoiceInfoVal(BuildRecordJson(answer), record.vid) == 0 &&
             store.UpdateRecheckedInvoice(answer, record.id) == 0)
             transaction.Commit();
     }
-    ReloadPageOnWorker(store, false);
+    ReloadPageOnWorker(link, store, false);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Filters, the page query and paging of the capture list.
 #include "capture/CViewGetImageScanPro.h"
 
+#include "capture/ListConnection.h"
 #include "core/Folders.h"
 #include "core/TextUtils.h"
 #include "core/config/SystemSettingInfo.h"
@@ -9,7 +10,7 @@
 #include "shell/controls/CCheckCombox.h"
 #include "shell/controls/CDateTimeCtrlEX.h"
 #include "shell/controls/CListCtrlCl.h"
-#include "store/DatabaseManage_sqlite.h"
+#include "shell/controls/OffUiCall.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -49,11 +50,22 @@ int CViewGetImageScanPro::GetPutInInvoices(int mode, const CaptureFilter& filter
     Log(QStringLiteral("Enter GetPutInInvoices"));
     if (!m_doc)
         return 0;
-    DatabaseManage_sqlite store;
-    if (store.ConnDataBase() != 0)
-        return -1;
-    QueryCapturePage(store, mode, filter, records, totalRows, pageCount, page);
+    if (!m_listStore)
+        m_listStore = std::make_shared<ListConnection>();
+    // A load started meanwhile (a worker's call, a timer) shows the list: this one then lands nothing.
+    const int ticket = ++m_nPageLoadTicket;
+    const std::optional<CapturePage> loaded = WaitOffUi(
+        this, [store = m_listStore, mode, filter, page] { return store->Load(mode, filter, page); });
+    if (!loaded)
+        return kPageLoadGone;
+    if (ticket != m_nPageLoadTicket)
+        return kPageLoadSuperseded;
     Log(QStringLiteral("Leave GetPutInInvoices"));
+    if (loaded->result != 0)
+        return loaded->result;
+    records = loaded->records;
+    totalRows = loaded->totalRows;
+    pageCount = loaded->pageCount;
     return 0;
 }
 
@@ -62,16 +74,18 @@ int CViewGetImageScanPro::LoadCurrentPage()
     QList<InvoiceRecord> records;
     const int rc =
         GetPutInInvoices(kQueryAllFilters, m_filter, records, m_nTotalRows, m_nPageCount, m_nCurPage);
-    LockedAssignRecords(records);
+    if (PageLoadLanded(rc))
+        LockedAssignRecords(records);
     return rc;
 }
 
 void CViewGetImageScanPro::LoadPage(int page, bool refreshChecks)
 {
-    RedrawOff redraw(m_listInvoice);
     LockedClearRecords();
     m_nCurPage = page;
-    LoadCurrentPage();
+    if (!PageLoadLanded(LoadCurrentPage()))
+        return;
+    RedrawOff redraw(m_listInvoice);
     UpdatePageLabel();
     if (refreshChecks)
         RefreshCheckStates();
@@ -117,7 +131,10 @@ void CViewGetImageScanPro::OnBnClickedQuery()
     m_mapCheckedRecords.clear();
     m_vecCheckedRecords.clear();
     m_nCurPage = 1;
-    if (LoadCurrentPage() != 0) {
+    const int rc = LoadCurrentPage();
+    if (!PageLoadLanded(rc))
+        return;
+    if (rc != 0) {
         m_listInvoice->DeleteAllItems();
         LockedClearRecords();
     }
@@ -239,7 +256,8 @@ void CViewGetImageScanPro::OnBnClickedPrevPage()
 void CViewGetImageScanPro::OnBnClickedNextPage()
 {
     LockedClearRecords();
-    LoadCurrentPage();
+    if (!PageLoadLanded(LoadCurrentPage()))
+        return;
     if (m_nCurPage < m_nPageCount)
         LoadPage(m_nCurPage + 1, true);
 }
@@ -247,7 +265,8 @@ void CViewGetImageScanPro::OnBnClickedNextPage()
 void CViewGetImageScanPro::OnBnClickedLastPage()
 {
     LockedClearRecords();
-    LoadCurrentPage();
+    if (!PageLoadLanded(LoadCurrentPage()))
+        return;
     if (m_nCurPage < m_nPageCount)
         LoadPage(m_nPageCount, true);
 }

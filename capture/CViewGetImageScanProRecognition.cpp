@@ -23,7 +23,7 @@ bool CViewGetImageScanPro::StartCheckWorker()
         Log(QStringLiteral("线程运行中\n"));
         return false;
     }
-    RecognitionWorker worker(m_state, m_doc, this);
+    RecognitionWorker worker{CaptureViewLink(this)};
     if (!m_state->checkWorker.Start([worker]() mutable { worker.Run(); })) {
         m_state->checkRunning = 0; // the last worker's thread is still ending
         return false;
@@ -34,5 +34,5 @@ bool CViewGetImageScanPro::StartCheckWorker()
 
 int CViewGetImageScanPro::ThreadCheckFuncPro()
 {
-    return RecognitionWorker(m_state, m_doc, this).Run();
+    return RecognitionWorker(CaptureViewLink(this)).Run();
 }

@@ -125,6 +125,8 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
     QList<InvoiceRecord> records;
     const int rc =
         GetPutInInvoices(kQueryAllFilters, filter, records, m_nTotalRows, m_nPageCount, m_nCurPage);
+    if (!PageLoadLanded(rc))
+        return;
     LockedAssignRecords(records);
     if (rc != 0) {
         m_listInvoice->DeleteAllItems();

@@ -1,8 +1,8 @@
 // The capture roads' entry and the scan worker.
 #include "capture/CViewGetImageScanPro.h"
 
-#include "capture/CaptureUiCall.h"
 #include "capture/ImageLibrary.h"
+#include "capture/ListConnection.h"
 #include "capture/ScanRoad.h"
 #include "core/CodeTables.h"
 #include "core/Folders.h"
@@ -23,15 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-// Every type the capture list can hold: the filter of a list reloaded before a capture.
-const QString kCaptureTypes = QStringLiteral("1,2,3,4,8,9,10,11,14,15,20,21,22,23,24,25,26,27,28,31,33,34,35,"
-                                             "36,37,38,39,40,41,42,61,62,99,83,91,92,93,94,"
-                                             "99,101");
-
-} // namespace
-
 void CViewGetImageScanPro::AddInvoiceInfo()
 {
     Log(QStringLiteral("Enter AddInvoiceInfo"));
@@ -50,10 +41,11 @@ void CViewGetImageScanPro::AddInvoiceInfo()
         m_filter.month = kept.month;
         m_filter.day = kept.day;
         m_filter.inputter = kept.inputter;
-        m_filter.types = kCaptureTypes;
+        m_filter.types = QString::fromLatin1(kCaptureTypeCodes);
         m_filter.states = QString::fromLatin1(kAllExamineStates);
         m_nCurPage = 1;
-        LoadCurrentPage();
+        if (LoadCurrentPage() == kPageLoadGone)
+            return;
     }
     if (m_nInputMode == kInputFileImport) {
         StartImport();
@@ -62,18 +54,13 @@ void CViewGetImageScanPro::AddInvoiceInfo()
         m_dlgWaitScan->m_bGoOn = 1;
         m_dlgWaitScan->m_bBusy = 1;
         const CaptureThreadContext context = m_doc->m_ctxCapture;
-        m_state->scanWorker.Start([this, context] { ThreadScan(context); });
+        m_state->scanWorker.Start([link = CaptureViewLink(this), context] { ThreadScan(link, context); });
         // The wait closes the moment the worker ends its scan; the worker then only returns, and
         // is joined so that the next scan does not find it still running.
         if (m_dlgWaitScan->DoModal() == QDialog::Accepted)
             m_state->scanWorker.Join();
     }
     Log(QStringLiteral("Leave AddInvoiceInfo"));
-}
-
-void CViewGetImageScanPro::WorkerMessage(const QString& text)
-{
-    OnUi([this, text] { ShowMessageBox(this, text, QMessageBox::Ok, QMessageBox::Critical); });
 }
 
 void CViewGetImageScanPro::ArmCheckTimer()
@@ -89,59 +76,65 @@ void CViewGetImageScanPro::ArmCheckTimerAt(int periodMs)
 }
 
 // The list reloaded for a capture run, on the worker's own connection: false when it failed.
-bool CViewGetImageScanPro::ReloadForCapture(DatabaseManage_sqlite& store)
+bool CViewGetImageScanPro::ReloadForCapture(const CaptureViewLink& link, DatabaseManage_sqlite& store)
 {
-    return ReloadPageOnWorker(store, true);
+    return ReloadPageOnWorker(link, store, true);
 }
 
-bool CViewGetImageScanPro::ReloadPageOnWorker(DatabaseManage_sqlite& store, bool forCapture)
+bool CViewGetImageScanPro::ReloadPageOnWorker(const CaptureViewLink& link, DatabaseManage_sqlite& store,
+                                              bool forCapture)
 {
     CaptureFilter filter;
     int page = 1;
-    OnUi([this, &filter, &page, forCapture] {
+    int ticket = 0;
+    link.Call([&filter, &page, &ticket, forCapture](CViewGetImageScanPro& view) {
         if (forCapture)
-            ResetFilters();
-        LockedClearRecords();
-        m_mapCheckedRecords.clear();
-        m_vecCheckedRecords.clear();
-        filter = m_filter;
+            view.ResetFilters();
+        view.LockedClearRecords();
+        view.m_mapCheckedRecords.clear();
+        view.m_vecCheckedRecords.clear();
+        filter = view.m_filter;
         if (forCapture) {
             filter.dateFrom.clear();
             filter.dateTo.clear();
         } else {
-            page = std::max(1, m_nCurPage);
+            page = std::max(1, view.m_nCurPage);
         }
+        ticket = view.TakePageLoadTicket();
     });
+    ListConnection::RunLoadHook();
     QList<InvoiceRecord> records;
     int total = 0, pages = 0;
     const bool ok = QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, page) == 1;
-    OnUi([&] {
+    link.Call([&](CViewGetImageScanPro& view) {
+        view.m_state->workerBusy = 0;
+        if (ticket != view.m_nPageLoadTicket)
+            return; // a newer load shows the list
         if (ok) {
-            LockedAssignRecords(records);
-            m_nTotalRows = total;
-            m_nPageCount = pages;
-            m_nCurPage = page;
+            view.LockedAssignRecords(records);
+            view.m_nTotalRows = total;
+            view.m_nPageCount = pages;
+            view.m_nCurPage = page;
         } else {
-            m_listInvoice->DeleteAllItems();
-            LockedClearRecords();
+            view.m_listInvoice->DeleteAllItems();
+            view.LockedClearRecords();
         }
-        m_state->workerBusy = 0;
-        UpdatePageLabel();
+        view.UpdatePageLabel();
     });
     return ok;
 }
 
 // One captured page: its placeholder row, its list row and its queue entry.
-void CViewGetImageScanPro::AddCapturedPage(DatabaseManage_sqlite& store, InvoiceRecord record,
-                                           const QString& queuedPath, int kind)
+void CViewGetImageScanPro::AddCapturedPage(const CaptureViewLink& link, DatabaseManage_sqlite& store,
+                                           InvoiceRecord record, const QString& queuedPath, int kind)
 {
     int newId = 0;
     store.InsertPendingInvoice(newId, record);
     record.id = kind == RecognitionQueue::kScannedPage ? 0 : newId;
-    OnUi([this, record] { RefreshListRow(record); });
-    LockedAddRecord(record);
+    link.Post([record](CViewGetImageScanPro& view) { view.RefreshListRow(record); });
+    link.State()->pageRecords.Add(record);
     if (QFile::exists(queuedPath))
-        m_doc->m_queRecognition.AppendImage(queuedPath, record.origFileName, kind);
+        link.Doc()->m_queRecognition.AppendImage(queuedPath, record.origFileName, kind);
 }
 
 // The open device's own settings before the run; a kit without a SANE device has none to show.
@@ -153,17 +146,17 @@ void CViewGetImageScanPro::ShowScannerOptions()
     }
 }
 
-void CViewGetImageScanPro::EndScan()
+void CViewGetImageScanPro::EndScan(const CaptureViewLink& link)
 {
-    m_state->scanning = 0;
-    m_dlgWaitScan->m_bBusy = 0;
+    link.State()->scanning = 0;
+    link.Call([](CViewGetImageScanPro& view) { view.m_dlgWaitScan->m_bBusy = 0; });
 }
 
 // The scanner library may block for as long as it likes: after each of its calls the worker
-// looks at the stop flag of the state it holds before it touches the view, which may be gone.
-void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
+// looks at the stop flag of the state it holds before it reaches the view, which may be gone.
+void CViewGetImageScanPro::ThreadScan(CaptureViewLink link, CaptureThreadContext context)
 {
-    const std::shared_ptr<CaptureWorkerState> state = m_state;
+    const std::shared_ptr<CaptureWorkerState> state = link.State();
     const auto closed = [&state] {
         if (!state->stop)
             return false;
@@ -172,33 +165,33 @@ void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
     };
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0)
-        return EndScan();
-    ReloadForCapture(store);
+        return EndScan(link);
+    ReloadForCapture(link, store);
     IScannerKit& kit = ScannerKit();
-    if (!m_bTwainOpen) {
+    if (!state->twainOpen) {
         kit.Start();
         if (closed())
             return;
-        m_bTwainOpen = true;
+        state->twainOpen = true;
     }
     kit.SelectSource(context.m_strScannerName);
     if (closed())
         return;
     ApplyScanSettings();
     if (ScanParametersFromSettings().showUi)
-        OnUi([this] { ShowScannerOptions(); });
+        link.Call([](CViewGetImageScanPro& view) { view.ShowScannerOptions(); });
     const QString extension = ScanFileExtension(SystemSettingSnapshot()->scanSetting.ImageFormat);
     const QString folder = EnsureImageLibraryDayFolder();
     if (folder.isEmpty()) {
         // The wait ends last: it closes as soon as it is told, and the message and the
         // scanner's end belong to this scan.
-        WorkerMessage(QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！"));
-        m_bTwainOpen = false;
+        link.Message(QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！"));
+        state->twainOpen = false;
         kit.End();
-        EndScan();
+        EndScan(link);
         return;
     }
-    OnUi([this] { BuildMonthTree(); });
+    link.Call([](CViewGetImageScanPro& view) { view.BuildMonthTree(); });
     do {
         if (closed())
             return;
@@ -212,19 +205,19 @@ void CViewGetImageScanPro::ThreadScan(CaptureThreadContext context)
             QFile::remove(path);
             // The wait ends last: it closes as soon as it is told, and the message and the
             // scanner's end belong to this scan.
-            WorkerMessage(QStringLiteral("扫描驱动未在指定位置生成图片！"));
-            m_bTwainOpen = false;
+            link.Message(QStringLiteral("扫描驱动未在指定位置生成图片！"));
+            state->twainOpen = false;
             kit.End();
-            EndScan();
+            EndScan(link);
             return;
         }
         RewriteTiffFile(path);
         if (result != IScannerKit::kScanDone)
             break;
-        AddCapturedPage(store, PlaceholderRecord(path, QFileInfo(path).fileName(), kInputScanner), path,
+        AddCapturedPage(link, store, PlaceholderRecord(path, QFileInfo(path).fileName(), kInputScanner), path,
                         RecognitionQueue::kScannedPage);
-        ArmCheckTimer();
+        link.ArmCheckTimer(kCheckTimerMs);
     } while (kit.IsHavePaper());
     if (!closed())
-        EndScan();
+        EndScan(link);
 }

@@ -48,6 +48,10 @@ QString TypeCodesOfComboText(const QString& text, const QList<InvoiceTypeFields>
 // The examine-state list of an item of the state combo; the combo's text for no item (-1).
 QString ExamineStatesOfItem(int item, const QString& text);
 inline constexpr const char* kAllExamineStates = "1,2,3,4,5,6,7";
+// Every type the capture list can hold: the type list of a list reloaded before a capture.
+inline constexpr const char* kCaptureTypeCodes = "1,2,3,4,8,9,10,11,14,15,20,21,22,23,24,25,26,27,28,31,33,"
+                                                 "34,35,36,37,38,39,40,41,42,61,62,99,83,91,92,93,"
+                                                 "94,99,101";
 
 // The page count of a number of rows: 50 a page, at least 1.
 int PageCountOf(int totalRows);

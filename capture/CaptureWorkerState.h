@@ -16,6 +16,7 @@ struct CaptureWorkerState {
     std::atomic<int> workerBusy{0};     // a re-check or push worker runs
     std::atomic<long> checkRunning{0};  // a recognition worker runs
     std::atomic<int> selectAllPages{0}; // the select-all box as the user left it
+    std::atomic<bool> twainOpen{false}; // the scanner kit was started in this run
     PageRecords pageRecords;
 
     WorkerSlot scanWorker;

@@ -1,7 +1,6 @@
 #include "capture/RecognitionWorker.h"
 
 #include "capture/CViewGetImageScanPro.h"
-#include "capture/CaptureUiCall.h"
 #include "capture/InvoicePush.h"
 #include "capture/RecognisedPage.h"
 #include "capture/RecognitionRecords.h"
@@ -34,21 +33,9 @@ QString FailureReason(const InvoiceRecord& record, const QString& message)
 
 } // namespace
 
-RecognitionWorker::RecognitionWorker(std::shared_ptr<CaptureWorkerState> state, CQuorvaneDoc* doc,
-                                     CViewGetImageScanPro* view)
-    : m_state(std::move(state)), m_doc(doc), m_view(view), m_logPath(view->m_strLogPath)
+RecognitionWorker::RecognitionWorker(CaptureViewLink link)
+    : m_link(std::move(link)), m_state(m_link.State()), m_doc(m_link.Doc())
 {
-}
-
-template <typename Work> void RecognitionWorker::OnView(Work work)
-{
-    const QPointer<CViewGetImageScanPro> view = m_view;
-    CallOnUiThread(view, m_state->stop, [view, work]() mutable { work(*view); });
-}
-
-void RecognitionWorker::Log(const QString& text) const
-{
-    WriteLog(m_logPath, text);
 }
 
 int RecognitionWorker::Run()
@@ -266,14 +253,14 @@ void RecognitionWorker::ProcessExcelEntry(DatabaseManage_sqlite& store)
     ExcelRowList failed;
     int successes = 0;
     int done = 0;
-    CDlgProgress* progress = nullptr;
-    OnView([&progress, total](CViewGetImageScanPro& view) {
-        progress = &view.ShowWorkerProgress(total, QStringLiteral("Excel导入:"), false);
+    OnView([total](CViewGetImageScanPro& view) {
+        view.ShowWorkerProgress(total, QStringLiteral("Excel导入:"), false);
     });
-    // The dialog belongs to the view: it is touched only while the view is not closing.
-    ScopeExit closeProgress{[this, &progress] {
-        if (progress && !m_state->stop)
-            progress->m_nPos = progress->m_nUpper.load();
+    // The dialog belongs to the view: it is moved on the view's thread, while the view is there.
+    ScopeExit closeProgress{[this] {
+        OnView([](CViewGetImageScanPro& view) {
+            view.ProgressDialog()->m_nPos = view.ProgressDialog()->m_nUpper.load();
+        });
     }};
     while (!m_state->stop) {
         std::optional<InvoiceElementInfo> row = queue.TakeRow();
@@ -286,10 +273,11 @@ void RecognitionWorker::ProcessExcelEntry(DatabaseManage_sqlite& store)
         else
             ++successes;
         ++done;
-        if (!progress || m_state->stop)
-            continue;
-        progress->m_strText2 = QStringLiteral("正在查验第 %1 条,共 %2 条").arg(done).arg(total);
-        progress->m_nPos = done;
+        m_link.Post([done, total](CViewGetImageScanPro& view) {
+            view.ProgressDialog()->m_strText2 =
+                QStringLiteral("正在查验第 %1 条,共 %2 条").arg(done).arg(total);
+            view.ProgressDialog()->m_nPos = done;
+        });
     }
     if (done == 0)
         return; // closing before the first row: the rows stay queued

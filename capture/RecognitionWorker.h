@@ -1,10 +1,10 @@
 #pragma once
 
+#include "capture/CaptureViewLink.h"
 #include "capture/CaptureWorkerState.h"
 #include "cloud/InvoiceElementInfo.h"
 #include "core/records/InvoiceRecord.h"
 
-#include <QPointer>
 #include <QString>
 #include <map>
 #include <memory>
@@ -21,8 +21,7 @@ class RecognisedPage;
 // the step it is in (a store transaction commits) without touching the view.
 class RecognitionWorker {
 public:
-    RecognitionWorker(std::shared_ptr<CaptureWorkerState> state, CQuorvaneDoc* doc,
-                      CViewGetImageScanPro* view);
+    explicit RecognitionWorker(CaptureViewLink link);
 
     // Runs with the running flag taken; 0, or -1 when the store could not be opened.
     int Run();
@@ -40,13 +39,12 @@ private:
     void ShowMergedFile(const InvoiceRecord& merged);
     void ProcessExcelEntry(DatabaseManage_sqlite& store);
     bool VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElementInfo& row);
-    void Log(const QString& text) const;
+    void Log(const QString& text) const { m_link.Log(text); }
     // Runs work(view) on the view's thread and waits for it; nothing once the view is closing.
-    template <typename Work> void OnView(Work work);
+    template <typename Work> void OnView(Work work) { m_link.Call(std::move(work)); }
 
+    CaptureViewLink m_link;
     std::shared_ptr<CaptureWorkerState> m_state;
     CQuorvaneDoc* m_doc;
-    QPointer<CViewGetImageScanPro> m_view;
-    QString m_logPath;
     std::map<QString, int> m_retries; // store refusals per page
 };

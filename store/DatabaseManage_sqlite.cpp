@@ -1,6 +1,7 @@
 // Connection, schema operations, data version, shrinking and transactions of the store.
 #include "store/DatabaseManage_sqlite.h"
-#include "store/ListCountCache.h"
+#include "store/ListIdCollector.h"
+#include "store/ListMatchCache.h"
 
 #include "core/Folders.h"
 #include "core/ProgramDir.h"
@@ -84,6 +85,10 @@ int DatabaseManage_sqlite::ConnDataBase()
             return rc;
         }
         sqlite3_busy_timeout(handle, 2000);
+        if (ListIdCollector::Register(handle) != SQLITE_OK) {
+            sqlite3_close_v2(handle);
+            return -5;
+        }
         if (sqlite3_exec(handle, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) !=
             SQLITE_OK) {
             sqlite3_close_v2(handle);
@@ -102,7 +107,7 @@ void DatabaseManage_sqlite::DisConnDataBase()
     Log(QStringLiteral(" Enter DisConnDataBase"));
     if (db) {
         statements.Clear();
-        ForgetListCounts(db);
+        ForgetListMatches(db);
         sqlite3_close_v2(db);
         db = nullptr;
     }

@@ -161,6 +161,16 @@ private:
     // (from 0): 0 found, 1 beyond the end, else a failure code.
     int CountListedRows(int& total);
     int FindListedRow(const SqlCondition& unfiltered, qint64 offset, qint64& id);
+    // One page of the list (page -1: every row), its count and page count: 1, or -1 when a
+    // statement cannot be prepared. The unfiltered list comes with its count from the blocks.
+    int ListUnfilteredPage(const SqlCondition& condition, int page, int total, int& pages,
+                           QList<InvoiceRecord>& records);
+    int ListFilteredPage(const SqlCondition& condition, int page, bool ownSnapshot, int& total, int& pages,
+                         QList<InvoiceRecord>& records);
+    // Every ID that matches condition, in no particular order: 0, or -1 when it cannot be read.
+    int ReadMatchingIds(const SqlCondition& condition, std::vector<std::int64_t>& ids);
+    // The rows of up to one page of IDs, in ID order, with their details.
+    bool ReadRowsByIds(const std::vector<std::int64_t>& ids, QList<InvoiceRecord>& records);
     // Appends a record per row of a "SELECT *" page of T_InvoiceBaseInfo, with its detail; false
     // when the detail statement cannot be prepared.
     bool ReadListRows(PreparedStatement& rows, QList<InvoiceRecord>& records);

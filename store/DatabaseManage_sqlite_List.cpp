@@ -2,7 +2,9 @@
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "store/DatabaseManage_sqlite.h"
-#include "store/ListCountCache.h"
+#include "store/IdList.h"
+#include "store/ListIdCollector.h"
+#include "store/ListMatchCache.h"
 #include "store/ListSupportSql.h"
 #include "store/ReadSnapshot.h"
 #include "store/SqlCondition.h"
@@ -25,6 +27,8 @@ const QString kHideLinkedAttachments =
 // The amount range of a list query whose user gave none.
 constexpr double kDefaultMinAmount = -1000000000.0;
 constexpr double kDefaultMaxAmount = 100000000000.0;
+const QString kDefaultAmountRange =
+    QStringLiteral(" AND CAST(amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000");
 // T_ListBlock counts listed rows per block of IDs: block = ID >> kBlockShift (ListSupport.sql).
 constexpr int kBlockShift = 10;
 
@@ -42,77 +46,69 @@ struct ListFilters {
     }
 };
 
-// How one page is read. The unfiltered list finds its first row through the block counts and
-// reads on by key; a filtered page in the second half of a known count is found backwards from
-// the end, so the last page costs no more than the first. A filtered page picks its IDs first
-// and reads the whole rows of those alone.
+// How a page of the unfiltered list is read: its first row is found through the block counts and
+// the rows read on by key, so the last page costs no more than the first.
 struct ListPagePlan {
-    bool all = false;     // every matching row (page -1)
-    bool empty = false;   // the page lies beyond the count: nothing to read
-    bool byKey = false;   // rows from the ID of row number offset on
-    bool fromEnd = false; // the IDs by "ORDER BY ID DESC LIMIT count OFFSET skip"
+    bool all = false;   // every matching row (page -1)
+    bool empty = false; // the page lies beyond the count: nothing to read
     qint64 offset = 0;
-    qint64 count = kPageSize;
-    qint64 skip = 0;
 };
 
-ListPagePlan PlanPage(int page, qint64 knownTotal, bool unfiltered)
+// Pages of 50, at least one.
+int PageCountOf(qint64 total)
+{
+    return std::max<int>(1, int(total / kPageSize + (total % kPageSize ? 1 : 0)));
+}
+
+ListPagePlan PlanUnfilteredPage(int page, qint64 total)
 {
     ListPagePlan plan;
-    if (page == -1) {
-        plan.all = true;
-        return plan;
-    }
+    plan.all = page == -1;
     plan.offset = std::max<qint64>(0, qint64(page - 1) * kPageSize);
-    if (knownTotal < 0)
-        return plan;
-    if (plan.offset >= knownTotal) {
-        plan.empty = true;
-        return plan;
-    }
-    if (unfiltered) {
-        plan.byKey = true;
-        return plan;
-    }
-    plan.count = std::min<qint64>(kPageSize, knownTotal - plan.offset);
-    if (plan.offset + plan.count > knownTotal - plan.offset) {
-        plan.fromEnd = true;
-        plan.skip = knownTotal - plan.offset - plan.count;
-    }
+    plan.empty = !plan.all && plan.offset >= total;
     return plan;
 }
 
-QString PageSql(const SqlCondition& condition, const ListPagePlan& plan)
+QString UnfilteredPageSql(const SqlCondition& condition, const ListPagePlan& plan)
 {
-    const QString select = QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE ");
+    const QString select = QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE ") + condition.text;
     if (plan.all)
-        return select + condition.text + QStringLiteral(" ORDER BY ID");
-    if (plan.byKey)
-        return select + condition.text + QStringLiteral(" AND ID >= ? ORDER BY ID LIMIT %1").arg(plan.count);
-    const QString ids =
-        plan.fromEnd ? QStringLiteral("ORDER BY ID DESC LIMIT %1 OFFSET %2").arg(plan.count).arg(plan.skip)
-                     : QStringLiteral("ORDER BY ID LIMIT %1 OFFSET %2").arg(plan.count).arg(plan.offset);
-    return select + QStringLiteral("ID IN (SELECT ID FROM T_InvoiceBaseInfo WHERE %1 %2) ORDER BY ID")
-                        .arg(condition.text, ids);
+        return select + QStringLiteral(" ORDER BY ID");
+    return select + QStringLiteral(" AND ID >= ? ORDER BY ID LIMIT %1").arg(kPageSize);
+}
+
+// The IDs of the page from row number offset (from 0) among ids, in ID order; ids is reordered.
+std::vector<std::int64_t> PageOfIds(std::vector<std::int64_t>& ids, qint64 offset)
+{
+    const auto first = ids.begin() + offset;
+    const auto last = ids.begin() + std::min<qint64>(qint64(ids.size()), offset + kPageSize);
+    std::nth_element(ids.begin(), first, ids.end());
+    std::partial_sort(first, last, ids.end());
+    return {first, last};
 }
 
 // The capture-date condition: the date text (year, month and day joined by "-") anywhere in
-// create_time. A text that can only match at the start of a well-formed time is read as a range
-// on the indexed capture day; the pattern stays beside it, so no other row is ever listed.
-SqlCondition CaptureDateCondition(const QString& date)
+// create_time. A date of the usual form can only stand at the start of a well-formed time, so it
+// is read as the range of times that start with it (which the listed-rows index seeks). Without
+// the state and type lists that index does not serve; the capture day's index narrows the range
+// first, the day a well-formed time holds.
+SqlCondition CaptureDateCondition(const QString& date, bool withDayIndex)
 {
     SqlCondition condition;
-    condition.text = QStringLiteral("create_time LIKE ? ESCAPE '\\'");
-    condition.values = {LikeContainsPattern(date)};
     static const QRegularExpression dayPrefix(QStringLiteral("^[0-9]{4}-[0-9]{2}-([0-9]{2})?$"));
-    if (!dayPrefix.match(date).hasMatch())
+    if (!dayPrefix.match(date).hasMatch()) {
+        condition.text = QStringLiteral("create_time LIKE ? ESCAPE '\\'");
+        condition.values = {LikeContainsPattern(date)};
         return condition;
+    }
     QString past = date;
     past.back() = QChar(past.back().unicode() + 1);
-    condition.text = QStringLiteral("strftime('%Y-%m-%d', create_time) >= ? AND "
-                                    "strftime('%Y-%m-%d', create_time) < ? AND ") +
-                     condition.text;
-    condition.values.insert(condition.values.begin(), {date, past});
+    condition.text = QStringLiteral("create_time >= ? AND create_time < ?");
+    condition.values = {date, past};
+    if (withDayIndex)
+        condition.Append(QStringLiteral(" AND strftime('%Y-%m-%d', create_time) >= ? AND "
+                                        "strftime('%Y-%m-%d', create_time) < ?"),
+                         {date, past});
     return condition;
 }
 
@@ -137,17 +133,22 @@ void AppendFilters(SqlCondition& condition, const ListFilters& f, double minAmou
         const QString to = f.billingDateTo.isEmpty() ? FormatServerTime(5) : f.billingDateTo;
         condition.Append(QStringLiteral(" AND billing_date BETWEEN ? AND ?"), {from, to});
     }
-    condition.Append(QStringLiteral(" AND CAST(amount_tax AS REAL) BETWEEN ? AND ?"), {minAmount, maxAmount});
+    // The default range is written as the listed-rows index states it, so that the index serves.
+    if (minAmount == kDefaultMinAmount && maxAmount == kDefaultMaxAmount)
+        condition.Append(kDefaultAmountRange);
+    else
+        condition.Append(QStringLiteral(" AND CAST(amount_tax AS REAL) BETWEEN ? AND ?"),
+                         {minAmount, maxAmount});
 }
 
 // The store's state as far as counts go: the data version moves with other connections' commits,
 // the connection's own count of changed rows with its own writes.
-std::optional<ListCountCache::Version> StoreVersion(sqlite3* db)
+std::optional<ListMatchCache::Version> StoreVersion(sqlite3* db)
 {
     PreparedStatement dataVersion(db, QStringLiteral("PRAGMA data_version"));
     if (!dataVersion.IsValid() || dataVersion.Step() != SQLITE_ROW)
         return std::nullopt;
-    return ListCountCache::Version{dataVersion.Int64(0), sqlite3_total_changes64(db)};
+    return ListMatchCache::Version{dataVersion.Int64(0), sqlite3_total_changes64(db)};
 }
 
 } // namespace
@@ -179,8 +180,9 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
         }
 
         const bool dated = !year.isEmpty() || !month.isEmpty() || !day.isEmpty();
+        const bool listed = mode != 1 && !examineStates.isEmpty() && !invoiceTypes.isEmpty();
         SqlCondition condition =
-            dated ? CaptureDateCondition(year + QLatin1Char('-') + month + QLatin1Char('-') + day)
+            dated ? CaptureDateCondition(year + QLatin1Char('-') + month + QLatin1Char('-') + day, !listed)
                   : SqlCondition();
         bool unfiltered = false;
         if (mode != 1) {
@@ -197,54 +199,12 @@ int DatabaseManage_sqlite::GetQueryInvoiceInfo(
         const bool ownSnapshot = sqlite3_get_autocommit(db) != 0;
         ReadSnapshot snapshot(db);
         // A store that never ran the start-up upgrade has no block counts: it is counted by a scan.
-        unfiltered = unfiltered && CountListedRows(total) == 0;
-        int counted = 0;
-        if (!unfiltered) {
-            // Kept counts hold only for a snapshot of our own: one inside a caller's transaction may
-            // yet be rolled back.
-            const std::optional<ListCountCache::Version> version =
-                ownSnapshot ? StoreVersion(db) : std::nullopt;
-            ListCountCache& counts = ListCountsOf(db);
-            if (const std::optional<int> kept = version ? counts.Find(condition, *version) : std::nullopt) {
-                total = *kept;
-            } else {
-                counted = GetTotalData(total, condition);
-                if (counted == 0 && version)
-                    counts.Keep(condition, *version, total);
-            }
-        }
-        Log(QStringLiteral(" GetTotalData after"));
-        pages = std::max(1, total / kPageSize + (total % kPageSize ? 1 : 0));
-
-        const ListPagePlan plan = PlanPage(page, counted == 0 ? total : -1, unfiltered);
-        if (plan.empty) {
-            Log(QStringLiteral(" Leave GetQueryInvoiceInfo"));
-            return 1;
-        }
-        // The first page starts at the first listed row: no block needs finding.
-        qint64 firstId = std::numeric_limits<qint64>::min();
-        if (plan.byKey && plan.offset > 0) {
-            const int found = FindListedRow(condition, plan.offset, firstId);
-            if (found != 0) {
-                Log(found == 1 ? QStringLiteral(" Leave GetQueryInvoiceInfo")
-                               : QStringLiteral(" sqlite3_prepare_v2 Error"));
-                return found == 1 ? 1 : -1;
-            }
-        }
-        PreparedStatement rows = Reused(PageSql(condition, plan));
-        if (!rows.IsValid()) {
-            Log(QStringLiteral(" sqlite3_prepare_v2 Error"));
-            return -1;
-        }
-        condition.Bind(rows);
-        if (plan.byKey)
-            rows.BindInt(int(condition.values.size()) + 1, firstId);
-        if (!ReadListRows(rows, records)) {
-            Log(QStringLiteral(" sqlite3_prepare_v2 Error"));
-            return -1;
-        }
-        Log(QStringLiteral(" Leave GetQueryInvoiceInfo"));
-        return 1;
+        const int rc = unfiltered && CountListedRows(total) == 0
+                           ? ListUnfilteredPage(condition, page, total, pages, records)
+                           : ListFilteredPage(condition, page, ownSnapshot, total, pages, records);
+        Log(rc == -1 ? QStringLiteral(" sqlite3_prepare_v2 Error")
+                     : QStringLiteral(" Leave GetQueryInvoiceInfo"));
+        return rc;
     } catch (...) {
         Log(QStringLiteral("GetQueryInvoiceInfo catch  Error"));
         return -1;
@@ -289,6 +249,86 @@ int DatabaseManage_sqlite::GetInvoiceById(int id, InvoiceRecord& record)
         return 1;
     record = read.first();
     return 0;
+}
+
+int DatabaseManage_sqlite::ListUnfilteredPage(const SqlCondition& condition, int page, int total, int& pages,
+                                              QList<InvoiceRecord>& records)
+{
+    Log(QStringLiteral(" GetTotalData after"));
+    pages = PageCountOf(total);
+    const ListPagePlan plan = PlanUnfilteredPage(page, total);
+    if (plan.empty)
+        return 1;
+    // The first page starts at the first listed row: no block needs finding.
+    qint64 firstId = std::numeric_limits<qint64>::min();
+    if (!plan.all && plan.offset > 0) {
+        const int found = FindListedRow(condition, plan.offset, firstId);
+        if (found != 0)
+            return found == 1 ? 1 : -1;
+    }
+    PreparedStatement rows = Reused(UnfilteredPageSql(condition, plan));
+    if (!rows.IsValid())
+        return -1;
+    condition.Bind(rows);
+    if (!plan.all)
+        rows.BindInt(int(condition.values.size()) + 1, firstId);
+    return ReadListRows(rows, records) ? 1 : -1;
+}
+
+int DatabaseManage_sqlite::ListFilteredPage(const SqlCondition& condition, int page, bool ownSnapshot,
+                                            int& total, int& pages, QList<InvoiceRecord>& records)
+{
+    // Kept matches hold only for a snapshot of our own: one inside a caller's transaction may yet
+    // be rolled back.
+    const std::optional<ListMatchCache::Version> version = ownSnapshot ? StoreVersion(db) : std::nullopt;
+    ListMatchCache& kept = ListMatchesOf(db);
+    std::vector<std::int64_t> read;
+    std::vector<std::int64_t>* ids = version ? kept.Find(condition, *version) : nullptr;
+    if (!ids) {
+        if (ReadMatchingIds(condition, read) != 0) {
+            pages = PageCountOf(total);
+            return -1;
+        }
+        ids = version ? &kept.Keep(condition, *version, std::move(read)) : &read;
+    }
+    total = int(ids->size());
+    Log(QStringLiteral(" GetTotalData after"));
+    pages = PageCountOf(total);
+    if (page == -1) {
+        PreparedStatement rows = Reused(
+            QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE %1 ORDER BY ID").arg(condition.text));
+        if (!rows.IsValid())
+            return -1;
+        condition.Bind(rows);
+        return ReadListRows(rows, records) ? 1 : -1;
+    }
+    const qint64 offset = std::max<qint64>(0, qint64(page - 1) * kPageSize);
+    if (offset >= total)
+        return 1;
+    return ReadRowsByIds(PageOfIds(*ids, offset), records) ? 1 : -1;
+}
+
+int DatabaseManage_sqlite::ReadMatchingIds(const SqlCondition& condition, std::vector<std::int64_t>& ids)
+{
+    PreparedStatement match =
+        Reused(QStringLiteral("SELECT list_ids(ID) FROM T_InvoiceBaseInfo WHERE %1").arg(condition.text));
+    if (!match.IsValid())
+        return -1;
+    condition.Bind(match);
+    return ListIdCollector::Collect(match, ids) ? 0 : -1;
+}
+
+bool DatabaseManage_sqlite::ReadRowsByIds(const std::vector<std::int64_t>& ids, QList<InvoiceRecord>& records)
+{
+    // One statement for every page: the marks an ID does not fill stay NULL, which matches nothing.
+    static const QString sql = QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE ID IN (%1) ORDER BY ID")
+                                   .arg(IdList::Placeholders(kPageSize));
+    PreparedStatement rows = Reused(sql);
+    if (!rows.IsValid())
+        return false;
+    for (size_t i = 0; i < ids.size() && i < size_t(kPageSize); ++i)
+        rows.BindInt(int(i) + 1, ids[i]);
+    return ReadListRows(rows, records);
 }
 
 int DatabaseManage_sqlite::CountListedRows(int& total)

@@ -314,14 +314,17 @@ bool SaneScannerKit::IsBlankPage(const QImage& page)
     const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
     const int width = grey.width();
     const int height = grey.height();
+    const double enough = kBlankCoverage * (qint64(width) * height);
+    // A page with writing on it has that much ink within its first rows: the count stops there.
     qint64 dark = 0;
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height && dark < enough; ++y) {
         const uchar* row = grey.constScanLine(y);
+        int rowDark = 0;
         for (int x = 0; x < width; ++x)
-            dark += row[x] < 128;
+            rowDark += row[x] < 128;
+        dark += rowDark;
     }
-    const qint64 all = qint64(width) * height;
-    return all == 0 || dark < kBlankCoverage * all;
+    return width == 0 || height == 0 || dark < enough;
 }
 
 QImage SaneScannerKit::DropColour(const QImage& page, int filterColor)

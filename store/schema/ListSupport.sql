@@ -7,6 +7,18 @@ CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_create_day
 CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_examine_state ON T_InvoiceBaseInfo(examine_state);
 CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_billing_date ON T_InvoiceBaseInfo(billing_date);
 
+-- Every page load of the capture view carries its examine-state and type lists. With the default
+-- amounts, the rows of a capture month or day are then found and counted from this index alone:
+-- a seek per state and type, then the range of times that start with the date. It holds the rows
+-- the default amount range lists (the condition of the block counts below, as the list query
+-- writes it) and only serves a query that compares the capture time: without a date, a seek per
+-- state and type would visit every row.
+CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_listed_time
+    ON T_InvoiceBaseInfo(examine_state, invoice_type, create_time)
+    WHERE create_time IS NOT NULL
+        AND CAST(amount_tax AS REAL) BETWEEN -1000000000 AND 100000000000
+        AND NOT (IFNULL(invoice_type, 0) = 101 AND IFNULL(annexid, '') <> '');
+
 -- The rows the unfiltered list shows, counted per block of 1024 IDs (ID >> 10) by the triggers,
 -- inside the transaction that writes the row: the unfiltered count and the first row of any page
 -- come from here instead of a scan. A row is listed when its amount reads inside the default

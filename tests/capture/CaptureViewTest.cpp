@@ -2,6 +2,7 @@
 #include "support/MessageBoxRecorder.h"
 
 #include "core/FlatJson.h"
+#include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CListCtrlCl.h"
 
@@ -43,6 +44,46 @@ TEST_F(CaptureViewTest, PageLabelCountsRowsFiftyAPage)
     EXPECT_EQ(View().List()->GetItemCount(), 1);
     EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("序号")), "51");
     EXPECT_EQ(View().List()->GetItemText(0, ColumnOf("审核状态")), "审核成功");
+}
+
+// Page loads share the view's connection, on which the store keeps a filter's matches while
+// nothing is written: every write of another connection that changes them shows at the next load.
+TEST_F(CaptureViewTest, PagerFollowsEveryWriteBetweenPageLoads)
+{
+    const QList<int> ids = AddRows(60);
+    CViewGetImageScanPro& view = View();
+    view.OnBnClickedQuery();
+    ASSERT_EQ(PageLabel(), "共2页  共60条");
+    storetest::RawDb raw;
+    const auto set = [&ids](int row, const QString& assignment) {
+        return QStringLiteral("UPDATE T_InvoiceBaseInfo SET %1 WHERE ID = %2").arg(assignment).arg(ids[row]);
+    };
+    const struct {
+        const char* what;
+        QString sql;
+        int total;
+    } writes[] = {
+        {"a row captured today",
+         QStringLiteral(
+             "INSERT INTO T_InvoiceBaseInfo (create_time, examine_state, invoice_type, amount_tax, "
+             "annexid) VALUES ('%1', 2, 1, '5.00', '')")
+             .arg(FormatServerTime(8)),
+         61},
+        {"a row deleted", QStringLiteral("DELETE FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[0]), 60},
+        {"a state outside the list", set(1, "examine_state = 0"), 59},
+        {"a type outside the list", set(2, "invoice_type = 77"), 58},
+        {"an amount outside the range", set(3, "amount_tax = '200000000000'"), 57},
+        {"captured on another day", set(4, "create_time = '2001-01-01 10:00:00'"), 56},
+        {"an amount back inside", set(3, "amount_tax = '1.00'"), 57},
+    };
+    for (const auto& write : writes) {
+        raw.Exec(write.sql);
+        view.OnBnClickedNextPage();
+        EXPECT_EQ(view.m_nTotalRows, write.total) << write.what;
+        EXPECT_EQ(view.m_nPageCount, (write.total + 49) / 50) << write.what;
+    }
+    view.OnBnClickedFirstPage();
+    EXPECT_EQ(PageLabel(), "共2页  共57条");
 }
 
 TEST_F(CaptureViewTest, JumpAndPagingKeys)

@@ -115,6 +115,13 @@ TEST(SaneScannerKit, BlankPagesAndDroppedColours)
         for (int x = 20; x < 120; ++x)
             inked.setPixelColor(x, y, Qt::black);
     EXPECT_FALSE(SaneScannerKit::IsBlankPage(inked));
+    // The coverage that makes a page: 0.2 % of 20000 pixels, here in its last row.
+    QImage speck = white;
+    for (int x = 0; x < 40; ++x)
+        speck.setPixelColor(x, 99, Qt::black);
+    EXPECT_FALSE(SaneScannerKit::IsBlankPage(speck));
+    speck.setPixelColor(0, 99, Qt::white);
+    EXPECT_TRUE(SaneScannerKit::IsBlankPage(speck));
 
     QImage red = white;
     red.setPixelColor(5, 5, QColor(255, 0, 0));

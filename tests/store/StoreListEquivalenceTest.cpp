@@ -42,6 +42,40 @@ QList<Filter> Filters()
         x.year = "2024";
         x.month = "05";
     });
+    // The capture view's loads carry both lists; with the default amounts the listed-rows index serves.
+    add("capture month, the view's lists",
+        "create_time LIKE '%2024-05-%' AND examine_state IN (1, 2, 3, 4, 5, 6, 7) AND invoice_type IN (4, "
+        "101)" +
+            DefaultRange(),
+        [](Filter& x) {
+            x.year = "2024";
+            x.month = "05";
+            x.states = "1,2,3,4,5,6,7";
+            x.types = "4,101";
+        });
+    add("capture day, some states, default amounts typed",
+        "create_time LIKE '%2024-05-03%' AND examine_state IN (2, 6) AND invoice_type IN (4, 101)" +
+            DefaultRange(),
+        [](Filter& x) {
+            x.year = "2024";
+            x.month = "05";
+            x.day = "03";
+            x.states = "2,6";
+            x.types = "4,101";
+            x.minAmount = "-1000000000";
+            x.maxAmount = "100000000000";
+        });
+    add("capture month, the view's lists, amounts",
+        "create_time LIKE '%2024-05-%' AND examine_state IN (2, 3, 6) AND invoice_type IN (4)"
+        " AND CAST(amount_tax AS REAL) BETWEEN 10 AND 100",
+        [](Filter& x) {
+            x.year = "2024";
+            x.month = "05";
+            x.states = "2,3,6";
+            x.types = "4";
+            x.minAmount = "10";
+            x.maxAmount = "100";
+        });
     add("mode 1 day", "create_time LIKE '%2024-05-03%'", [](Filter& x) {
         x.mode = 1;
         x.year = "2024";
@@ -182,7 +216,7 @@ TEST_F(StoreTest, UpgradeCountsTheRowsOfAnOlderStore)
         raw.Exec("DROP TABLE T_ListBlock");
         for (const char* trigger : {"insert", "delete", "update_old", "update_new"})
             raw.Exec(QStringLiteral("DROP TRIGGER TR_ListBlock_%1").arg(trigger));
-        for (const char* index : {"create_day", "examine_state", "billing_date"})
+        for (const char* index : {"create_day", "examine_state", "billing_date", "listed_time"})
             raw.Exec(QStringLiteral("DROP INDEX IX_InvoiceBaseInfo_%1").arg(index));
         FillStore(raw);
     }
@@ -198,7 +232,7 @@ TEST_F(StoreTest, UpgradeCountsTheRowsOfAnOlderStore)
     EXPECT_EQ(raw.Value("SELECT version FROM T_TDataVersion WHERE ID = 1").toString(),
               QString::fromLatin1(kProgramVersion));
     EXPECT_EQ(raw.Value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'IX_InvoiceBaseInfo_%'").toInt(),
-              8);
+              9);
 }
 
 TEST_F(StoreTest, MonthTreeMatchesADistinctScan)

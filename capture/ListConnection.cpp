@@ -1,0 +1,44 @@
+#include "capture/ListConnection.h"
+
+#include "store/DatabaseManage_sqlite.h"
+
+namespace {
+
+std::mutex g_hookLock;
+ListConnection::LoadHook g_loadHook;
+
+} // namespace
+
+ListConnection::ListConnection() : m_store(std::make_unique<DatabaseManage_sqlite>()) {}
+
+ListConnection::~ListConnection() = default;
+
+void ListConnection::SetLoadHook(LoadHook hook)
+{
+    const std::lock_guard guard(g_hookLock);
+    g_loadHook = std::move(hook);
+}
+
+void ListConnection::RunLoadHook()
+{
+    LoadHook hook;
+    {
+        const std::lock_guard guard(g_hookLock);
+        hook = g_loadHook;
+    }
+    if (hook)
+        hook();
+}
+
+CapturePage ListConnection::Load(int mode, const CaptureFilter& filter, int page)
+{
+    RunLoadHook();
+    CapturePage loaded;
+    const std::lock_guard guard(m_lock);
+    if (m_store->ConnDataBase() != 0) {
+        loaded.result = -1;
+        return loaded;
+    }
+    QueryCapturePage(*m_store, mode, filter, loaded.records, loaded.totalRows, loaded.pageCount, page);
+    return loaded;
+}
