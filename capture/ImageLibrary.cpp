@@ -67,7 +67,9 @@ QString EnsureImageLibraryDayFolder()
 QString CreateLibraryFile(const QString& folder, const QString& extension)
 {
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
-        PauseOneMillisecond();
+        // Names go by the millisecond: only a name taken in this one waits for the next.
+        if (attempt > 0)
+            PauseOneMillisecond();
         const QString path = folder + FormatServerTime(12) + extension;
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
