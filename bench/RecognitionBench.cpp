@@ -21,7 +21,9 @@
 #include "CaptureBenchSupport.h"
 #include "CaptureCloudFixture.h"
 #include "RatioReporter.h"
+#include "core/ScopeExit.h"
 #include "support/Sandbox.h"
+#include "support/UiThreadTransfers.h"
 
 #include "cloud/CHttpsCommonBase.h"
 #include "cloud/CloudUrl.h"
@@ -112,8 +114,6 @@ public:
             .toInt();
     }
     QString BaseUrl() const { return QString::fromStdString(server->HttpBaseUrl()); }
-    // The helper's requests are the bench's own, made on its thread: no view's transfer to flag.
-    void ReleaseUiThreadCheck() { uiThreadCheck.reset(); }
     // Rows stored with their recognised number and their voucher.
     int Recognised() const
     {
@@ -316,7 +316,9 @@ void BM_UploadRequests(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto run = std::make_unique<RecognitionRun>();
-        run->ReleaseUiThreadCheck();
+        // The helper's requests are the bench's own, made on its thread: no view's transfer to flag.
+        qvtest::PauseUiThreadCheck();
+        const ScopeExit resume{&qvtest::ResumeUiThreadCheck};
         const QString out = qvtest::MakeTempFolder(QStringLiteral("answers"));
         const std::string url = CloudUrl(QStringLiteral("/major/invoicePur")).toStdString();
         state.ResumeTiming();
