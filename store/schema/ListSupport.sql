@@ -6,6 +6,9 @@ CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_create_day
     ON T_InvoiceBaseInfo(strftime('%Y-%m-%d', create_time));
 CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_examine_state ON T_InvoiceBaseInfo(examine_state);
 CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_billing_date ON T_InvoiceBaseInfo(billing_date);
+-- Deleting rows asks, per file of the image library, whether another row still names it as its
+-- image or its voucher: both columns seek.
+CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_voucher_path ON T_InvoiceBaseInfo(voucher_path);
 
 -- Every page load of the capture view carries its examine-state and type lists. With the default
 -- amounts, the rows of a capture month or day are then found and counted from this index alone:

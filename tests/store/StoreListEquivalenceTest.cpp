@@ -232,7 +232,7 @@ TEST_F(StoreTest, UpgradeCountsTheRowsOfAnOlderStore)
     EXPECT_EQ(raw.Value("SELECT version FROM T_TDataVersion WHERE ID = 1").toString(),
               QString::fromLatin1(kProgramVersion));
     EXPECT_EQ(raw.Value("SELECT count(*) FROM sqlite_master WHERE name LIKE 'IX_InvoiceBaseInfo_%'").toInt(),
-              9);
+              10);
 }
 
 TEST_F(StoreTest, MonthTreeMatchesADistinctScan)

@@ -118,3 +118,30 @@ TEST_F(StoreTest, ReadsAndSingleColumnUpdatesByRowId)
     EXPECT_EQ(waiting[0].imgPath, "/lib/a.jpg");
     EXPECT_EQ(waiting[0].examineState, 4);
 }
+
+// A delete asks this once per library file: with a million rows a scan would stall each time.
+TEST_F(StoreTest, WhetherARowStillNamesAFileIsAnsweredFromIndexes)
+{
+    Store(); // opened and upgraded
+    const qint64 id = RawDb().Insert(QStringLiteral("T_InvoiceBaseInfo"),
+                                     {{QStringLiteral("img_path"), QStringLiteral("/lib/a.jpg")},
+                                      {QStringLiteral("voucher_path"), QStringLiteral("/lib/a_v.jpg")}});
+    ASSERT_GT(id, 0);
+    for (const char* path : {"/lib/a.jpg", "/lib/a_v.jpg", "/lib/b.jpg"}) {
+        bool named = false;
+        ASSERT_EQ(Store().IsFileNamedByRows(QString::fromUtf8(path), named), 0);
+        EXPECT_EQ(named, QByteArray(path) != "/lib/b.jpg") << path;
+    }
+    sqlite3_stmt* plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(RawDb().get(),
+                                 "EXPLAIN QUERY PLAN SELECT ID FROM T_InvoiceBaseInfo "
+                                 "WHERE img_path = 'x' OR voucher_path = 'x' LIMIT 1",
+                                 -1, &plan, nullptr),
+              SQLITE_OK);
+    QStringList steps;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("SCAN T_InvoiceBaseInfo")))
+        << steps.join(u'|').toStdString();
+}
