@@ -1,6 +1,7 @@
 // Opens a 2480 x 3508 JPEG scan in the input image page (load, fit, first paint at 1600 x 1000)
 // next to pdftoppm rendering a one-page PDF that holds the same JPEG to 1600 pixels, and times one
 // repaint after a drag step; prints both ratios.
+#include "BenchClock.h"
 #include "RatioReporter.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/controls/OffUiCall.h"
@@ -87,10 +88,16 @@ void BM_PdftoppmOpen(benchmark::State& state)
                            QStringLiteral("-singlefile"),
                            g_pdfPath,
                            g_outDir + QStringLiteral("/ppm")};
+    // The peer's work is its child's: its CPU time counts, not only the waiting parent's.
+    double childCpuMs = 0;
     for (auto _ : state) {
+        const double before = benchclock::ChildrenCpuMs();
         if (QProcess::execute(program, args) != 0)
             state.SkipWithError("pdftoppm failed");
+        childCpuMs += benchclock::ChildrenCpuMs() - before;
     }
+    state.counters[kChildCpuSeconds] =
+        benchmark::Counter(childCpuMs / 1e3, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PdftoppmOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
