@@ -49,9 +49,13 @@ void GroupFormRows(benchmark::State& state, int count)
         QList<InvoiceRecord> read = rows; // as the readers hand their fresh list over
         read.detach();
         state.ResumeTiming();
-        const QList<InvoiceRecord> grouped = GroupAnnexRecords(std::move(read));
+        QList<InvoiceRecord> grouped = GroupAnnexRecords(std::move(read));
+        // The check and freeing the list are the bench's, not the grouping's.
+        state.PauseTiming();
         if (grouped.size() != count || WithoutBoundAnnexRows(grouped).size() != count / 4)
             state.SkipWithError("rows lost");
+        grouped = {};
+        state.ResumeTiming();
     }
 }
 

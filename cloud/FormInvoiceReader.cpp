@@ -194,42 +194,85 @@ InvoiceRecord ReadFormInvoice(const Json::Value& element, FormInvoiceFlavour fla
     return record;
 }
 
-QList<InvoiceRecord> GroupAnnexRecords(QList<InvoiceRecord> records)
-{
-    // Sets and maps by id, not searches along the lists, and each record moved once: a form can
-    // hold many thousand rows.
-    const QSet<int> named = NamedAnnexIds(records);
-    std::vector<bool> taken(size_t(records.size()), false);
-    QHash<int, std::vector<qsizetype>> takenById; // each id's taken rows in list order
-    for (qsizetype i = 0; i < records.size(); ++i)
-        if (named.contains(records[i].id)) {
-            taken[size_t(i)] = true;
-            takenById[records[i].id].push_back(i);
-        }
+namespace {
 
-    QList<InvoiceRecord> grouped;
-    grouped.reserve(records.size());
-    std::vector<bool> placed(size_t(records.size()), false);
+// The source row of each place of the grouped list: every invoice, then the attachment rows its
+// annexid names, in list order; rows nobody claims stay visible at the end.
+std::vector<qsizetype> GroupedOrder(const QList<InvoiceRecord>& records)
+{
+    // Sets and maps by id, not searches along the lists: a form can hold many thousand rows. An
+    // id's taken rows are chained through one array in list order, so taking a row allocates
+    // nothing of its own.
+    const QSet<int> named = NamedAnnexIds(records);
+    constexpr qsizetype kNone = -1;
+    const size_t count = size_t(records.size());
+    std::vector<qsizetype> nextTaken(count, kNone);
+    std::vector<bool> taken(count, false);
+    QHash<int, std::pair<qsizetype, qsizetype>> takenById; // first and last taken row of an id
+    takenById.reserve(named.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!named.contains(records[i].id))
+            continue;
+        taken[size_t(i)] = true;
+        const auto chain = takenById.find(records[i].id);
+        if (chain == takenById.end()) {
+            takenById.insert(records[i].id, {i, i});
+        } else {
+            nextTaken[size_t(chain->second)] = i;
+            chain->second = i;
+        }
+    }
+    std::vector<qsizetype> order;
+    order.reserve(count);
+    std::vector<bool> placed(count, false);
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (taken[size_t(i)])
             continue;
-        const QStringList ids = records[i].annexid.isEmpty() ? QStringList() : AnnexIds(records[i].annexid);
-        grouped.append(std::move(records[i]));
-        for (const QString& id : ids) {
-            const auto rows = takenById.find(AnnexIdValue(id));
-            if (rows == takenById.end())
+        order.push_back(i);
+        if (records[i].annexid.isEmpty())
+            continue;
+        for (const QString& id : AnnexIds(records[i].annexid)) {
+            const auto chain = takenById.find(AnnexIdValue(id));
+            if (chain == takenById.end())
                 continue;
-            for (const qsizetype row : *rows) {
-                grouped.append(std::move(records[row]));
+            for (qsizetype row = chain->first; row != kNone; row = nextTaken[size_t(row)]) {
+                order.push_back(row);
                 placed[size_t(row)] = true;
             }
-            takenById.erase(rows);
+            takenById.erase(chain);
         }
     }
     for (qsizetype i = 0; i < records.size(); ++i)
         if (taken[size_t(i)] && !placed[size_t(i)])
-            grouped.append(std::move(records[i])); // rows nobody claims stay visible at the end
-    return grouped;
+            order.push_back(i);
+    return order;
+}
+
+} // namespace
+
+QList<InvoiceRecord> GroupAnnexRecords(QList<InvoiceRecord> records)
+{
+    // The rows are put in order where they lie: a row already in its place is never touched, and
+    // each other row moves once, following the cycles of the order.
+    const std::vector<qsizetype> order = GroupedOrder(records);
+    std::vector<bool> done(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (done[start] || size_t(order[start]) == start)
+            continue;
+        InvoiceRecord first = std::move(records[qsizetype(start)]);
+        size_t place = start;
+        for (;;) {
+            done[place] = true;
+            const size_t from = size_t(order[place]);
+            if (from == start) {
+                records[qsizetype(place)] = std::move(first);
+                break;
+            }
+            records[qsizetype(place)] = std::move(records[qsizetype(from)]);
+            place = from;
+        }
+    }
+    return records;
 }
 
 QList<InvoiceRecord> WithoutBoundAnnexRows(const QList<InvoiceRecord>& records)

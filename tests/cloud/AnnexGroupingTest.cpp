@@ -50,9 +50,22 @@ TEST(GroupAnnexRecords, EdgeCases)
          {Row(1, 1, "5"), Row(5, 1, "6"), Row(6, kAnnexInvoiceType, "5"), Row(8, 1, "")},
          {1, 5, 8, 6}},
         {"attachment without links stays in place", {Row(7, kAnnexInvoiceType, ""), Row(1, 1, "")}, {7, 1}},
+        {"attachments listed before their invoices move behind them",
+         {Row(10, kAnnexInvoiceType, "3"), Row(11, kAnnexInvoiceType, "3"), Row(3, 1, "11,10"),
+          Row(12, kAnnexInvoiceType, "4"), Row(4, 1, "12")},
+         {3, 11, 10, 4, 12}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Ids(GroupAnnexRecords(c.rows)), c.grouped) << c.name;
+    for (const Case& c : cases) {
+        const QList<InvoiceRecord> grouped = GroupAnnexRecords(c.rows);
+        EXPECT_EQ(Ids(grouped), c.grouped) << c.name;
+        for (const InvoiceRecord& row : grouped) { // each row moved whole
+            for (const InvoiceRecord& given : c.rows) {
+                if (given.id == row.id && given.annexid == row.annexid) {
+                    EXPECT_EQ(row.invoiceType, given.invoiceType) << c.name << " " << row.id;
+                }
+            }
+        }
+    }
 }
 
 TEST(ReadFormInvoice, RailwayTicketTextsAndMissingMembers)
