@@ -17,6 +17,7 @@ struct PageSpec {
     int rotate = 0;
     const char* text = nullptr; // drawn as text, or a grey picture when null
     bool annotation = false;    // a filled red square annotation over the middle of the page
+    bool blueBlock = false;     // a blue square in the page itself, 10 to 40 points from its top left
 };
 
 void ErrorHandler(HPDF_STATUS, HPDF_STATUS, void*) {}
@@ -40,6 +41,11 @@ QString MakePdf(const std::vector<PageSpec>& pages)
         } else {
             HPDF_Image image = HPDF_LoadRawImageFromMem(pdf, grey.data(), 64, 64, HPDF_CS_DEVICE_GRAY, 8);
             HPDF_Page_DrawImage(page, image, 100, 100, 200, 200);
+        }
+        if (wanted.blueBlock) {
+            HPDF_Page_SetRGBFill(page, 0, 0, 1);
+            HPDF_Page_Rectangle(page, 10, wanted.height - 40, 30, 30);
+            HPDF_Page_Fill(page);
         }
         if (wanted.annotation) {
             HPDF_Annotation square =
@@ -110,6 +116,28 @@ TEST(PdfEngine, PagesRenderAt300DpiOnWhiteInTheirOwnOrientation)
     EXPECT_EQ(ConvertPdfToPng(engine, pdf, png, 1, &count), 1);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(QImage(png).size(), QSize(3508, 2479));
+}
+
+TEST(PdfEngine, PageColoursComeOutAsDrawnWithOrWithoutAnnotationsToLeaveOut)
+{
+    for (const bool annotation : {false, true}) {
+        const QString pdf = MakePdf({{.text = "colour", .annotation = annotation, .blueBlock = true}});
+        PdfEngine engine;
+        const QString jpg = JpegPath();
+        int count = 0;
+        ASSERT_EQ(engine.RenderPdfPageToJpeg(pdf, jpg, 1, &count), 1) << annotation;
+        CRawImage image;
+        ASSERT_EQ(image.Load(jpg), 0);
+        EXPECT_EQ(image.GetWidth(), 2479) << annotation;
+        EXPECT_EQ(image.GetHeight(), 3508) << annotation;
+        const QImage page = image.ToQImage();
+        const QRgb block = page.pixel(104, 104); // 25 points in from the top left
+        EXPECT_LT(qRed(block), 40) << annotation;
+        EXPECT_LT(qGreen(block), 40) << annotation;
+        EXPECT_GT(qBlue(block), 215) << annotation;
+        EXPECT_GT(qGray(page.pixel(2300, 300)), 245) << annotation;
+        EXPECT_GT(qGray(page.pixel(1240, 1754)), 245) << annotation;
+    }
 }
 
 TEST(PdfEngine, TextTestLooksAtTheFirstThreePages)
