@@ -56,15 +56,9 @@ void ReadLegs(const Json::Value& element, InvoiceRecord& record)
     });
 }
 
-// The pieces of an annexid text: empty pieces inside count, an empty last one does not.
-QStringList AnnexIds(const QString& annexid)
-{
-    return SplitString(QStringLiteral(","), annexid);
-}
-
 // The integer an id text spells: blanks, an optional sign, the digits up to the first other
 // character; no digits give 0.
-int AnnexIdValue(const QString& text)
+int AnnexIdValue(QStringView text)
 {
     qsizetype i = 0;
     while (i < text.size() && text.at(i).isSpace())
@@ -78,14 +72,26 @@ int AnnexIdValue(const QString& text)
     return static_cast<int>(negative ? -value : value);
 }
 
+// Each id an annexid text names, read in place: empty pieces inside count, an empty last one
+// does not.
+template <typename Visit> void ForEachAnnexId(QStringView annexid, Visit visit)
+{
+    qsizetype start = 0;
+    for (qsizetype at = annexid.indexOf(u','); at >= 0; at = annexid.indexOf(u',', start)) {
+        visit(AnnexIdValue(annexid.mid(start, at - start)));
+        start = at + 1;
+    }
+    if (start < annexid.size())
+        visit(AnnexIdValue(annexid.mid(start)));
+}
+
 // The ids that invoices (not attachment rows) name in their annexid.
 QSet<int> NamedAnnexIds(const QList<InvoiceRecord>& records)
 {
     QSet<int> named;
     for (const InvoiceRecord& record : records)
-        if (!record.annexid.isEmpty() && record.invoiceType != kAnnexInvoiceType)
-            for (const QString& id : AnnexIds(record.annexid))
-                named.insert(AnnexIdValue(id));
+        if (record.invoiceType != kAnnexInvoiceType)
+            ForEachAnnexId(record.annexid, [&named](int id) { named.insert(id); });
     return named;
 }
 
@@ -229,18 +235,16 @@ std::vector<qsizetype> GroupedOrder(const QList<InvoiceRecord>& records)
         if (taken[size_t(i)])
             continue;
         order.push_back(i);
-        if (records[i].annexid.isEmpty())
-            continue;
-        for (const QString& id : AnnexIds(records[i].annexid)) {
-            const auto chain = takenById.find(AnnexIdValue(id));
+        ForEachAnnexId(records[i].annexid, [&](int id) {
+            const auto chain = takenById.find(id);
             if (chain == takenById.end())
-                continue;
+                return;
             for (qsizetype row = chain->first; row != kNone; row = nextTaken[size_t(row)]) {
                 order.push_back(row);
                 placed[size_t(row)] = true;
             }
             takenById.erase(chain);
-        }
+        });
     }
     for (qsizetype i = 0; i < records.size(); ++i)
         if (taken[size_t(i)] && !placed[size_t(i)])
