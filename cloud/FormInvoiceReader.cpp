@@ -7,8 +7,7 @@
 #include "core/JsonMember.h"
 #include "core/TextUtils.h"
 
-#include <QHash>
-#include <QSet>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -83,16 +82,6 @@ template <typename Visit> void ForEachAnnexId(QStringView annexid, Visit visit)
     }
     if (start < annexid.size())
         visit(AnnexIdValue(annexid.mid(start)));
-}
-
-// The ids that invoices (not attachment rows) name in their annexid.
-QSet<int> NamedAnnexIds(const QList<InvoiceRecord>& records)
-{
-    QSet<int> named;
-    for (const InvoiceRecord& record : records)
-        if (record.invoiceType != kAnnexInvoiceType)
-            ForEachAnnexId(record.annexid, [&named](int id) { named.insert(id); });
-    return named;
 }
 
 bool IsBoundAnnex(const InvoiceRecord& record)
@@ -202,53 +191,72 @@ InvoiceRecord ReadFormInvoice(const Json::Value& element, FormInvoiceFlavour fla
 
 namespace {
 
+// Each row's id and the ids its annexid names (none for attachment rows), read in one walk over
+// the records: the steps after it look at these small arrays, not at the large records.
+struct AnnexLinks {
+    std::vector<int> rowIds;
+    std::vector<int> named;         // the named ids of every row, one after another
+    std::vector<size_t> namedStart; // where each row's named ids start; one more at the end
+
+    explicit AnnexLinks(const QList<InvoiceRecord>& records)
+    {
+        rowIds.reserve(size_t(records.size()));
+        namedStart.reserve(size_t(records.size()) + 1);
+        for (const InvoiceRecord& record : records) {
+            rowIds.push_back(record.id);
+            namedStart.push_back(named.size());
+            if (record.invoiceType != kAnnexInvoiceType)
+                ForEachAnnexId(record.annexid, [this](int id) { named.push_back(id); });
+        }
+        namedStart.push_back(named.size());
+    }
+};
+
 // The source row of each place of the grouped list: every invoice, then the attachment rows its
 // annexid names, in list order; rows nobody claims stay visible at the end.
 std::vector<qsizetype> GroupedOrder(const QList<InvoiceRecord>& records)
 {
-    // Sets and maps by id, not searches along the lists: a form can hold many thousand rows. An
-    // id's taken rows are chained through one array in list order, so taking a row allocates
-    // nothing of its own.
-    const QSet<int> named = NamedAnnexIds(records);
-    constexpr qsizetype kNone = -1;
-    const size_t count = size_t(records.size());
-    std::vector<qsizetype> nextTaken(count, kNone);
+    // Sorted arrays searched by halves, not searches along the lists: a form can hold many
+    // thousand rows, and ids mostly come in order, so the searches stay close together.
+    const AnnexLinks links(records);
+    std::vector<int> named = links.named;
+    std::sort(named.begin(), named.end());
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+
+    const size_t count = links.rowIds.size();
     std::vector<bool> taken(count, false);
-    QHash<int, std::pair<qsizetype, qsizetype>> takenById; // first and last taken row of an id
-    takenById.reserve(named.size());
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (!named.contains(records[i].id))
-            continue;
-        taken[size_t(i)] = true;
-        const auto chain = takenById.find(records[i].id);
-        if (chain == takenById.end()) {
-            takenById.insert(records[i].id, {i, i});
-        } else {
-            nextTaken[size_t(chain->second)] = i;
-            chain->second = i;
+    std::vector<std::pair<int, size_t>> takenRows; // id and row, an id's rows in list order
+    for (size_t i = 0; i < count; ++i)
+        if (std::binary_search(named.begin(), named.end(), links.rowIds[i])) {
+            taken[i] = true;
+            takenRows.emplace_back(links.rowIds[i], i);
         }
-    }
+    std::sort(takenRows.begin(), takenRows.end());
+    std::vector<bool> claimed(takenRows.size(), false); // at the first row of each id
+
     std::vector<qsizetype> order;
     order.reserve(count);
     std::vector<bool> placed(count, false);
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (taken[size_t(i)])
+    for (size_t i = 0; i < count; ++i) {
+        if (taken[i])
             continue;
-        order.push_back(i);
-        ForEachAnnexId(records[i].annexid, [&](int id) {
-            const auto chain = takenById.find(id);
-            if (chain == takenById.end())
-                return;
-            for (qsizetype row = chain->first; row != kNone; row = nextTaken[size_t(row)]) {
-                order.push_back(row);
-                placed[size_t(row)] = true;
+        order.push_back(qsizetype(i));
+        for (size_t k = links.namedStart[i]; k < links.namedStart[i + 1]; ++k) {
+            const int id = links.named[k];
+            auto row = std::lower_bound(takenRows.begin(), takenRows.end(), std::pair<int, size_t>(id, 0));
+            const size_t first = size_t(row - takenRows.begin());
+            if (row == takenRows.end() || row->first != id || claimed[first])
+                continue;
+            claimed[first] = true;
+            for (; row != takenRows.end() && row->first == id; ++row) {
+                order.push_back(qsizetype(row->second));
+                placed[row->second] = true;
             }
-            takenById.erase(chain);
-        });
+        }
     }
-    for (qsizetype i = 0; i < records.size(); ++i)
-        if (taken[size_t(i)] && !placed[size_t(i)])
-            order.push_back(i);
+    for (size_t i = 0; i < count; ++i)
+        if (taken[i] && !placed[i])
+            order.push_back(qsizetype(i)); // rows nobody claims stay visible at the end
     return order;
 }
 
