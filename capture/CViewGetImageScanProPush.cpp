@@ -7,6 +7,7 @@
 #include "capture/RecognitionRecords.h"
 #include "cloud/CHttpsCommon.h"
 #include "cloud/CurlTransfer.h"
+#include "cloud/InvoiceAnswerReader.h"
 #include "cloud/UserInfo.h"
 #include "core/CodeTables.h"
 #include "core/JsonAccess.h"
@@ -194,13 +195,7 @@ int CViewGetImageScanPro::ThreadRecheck(CaptureViewLink link, QList<InvoiceRecor
         InvoiceRecord answer;
         if (!RecheckRecord(store, record, answer))
             continue; // refused or failed: the row stays as it was
-        if (answer.amountTax.isEmpty())
-            answer.amountTax = record.amountTax;
-        for (InvoiceFieldItem& field : answer.fields)
-            if (field.CloudName == QStringLiteral("amountTax")) {
-                field.value = record.amountTax;
-                break;
-            }
+        KeepRecordAmountTax(answer, record.amountTax);
         const DuplicateKeys keys = DuplicateKeysOf(answer, settings->vecInvoiceType);
         QString hit;
         if (store.CheckRepeatEntry(answer, keys.ticket, keys.code, keys.number, true, &record, hit) >= 1) {

@@ -113,6 +113,17 @@ void FillFieldsFromInvoiceInfo(const QString& invoiceInfoText, int excludedType,
     record.fields = fields;
 }
 
+void KeepRecordAmountTax(InvoiceRecord& answer, const QString& amountTax)
+{
+    if (answer.amountTax.isEmpty())
+        answer.amountTax = amountTax;
+    for (InvoiceFieldItem& field : answer.fields)
+        if (field.CloudName == QLatin1String("amountTax")) {
+            field.value = amountTax;
+            break;
+        }
+}
+
 QString VoucherPathBeside(const QString& imagePath)
 {
     return PathWithoutExtension(imagePath) + QStringLiteral("_凭证.pdf");

@@ -27,6 +27,10 @@ void ReadInvoiceAnswerMembers(const Json::Value& element, InvoiceRecord& record)
 // unchanged.
 void FillFieldsFromInvoiceInfo(const QString& invoiceInfoText, int excludedType, InvoiceRecord& record);
 
+// A verification answer for a record already stored keeps the record's amount with tax: as the
+// amount when the answer has none, and always as the value of its "amountTax" field.
+void KeepRecordAmountTax(InvoiceRecord& answer, const QString& amountTax);
+
 // Where the voucher of an invoice image is kept: beside it, named "<image stem>_凭证.pdf".
 QString VoucherPathBeside(const QString& imagePath);
 

@@ -3,6 +3,7 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "cloud/ForcedLogout.h"
+#include "cloud/InvoiceAnswerReader.h"
 #include "cloud/InvoiceFlatten.h"
 #include "cloud/UserInfo.h"
 #include "core/JsonAccess.h"
@@ -257,13 +258,7 @@ CDlgBillInputModify::Verified CDlgBillInputModify::SendVerification(const Invoic
     if (g_bForcedLogout.load())
         return verified;
     InvoiceRecord& result = verified.result;
-    if (result.amountTax.isEmpty())
-        result.amountTax = record.amountTax;
-    for (InvoiceFieldItem& item : result.fields)
-        if (item.CloudName == QLatin1String("amountTax")) {
-            item.value = record.amountTax;
-            break;
-        }
+    KeepRecordAmountTax(result, record.amountTax);
     QString hit;
     DatabaseManage_sqlite store; // this thread's own connection
     if (store.CheckRepeatEntry(result, QString(), LastFieldValue(result.fields, "invoiceCode"),
