@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
+#include <optional>
 
 namespace {
 
@@ -205,6 +206,27 @@ qsizetype DigitRun(QStringView text, qsizetype at)
     return end - at;
 }
 
+// The value of a plain decimal (digits around at most one point, no exponent) when it has at
+// most 15 digits: the digits as a whole number and the power of ten they are divided by are then
+// both exact doubles, and the one rounding of the division gives what strtod gives, without
+// copying the text out and parsing it again. Nothing for other numbers.
+std::optional<double> ShortDecimal(QStringView digits, qsizetype fraction, bool negative)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    long long whole = 0;
+    qsizetype count = 0;
+    for (const QChar ch : digits) {
+        if (ch == u'.')
+            continue;
+        if (++count > 15)
+            return std::nullopt;
+        whole = whole * 10 + (ch.unicode() - u'0');
+    }
+    const double value = double(whole) / kPowersOfTen[fraction];
+    return negative ? -value : value;
+}
+
 } // namespace
 
 int _wtoi(const QString& text)
@@ -245,6 +267,7 @@ double _wtof(QStringView text)
     }
     if (whole + fraction == 0)
         return 0.0;
+    const qsizetype decimalEnd = at;
     if (at < text.size() && (text.at(at) == u'e' || text.at(at) == u'E')) {
         qsizetype exp = at + 1;
         if (exp < text.size() && (text.at(exp) == u'+' || text.at(exp) == u'-'))
@@ -253,6 +276,11 @@ double _wtof(QStringView text)
         if (digits > 0)
             at = exp + digits;
     }
+    const bool signed_ = text.at(start) == u'+' || text.at(start) == u'-';
+    if (at == decimalEnd)
+        if (const auto value = ShortDecimal(text.mid(start + signed_, at - start - signed_), fraction,
+                                            text.at(start) == u'-'))
+            return *value;
     // Only ASCII is left in the prefix; the C locale keeps "." the point. Amounts fit the buffer
     // on the stack.
     QVarLengthArray<char, 64> number(at - start + 1);

@@ -1,6 +1,8 @@
 #include "core/TextUtils.h"
 #include "core/records/InvoiceRecord.h"
 
+#include <bit>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 TEST(TextUtils, SplitStringKeepsInnerEmptyPiecesButNoTrailingOne)
@@ -159,4 +161,42 @@ TEST(TextUtils, GetInvoiceBaseFieldTextReadsTheRecordsOwnFields)
     EXPECT_FALSE(GetInvoiceBaseFieldText(record, "invoiceCode", text));
     EXPECT_FALSE(GetInvoiceBaseFieldText(record, "Operator", text));
     EXPECT_EQ(text, "untouched");
+}
+
+TEST(TextUtils, WtofRoundsShortAndLongDecimalsAsStrtodDoes)
+{
+    // Short plain decimals are read without strtod: each must come out the same to the bit.
+    QStringList texts{"0.07",
+                      "0.57",
+                      "-0.0",
+                      "0.1",
+                      "0.3",
+                      "+2.675",
+                      "12.",
+                      ".5",
+                      "1e3",
+                      "5E-1",
+                      "123456789012345",
+                      "1234567890123456",
+                      "12345678901234.5",
+                      "9007199254740993",
+                      "0.000000000000001",
+                      "0.1234567890123456",
+                      "-99999999999999.9",
+                      "1130.00kg"};
+    quint64 seed = 12345;
+    for (int k = 0; k < 20000; ++k) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const int digits = 1 + int(seed >> 60);             // 1 to 16
+        const int point = int((seed >> 40) % (digits + 1)); // digits before the point
+        QString text =
+            QString::number((seed >> 8) % 10000000000000000ULL).rightJustified(16, u'0').right(digits);
+        text.insert(point, u'.');
+        texts.append((seed & 1) ? u'-' + text : text);
+    }
+    for (const QString& text : texts) {
+        const double expected = std::strtod(text.toLatin1().constData(), nullptr);
+        EXPECT_EQ(std::bit_cast<quint64>(_wtof(text)), std::bit_cast<quint64>(expected))
+            << text.toStdString();
+    }
 }
