@@ -106,15 +106,32 @@ public:
         return index >= 0 && size_t(index) < m_formats.size() ? m_formats[size_t(index)] : nullptr;
     }
     void Check(lxw_error error) { m_failed = m_failed || error != LXW_NO_ERROR; }
-    // The text in UTF-8, ended by a zero, in a buffer reused from cell to cell: libxlsxwriter
-    // copies it, and a fresh allocation per cell would only scatter the heap it allocates from.
-    const char* Utf8(QStringView text)
+
+    // Cells are gathered and handed to libxlsxwriter a batch at a time rather than one by one
+    // between the caller's own work: the library's row writing then runs with its code and data
+    // still in the cache, as in a loop over cells worked out beforehand. The order of the calls,
+    // and so the book, stays the same.
+    void QueueText(lxw_worksheet* sheet, int row, int column, QStringView text)
     {
-        if (text.isEmpty())
-            return "";
-        m_utf8.resize(size_t(m_encoder.requiredSpace(text.size())) + 1);
-        *m_encoder.appendToBuffer(m_utf8.data(), text) = '\0';
-        return m_utf8.data();
+        const size_t at = m_texts.size();
+        m_texts.resize(at + size_t(m_encoder.requiredSpace(text.size())) + 1);
+        char* end = m_encoder.appendToBuffer(m_texts.data() + at, text);
+        *end = '\0';
+        m_texts.resize(size_t(end - m_texts.data()) + 1);
+        Queue({sheet, lxw_row_t(row), lxw_col_t(column), nullptr, 0, qsizetype(at)});
+    }
+    void QueueNumber(lxw_worksheet* sheet, int row, int column, double value, lxw_format* format)
+    {
+        Queue({sheet, lxw_row_t(row), lxw_col_t(column), format, value, -1});
+    }
+    void Flush()
+    {
+        for (const PendingCell& c : m_pending)
+            Check(c.text < 0
+                      ? worksheet_write_number(c.sheet, c.row, c.column, c.number, c.format)
+                      : worksheet_write_string(c.sheet, c.row, c.column, m_texts.data() + c.text, nullptr));
+        m_pending.clear();
+        m_texts.clear();
     }
 
     // Writes the book into the scratch file once; true while that file holds the whole book.
@@ -122,6 +139,7 @@ public:
     {
         if (m_closed)
             return m_written;
+        Flush();
         if (m_failed || !m_lxw)
             return false;
         const lxw_error error = workbook_close(m_lxw); // frees the book
@@ -135,6 +153,23 @@ public:
 private:
     bool Open() const { return m_lxw && !m_closed; }
 
+    struct PendingCell {
+        lxw_worksheet* sheet;
+        lxw_row_t row;
+        lxw_col_t column;
+        lxw_format* format;
+        double number;
+        qsizetype text; // where its UTF-8 text, ended by a zero, begins in m_texts; -1 for a number
+    };
+    // A batch of a few dozen rows: small enough to stay in the cache.
+    static constexpr size_t kBatchCells = 1024;
+    void Queue(const PendingCell& cell)
+    {
+        m_pending.push_back(cell);
+        if (m_pending.size() >= kBatchCells)
+            Flush();
+    }
+
     QByteArray m_tmpdir;
     QString m_scratch;
     lxw_workbook* m_lxw = nullptr;
@@ -143,7 +178,8 @@ private:
     bool m_failed = false;
     bool m_closed = false;
     bool m_written = false;
-    std::vector<char> m_utf8;
+    std::vector<PendingCell> m_pending;
+    std::vector<char> m_texts;
     QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
@@ -163,7 +199,7 @@ int WorkbookWriter::AddNumberFormat(int builtInFormat)
     return m_book->AddNumberFormat(builtInFormat);
 }
 
-void WorkbookWriter::WriteText(int sheet, int row, int column, const QString& text)
+void WorkbookWriter::WriteText(int sheet, int row, int column, QStringView text)
 {
     lxw_worksheet* target = m_book->Sheet(sheet);
     if (!target)
@@ -177,21 +213,21 @@ void WorkbookWriter::WriteText(int sheet, int row, int column, const QString& te
                 .arg(row)
                 .arg(column));
     }
-    m_book->Check(
-        worksheet_write_string(target, lxw_row_t(row), lxw_col_t(column), m_book->Utf8(kept), nullptr));
+    m_book->QueueText(target, row, column, kept);
 }
 
 void WorkbookWriter::WriteNumber(int sheet, int row, int column, double value, int format)
 {
     if (lxw_worksheet* target = m_book->Sheet(sheet))
-        m_book->Check(
-            worksheet_write_number(target, lxw_row_t(row), lxw_col_t(column), value, m_book->Format(format)));
+        m_book->QueueNumber(target, row, column, value, m_book->Format(format));
 }
 
 void WorkbookWriter::MergeCells(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn)
 {
     // An empty text without a format only records the range: no cell is written or cleared.
-    if (lxw_worksheet* target = m_book->Sheet(sheet))
+    lxw_worksheet* target = m_book->Sheet(sheet);
+    m_book->Flush(); // the cells before it go first, as they came
+    if (target)
         m_book->Check(worksheet_merge_range(target, lxw_row_t(firstRow), lxw_col_t(firstColumn),
                                             lxw_row_t(lastRow), lxw_col_t(lastColumn), "", nullptr));
 }

@@ -26,7 +26,7 @@ public:
     // the result to WriteNumber.
     int AddNumberFormat(int builtInFormat);
     // Longer texts are cut to kMaxCellText characters (never inside a character), and logged.
-    void WriteText(int sheet, int row, int column, const QString& text);
+    void WriteText(int sheet, int row, int column, QStringView text);
     void WriteNumber(int sheet, int row, int column, double value, int format = -1);
     // Merges the range; a text written to its first cell, before or after, stays.
     void MergeCells(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn);

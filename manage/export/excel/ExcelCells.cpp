@@ -6,7 +6,7 @@ namespace {
 constexpr int kBuiltInPercent = 9;
 }
 
-void ExcelCells::Text(int row, int column, const QString& text)
+void ExcelCells::Text(int row, int column, QStringView text)
 {
     m_book.WriteText(m_sheet, row, column, text);
 }

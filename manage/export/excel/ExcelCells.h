@@ -10,7 +10,7 @@ class ExcelCells {
 public:
     ExcelCells(WorkbookWriter& book, int sheet) : m_book(book), m_sheet(sheet) {}
 
-    void Text(int row, int column, const QString& text);
+    void Text(int row, int column, QStringView text);
     void Number(int row, int column, double value);
     // value is a fraction: 0.13 shows as 13%.
     void Percent(int row, int column, double value);
