@@ -6,13 +6,13 @@
 
 namespace {
 
-bool IsLineNumberKey(const QString& key)
+bool IsLineNumberKey(QStringView key)
 {
     return key == u"quantity" || key == u"amount" || key == u"unitPrice" || key == u"tax";
 }
 
 // A tax-rate cell of a line: "13%" and "0.13" are both 13 percent.
-double LineRate(const QString& value)
+double LineRate(QStringView value)
 {
     const double number = ParseDecimalText(value);
     return value.contains(u'%') ? number / 100 : number;
@@ -23,9 +23,9 @@ double LineRate(const QString& value)
 bool BelongsToOtherLineForm(int type, const QString& key, const QString& header)
 {
     struct Pair {
-        const char16_t* key;
-        const char16_t* goods;
-        const char16_t* toll;
+        QStringView key;
+        QStringView goods;
+        QStringView toll;
     };
     static const Pair pairs[] = {{u"commodityName", u"货物或应税劳务名称", u"项目名称"},
                                  {u"specificationModel", u"规格型号", u"车牌号"},
@@ -35,7 +35,7 @@ bool BelongsToOtherLineForm(int type, const QString& key, const QString& header)
     if (type == 38)
         return false;
     for (const Pair& p : pairs)
-        if (key == QStringView(p.key) && header == QStringView(type == 14 ? p.goods : p.toll))
+        if (key == p.key && header == (type == 14 ? p.goods : p.toll))
             return true;
     return false;
 }
@@ -59,7 +59,7 @@ CaptureGoodsSheetWriter::CaptureGoodsSheetWriter(const ExcelExportJob& job, Work
     }
 }
 
-bool CaptureGoodsSheetWriter::PassesGoodsRules(const QString& goodsName) const
+bool CaptureGoodsSheetWriter::PassesGoodsRules(QStringView goodsName) const
 {
     return m_goodsRules.isEmpty() ||
            std::any_of(m_goodsRules.begin(), m_goodsRules.end(),
@@ -70,14 +70,17 @@ void CaptureGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
 {
     const QString detail = FieldText(
         record.invoiceType == 27 ? QStringLiteral("flights") : QStringLiteral("invoiceLists"), record);
-    for (const QString& row : FlatRows(detail)) {
-        const GoodsLine cells(row);
-        const Line line{row, cells, PassesGoodsRules(cells.Last(QStringLiteral("commodityName")))};
+    ReadInvoiceTexts(record);
+    for (const QStringView row : FlatRowViews(detail)) {
+        Line line{row, GoodsLine(detail, row)};
+        line.passes = PassesGoodsRules(line.cells.LastView(u"commodityName"));
         WritePlannedHeader();
         for (size_t c = 0; c < m_plan.size(); ++c) {
             const PlannedColumn& column = m_plan[c];
             if (column.sub)
                 WriteGoodsCell(int(c), *column.sub, line);
+            else if (column.valueCell && column.source.computed == Computed::None)
+                WriteInvoiceColumn(int(c), column.source, m_invoiceTexts[c]);
             else if (column.valueCell)
                 WriteInvoiceColumn(int(c), column.source, LineText(column.source, record, line));
             else
@@ -87,9 +90,19 @@ void CaptureGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
     }
 }
 
+void CaptureGoodsSheetWriter::ReadInvoiceTexts(const InvoiceRecord& record)
+{
+    m_invoiceTexts.resize(m_plan.size());
+    for (size_t c = 0; c < m_plan.size(); ++c) {
+        const PlannedColumn& column = m_plan[c];
+        if (!column.sub && column.valueCell && column.source.computed == Computed::None)
+            m_invoiceTexts[c] = RecordColumnText(column.source, record, Sheet::Goods);
+    }
+}
+
 void CaptureGoodsSheetWriter::WriteGoodsCell(int column, const InvoiceFieldDetail& sub, const Line& line)
 {
-    const QString value = GetFlatFieldValue(line.row, sub.CloudName);
+    const QStringView value = FlatFieldView(line.row, sub.CloudName);
     if (IsLineNumberKey(sub.CloudName))
         m_cells.Number(m_row, column, _wtof(value));
     else if (sub.CloudName == u"taxRate")
@@ -98,7 +111,7 @@ void CaptureGoodsSheetWriter::WriteGoodsCell(int column, const InvoiceFieldDetai
         m_cells.Text(m_row, column, value);
 }
 
-void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const ColumnSource& source, const QString& text)
+void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const ColumnSource& source, QStringView text)
 {
     const QString& key = source.key;
     if (text.isEmpty() && (source.number || key == u"taxRate" || key == u"proportion"))
@@ -116,8 +129,8 @@ void CaptureGoodsSheetWriter::WriteLineColumn(int column, const PlannedColumn& p
 {
     const QString& key = planned.field->CloudName;
     const int type = record.invoiceType;
-    const QString value =
-        BelongsToOtherLineForm(type, key, planned.header) ? QString() : GetFlatFieldValue(line.row, key);
+    const QStringView value =
+        BelongsToOtherLineForm(type, key, planned.header) ? QStringView() : FlatFieldView(line.row, key);
     if (IsLineNumberKey(key)) {
         if (!value.isEmpty())
             m_cells.Number(m_row, column, _wtof(value));
@@ -172,7 +185,7 @@ QString CaptureGoodsSheetWriter::DeductionTax(const InvoiceRecord& record, const
     const TaxRateInfo* entry = m_tax.Last(type);
     if (!entry)
         return {};
-    const QString tax = GetFlatFieldValue(line.row, QStringLiteral("tax"));
+    const QStringView tax = FlatFieldView(line.row, u"tax");
     switch (type) {
     case 20:
     case 22:
@@ -180,12 +193,13 @@ QString CaptureGoodsSheetWriter::DeductionTax(const InvoiceRecord& record, const
     case 27:
         return TicketDeductionTax(record, entry->formulaResults);
     case 1:
-        return line.passes ? tax : QString();
+        return line.passes ? tax.toString() : QString();
     case 10:
-        return line.passes ? m_tax.ApplyRules(line.cells.Last(QStringLiteral("commodityName")), tax)
-                           : QString();
+        return line.passes
+                   ? m_tax.ApplyRules(line.cells.Last(QStringLiteral("commodityName")), tax.toString())
+                   : QString();
     case 14:
-        return tax;
+        return tax.toString();
     default:
         return {};
     }

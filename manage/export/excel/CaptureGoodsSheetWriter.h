@@ -14,20 +14,23 @@ protected:
 
 private:
     struct Line {
-        QString row; // the flattened line
+        QStringView row; // the flattened line, in the record's detail text
         GoodsLine cells;
-        bool passes; // the goods-name rules let it count
+        bool passes = false; // the goods-name rules let it count
     };
 
     QString LineText(const ColumnSource& source, const InvoiceRecord& record, const Line& line);
     QString Proportion(const InvoiceRecord& record, const Line& line) const;
     QString DeductionTax(const InvoiceRecord& record, const Line& line) const;
     QString Name(const InvoiceRecord& record, const Line& line);
-    bool PassesGoodsRules(const QString& goodsName) const;
+    bool PassesGoodsRules(QStringView goodsName) const;
+    void ReadInvoiceTexts(const InvoiceRecord& record);
     void WriteGoodsCell(int column, const InvoiceFieldDetail& sub, const Line& line);
-    void WriteInvoiceColumn(int column, const ColumnSource& source, const QString& text);
+    void WriteInvoiceColumn(int column, const ColumnSource& source, QStringView text);
     void WriteLineColumn(int column, const PlannedColumn& planned, const InvoiceRecord& record,
                          const Line& line);
 
     QStringList m_goodsRules;
+    // The record's own column texts by plan column, read once for all its lines.
+    std::vector<QString> m_invoiceTexts;
 };

@@ -189,15 +189,15 @@ QString CaptureInvoiceSheetWriter::Name(const InvoiceRecord& record)
     }
 }
 
-QString CaptureInvoiceSheetWriter::GoodsSummary(const InvoiceRecord& record) const
+const QString& CaptureInvoiceSheetWriter::GoodsSummary(const InvoiceRecord& record)
 {
     const QList<QStringView>& rows = GoodsRows(record);
-    QString text;
-    text.reserve(GoodsText(record).size() + GoodsText(record).size() / 4);
+    m_summary.resize(0); // keeps the storage
+    m_summary.reserve(GoodsText(record).size() + GoodsText(record).size() / 4);
     for (qsizetype k = 0; k < rows.size(); ++k) {
         if (k > 0)
-            text += u';';
-        AppendLabelledGoodsRow(text, rows[k], u",");
+            m_summary += u';';
+        AppendLabelledGoodsRow(m_summary, rows[k], u",");
     }
-    return text;
+    return m_summary;
 }

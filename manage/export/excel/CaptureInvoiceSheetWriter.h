@@ -23,10 +23,12 @@ private:
     QString GoodsRates(const InvoiceRecord& record, const QList<GoodsLine>& lines) const;
     // "13.00% " for the rate "0.13" of a goods line, as the deduction-rate column lists it.
     QString ListedRate(QStringView rate) const;
-    QString GoodsSummary(const InvoiceRecord& record) const;
+    const QString& GoodsSummary(const InvoiceRecord& record);
     void WriteValue(int column, const ColumnSource& source, const QString& text);
 
     // Rates as read and as listed, looked up in order; a few dozen at most.
     static constexpr qsizetype kListedRatesKept = 32;
     mutable QList<std::pair<QString, QString>> m_listedRates;
+    // The goods summary cell's text, its storage kept from record to record.
+    QString m_summary;
 };

@@ -30,25 +30,30 @@ void ExcelSheetWriter::NextRow()
 
 const QString& ExcelSheetWriter::GoodsText(const InvoiceRecord& record) const
 {
-    if (!m_record.goods) {
-        m_record.goods.emplace();
-        GetExportFieldText(QStringLiteral("invoiceLists"), *m_record.goods, record.fields, Types());
+    if (!m_record.goodsRead) {
+        m_record.goods.clear();
+        GetExportFieldText(QStringLiteral("invoiceLists"), m_record.goods, record.fields, Types());
+        m_record.goodsRead = true;
     }
-    return *m_record.goods;
+    return m_record.goods;
 }
 
 const QList<QStringView>& ExcelSheetWriter::GoodsRows(const InvoiceRecord& record) const
 {
-    if (!m_record.goodsRows)
+    if (!m_record.rowsRead) {
         m_record.goodsRows = FlatRowViews(GoodsText(record));
-    return *m_record.goodsRows;
+        m_record.rowsRead = true;
+    }
+    return m_record.goodsRows;
 }
 
 const QList<GoodsLine>& ExcelSheetWriter::GoodsLines(const InvoiceRecord& record) const
 {
-    if (!m_record.goodsLines)
-        m_record.goodsLines = GoodsLine::SplitAll(GoodsText(record), GoodsRows(record));
-    return *m_record.goodsLines;
+    if (!m_record.linesRead) {
+        GoodsLine::SplitAll(GoodsText(record), GoodsRows(record), m_record.goodsLines);
+        m_record.linesRead = true;
+    }
+    return m_record.goodsLines;
 }
 
 bool ExcelSheetWriter::TypeIsExported(int type) const
@@ -71,7 +76,7 @@ void ExcelSheetWriter::Run()
     for (int i = 0; i < n; ++i) {
         // A record of a type the template leaves out still counts, so the dialog reaches its end.
         if (TypeIsExported(m_job.records[i].invoiceType)) {
-            m_record = {};
+            m_record.goodsRead = m_record.rowsRead = m_record.linesRead = false;
             WriteRecord(m_job.records[i]);
             if (!ExportStillRunning(progress))
                 return;

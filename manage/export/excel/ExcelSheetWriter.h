@@ -7,7 +7,6 @@
 #include "manage/export/excel/ReimbursingUserCache.h"
 
 #include <QStringList>
-#include <optional>
 
 class WorkbookWriter;
 
@@ -54,10 +53,14 @@ private:
     void ShowProgress(int done, int total);
 
     QStringList m_types;
+    // Kept from record to record, their storage with them: only what a record reads is worked out.
     struct RecordTexts {
-        std::optional<QString> goods;
-        std::optional<QList<QStringView>> goodsRows; // views into goods
-        std::optional<QList<GoodsLine>> goodsLines;
+        bool goodsRead = false;
+        bool rowsRead = false;
+        bool linesRead = false;
+        QString goods;
+        QList<QStringView> goodsRows; // views into goods
+        QList<GoodsLine> goodsLines;
     };
     mutable RecordTexts m_record;
 };

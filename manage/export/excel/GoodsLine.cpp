@@ -8,6 +8,12 @@
 
 GoodsLine::GoodsLine(const QString& row) : GoodsLine(row, 0, row.size()) {}
 
+GoodsLine::GoodsLine(const QString& text, QStringView row)
+    : GoodsLine(text, row.isEmpty() ? 0 : row.data() - text.constData(),
+                row.isEmpty() ? 0 : row.data() - text.constData() + row.size())
+{
+}
+
 GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text(text)
 {
     static const QString separator = QStringLiteral("&0_0&");
@@ -65,19 +71,25 @@ QList<GoodsLine> GoodsLine::SplitAll(const QString& flat)
 
 QList<GoodsLine> GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows)
 {
+    QList<GoodsLine> lines;
+    SplitAll(flat, rows, lines);
+    return lines;
+}
+
+void GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows, QList<GoodsLine>& lines)
+{
+    lines.clear(); // keeps the storage
     // The rows are the pieces when they and a "&&" between each two cover the whole text.
     qsizetype covered = 2 * (rows.size() - 1);
     for (const QStringView row : rows)
         covered += row.size();
-    if (flat.isEmpty() || flat.endsWith(u'&') || covered != flat.size())
-        return SplitAll(flat);
-    QList<GoodsLine> lines;
-    lines.reserve(rows.size());
-    for (const QStringView row : rows) {
-        const qsizetype from = row.data() - flat.constData();
-        lines.append(GoodsLine(flat, from, from + row.size()));
+    if (flat.isEmpty() || flat.endsWith(u'&') || covered != flat.size()) {
+        lines = SplitAll(flat);
+        return;
     }
-    return lines;
+    lines.reserve(rows.size());
+    for (const QStringView row : rows)
+        lines.emplaceBack(flat, row);
 }
 
 const GoodsLine::Cell* GoodsLine::LastCell(QStringView name) const

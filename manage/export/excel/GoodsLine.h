@@ -9,12 +9,18 @@
 class GoodsLine {
 public:
     explicit GoodsLine(const QString& row);
+    // The line of row, a piece of text (as FlatRowViews gives them) or empty: parsed in place,
+    // sharing text instead of copying the row out of it.
+    GoodsLine(const QString& text, QStringView row);
 
     // The lines of a flattened text split at every "&&"; the empty text has none.
     static QList<GoodsLine> SplitAll(const QString& flat);
     // The same lines, given the rows FlatRowViews gives for flat: where those are the pieces
     // SplitAll splits at, as they are unless "&&&" or a trailing "&" occurs, no second split.
     static QList<GoodsLine> SplitAll(const QString& flat, const QList<QStringView>& rows);
+    // The same lines put into lines, emptied first: a writer reuses one list's storage for every
+    // record instead of allocating one each.
+    static void SplitAll(const QString& flat, const QList<QStringView>& rows, QList<GoodsLine>& lines);
 
     bool Has(const QString& name) const;
     // The value of the last cell of that name; empty when there is none.
