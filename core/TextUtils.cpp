@@ -17,6 +17,18 @@
 
 namespace {
 
+// whole / 10^fraction for whole below 10^15 and fraction up to 15: both are then exact doubles,
+// and the one rounding of the division gives what strtod gives for those digits.
+double ExactDecimal(long long whole, qsizetype fraction)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    return double(whole) / kPowersOfTen[fraction];
+}
+
+// At most this many digits are read by ExactDecimal instead of strtod.
+constexpr qsizetype kExactDigits = 15;
+
 // A number in ASCII read as the C locale reads it, whatever the program's locale.
 double ReadCNumber(const char* number)
 {
@@ -105,6 +117,12 @@ double ParseDecimalText(QStringView text)
     }
     if (digits.isEmpty())
         return 0.0;
+    if (digits.size() <= kExactDigits) {
+        long long whole = 0;
+        for (const char digit : digits)
+            whole = whole * 10 + (digit - '0');
+        return ExactDecimal(whole, point < 0 ? 0 : digits.size() - point);
+    }
     if (point >= 0)
         digits.insert(point, '.');
     digits.append('\0');
@@ -206,24 +224,20 @@ qsizetype DigitRun(QStringView text, qsizetype at)
     return end - at;
 }
 
-// The value of a plain decimal (digits around at most one point, no exponent) when it has at
-// most 15 digits: the digits as a whole number and the power of ten they are divided by are then
-// both exact doubles, and the one rounding of the division gives what strtod gives, without
-// copying the text out and parsing it again. Nothing for other numbers.
+// The value of a plain decimal (digits around at most one point, no exponent) of few enough
+// digits for ExactDecimal, without copying the text out for strtod. Nothing for other numbers.
 std::optional<double> ShortDecimal(QStringView digits, qsizetype fraction, bool negative)
 {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     long long whole = 0;
     qsizetype count = 0;
     for (const QChar ch : digits) {
         if (ch == u'.')
             continue;
-        if (++count > 15)
+        if (++count > kExactDigits)
             return std::nullopt;
         whole = whole * 10 + (ch.unicode() - u'0');
     }
-    const double value = double(whole) / kPowersOfTen[fraction];
+    const double value = ExactDecimal(whole, fraction);
     return negative ? -value : value;
 }
 

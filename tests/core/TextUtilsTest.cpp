@@ -163,7 +163,7 @@ TEST(TextUtils, GetInvoiceBaseFieldTextReadsTheRecordsOwnFields)
     EXPECT_EQ(text, "untouched");
 }
 
-TEST(TextUtils, WtofRoundsShortAndLongDecimalsAsStrtodDoes)
+TEST(TextUtils, WtofAndParseDecimalTextRoundShortAndLongDecimalsAsStrtodDoes)
 {
     // Short plain decimals are read without strtod: each must come out the same to the bit.
     QStringList texts{"0.07",
@@ -193,6 +193,11 @@ TEST(TextUtils, WtofRoundsShortAndLongDecimalsAsStrtodDoes)
             QString::number((seed >> 8) % 10000000000000000ULL).rightJustified(16, u'0').right(digits);
         text.insert(point, u'.');
         texts.append((seed & 1) ? u'-' + text : text);
+        // The same digits read while every other character is ignored, the sign included.
+        const double unsigned_ = std::strtod(text.toLatin1().constData(), nullptr);
+        EXPECT_EQ(std::bit_cast<quint64>(ParseDecimalText(u'-' + text + u'%')),
+                  std::bit_cast<quint64>(unsigned_))
+            << text.toStdString();
     }
     for (const QString& text : texts) {
         const double expected = std::strtod(text.toLatin1().constData(), nullptr);
