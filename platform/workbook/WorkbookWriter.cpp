@@ -113,12 +113,12 @@ public:
     // and so the book, stays the same.
     void QueueText(lxw_worksheet* sheet, int row, int column, QStringView text)
     {
-        const size_t at = m_texts.size();
-        m_texts.resize(at + size_t(m_encoder.requiredSpace(text.size())) + 1);
+        const qsizetype at = m_texts.size();
+        m_texts.resize(at + m_encoder.requiredSpace(text.size()) + 1); // grows without filling
         char* end = m_encoder.appendToBuffer(m_texts.data() + at, text);
         *end = '\0';
-        m_texts.resize(size_t(end - m_texts.data()) + 1);
-        Queue({sheet, lxw_row_t(row), lxw_col_t(column), nullptr, 0, qsizetype(at)});
+        m_texts.resize(end - m_texts.constData() + 1);
+        Queue({sheet, lxw_row_t(row), lxw_col_t(column), nullptr, 0, at});
     }
     void QueueNumber(lxw_worksheet* sheet, int row, int column, double value, lxw_format* format)
     {
@@ -127,11 +127,11 @@ public:
     void Flush()
     {
         for (const PendingCell& c : m_pending)
-            Check(c.text < 0
-                      ? worksheet_write_number(c.sheet, c.row, c.column, c.number, c.format)
-                      : worksheet_write_string(c.sheet, c.row, c.column, m_texts.data() + c.text, nullptr));
+            Check(c.text < 0 ? worksheet_write_number(c.sheet, c.row, c.column, c.number, c.format)
+                             : worksheet_write_string(c.sheet, c.row, c.column, m_texts.constData() + c.text,
+                                                      nullptr));
         m_pending.clear();
-        m_texts.clear();
+        m_texts.resize(0); // keeps the storage
     }
 
     // Writes the book into the scratch file once; true while that file holds the whole book.
@@ -179,7 +179,7 @@ private:
     bool m_closed = false;
     bool m_written = false;
     std::vector<PendingCell> m_pending;
-    std::vector<char> m_texts;
+    QByteArray m_texts;
     QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
