@@ -4,11 +4,19 @@
 #include "core/TextUtils.h"
 #include "manage/export/ExportFieldText.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
+// Keys compared in every cell of every line: as Latin-1 views their lengths are known up front.
 bool IsLineNumberKey(QStringView key)
 {
-    return key == u"quantity" || key == u"amount" || key == u"unitPrice" || key == u"tax";
+    return key == "quantity"_L1 || key == "amount"_L1 || key == "unitPrice"_L1 || key == "tax"_L1;
+}
+
+bool IsRateKey(QStringView key)
+{
+    return key == "taxRate"_L1;
 }
 
 // A tax-rate cell of a line: "13%" and "0.13" are both 13 percent.
@@ -59,6 +67,12 @@ CaptureGoodsSheetWriter::CaptureGoodsSheetWriter(const ExcelExportJob& job, Work
     }
 }
 
+QString CaptureGoodsSheetWriter::RateText(const GoodsLine& line) const
+{
+    static const QString rateKey = QStringLiteral("taxRate");
+    return line.Has(rateKey) ? m_rates.Of(line.LastView(rateKey)) : QString();
+}
+
 bool CaptureGoodsSheetWriter::PassesGoodsRules(QStringView goodsName) const
 {
     return m_goodsRules.isEmpty() ||
@@ -105,7 +119,7 @@ void CaptureGoodsSheetWriter::WriteGoodsCell(int column, const InvoiceFieldDetai
     const QStringView value = FlatFieldView(line.row, sub.CloudName);
     if (IsLineNumberKey(sub.CloudName))
         m_cells.Number(m_row, column, _wtof(value));
-    else if (sub.CloudName == u"taxRate")
+    else if (IsRateKey(sub.CloudName))
         m_cells.Percent(m_row, column, LineRate(value));
     else
         m_cells.Text(m_row, column, value);
@@ -114,11 +128,12 @@ void CaptureGoodsSheetWriter::WriteGoodsCell(int column, const InvoiceFieldDetai
 void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const ColumnSource& source, QStringView text)
 {
     const QString& key = source.key;
-    if (text.isEmpty() && (source.number || key == u"taxRate" || key == u"proportion"))
+    const bool percent = IsRateKey(key) || key == "proportion"_L1;
+    if (text.isEmpty() && (source.number || percent))
         return;
     if (source.number)
         m_cells.Number(m_row, column, _wtof(text));
-    else if (key == u"taxRate" || key == u"proportion")
+    else if (percent)
         m_cells.Percent(m_row, column, ParseDecimalText(text) / 100);
     else
         m_cells.Text(m_row, column, text);
@@ -134,7 +149,7 @@ void CaptureGoodsSheetWriter::WriteLineColumn(int column, const PlannedColumn& p
     if (IsLineNumberKey(key)) {
         if (!value.isEmpty())
             m_cells.Number(m_row, column, _wtof(value));
-    } else if (key == u"taxRate" && type != 35) {
+    } else if (IsRateKey(key) && type != 35) {
         if (!value.isEmpty())
             m_cells.Percent(m_row, column, LineRate(value));
     } else {
@@ -165,13 +180,13 @@ QString CaptureGoodsSheetWriter::Proportion(const InvoiceRecord& record, const L
     if (!entry)
         return {};
     if (type == 1)
-        return line.passes ? line.cells.RateText() : QString();
+        return line.passes ? RateText(line.cells) : QString();
     if (type == 10)
         return line.passes
-                   ? m_tax.ApplyRules(line.cells.Last(QStringLiteral("commodityName")), line.cells.RateText())
+                   ? m_tax.ApplyRules(line.cells.Last(QStringLiteral("commodityName")), RateText(line.cells))
                    : QString();
     if (type == 14)
-        return line.cells.RateText();
+        return RateText(line.cells);
     if (type == 27 && IsInternational(record))
         return {};
     if (FieldText(QStringLiteral("name"), record).isEmpty())

@@ -2,6 +2,7 @@
 
 #include "manage/export/excel/CaptureSheetWriter.h"
 #include "manage/export/excel/GoodsLine.h"
+#include "manage/export/excel/PercentTexts.h"
 
 // The capture list's goods sheet: one row per goods line (per flight for air itineraries), the
 // invoice's own columns repeated on each, the deduction columns computed per line.
@@ -23,6 +24,8 @@ private:
     QString Proportion(const InvoiceRecord& record, const Line& line) const;
     QString DeductionTax(const InvoiceRecord& record, const Line& line) const;
     QString Name(const InvoiceRecord& record, const Line& line);
+    // What GoodsLine::RateText gives for the line.
+    QString RateText(const GoodsLine& line) const;
     bool PassesGoodsRules(QStringView goodsName) const;
     void ReadInvoiceTexts(const InvoiceRecord& record);
     void WriteGoodsCell(int column, const InvoiceFieldDetail& sub, const Line& line);
@@ -31,6 +34,7 @@ private:
                          const Line& line);
 
     QStringList m_goodsRules;
+    mutable PercentTexts m_rates;
     // The record's own column texts by plan column, read once for all its lines.
     std::vector<QString> m_invoiceTexts;
 };

@@ -128,14 +128,7 @@ QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
 
 QString CaptureInvoiceSheetWriter::ListedRate(QStringView rate) const
 {
-    // An export holds few distinct rates: each is formatted once.
-    for (const auto& [raw, listed] : m_listedRates)
-        if (raw == rate)
-            return listed;
-    QString listed = PercentText(rate.toString()) + u' ';
-    if (m_listedRates.size() < kListedRatesKept)
-        m_listedRates.append({rate.toString(), listed});
-    return listed;
+    return m_listedRates.Of(rate);
 }
 
 QString CaptureInvoiceSheetWriter::DeductionTax(const InvoiceRecord& record) const

@@ -2,6 +2,7 @@
 
 #include "manage/export/excel/CaptureSheetWriter.h"
 #include "manage/export/excel/GoodsLine.h"
+#include "manage/export/excel/PercentTexts.h"
 
 #include <QList>
 #include <utility>
@@ -26,9 +27,7 @@ private:
     const QString& GoodsSummary(const InvoiceRecord& record);
     void WriteValue(int column, const ColumnSource& source, const QString& text);
 
-    // Rates as read and as listed, looked up in order; a few dozen at most.
-    static constexpr qsizetype kListedRatesKept = 32;
-    mutable QList<std::pair<QString, QString>> m_listedRates;
+    mutable PercentTexts m_listedRates{QStringLiteral(" ")};
     // The goods summary cell's text, its storage kept from record to record.
     QString m_summary;
 };
