@@ -6,6 +6,7 @@
 #include "core/image/DibQImage.h"
 #include "core/image/ImageFiles.h"
 #include "core/image/JpegHeader.h"
+#include "platform/pdf/DocumentFileSave.h"
 #include "platform/pdf/HeldJpegImage.h"
 
 #include <QBuffer>
@@ -231,8 +232,7 @@ bool PdfWriter::SaveToFile(const QString& path)
     FileReplacement file(path);
     if (!file.Open())
         return false;
-    file.File().close(); // libharu writes it by name
-    if (HPDF_SaveToFile(Doc(m_doc), QFile::encodeName(file.TemporaryPath()).constData()) != HPDF_OK) {
+    if (!SaveDocumentToFile(Doc(m_doc), file.File())) {
         HPDF_ResetError(Doc(m_doc));
         return false;
     }
