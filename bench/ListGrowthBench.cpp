@@ -12,6 +12,8 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,17 @@ template <typename Input> std::map<int, Input>& Inputs()
     return inputs;
 }
 
+// Writes over a buffer twice the size of the last cache level. The program groups a list right
+// after reading it from an answer many times its size, which has pushed the rows out of the
+// caches; without this the small list would sit in the caches the bench's own copy just filled
+// and the ratio would measure the cache's size, not the grouping's growth.
+void LeaveCaches()
+{
+    static std::vector<char> junk(size_t(std::max(sysconf(_SC_LEVEL3_CACHE_SIZE), 32L << 20)) * 2);
+    for (size_t k = 0; k < junk.size(); k += 64)
+        ++junk[k];
+}
+
 void GroupFormRows(benchmark::State& state, int count)
 {
     const QList<InvoiceRecord>& rows = Inputs<QList<InvoiceRecord>>().at(count);
@@ -48,6 +61,7 @@ void GroupFormRows(benchmark::State& state, int count)
         state.PauseTiming();
         QList<InvoiceRecord> read = rows; // as the readers hand their fresh list over
         read.detach();
+        LeaveCaches();
         state.ResumeTiming();
         QList<InvoiceRecord> grouped = GroupAnnexRecords(std::move(read));
         // The check and freeing the list are the bench's, not the grouping's.

@@ -1,9 +1,9 @@
 // Renders every page of a 10-page PDF to 300-dpi JPEGs of quality 60 through the PDF engine, next
 // to Poppler's pdftoppm rendering the same pages in one process with the same resolution, format
 // and quality. Each repetition opens the document once for its ten pages, on both sides (a fresh
-// engine, which then keeps the document open from page to page; one pdftoppm process). Medians
-// of the repetitions after one to warm up, wall and CPU time (pdftoppm's from its own usage); the
-// closing line is the ratio of the CPU times.
+// engine, which then keeps the document open from page to page; one pdftoppm process), and the
+// two sides take turns. Medians of the repetitions after one to warm up, wall and CPU time
+// (pdftoppm's from its own usage); the closing line is the ratio of the CPU times.
 // The engine's page is also timed in its steps (opening the document, rendering, JPEG encoding
 // of the rendered page) to show where its time goes.
 #include "BenchClock.h"
@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int kPages = 10;
-constexpr int kRepetitions = 7;
+constexpr int kRepetitions = 9;
 QString g_pdfPath;
 QString g_outDir;
 std::map<std::string, std::pair<double, double>> g_medians; // name -> (wall ms, CPU ms)
@@ -73,46 +73,46 @@ bool EngineRendersAllPages()
     return true;
 }
 
-void EngineAllPages(benchmark::State& state)
+QStringList PdftoppmArgs()
 {
-    benchclock::Laps laps;
-    EngineRendersAllPages(); // to warm up
-    for (auto _ : state) {
-        benchclock::Stopwatch watch;
-        if (!EngineRendersAllPages())
-            state.SkipWithError("render failed");
-        laps.Add(watch.Lap());
-    }
-    Record(state, "engine", laps);
+    return {QStringLiteral("-r"),
+            QStringLiteral("300"),
+            QStringLiteral("-jpeg"),
+            QStringLiteral("-jpegopt"),
+            QStringLiteral("quality=60"),
+            QStringLiteral("-f"),
+            QStringLiteral("1"),
+            QStringLiteral("-l"),
+            QString::number(kPages),
+            g_pdfPath,
+            g_outDir + QStringLiteral("/ppm")};
 }
 
-void PdftoppmAllPages(benchmark::State& state)
+// The two sides take turns, one run each per repetition: a change in the machine's load then
+// falls on both alike instead of on whichever side ran while it lasted.
+void EngineAndPdftoppmAllPages(benchmark::State& state)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (program.isEmpty()) {
         state.SkipWithError("pdftoppm not installed (poppler-utils)");
         return;
     }
-    const QStringList args{QStringLiteral("-r"),
-                           QStringLiteral("300"),
-                           QStringLiteral("-jpeg"),
-                           QStringLiteral("-jpegopt"),
-                           QStringLiteral("quality=60"),
-                           QStringLiteral("-f"),
-                           QStringLiteral("1"),
-                           QStringLiteral("-l"),
-                           QString::number(kPages),
-                           g_pdfPath,
-                           g_outDir + QStringLiteral("/ppm")};
-    benchclock::Laps laps;
-    QProcess::execute(program, args); // to warm up
+    const QStringList args = PdftoppmArgs();
+    benchclock::Laps engine, pdftoppm;
+    EngineRendersAllPages(); // to warm up
+    QProcess::execute(program, args);
     for (auto _ : state) {
-        benchclock::Stopwatch watch(true);
+        benchclock::Stopwatch ours;
+        if (!EngineRendersAllPages())
+            state.SkipWithError("render failed");
+        engine.Add(ours.Lap());
+        benchclock::Stopwatch peer(true);
         if (QProcess::execute(program, args) != 0)
             state.SkipWithError("pdftoppm failed");
-        laps.Add(watch.Lap());
+        pdftoppm.Add(peer.Lap());
     }
-    Record(state, "pdftoppm", laps);
+    Record(state, "engine", engine);
+    g_medians["pdftoppm"] = {pdftoppm.WallMedian(), pdftoppm.CpuMedian()};
 }
 
 // The engine's steps on page 1, each timed on its own, after EngineAllPages set the engine up.
@@ -142,8 +142,7 @@ void EngineSteps(benchmark::State& state)
     g_medians["step: JPEG"] = {encode.WallMedian(), encode.CpuMedian()};
 }
 
-BENCHMARK(EngineAllPages)->Unit(benchmark::kMillisecond)->Iterations(kRepetitions)->UseRealTime();
-BENCHMARK(PdftoppmAllPages)->Unit(benchmark::kMillisecond)->Iterations(kRepetitions)->UseRealTime();
+BENCHMARK(EngineAndPdftoppmAllPages)->Unit(benchmark::kMillisecond)->Iterations(kRepetitions)->UseRealTime();
 BENCHMARK(EngineSteps)->Unit(benchmark::kMillisecond)->Iterations(kRepetitions)->UseRealTime();
 
 void PrintSummary()

@@ -68,7 +68,7 @@ void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<Invo
 
 // Each sub-row, in the order read, joins every field it names: found by name, not by a walk over
 // the fields per sub-row, as a type can list many thousand of both.
-void AttachSubRows(const QList<InvoiceFieldDetail>& subRows, QList<InvoiceFieldItem>& fields)
+void AttachSubRows(QList<InvoiceFieldDetail>&& subRows, QList<InvoiceFieldItem>& fields)
 {
     // The first and last field of each name, and from each field the next one of its name: no
     // list per name to allocate, and one look-up per field, as the index outgrows the caches.
@@ -87,9 +87,14 @@ void AttachSubRows(const QList<InvoiceFieldDetail>& subRows, QList<InvoiceFieldI
             next[size_t(chain.last)] = i;
         chain.last = i;
     }
-    for (const InvoiceFieldDetail& detail : subRows)
-        for (qsizetype i = chains.value(detail.auxText).first; i >= 0; i = next[size_t(i)])
+    // The last field of a name takes the sub-row itself: a copy would touch every text it holds.
+    for (InvoiceFieldDetail& detail : subRows) {
+        qsizetype i = chains.value(detail.auxText).first;
+        for (; i >= 0 && next[size_t(i)] >= 0; i = next[size_t(i)])
             fields[i].details.append(detail);
+        if (i >= 0)
+            fields[i].details.append(std::move(detail));
+    }
 }
 
 InvoiceTypeFields ReadType(const Json::Value& element, const char* fieldsKey)
@@ -107,7 +112,7 @@ InvoiceTypeFields ReadType(const Json::Value& element, const char* fieldsKey)
     }
     if (fields.isArray())
         ForEachJsonObject(fields, [&](const Json::Value& f) { ReadFieldOrSubRow(f, type, subRows); });
-    AttachSubRows(subRows, type.vecFields);
+    AttachSubRows(std::move(subRows), type.vecFields);
     return type;
 }
 

@@ -192,71 +192,121 @@ InvoiceRecord ReadFormInvoice(const Json::Value& element, FormInvoiceFlavour fla
 namespace {
 
 // Each row's id and the ids its annexid names (none for attachment rows), read in one walk over
-// the records: the steps after it look at these small arrays, not at the large records.
+// the records: the steps after it look at these small arrays, not at the large records. Rows are
+// counted in ints, which keeps the arrays of a long list half as large.
 struct AnnexLinks {
     std::vector<int> rowIds;
-    std::vector<int> named;         // the named ids of every row, one after another
-    std::vector<size_t> namedStart; // where each row's named ids start; one more at the end
+    std::vector<int> named;      // the named ids of every row, one after another
+    std::vector<int> namedStart; // where each row's named ids start; one more at the end
 
     explicit AnnexLinks(const QList<InvoiceRecord>& records)
     {
-        rowIds.reserve(size_t(records.size()));
-        namedStart.reserve(size_t(records.size()) + 1);
-        for (const InvoiceRecord& record : records) {
+        const qsizetype count = records.size();
+        rowIds.reserve(size_t(count));
+        namedStart.reserve(size_t(count) + 1);
+        // The records are large and each is read once: asking for them a few rows ahead, past
+        // the caches' keeping, keeps a long walk from waiting on memory at every row while the
+        // small arrays built here stay cached.
+        constexpr qsizetype kAhead = 16;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                __builtin_prefetch(&records[i + kAhead].id, 0, 0);
+            const InvoiceRecord& record = records[i];
             rowIds.push_back(record.id);
-            namedStart.push_back(named.size());
+            namedStart.push_back(int(named.size()));
             if (record.invoiceType != kAnnexInvoiceType)
                 ForEachAnnexId(record.annexid, [this](int id) { named.push_back(id); });
         }
-        namedStart.push_back(named.size());
+        namedStart.push_back(int(named.size()));
     }
+};
+
+// Where the rows of each named id are kept: ids mostly lie close together, so a table indexed by
+// the id itself answers in one step and the grouping stays linear in the list; ids spread far
+// apart fall back to a sorted list searched by halves.
+class NamedIdSlots {
+public:
+    explicit NamedIdSlots(const std::vector<int>& named, size_t rows)
+    {
+        if (named.empty())
+            return;
+        const auto [low, high] = std::minmax_element(named.begin(), named.end());
+        const long long span = static_cast<long long>(*high) - *low + 1;
+        if (span <= 2 * static_cast<long long>(named.size() + rows) + 1024) {
+            m_low = *low;
+            m_table.assign(size_t(span), -1);
+            for (const int id : named)
+                if (int& slot = m_table[size_t(id - m_low)]; slot < 0)
+                    slot = m_count++;
+        } else {
+            m_sorted = named;
+            std::sort(m_sorted.begin(), m_sorted.end());
+            m_sorted.erase(std::unique(m_sorted.begin(), m_sorted.end()), m_sorted.end());
+            m_count = int(m_sorted.size());
+        }
+    }
+    // The id's slot, or -1 for an id no row names.
+    int Slot(int id) const
+    {
+        if (!m_table.empty()) {
+            const long long at = static_cast<long long>(id) - m_low;
+            return at >= 0 && at < static_cast<long long>(m_table.size()) ? m_table[size_t(at)] : -1;
+        }
+        const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), id);
+        return it != m_sorted.end() && *it == id ? int(it - m_sorted.begin()) : -1;
+    }
+    size_t Count() const { return size_t(m_count); }
+
+private:
+    int m_low = 0;
+    std::vector<int> m_table; // slot of each id from m_low on
+    std::vector<int> m_sorted;
+    int m_count = 0;
 };
 
 // The source row of each place of the grouped list: every invoice, then the attachment rows its
 // annexid names, in list order; rows nobody claims stay visible at the end.
-std::vector<qsizetype> GroupedOrder(const QList<InvoiceRecord>& records)
+std::vector<int> GroupedOrder(const QList<InvoiceRecord>& records)
 {
-    // Sorted arrays searched by halves, not searches along the lists: a form can hold many
-    // thousand rows, and ids mostly come in order, so the searches stay close together.
     const AnnexLinks links(records);
-    std::vector<int> named = links.named;
-    std::sort(named.begin(), named.end());
-    named.erase(std::unique(named.begin(), named.end()), named.end());
-
-    const size_t count = links.rowIds.size();
-    std::vector<bool> taken(count, false);
-    std::vector<std::pair<int, size_t>> takenRows; // id and row, an id's rows in list order
-    for (size_t i = 0; i < count; ++i)
-        if (std::binary_search(named.begin(), named.end(), links.rowIds[i])) {
-            taken[i] = true;
-            takenRows.emplace_back(links.rowIds[i], i);
+    const NamedIdSlots idSlots(links.named, links.rowIds.size());
+    const int count = int(links.rowIds.size());
+    // The rows of each named id in list order: the first in firstRow, each next one in nextRow;
+    // a row no annexid names is its own next (kFree).
+    constexpr int kEnd = -1;
+    constexpr int kFree = -2;
+    std::vector<int> firstRow(idSlots.Count(), kEnd);
+    std::vector<int> nextRow(size_t(count), kFree);
+    for (int i = count; i-- > 0;) {
+        const int slot = idSlots.Slot(links.rowIds[size_t(i)]);
+        if (slot >= 0) {
+            nextRow[size_t(i)] = firstRow[size_t(slot)];
+            firstRow[size_t(slot)] = i;
         }
-    std::sort(takenRows.begin(), takenRows.end());
-    std::vector<bool> claimed(takenRows.size(), false); // at the first row of each id
+    }
 
-    std::vector<qsizetype> order;
-    order.reserve(count);
-    std::vector<bool> placed(count, false);
-    for (size_t i = 0; i < count; ++i) {
-        if (taken[i])
+    std::vector<int> order;
+    order.reserve(size_t(count));
+    std::vector<bool> claimed(idSlots.Count(), false);
+    std::vector<bool> placed(size_t(count), false);
+    for (int i = 0; i < count; ++i) {
+        if (nextRow[size_t(i)] != kFree)
             continue;
-        order.push_back(qsizetype(i));
-        for (size_t k = links.namedStart[i]; k < links.namedStart[i + 1]; ++k) {
-            const int id = links.named[k];
-            auto row = std::lower_bound(takenRows.begin(), takenRows.end(), std::pair<int, size_t>(id, 0));
-            const size_t first = size_t(row - takenRows.begin());
-            if (row == takenRows.end() || row->first != id || claimed[first])
+        order.push_back(i);
+        for (int k = links.namedStart[size_t(i)]; k < links.namedStart[size_t(i) + 1]; ++k) {
+            const int slot = idSlots.Slot(links.named[size_t(k)]);
+            if (slot < 0 || claimed[size_t(slot)])
                 continue;
-            claimed[first] = true;
-            for (; row != takenRows.end() && row->first == id; ++row) {
-                order.push_back(qsizetype(row->second));
-                placed[row->second] = true;
+            claimed[size_t(slot)] = true;
+            for (int row = firstRow[size_t(slot)]; row != kEnd; row = nextRow[size_t(row)]) {
+                order.push_back(row);
+                placed[size_t(row)] = true;
             }
         }
     }
-    for (size_t i = 0; i < count; ++i)
-        if (taken[i] && !placed[i])
-            order.push_back(qsizetype(i)); // rows nobody claims stay visible at the end
+    for (int i = 0; i < count; ++i)
+        if (nextRow[size_t(i)] != kFree && !placed[size_t(i)])
+            order.push_back(i); // rows nobody claims stay visible at the end
     return order;
 }
 
@@ -266,7 +316,7 @@ QList<InvoiceRecord> GroupAnnexRecords(QList<InvoiceRecord> records)
 {
     // The rows are put in order where they lie: a row already in its place is never touched, and
     // each other row moves once, following the cycles of the order.
-    const std::vector<qsizetype> order = GroupedOrder(records);
+    const std::vector<int> order = GroupedOrder(records);
     std::vector<bool> done(order.size(), false);
     for (size_t start = 0; start < order.size(); ++start) {
         if (done[start] || size_t(order[start]) == start)

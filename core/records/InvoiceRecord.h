@@ -13,14 +13,16 @@
 struct InvoiceRecord {
     QList<InvoiceFieldItem> fields; // values in the order of the type's field definitions
     int id = 0;                     // local row ID, or the cloud's id of the row
-    int vid = 0;                    // ID of the JSON detail row
+    // Kept beside the id: grouping a long form walks these three alone, one memory line a row.
+    int invoiceType = 0; // InvoiceTypeCode
+    QString annexid;     // comma-separated IDs linking an invoice and its attachment rows
+    int vid = 0;         // ID of the JSON detail row
     int orgId = 0;
     int depId = 0;
     int uid = 0;
     QString imgPath;
     QString voucherPath;
     QString invoiceTypeDesc;
-    int invoiceType = 0; // InvoiceTypeCode
     QString collectionTypeDesc;
     int collectionType = 0; // InputTypeCode
     int examineState = 0;   // ExamineState
@@ -47,8 +49,7 @@ struct InvoiceRecord {
     QString rejectInfoOld;
     QString operator_; // "operator" on the wire
     QString userName;
-    int angle = 0;   // 0, 90, 180 or 270
-    QString annexid; // comma-separated IDs linking an invoice and its attachment rows
+    int angle = 0; // 0, 90, 180 or 270
     int annexType = 0;
     QString annexTypeDesc;
     QString origFileName;

@@ -6,6 +6,8 @@
 #include "core/image/DibQImage.h"
 #include "core/image/ImageFiles.h"
 #include "core/image/JpegHeader.h"
+#include "platform/pdf/DocumentFileSave.h"
+#include "platform/pdf/HeldJpegImage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -27,7 +29,7 @@ HPDF_Doc Doc(void* doc)
     return static_cast<HPDF_Doc>(doc);
 }
 
-// A JPEG file goes in as it is, read by the library itself: no copy of it passes through here.
+// A JPEG file goes in as it is: its bytes are read once and written from there on saving.
 PdfWriter::PagePicture FromHeader(const QString& jpegPath, const JpegHeader& header)
 {
     return {QByteArray(), header.width, header.height, header.xDpi, header.yDpi, jpegPath};
@@ -63,6 +65,24 @@ std::optional<PdfWriter::PagePicture> ReadPagePicture(const QString& path, bool 
     CRawImage picture;
     picture.Load(path);
     return FromDecoded(picture, bytes);
+}
+
+// The picture's JPEG data held here and written from here on saving; what the library does not
+// take that way it loads itself, so that it fails as it always did.
+HPDF_Image LoadPicture(HPDF_Doc doc, const PdfWriter::PagePicture& picture)
+{
+    if (!picture.jpegFile.isEmpty()) {
+        if (HPDF_Image image = LoadHeldJpeg(doc, ReadWholeFile(picture.jpegFile)))
+            return image;
+        return HPDF_LoadJpegImageFromFile(doc, QFile::encodeName(picture.jpegFile).constData());
+    }
+    const QByteArray& jpeg = picture.jpeg;
+    if (jpeg.isEmpty())
+        return nullptr;
+    if (HPDF_Image image = LoadHeldJpeg(doc, jpeg))
+        return image;
+    return HPDF_LoadJpegImageFromMem(doc, reinterpret_cast<const HPDF_BYTE*>(jpeg.constData()),
+                                     static_cast<HPDF_UINT>(jpeg.size()));
 }
 
 // GBK bytes of text with every character outside GB2312 (the range the CNS encodings cover) as
@@ -157,15 +177,7 @@ bool PdfWriter::AddDecodedPage(const CDib& picture, const QByteArray& fileBytes,
 bool PdfWriter::PlaceImage(void* target, const PagePicture& picture, double widthPoints, double heightPoints)
 {
     auto page = static_cast<HPDF_Page>(target);
-    const QByteArray& jpeg = picture.jpeg;
-    // From memory the library copies the data twice more than from a file.
-    HPDF_Image image =
-        !picture.jpegFile.isEmpty()
-            ? HPDF_LoadJpegImageFromFile(Doc(m_doc), QFile::encodeName(picture.jpegFile).constData())
-        : jpeg.isEmpty()
-            ? nullptr
-            : HPDF_LoadJpegImageFromMem(Doc(m_doc), reinterpret_cast<const HPDF_BYTE*>(jpeg.constData()),
-                                        static_cast<HPDF_UINT>(jpeg.size()));
+    HPDF_Image image = LoadPicture(Doc(m_doc), picture);
     if (!image) {
         HPDF_ResetError(Doc(m_doc));
         return false;
@@ -220,8 +232,7 @@ bool PdfWriter::SaveToFile(const QString& path)
     FileReplacement file(path);
     if (!file.Open())
         return false;
-    file.File().close(); // libharu writes it by name
-    if (HPDF_SaveToFile(Doc(m_doc), QFile::encodeName(file.TemporaryPath()).constData()) != HPDF_OK) {
+    if (!SaveDocumentToFile(Doc(m_doc), file.File())) {
         HPDF_ResetError(Doc(m_doc));
         return false;
     }

@@ -57,7 +57,7 @@ public:
         int height = 0;
         int xDpi = 0;
         int yDpi = 0;
-        QString jpegFile; // in place of jpeg: a JPEG file the library reads itself
+        QString jpegFile; // in place of jpeg: a JPEG file read when its page is placed
     };
 
 private:

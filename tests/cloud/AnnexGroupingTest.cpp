@@ -54,6 +54,12 @@ TEST(GroupAnnexRecords, EdgeCases)
          {Row(10, kAnnexInvoiceType, "3"), Row(11, kAnnexInvoiceType, "3"), Row(3, 1, "11,10"),
           Row(12, kAnnexInvoiceType, "4"), Row(4, 1, "12")},
          {3, 11, 10, 4, 12}},
+        // Ids far apart are looked up another way than ids close together: the same rules hold.
+        {"ids far apart, negative ids and repeated ids",
+         {Row(2000000000, kAnnexInvoiceType, "1000000000"), Row(1000000000, 1, "-3,2000000000"),
+          Row(-7, 1, "2000000000"), Row(-3, kAnnexInvoiceType, ""), Row(-3, kAnnexInvoiceType, "x"),
+          Row(-2147483647, 1, "")},
+         {1000000000, -3, -3, 2000000000, -7, -2147483647}},
     };
     for (const Case& c : cases) {
         const QList<InvoiceRecord> grouped = GroupAnnexRecords(c.rows);

@@ -53,7 +53,9 @@ TEST_F(FieldDefinitionRequestsTest, SubRowsAttachToEveryFieldOfTheirParentKey)
     EXPECT_EQ(fields[0].details[0].auxText, "a");
     EXPECT_EQ(fields[0].details[0].bEditShow, 0);
     EXPECT_TRUE(fields[1].details.isEmpty());
-    EXPECT_EQ(fields[2].details.size(), 1);
+    ASSERT_EQ(fields[2].details.size(), 1);
+    EXPECT_EQ(fields[2].details[0].CloudName, "c");
+    EXPECT_EQ(fields[2].details[0].FieldName, QStringLiteral("丙"));
     EXPECT_TRUE(types[1].vecFields.isEmpty());
     EXPECT_EQ(Recorder().Last("/common/getInvoiceField")->Field("version"), "1");
 }

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <gtest/gtest.h>
+#include <hpdf.h>
 #include <poppler-qt6.h>
 
 namespace {
@@ -44,6 +46,34 @@ QStringList HiddenFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
 }
+
+// A JPEG written with the writer's options: a long comment before the frame header, progressive.
+QString MakeJpeg(const QString& folder, const char* name, const QImage& image, qsizetype commentBytes,
+                 bool progressive)
+{
+    const QString path = folder + u'/' + QString::fromLatin1(name);
+    QImageWriter writer(path, "JPEG");
+    writer.setQuality(85);
+    writer.setProgressiveScanWrite(progressive);
+    if (commentBytes > 0)
+        writer.setText(QStringLiteral("Description"), QString(commentBytes, u'x'));
+    EXPECT_TRUE(writer.write(image));
+    return path;
+}
+
+QImage Scan(QImage::Format format)
+{
+    QImage image(300, 200, format);
+    image.fill(QColor(120, 160, 200));
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor(x % 256, 40, 90));
+    image.setDotsPerMeterX(DotsPerMeterFromDpi(300));
+    image.setDotsPerMeterY(DotsPerMeterFromDpi(150));
+    return image;
+}
+
+void IgnoreHaruError(HPDF_STATUS, HPDF_STATUS, void*) {}
 
 } // namespace
 
@@ -103,4 +133,58 @@ TEST(PdfWriter, AFailedSaveLeavesNoPartialFile)
     EXPECT_FALSE(writer.SaveToFile(folder + "/taken.pdf"));
     EXPECT_TRUE(QFileInfo(folder + "/taken.pdf/inside").isDir());
     EXPECT_TRUE(HiddenFiles(folder).isEmpty());
+}
+
+// JPEG data goes into the document as libharu writes it when it loads the picture itself: the same
+// bytes of the same file, for files read by name and for data already read.
+TEST(PdfWriter, JpegPicturesAreWrittenAsTheLibraryWritesThem)
+{
+    const QString folder = qvtest::MakeTempFolder();
+    const QStringList files{
+        MakeJpeg(folder, "rgb.jpg", Scan(QImage::Format_RGB32), 0, false),
+        MakeJpeg(folder, "grey.jpg", Scan(QImage::Format_Grayscale8), 0, false),
+        MakeJpeg(folder, "progressive.jpg", Scan(QImage::Format_RGB32), 0, true),
+        MakeJpeg(folder, "long-header.jpg", Scan(QImage::Format_RGB32), 30000, false),
+    };
+    qvtest::WriteFile(folder + "/cut.jpg", qvtest::ReadFile(files[0]).left(30));
+    CRawImage decoded;
+    ASSERT_EQ(decoded.Load(files[3]), 0);
+    const QByteArray decodedBytes = qvtest::ReadFile(files[3]);
+
+    PdfWriter writer;
+    for (const QString& file : files)
+        EXPECT_TRUE(writer.AddImagePage(file)) << file.toStdString();
+    EXPECT_FALSE(writer.AddImagePage(folder + "/cut.jpg"));
+    EXPECT_TRUE(writer.AddDecodedPage(decoded, decodedBytes, 200, 100));
+    const QString ours = folder + "/ours.pdf";
+    ASSERT_TRUE(writer.SaveToFile(ours));
+
+    HPDF_Doc doc = HPDF_New(IgnoreHaruError, nullptr);
+    // Each page is added before its picture is loaded, as the writer does.
+    const auto place = [doc](const auto& load, float width, float height) {
+        HPDF_Page page = HPDF_AddPage(doc);
+        HPDF_Image image = load();
+        ASSERT_NE(image, nullptr);
+        HPDF_Page_SetWidth(page, width);
+        HPDF_Page_SetHeight(page, height);
+        HPDF_Page_DrawImage(page, image, 0, 0, width, height);
+    };
+    for (const QString& file : files)
+        place([&] { return HPDF_LoadJpegImageFromFile(doc, QFile::encodeName(file).constData()); },
+              float(PdfWriter::PagePoints(300, 300)), float(PdfWriter::PagePoints(200, 150)));
+    HPDF_AddPage(doc); // the cut file's blank page
+    place(
+        [&] {
+            return HPDF_LoadJpegImageFromMem(doc,
+                                             reinterpret_cast<const HPDF_BYTE*>(decodedBytes.constData()),
+                                             HPDF_UINT(decodedBytes.size()));
+        },
+        200, 100);
+    const QString theirs = folder + "/theirs.pdf";
+    ASSERT_EQ(HPDF_SaveToFile(doc, QFile::encodeName(theirs).constData()), HPDF_OK);
+    HPDF_Free(doc);
+
+    const QByteArray written = qvtest::ReadFile(ours);
+    EXPECT_GT(written.size(), 4 * 2000);
+    EXPECT_TRUE(written == qvtest::ReadFile(theirs));
 }
