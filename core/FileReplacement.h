@@ -16,8 +16,6 @@ public:
     // Creates the temporary file, open for writing; false when the folder takes no new file.
     bool Open();
     QFile& File() { return m_temporary; }
-    // The temporary file's path, for writers that open files by name themselves.
-    QString TemporaryPath() const { return m_temporary.fileName(); }
     // Closes the temporary file and puts it in the target's place in one step (an existing target
     // is replaced). Without a successful Commit the temporary file is removed.
     bool Commit();
