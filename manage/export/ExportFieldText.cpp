@@ -49,16 +49,10 @@ void AppendWholePercent(QString& result, QStringView value)
 // Appends the key's cells of the rows, joined by ",".
 void JoinDetailCells(const QString& key, QString& result, int type, const QList<QStringView>& rows)
 {
-    const bool percent = key == QLatin1String("taxRate") && type != 35;
-    for (qsizetype k = 0; k < rows.size(); ++k) {
-        const QStringView v = FlatFieldView(rows[k], key);
-        if (percent && !v.isEmpty())
-            AppendWholePercent(result, v);
-        else
-            result += v;
-        if (k < rows.size() - 1 && !v.isEmpty())
-            result += u',';
-    }
+    QVarLengthArray<QStringView, 16> values;
+    for (const QStringView row : rows)
+        values.append(FlatFieldView(row, key));
+    JoinDetailValues(key, result, type, values);
 }
 
 bool IsScalarDetail(const QString& key, int type)
@@ -67,6 +61,25 @@ bool IsScalarDetail(const QString& key, int type)
 }
 
 } // namespace
+
+void JoinDetailValues(const QString& key, QString& result, int type, std::span<const QStringView> values)
+{
+    const bool percent = key == QLatin1String("taxRate") && type != 35;
+    for (size_t k = 0; k < values.size(); ++k) {
+        const QStringView v = values[k];
+        if (percent && !v.isEmpty())
+            AppendWholePercent(result, v);
+        else
+            result += v;
+        if (k + 1 < values.size() && !v.isEmpty())
+            result += u',';
+    }
+}
+
+bool DetailColumnJoinsGoodsRows(const QString& key, int type)
+{
+    return type != 61 && type != 27 && !IsScalarDetail(key, type);
+}
 
 void GetExportFieldText(const QString& key, QString& result, const QList<InvoiceFieldItem>& fields,
                         const QList<InvoiceTypeFields>& types, bool mapSignature)
@@ -184,7 +197,7 @@ void GetDetailColumnText(const QString& key, QString& result, const InvoiceRecor
 {
     const int type = record.invoiceType;
     QString flat;
-    if (type != 61 && type != 27 && !IsScalarDetail(key, type))
+    if (DetailColumnJoinsGoodsRows(key, type))
         GetExportFieldText(QStringLiteral("invoiceLists"), flat, record.fields);
     GetDetailColumnText(key, result, record, FlatRowViews(flat));
 }

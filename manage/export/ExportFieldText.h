@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <span>
 
 // The texts that export columns, file names and PDF pages show for an invoice's fields.
 
@@ -45,6 +46,13 @@ void GetDetailColumnText(const QString& key, QString& result, const InvoiceRecor
 // that an export reading several columns of one record splits them once.
 void GetDetailColumnText(const QString& key, QString& result, const InvoiceRecord& record,
                          const QList<QStringView>& goodsRows);
+
+// Whether GetDetailColumnText joins the key's cells of the record's goods rows for that type,
+// rather than reading flights or a single field.
+bool DetailColumnJoinsGoodsRows(const QString& key, int type);
+// Appends one detail key's values, one per goods row or flight, as GetDetailColumnText joins
+// them.
+void JoinDetailValues(const QString& key, QString& result, int type, std::span<const QStringView> values);
 
 // The record's own texts of "collectionType", "createTime", "checkCode" and "inputer"; false and
 // result untouched for any other key.

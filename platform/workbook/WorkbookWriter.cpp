@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -19,6 +20,29 @@ QStringView CutText(QStringView text, int limit)
     if (end > 0 && text.at(end - 1).isHighSurrogate())
         --end;
     return text.left(end);
+}
+
+// The UTF-8 of a text without surrogates, written at out; null, with nothing promised about
+// out, for a text holding one, which the caller leaves to Qt's encoder. Cells are short and
+// mostly ASCII: a call into the general encoder costs more than the text itself.
+char* AppendUtf8(QStringView text, char* out)
+{
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            return nullptr;
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 void Log(const QString& text)
@@ -114,8 +138,12 @@ public:
     void QueueText(lxw_worksheet* sheet, int row, int column, QStringView text)
     {
         const qsizetype at = m_texts.size();
-        m_texts.resize(at + m_encoder.requiredSpace(text.size()) + 1); // grows without filling
-        char* end = m_encoder.appendToBuffer(m_texts.data() + at, text);
+        const qsizetype room = std::max<qsizetype>(3 * text.size(), m_encoder.requiredSpace(text.size())) + 1;
+        m_texts.resize(at + room); // grows without filling
+        char* start = m_texts.data() + at;
+        char* end = AppendUtf8(text, start);
+        if (!end)
+            end = m_encoder.appendToBuffer(start, text);
         *end = '\0';
         m_texts.resize(end - m_texts.constData() + 1);
         Queue({sheet, lxw_row_t(row), lxw_col_t(column), nullptr, 0, at});

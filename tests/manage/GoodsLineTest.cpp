@@ -1,4 +1,5 @@
 #include "manage/export/excel/GoodsLine.h"
+#include "core/TextUtils.h"
 #include "manage/export/ExportFieldText.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,33 @@ TEST(GoodsLine, LinesFromTheFlatRowsAreTheLinesOfTheText)
         EXPECT_EQ(names(GoodsLine::SplitAll(flat, FlatRowViews(flat))), names(GoodsLine::SplitAll(flat)))
             << text;
     }
+}
+
+TEST(GoodsLine, FirstCellsOfLinesReadAsTheirRowsRead)
+{
+    // Where the lines are the rows, a line's first cell of a name is what a search of its row finds.
+    const char* flats[] = {"taxRate:0.13&0_0&tax:1&&taxRate:13%",
+                           "tax:1:2&0_0&tax:3&0_0&taxRate&0_0&taxRate:9%:x",
+                           "&0_0&tax:&0_0&:tax&0_0&taxRate:1&&tax:5&0_0&x",
+                           "taxRatex:1&0_0&taxRate:&&x&0_0&x&&unit:个&0_0&a:b:c",
+                           "tax&0_0:1&0_0&tax:2&&&&&&tax:3",
+                           "commodityName:笔&&&&tax:1&&"};
+    int asRows = 0;
+    for (const char* text : flats) {
+        const QString flat = QString::fromUtf8(text);
+        const QList<QStringView> rows = FlatRowViews(flat);
+        QList<GoodsLine> lines;
+        if (!GoodsLine::SplitAll(flat, rows, lines))
+            continue;
+        ++asRows;
+        ASSERT_EQ(lines.size(), rows.size()) << text;
+        for (qsizetype k = 0; k < rows.size(); ++k)
+            for (const char* name : {"tax", "taxRate", "unit", "a", "a:b", "amount"})
+                EXPECT_EQ(lines[k].FirstView(QString::fromUtf8(name)),
+                          FlatFieldView(rows[k], QString::fromUtf8(name)))
+                    << text << " " << k << " " << name;
+    }
+    EXPECT_GE(asRows, 4);
 }
 
 TEST(GoodsLine, LabelledRowsNameEveryCellInChinese)

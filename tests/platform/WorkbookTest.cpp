@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStringEncoder>
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
@@ -111,6 +112,34 @@ TEST_F(WorkbookTest, WrittenBookReadsBackWithMergeAndPercentFormat)
     EXPECT_NE(bookXml.find("错误数据"), std::string::npos);
     // No scratch or temporary file is left beside the book.
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("round.xlsx")});
+}
+
+TEST_F(WorkbookTest, CellTextsReachTheBookAsTheirUtf8)
+{
+    // One, two and three byte characters at their edges, a pair of surrogates and halves of one.
+    const QString texts[] = {QStringLiteral("abc"),
+                             QString(QChar(0x7F)) + QChar(0x80) + QChar(0x7FF) + QChar(0x800),
+                             QStringLiteral("发票代码ÄÖé"),
+                             QString(QChar(0xFFFD)) + QChar(0xFFFF),
+                             QStringLiteral("票😀据"),
+                             QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"),
+                             QStringLiteral("a") + QChar(0xDE00),
+                             QString(QChar(0xD83D))};
+    for (const bool rowByRow : {false, true}) {
+        WorkbookWriter writer(rowByRow);
+        const int sheet = writer.AddSheet(QStringLiteral("S"));
+        for (int k = 0; k < int(std::size(texts)); ++k)
+            writer.WriteText(sheet, k, 0, texts[k]);
+        const QString path = Path(rowByRow ? "rows.xlsx" : "cells.xlsx");
+        ASSERT_TRUE(writer.Save(path));
+        const auto book = WorkbookReader::Open(path);
+        ASSERT_TRUE(book);
+        for (int k = 0; k < int(std::size(texts)); ++k) {
+            QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QByteArray utf8 = encoder(texts[k]);
+            EXPECT_EQ(book->Text(k, 0), QString::fromUtf8(utf8)) << rowByRow << " " << k;
+        }
+    }
 }
 
 TEST_F(WorkbookTest, XlsxDatesStringsAndRange)

@@ -117,13 +117,18 @@ QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
     std::stable_sort(goods.begin(), goods.end(),
                      [](const RatedGoods& a, const RatedGoods& b) { return a.name < b.name; });
     // Each rate once: a substring test would drop "3.00% " behind "13.00% ".
-    QStringList rates;
+    QVarLengthArray<QStringView, 16> listed;
+    m_rates.resize(0); // keeps the storage
     for (const RatedGoods& g : goods) {
         const bool counts = record.invoiceType == 1 || m_tax.AnyRuleAllows(g.name.toString());
-        if (counts && !g.rate.isEmpty() && !rates.contains(g.rate))
-            rates.append(g.rate);
+        if (counts && !g.rate.isEmpty() && !listed.contains(g.rate)) {
+            if (!listed.isEmpty())
+                m_rates += u',';
+            m_rates += g.rate;
+            listed.append(g.rate);
+        }
     }
-    return rates.join(u',');
+    return m_rates;
 }
 
 QString CaptureInvoiceSheetWriter::ListedRate(QStringView rate) const

@@ -28,6 +28,8 @@ private:
     void WriteValue(int column, const ColumnSource& source, const QString& text);
 
     mutable PercentTexts m_listedRates{QStringLiteral(" ")};
-    // The goods summary cell's text, its storage kept from record to record.
+    // The goods summary cell's and the deduction rate's texts, their storage kept from record to
+    // record.
     QString m_summary;
+    mutable QString m_rates;
 };

@@ -6,6 +6,7 @@
 #include "manage/export/ExportFieldText.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -150,20 +151,32 @@ CaptureSheetWriter::ColumnSource CaptureSheetWriter::ResolveSource(const QString
     return source;
 }
 
+QString CaptureSheetWriter::DetailText(const QString& key, const InvoiceRecord& record) const
+{
+    m_detail.resize(0); // keeps the storage
+    if (DetailColumnJoinsGoodsRows(key, record.invoiceType) && GoodsLinesAreRows(record)) {
+        // Each row's cell from its line, parsed once for all columns, instead of a search per row.
+        QVarLengthArray<QStringView, 16> values;
+        for (const GoodsLine& line : GoodsLines(record))
+            values.append(line.FirstView(key));
+        JoinDetailValues(key, m_detail, record.invoiceType, values);
+    } else {
+        GetDetailColumnText(key, m_detail, record, GoodsRows(record));
+    }
+    return m_detail;
+}
+
 QString CaptureSheetWriter::RecordColumnText(const ColumnSource& source, const InvoiceRecord& record,
                                              Sheet sheet) const
 {
     if (source.own)
         return source.own(record);
     const QString& key = source.key;
-    QString text;
     const bool lineRemark = source.remark && record.invoiceType == 38;
     if (source.remark && !lineRemark)
         return FirstRemark(record);
-    if (source.detail || lineRemark) {
-        GetDetailColumnText(key, text, record, GoodsRows(record));
-        return text;
-    }
+    if (source.detail || lineRemark)
+        return DetailText(key, record);
     const auto custom = record.momeInfo.constFind(key);
     if (custom != record.momeInfo.cend())
         return *custom;

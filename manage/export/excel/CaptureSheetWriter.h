@@ -53,10 +53,14 @@ protected:
     bool IsInternational(const InvoiceRecord& record) const;
     // The value of a column that is neither computed nor a goods-line column.
     QString RecordColumnText(const ColumnSource& source, const InvoiceRecord& record, Sheet sheet) const;
+    // The text of a goods-line or flight column, as GetDetailColumnText gives it.
+    QString DetailText(const QString& key, const InvoiceRecord& record) const;
     // The deductible tax of tickets (types 20, 22, 26, 27 and kin) from the last rate of the type.
     QString TicketDeductionTax(const InvoiceRecord& record, double factor) const;
 
     static bool IsNumberKey(const QString& key);
+    // A detail column's text, its storage kept from record to record.
+    mutable QString m_detail;
     // A goods-line or flight key (type 38 takes its remarks from the lines as well).
     static bool IsDetailKey(const QString& key);
 };

@@ -50,10 +50,17 @@ const QList<QStringView>& ExcelSheetWriter::GoodsRows(const InvoiceRecord& recor
 const QList<GoodsLine>& ExcelSheetWriter::GoodsLines(const InvoiceRecord& record) const
 {
     if (!m_record.linesRead) {
-        GoodsLine::SplitAll(GoodsText(record), GoodsRows(record), m_record.goodsLines);
+        m_record.linesAreRows =
+            GoodsLine::SplitAll(GoodsText(record), GoodsRows(record), m_record.goodsLines);
         m_record.linesRead = true;
     }
     return m_record.goodsLines;
+}
+
+bool ExcelSheetWriter::GoodsLinesAreRows(const InvoiceRecord& record) const
+{
+    GoodsLines(record);
+    return m_record.linesAreRows;
 }
 
 bool ExcelSheetWriter::TypeIsExported(int type) const

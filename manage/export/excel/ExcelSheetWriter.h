@@ -40,6 +40,8 @@ protected:
     const QString& GoodsText(const InvoiceRecord& record) const;
     const QList<QStringView>& GoodsRows(const InvoiceRecord& record) const;
     const QList<GoodsLine>& GoodsLines(const InvoiceRecord& record) const;
+    // Whether those lines are the rows, one each: then a row's cells are read from its line.
+    bool GoodsLinesAreRows(const InvoiceRecord& record) const;
 
     const ExcelExportJob& m_job;
     ExcelCells m_cells;
@@ -58,6 +60,7 @@ private:
         bool goodsRead = false;
         bool rowsRead = false;
         bool linesRead = false;
+        bool linesAreRows = false;
         QString goods;
         QList<QStringView> goodsRows; // views into goods
         QList<GoodsLine> goodsLines;

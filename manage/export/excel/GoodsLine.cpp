@@ -35,7 +35,7 @@ GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text
                 break;
             }
         }
-        Cell parsed{start, (colon < 0 ? end : colon) - start, 0, 0};
+        Cell parsed{start, (colon < 0 ? end : colon) - start, 0, 0, end, colon >= 0};
         if (colon >= 0) {
             parsed.valueStart = colon + 1;
             parsed.valueSize = (next < 0 ? end : next) - colon - 1;
@@ -76,7 +76,7 @@ QList<GoodsLine> GoodsLine::SplitAll(const QString& flat, const QList<QStringVie
     return lines;
 }
 
-void GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows, QList<GoodsLine>& lines)
+bool GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows, QList<GoodsLine>& lines)
 {
     lines.clear(); // keeps the storage
     // The rows are the pieces when they and a "&&" between each two cover the whole text.
@@ -85,11 +85,12 @@ void GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows, QL
         covered += row.size();
     if (flat.isEmpty() || flat.endsWith(u'&') || covered != flat.size()) {
         lines = SplitAll(flat);
-        return;
+        return false;
     }
     lines.reserve(rows.size());
     for (const QStringView row : rows)
         lines.emplaceBack(flat, row);
+    return true;
 }
 
 const GoodsLine::Cell* GoodsLine::LastCell(QStringView name) const
@@ -114,6 +115,14 @@ QStringView GoodsLine::LastView(QStringView name) const
 {
     const Cell* cell = LastCell(name);
     return cell ? Value(*cell) : QStringView();
+}
+
+QStringView GoodsLine::FirstView(QStringView name) const
+{
+    for (const Cell& cell : m_cells)
+        if (cell.colon && Name(cell) == name)
+            return QStringView(m_text).mid(cell.valueStart, cell.end - cell.valueStart);
+    return {};
 }
 
 QString GoodsLine::RateText() const

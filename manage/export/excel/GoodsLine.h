@@ -19,14 +19,18 @@ public:
     // SplitAll splits at, as they are unless "&&&" or a trailing "&" occurs, no second split.
     static QList<GoodsLine> SplitAll(const QString& flat, const QList<QStringView>& rows);
     // The same lines put into lines, emptied first: a writer reuses one list's storage for every
-    // record instead of allocating one each.
-    static void SplitAll(const QString& flat, const QList<QStringView>& rows, QList<GoodsLine>& lines);
+    // record instead of allocating one each. True when the lines are the rows themselves, one
+    // each, in order.
+    static bool SplitAll(const QString& flat, const QList<QStringView>& rows, QList<GoodsLine>& lines);
 
     bool Has(const QString& name) const;
     // The value of the last cell of that name; empty when there is none.
     QString Last(const QString& name) const;
     // The same as a view into the line's text.
     QStringView LastView(QStringView name) const;
+    // The value FlatFieldView reads from the line's row for a name that is not empty: that of
+    // the first cell of that name with a ":", running to the cell's end.
+    QStringView FirstView(QStringView name) const;
 
     // "13.00%" from "0.13" or "13%": a value holding "%" is already a percent. Empty when the
     // line has no tax-rate cell; "0.00%" when that cell is empty.
@@ -40,6 +44,8 @@ private:
     // Where a cell's name and value lie in the text: parsing copies no text.
     struct Cell {
         qsizetype nameStart, nameSize, valueStart, valueSize;
+        qsizetype end; // where the cell ends in the text
+        bool colon;    // the cell holds a ":"
     };
     QStringView Name(const Cell& cell) const
     {
