@@ -73,6 +73,12 @@ QString CaptureGoodsSheetWriter::RateText(const GoodsLine& line) const
     return line.Has(rateKey) ? m_rates.Of(line.LastView(rateKey)) : QString();
 }
 
+QStringView CaptureGoodsSheetWriter::CellOf(const Line& line, const QString& key)
+{
+    // The line is its row parsed: its cells give what a search of the row finds, without one.
+    return key.isEmpty() ? FlatFieldView(line.row, key) : line.cells.FirstView(key);
+}
+
 bool CaptureGoodsSheetWriter::PassesGoodsRules(QStringView goodsName) const
 {
     return m_goodsRules.isEmpty() ||
@@ -116,7 +122,7 @@ void CaptureGoodsSheetWriter::ReadInvoiceTexts(const InvoiceRecord& record)
 
 void CaptureGoodsSheetWriter::WriteGoodsCell(int column, const InvoiceFieldDetail& sub, const Line& line)
 {
-    const QStringView value = FlatFieldView(line.row, sub.CloudName);
+    const QStringView value = CellOf(line, sub.CloudName);
     if (IsLineNumberKey(sub.CloudName))
         m_cells.Number(m_row, column, _wtof(value));
     else if (IsRateKey(sub.CloudName))
@@ -145,7 +151,7 @@ void CaptureGoodsSheetWriter::WriteLineColumn(int column, const PlannedColumn& p
     const QString& key = planned.field->CloudName;
     const int type = record.invoiceType;
     const QStringView value =
-        BelongsToOtherLineForm(type, key, planned.header) ? QStringView() : FlatFieldView(line.row, key);
+        BelongsToOtherLineForm(type, key, planned.header) ? QStringView() : CellOf(line, key);
     if (IsLineNumberKey(key)) {
         if (!value.isEmpty())
             m_cells.Number(m_row, column, _wtof(value));
@@ -196,11 +202,12 @@ QString CaptureGoodsSheetWriter::Proportion(const InvoiceRecord& record, const L
 
 QString CaptureGoodsSheetWriter::DeductionTax(const InvoiceRecord& record, const Line& line) const
 {
+    static const QString taxKey = QStringLiteral("tax");
     const int type = record.invoiceType;
     const TaxRateInfo* entry = m_tax.Last(type);
     if (!entry)
         return {};
-    const QStringView tax = FlatFieldView(line.row, u"tax");
+    const QStringView tax = CellOf(line, taxKey);
     switch (type) {
     case 20:
     case 22:

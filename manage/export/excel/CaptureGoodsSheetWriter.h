@@ -20,6 +20,8 @@ private:
         bool passes = false; // the goods-name rules let it count
     };
 
+    // FlatFieldView of the line's row for key.
+    static QStringView CellOf(const Line& line, const QString& key);
     QString LineText(const ColumnSource& source, const InvoiceRecord& record, const Line& line);
     QString Proportion(const InvoiceRecord& record, const Line& line) const;
     QString DeductionTax(const InvoiceRecord& record, const Line& line) const;
