@@ -177,24 +177,36 @@ void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSepar
                             {u"amount", u"金额"},
                             {u"taxRate", u"税率"},
                             {u"tax", u"税额"}};
-    // The characters a name begins with (all ASCII): text up to the next of them stays as it is.
-    static const std::array<bool, 128> mayBeginName = [&labels] {
-        std::array<bool, 128> starts{};
-        for (const Label& l : labels)
-            starts[l.name.front().unicode()] = true;
-        return starts;
+    // The names each character begins (all ASCII), in the order above, -1 after the last: text up
+    // to the next character that begins one stays as it is, and at one only its names are tried.
+    using Candidates = std::array<signed char, 3>;
+    static const std::array<Candidates, 128> namesFrom = [&labels] {
+        std::array<Candidates, 128> lists;
+        for (Candidates& list : lists)
+            list.fill(-1);
+        for (int k = 0; k < int(std::size(labels)); ++k) {
+            Candidates& list = lists[labels[k].name.front().unicode()];
+            *std::find(list.begin(), list.end(), -1) = static_cast<signed char>(k);
+        }
+        return lists;
     }();
+    const auto beginsName = [](char16_t c) { return c < 128 && namesFrom[c][0] >= 0; };
     // Written straight into out: a label is never longer than its name, the separator's aside.
     const QStringView text = row;
     const qsizetype base = out.size();
     out.resize(base + text.size() * std::max<qsizetype>(1, cellSeparator.size()));
     QChar* write = out.data() + base;
     for (qsizetype i = 0; i < text.size();) {
+        const char16_t c = text[i].unicode();
         const Label* hit = nullptr;
-        for (const Label& l : labels)
-            if (text[i] == l.name.front() && TokenAt(text, i, l.name)) {
-                hit = &l;
-                break;
+        if (beginsName(c))
+            for (const signed char k : namesFrom[c]) {
+                if (k < 0)
+                    break;
+                if (TokenAt(text, i, labels[k].name)) {
+                    hit = &labels[k];
+                    break;
+                }
             }
         if (hit) {
             write = std::copy(hit->label.begin(), hit->label.end(), write);
@@ -202,7 +214,7 @@ void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSepar
             continue;
         }
         qsizetype next = i + 1;
-        while (next < text.size() && (text[next].unicode() >= 128 || !mayBeginName[text[next].unicode()]))
+        while (next < text.size() && !beginsName(text[next].unicode()))
             ++next;
         write = std::copy(text.begin() + i, text.begin() + next, write);
         i = next;
