@@ -40,8 +40,8 @@ std::optional<PdfWriter::PagePicture> FromDecoded(const CDib& picture, const QBy
 {
     if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
         return std::nullopt;
-    PdfWriter::PagePicture page{fileBytes,         picture.GetWidth(), picture.GetHeight(),
-                                picture.GetXDpi(), picture.GetYDpi(),  QString()};
+    PdfWriter::PagePicture page{fileBytes, picture.GetWidth(), picture.GetHeight(), picture.GetXDpi(),
+                                picture.GetYDpi(), QString()};
     if (!HasJpegSignature(fileBytes)) {
         QBuffer buffer(&page.jpeg);
         buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
