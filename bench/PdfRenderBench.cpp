@@ -7,12 +7,12 @@
 // The engine's page is also timed in its steps (opening the document, rendering, JPEG encoding
 // of the rendered page) to show where its time goes.
 #include "BenchClock.h"
+#include "platform/pdf/PageJpegEncoder.h"
 #include "platform/pdf/PdfEngine.h"
+#include "platform/pdf/PdfPageRasterizer.h"
 
-#include <QBuffer>
 #include <QFont>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -115,27 +115,25 @@ void EngineAndPdftoppmAllPages(benchmark::State& state)
     g_medians["pdftoppm"] = {pdftoppm.WallMedian(), pdftoppm.CpuMedian()};
 }
 
-// The engine's steps on page 1, each timed on its own, after EngineAllPages set the engine up.
+// The engine's steps on page 1, each timed on its own: opening the document for drawing, drawing
+// the page, encoding it.
 void EngineSteps(benchmark::State& state)
 {
     benchclock::Laps open, render, encode;
+    const std::unique_ptr<Poppler::Document> setUp =
+        Poppler::Document::load(g_pdfPath); // holds Poppler's set-up
     for (auto _ : state) {
         benchclock::Stopwatch watch;
-        std::unique_ptr<Poppler::Document> document = Poppler::Document::load(g_pdfPath);
-        document->setRenderHint(Poppler::Document::Antialiasing, true);
-        document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-        document->setRenderHint(Poppler::Document::HideAnnotations, true);
-        std::unique_ptr<Poppler::Page> page = document->page(0);
+        std::unique_ptr<PdfPageRasterizer> rasterizer = PdfPageRasterizer::Open(g_pdfPath);
+        const QSizeF points = rasterizer->PageSize(0);
         open.Add(watch.Lap());
-        const QImage image = page->renderToImage(300, 300);
+        const QImage image =
+            rasterizer->Render(0, 300, int(points.width() * 300 / 72), int(points.height() * 300 / 72));
         render.Add(watch.Lap());
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(60);
-        writer.write(image);
+        const QByteArray bytes = PageJpegEncoder::Encode(image, 60, 300);
         encode.Add(watch.Lap());
+        if (bytes.isEmpty())
+            state.SkipWithError("encoding failed");
     }
     g_medians["step: open"] = {open.WallMedian(), open.CpuMedian()};
     g_medians["step: render"] = {render.WallMedian(), render.CpuMedian()};

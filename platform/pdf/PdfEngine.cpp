@@ -4,6 +4,7 @@
 #include "core/image/DibQImage.h"
 #include "core/image/ImageFiles.h"
 #include "platform/pdf/PageJpegEncoder.h"
+#include "platform/pdf/PdfPageRasterizer.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -113,23 +114,6 @@ int ToPixels(double points, double dpi)
     return static_cast<int>(points * dpi / kPointsPerInch);
 }
 
-// The page as the program sees it (its own rotation applied), white behind, 24 bits at 300 dpi.
-// wholePoints truncates the page size to whole points before scaling.
-QImage RenderPage(const Poppler::Document& document, int index, bool wholePoints, double dpi = kRenderDpi)
-{
-    std::unique_ptr<Poppler::Page> page = document.page(index);
-    if (!page)
-        return QImage();
-    QSizeF size = page->pageSizeF();
-    if (wholePoints)
-        size = QSizeF(std::trunc(size.width()), std::trunc(size.height()));
-    const int width = ToPixels(size.width(), dpi), height = ToPixels(size.height(), dpi);
-    // Poppler ends the process when it cannot allocate a page: refuse absurd page sizes first.
-    if (!CDib::IsAcceptableSize(width, height))
-        return QImage();
-    return page->renderToImage(dpi, dpi, 0, 0, width, height);
-}
-
 // Writes the rendered page through Qt's writers, stating 300 dpi. Taken by value and moved in, so
 // that stating the resolution does not copy the pixels.
 bool WriteRendered(QImage rendered, const QString& path, const char* format, int quality,
@@ -164,10 +148,20 @@ bool SaveAsPng(const QImage& rendered, const QString& pngPath)
 // The engines keep the last document each opened, so that the pages of one PDF rendered one after
 // another parse it once; it is opened again when the file has changed since. A kept document is
 // taken out while an operation uses it, so no two threads ever share one.
+struct RasterizerCloser {
+    void operator()(PdfPageRasterizer* rasterizer) const
+    {
+        std::lock_guard lock(g_documentLifetimeLock);
+        delete rasterizer;
+    }
+};
+
 struct KeptDocument {
     QString path;
     FileStamp stamp;
     DocumentPtr document;
+    // Made on the first page drawn; declared last so it ends before the document it relies on.
+    std::unique_ptr<PdfPageRasterizer, RasterizerCloser> rasterizer;
 };
 std::mutex g_keptLock;
 std::map<const PdfEngine*, std::unique_ptr<KeptDocument>> g_kept;
@@ -214,7 +208,7 @@ public:
         m_document = TakeKept(m_engine, path, *stamp);
         if (!m_document)
             if (DocumentPtr opened = OpenDocument(path))
-                m_document.reset(new KeptDocument{path, *stamp, std::move(opened)});
+                m_document.reset(new KeptDocument{path, *stamp, std::move(opened), nullptr});
     }
     ~PdfDocumentUse()
     {
@@ -225,6 +219,15 @@ public:
     PdfDocumentUse& operator=(const PdfDocumentUse&) = delete;
 
     explicit operator bool() const { return m_document != nullptr; }
+    // The document's page rasteriser, made on first use; null when it cannot be made.
+    PdfPageRasterizer* Rasterizer() const
+    {
+        if (!m_document->rasterizer) {
+            std::lock_guard lock(g_documentLifetimeLock);
+            m_document->rasterizer.reset(PdfPageRasterizer::Open(m_document->path).release());
+        }
+        return m_document->rasterizer.get();
+    }
     Poppler::Document* operator->() const { return m_document->document.get(); }
     const Poppler::Document& operator*() const { return *m_document->document; }
 
@@ -232,6 +235,25 @@ private:
     const PdfEngine* m_engine;
     std::unique_ptr<KeptDocument> m_document;
 };
+// The page as the program sees it (its own rotation applied), white behind, 24 bits at 300 dpi.
+// wholePoints truncates the page size to whole points before scaling. The image shows the
+// document's rasteriser bitmap: it holds while the document is in use and no other page is drawn.
+QImage RenderPage(const PdfDocumentUse& document, int index, bool wholePoints, double dpi = kRenderDpi)
+{
+    PdfPageRasterizer* rasterizer = document.Rasterizer();
+    if (!rasterizer)
+        return QImage();
+    QSizeF size = rasterizer->PageSize(index);
+    if (size.isEmpty())
+        return QImage();
+    if (wholePoints)
+        size = QSizeF(std::trunc(size.width()), std::trunc(size.height()));
+    const int width = ToPixels(size.width(), dpi), height = ToPixels(size.height(), dpi);
+    // Poppler ends the process when it cannot allocate a page: refuse absurd page sizes first.
+    if (!CDib::IsAcceptableSize(width, height))
+        return QImage();
+    return rasterizer->Render(index, dpi, width, height);
+}
 } // namespace
 
 PdfEngine::~PdfEngine()
@@ -297,7 +319,7 @@ int PdfEngine::RenderPdfPageToJpegAt(const QString& pdfPath, const QString& jpgP
     *pageCount = document->numPages();
     if (pageNumber < 1 || pageNumber > *pageCount)
         return 1;
-    return SaveAsJpeg(RenderPage(*document, pageNumber - 1, false, dpi), jpgPath, dpi) ? 1 : 0;
+    return SaveAsJpeg(RenderPage(document, pageNumber - 1, false, dpi), jpgPath, dpi) ? 1 : 0;
 }
 
 int PdfEngine::SavePdfPageAsJpeg(const QString& pdfPath, const QString& jpgPath, int pageIndex)
@@ -308,7 +330,7 @@ int PdfEngine::SavePdfPageAsJpeg(const QString& pdfPath, const QString& jpgPath,
     const PdfDocumentUse document(*this, pdfPath);
     if (!document || pageIndex < 0 || pageIndex >= document->numPages())
         return 0;
-    return SaveAsJpeg(RenderPage(*document, pageIndex, true), jpgPath) ? 1 : 0;
+    return SaveAsJpeg(RenderPage(document, pageIndex, true), jpgPath) ? 1 : 0;
 }
 
 int PdfEngine::CanOpenPdf(const QString& pdfPath)
@@ -347,7 +369,7 @@ int ConvertPdfToPng(PdfEngine& engine, const QString& pdfPath, const QString& pn
         *pageCount = document->numPages();
     if (pageIndex < 0 || pageIndex >= document->numPages())
         return 1;
-    return SaveAsPng(RenderPage(*document, pageIndex, false), pngPath) ? 1 : 0;
+    return SaveAsPng(RenderPage(document, pageIndex, false), pngPath) ? 1 : 0;
 }
 
 int IsExistingFile(const QString& path)

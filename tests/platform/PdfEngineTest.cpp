@@ -6,6 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <hpdf.h>
+#include <poppler-qt6.h>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct PageSpec {
     const char* text = nullptr; // drawn as text, or a grey picture when null
     bool annotation = false;    // a filled red square annotation over the middle of the page
     bool blueBlock = false;     // a blue square in the page itself, 10 to 40 points from its top left
+    bool diagonal = false;      // a thin line across the page, between pixel centres
 };
 
 void ErrorHandler(HPDF_STATUS, HPDF_STATUS, void*) {}
@@ -46,6 +48,12 @@ QString MakePdf(const std::vector<PageSpec>& pages)
             HPDF_Page_SetRGBFill(page, 0, 0, 1);
             HPDF_Page_Rectangle(page, 10, wanted.height - 40, 30, 30);
             HPDF_Page_Fill(page);
+        }
+        if (wanted.diagonal) {
+            HPDF_Page_SetLineWidth(page, 0.7f);
+            HPDF_Page_MoveTo(page, 20.3f, 30.1f);
+            HPDF_Page_LineTo(page, wanted.width - 33.7f, wanted.height - 21.9f);
+            HPDF_Page_Stroke(page);
         }
         if (wanted.annotation) {
             HPDF_Annotation square =
@@ -220,4 +228,36 @@ TEST(PdfEngine, AFileRewrittenBetweenRendersIsReadAgain)
     // Gone: nothing is read from the kept document.
     ASSERT_TRUE(QFile::remove(pdf));
     EXPECT_EQ(engine.RenderPdfPageToJpeg(pdf, JpegPath(), 1, &count), 0);
+}
+
+// Pages drawn one after another by one engine come out pixel for pixel as Poppler's Qt binding
+// draws each alone with the program's settings, whatever the page before them was.
+TEST(PdfEngine, PagesDrawnInTurnMatchTheQtBindingsDrawingOfEach)
+{
+    const QString pdf = MakePdf({{.text = "first", .diagonal = true},
+                                 {.rotate = 90, .text = "turned", .diagonal = true},
+                                 {.width = 300, .height = 200, .annotation = true, .blueBlock = true},
+                                 {.text = "again", .annotation = true, .diagonal = true},
+                                 {.rotate = 270}});
+    std::unique_ptr<Poppler::Document> reference = Poppler::Document::load(pdf);
+    ASSERT_TRUE(reference);
+    reference->setPaperColor(Qt::white);
+    reference->setRenderHint(Poppler::Document::Antialiasing, true);
+    reference->setRenderHint(Poppler::Document::TextAntialiasing, true);
+    reference->setRenderHint(Poppler::Document::HideAnnotations, true);
+    PdfEngine engine;
+    const QString folder = qvtest::MakeTempFolder();
+    for (int index = 0; index < reference->numPages(); ++index) {
+        const std::unique_ptr<Poppler::Page> page = reference->page(index);
+        const QSizeF points = page->pageSizeF();
+        const QImage expected = page->renderToImage(300, 300, 0, 0, int(points.width() * 300 / 72),
+                                                    int(points.height() * 300 / 72))
+                                    .convertToFormat(QImage::Format_RGB888);
+        const QString png = folder + QStringLiteral("/%1.png").arg(index);
+        int count = 0;
+        ASSERT_EQ(ConvertPdfToPng(engine, pdf, png, index, &count), 1) << index;
+        const QImage drawn = QImage(png).convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(drawn.size(), expected.size()) << index;
+        EXPECT_TRUE(drawn == expected) << index;
+    }
 }
