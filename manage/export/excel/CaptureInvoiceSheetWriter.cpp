@@ -6,7 +6,7 @@
 #include "manage/export/excel/GoodsLine.h"
 
 #include <QVarLengthArray>
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -114,8 +114,11 @@ QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
         const QStringView rate = line.LastView(u"taxRate");
         goods.append({line.LastView(u"commodityName"), rate.isEmpty() ? QString() : ListedRate(rate)});
     }
-    std::stable_sort(goods.begin(), goods.end(),
-                     [](const RatedGoods& a, const RatedGoods& b) { return a.name < b.name; });
+    // By name, lines of one name kept in their order: an insertion sort, as an invoice has a few
+    // lines, mostly in order already, and a library stable sort takes a buffer from the heap.
+    for (qsizetype k = 1; k < goods.size(); ++k)
+        for (qsizetype j = k; j > 0 && goods[j].name < goods[j - 1].name; --j)
+            std::swap(goods[j], goods[j - 1]);
     // Each rate once: a substring test would drop "3.00% " behind "13.00% ".
     QVarLengthArray<QStringView, 16> listed;
     m_rates.resize(0); // keeps the storage
