@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -137,15 +138,15 @@ public:
     // and so the book, stays the same.
     void QueueText(lxw_worksheet* sheet, int row, int column, QStringView text)
     {
-        const qsizetype at = m_texts.size();
-        const qsizetype room = std::max<qsizetype>(3 * text.size(), m_encoder.requiredSpace(text.size())) + 1;
-        m_texts.resize(at + room); // grows without filling
-        char* start = m_texts.data() + at;
+        const qsizetype at = m_textsUsed;
+        char* start = TextRoom(3 * text.size() + 1); // at most three bytes a unit here
         char* end = AppendUtf8(text, start);
-        if (!end)
+        if (!end) {
+            start = TextRoom(m_encoder.requiredSpace(text.size()) + 1);
             end = m_encoder.appendToBuffer(start, text);
+        }
         *end = '\0';
-        m_texts.resize(end - m_texts.constData() + 1);
+        m_textsUsed = end - m_texts.get() + 1;
         Queue({sheet, lxw_row_t(row), lxw_col_t(column), nullptr, 0, at});
     }
     void QueueNumber(lxw_worksheet* sheet, int row, int column, double value, lxw_format* format)
@@ -155,11 +156,11 @@ public:
     void Flush()
     {
         for (const PendingCell& c : m_pending)
-            Check(c.text < 0 ? worksheet_write_number(c.sheet, c.row, c.column, c.number, c.format)
-                             : worksheet_write_string(c.sheet, c.row, c.column, m_texts.constData() + c.text,
-                                                      nullptr));
+            Check(c.text < 0
+                      ? worksheet_write_number(c.sheet, c.row, c.column, c.number, c.format)
+                      : worksheet_write_string(c.sheet, c.row, c.column, m_texts.get() + c.text, nullptr));
         m_pending.clear();
-        m_texts.resize(0); // keeps the storage
+        m_textsUsed = 0; // keeps the storage
     }
 
     // Writes the book into the scratch file once; true while that file holds the whole book.
@@ -191,6 +192,20 @@ private:
     };
     // A batch of a few dozen rows: small enough to stay in the cache.
     static constexpr size_t kBatchCells = 1024;
+    // Room for size more bytes after the texts in the batch.
+    char* TextRoom(qsizetype size)
+    {
+        if (m_textsUsed + size > m_textsCapacity) {
+            const qsizetype capacity =
+                std::max({2 * m_textsCapacity, m_textsUsed + size, qsizetype(1) << 16});
+            auto grown = std::make_unique_for_overwrite<char[]>(size_t(capacity));
+            if (m_textsUsed > 0)
+                std::memcpy(grown.get(), m_texts.get(), size_t(m_textsUsed));
+            m_texts = std::move(grown);
+            m_textsCapacity = capacity;
+        }
+        return m_texts.get() + m_textsUsed;
+    }
     void Queue(const PendingCell& cell)
     {
         m_pending.push_back(cell);
@@ -207,7 +222,11 @@ private:
     bool m_closed = false;
     bool m_written = false;
     std::vector<PendingCell> m_pending;
-    QByteArray m_texts;
+    // The batch's texts, one after the other; grown by hand, as a container's checks on every
+    // resize cost more per cell than the text's own encoding.
+    std::unique_ptr<char[]> m_texts;
+    qsizetype m_textsUsed = 0;
+    qsizetype m_textsCapacity = 0;
     QStringEncoder m_encoder{QStringConverter::Utf8, QStringConverter::Flag::Stateless};
 };
 
