@@ -65,6 +65,16 @@ CaptureGoodsSheetWriter::CaptureGoodsSheetWriter(const ExcelExportJob& job, Work
         planned.source = ResolveSource(column.CloudName, Sheet::Goods);
         m_plan.push_back(planned);
     }
+    for (const PlannedColumn& planned : m_plan) {
+        const QString& key = planned.sub ? planned.sub->CloudName : planned.field->CloudName;
+        ColumnKeys keys;
+        keys.lineNumber = IsLineNumberKey(key);
+        keys.lineRate = IsRateKey(key);
+        keys.percent = IsRateKey(planned.source.key) || planned.source.key == "proportion"_L1;
+        keys.otherFormOnToll = BelongsToOtherLineForm(14, key, planned.header);
+        keys.otherFormElse = BelongsToOtherLineForm(1, key, planned.header);
+        m_keys.push_back(keys);
+    }
 }
 
 QString CaptureGoodsSheetWriter::RateText(const GoodsLine& line) const
@@ -97,14 +107,15 @@ void CaptureGoodsSheetWriter::WriteRecord(const InvoiceRecord& record)
         WritePlannedHeader();
         for (size_t c = 0; c < m_plan.size(); ++c) {
             const PlannedColumn& column = m_plan[c];
+            const ColumnKeys& keys = m_keys[c];
             if (column.sub)
-                WriteGoodsCell(int(c), *column.sub, line);
+                WriteGoodsCell(int(c), keys, *column.sub, line);
             else if (column.valueCell && column.source.computed == Computed::None)
-                WriteInvoiceColumn(int(c), column.source, m_invoiceTexts[c]);
+                WriteInvoiceColumn(int(c), column.source, keys, m_invoiceTexts[c]);
             else if (column.valueCell)
-                WriteInvoiceColumn(int(c), column.source, LineText(column.source, record, line));
+                WriteInvoiceColumn(int(c), column.source, keys, LineText(column.source, record, line));
             else
-                WriteLineColumn(int(c), column, record, line);
+                WriteLineColumn(int(c), column, keys, record, line);
         }
         NextRow();
     }
@@ -120,21 +131,22 @@ void CaptureGoodsSheetWriter::ReadInvoiceTexts(const InvoiceRecord& record)
     }
 }
 
-void CaptureGoodsSheetWriter::WriteGoodsCell(int column, const InvoiceFieldDetail& sub, const Line& line)
+void CaptureGoodsSheetWriter::WriteGoodsCell(int column, const ColumnKeys& keys,
+                                             const InvoiceFieldDetail& sub, const Line& line)
 {
     const QStringView value = CellOf(line, sub.CloudName);
-    if (IsLineNumberKey(sub.CloudName))
+    if (keys.lineNumber)
         m_cells.Number(m_row, column, _wtof(value));
-    else if (IsRateKey(sub.CloudName))
+    else if (keys.lineRate)
         m_cells.Percent(m_row, column, LineRate(value));
     else
         m_cells.Text(m_row, column, value);
 }
 
-void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const ColumnSource& source, QStringView text)
+void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const ColumnSource& source,
+                                                 const ColumnKeys& keys, QStringView text)
 {
-    const QString& key = source.key;
-    const bool percent = IsRateKey(key) || key == "proportion"_L1;
+    const bool percent = keys.percent;
     if (text.isEmpty() && (source.number || percent))
         return;
     if (source.number)
@@ -146,16 +158,17 @@ void CaptureGoodsSheetWriter::WriteInvoiceColumn(int column, const ColumnSource&
 }
 
 void CaptureGoodsSheetWriter::WriteLineColumn(int column, const PlannedColumn& planned,
-                                              const InvoiceRecord& record, const Line& line)
+                                              const ColumnKeys& keys, const InvoiceRecord& record,
+                                              const Line& line)
 {
     const QString& key = planned.field->CloudName;
     const int type = record.invoiceType;
-    const QStringView value =
-        BelongsToOtherLineForm(type, key, planned.header) ? QStringView() : CellOf(line, key);
-    if (IsLineNumberKey(key)) {
+    const bool otherForm = type != 38 && (type == 14 ? keys.otherFormOnToll : keys.otherFormElse);
+    const QStringView value = otherForm ? QStringView() : CellOf(line, key);
+    if (keys.lineNumber) {
         if (!value.isEmpty())
             m_cells.Number(m_row, column, _wtof(value));
-    } else if (IsRateKey(key) && type != 35) {
+    } else if (keys.lineRate && type != 35) {
         if (!value.isEmpty())
             m_cells.Percent(m_row, column, LineRate(value));
     } else {

@@ -30,13 +30,22 @@ private:
     QString RateText(const GoodsLine& line) const;
     bool PassesGoodsRules(QStringView goodsName) const;
     void ReadInvoiceTexts(const InvoiceRecord& record);
-    void WriteGoodsCell(int column, const InvoiceFieldDetail& sub, const Line& line);
-    void WriteInvoiceColumn(int column, const ColumnSource& source, QStringView text);
-    void WriteLineColumn(int column, const PlannedColumn& planned, const InvoiceRecord& record,
-                         const Line& line);
+    // What a column's keys say about its cells, worked out once instead of in every row.
+    struct ColumnKeys {
+        bool lineNumber = false;      // a line cell read as a number
+        bool lineRate = false;        // a line cell read as a rate
+        bool percent = false;         // an invoice column shown as a percent
+        bool otherFormOnToll = false; // left empty on toll invoices (type 14)
+        bool otherFormElse = false;   // left empty on the other types but 38
+    };
+    void WriteGoodsCell(int column, const ColumnKeys& keys, const InvoiceFieldDetail& sub, const Line& line);
+    void WriteInvoiceColumn(int column, const ColumnSource& source, const ColumnKeys& keys, QStringView text);
+    void WriteLineColumn(int column, const PlannedColumn& planned, const ColumnKeys& keys,
+                         const InvoiceRecord& record, const Line& line);
 
     QStringList m_goodsRules;
     mutable PercentTexts m_rates;
     // The record's own column texts by plan column, read once for all its lines.
     std::vector<QString> m_invoiceTexts;
+    std::vector<ColumnKeys> m_keys; // by plan column
 };
