@@ -1,9 +1,11 @@
 // The Excel export writers over 10,000 invoices of 25 columns and 5 goods lines each: the invoice
 // sheet (10,000 rows) and the goods sheet (50,000 rows), each beside a plain libxlsxwriter loop
-// that writes the same cells, precomputed, in the same row-by-row (constant memory) mode. Six
-// repetitions a side, the first to warm up; ends with the two ratios of the medians. The writers
-// report the process's peak memory (peak_rss_MB): run one alone for its own figure
-// (--benchmark_filter=BM_InvoiceWriter or BM_GoodsWriter).
+// that writes the same cells, precomputed, in the same row-by-row (constant memory) mode. The two
+// sides take turns, one run each per repetition, so that a change in the machine's load falls on
+// both alike; one pair warms up, then nine are timed. Ends with the ratios of the medians of this
+// thread's CPU time. The writers alone report the process's peak memory (peak_rss_MB): run one
+// alone for its own figure (--benchmark_filter=BM_InvoiceWriter or BM_GoodsWriter).
+#include "BenchClock.h"
 #include "RatioReporter.h"
 #include "manage/export/excel/CaptureGoodsSheetWriter.h"
 #include "manage/export/excel/CaptureInvoiceSheetWriter.h"
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <iostream>
+#include <sstream>
 #include <sys/resource.h>
 #include <xlsxwriter.h>
 
@@ -158,6 +161,9 @@ bool PlainLoop(const std::vector<PlainCell>& cells, const QString& path)
     return workbook_close(book) == LXW_NO_ERROR;
 }
 
+constexpr int kPairs = 9;
+std::vector<std::string> g_ratioLines;
+
 template <typename Writer> void BM_Writer(benchmark::State& state, bool byGoods)
 {
     const ExcelExportJob job = MakeJob(byGoods);
@@ -170,42 +176,59 @@ template <typename Writer> void BM_Writer(benchmark::State& state, bool byGoods)
     state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_Plain(benchmark::State& state, bool byGoods)
+// The writer over the job, then the plain loop over the cells the writer wrote, in turns.
+template <typename Writer> void BM_WriterAndPlain(benchmark::State& state, bool byGoods, const char* what)
 {
-    const QString source = BenchFolder() + (byGoods ? "/source-goods.xlsx" : "/source-invoices.xlsx");
-    if (byGoods)
-        WriteWithWriter<CaptureGoodsSheetWriter>(MakeJob(true), source);
-    else
-        WriteWithWriter<CaptureInvoiceSheetWriter>(MakeJob(false), source);
-    const std::vector<PlainCell> cells = CellsOf(source);
+    const ExcelExportJob job = MakeJob(byGoods);
+    const QString written = BenchFolder() + (byGoods ? "/writer-goods.xlsx" : "/writer-invoices.xlsx");
+    const QString plain = BenchFolder() + "/plain.xlsx";
+    if (!WriteWithWriter<Writer>(job, written))
+        state.SkipWithError("save failed");
+    const std::vector<PlainCell> cells = CellsOf(written);
     state.counters["cells"] = double(cells.size());
-    const QString path = BenchFolder() + "/plain.xlsx";
-    for (auto _ : state)
-        if (!PlainLoop(cells, path))
+    benchclock::Laps ours, peer;
+    bool warm = false; // the first pair warms up
+    for (auto _ : state) {
+        benchclock::Stopwatch watch;
+        const bool saved = WriteWithWriter<Writer>(job, written);
+        const auto writerLap = watch.Lap();
+        if (!PlainLoop(cells, plain) || !saved)
             state.SkipWithError("save failed");
+        const auto plainLap = watch.Lap();
+        if (warm) {
+            ours.Add(writerLap);
+            peer.Add(plainLap);
+        }
+        warm = true;
+    }
+    state.counters["writer_cpu_ms"] = ours.CpuMedian();
+    state.counters["plain_cpu_ms"] = peer.CpuMedian();
+    std::ostringstream line;
+    PrintRatioLine(line, what, ours.CpuMedian() / peer.CpuMedian());
+    g_ratioLines.push_back(line.str());
 }
 
 void BM_InvoiceWriter(benchmark::State& state)
 {
     BM_Writer<CaptureInvoiceSheetWriter>(state, false);
 }
-void BM_InvoicePlain(benchmark::State& state)
-{
-    BM_Plain(state, false);
-}
 void BM_GoodsWriter(benchmark::State& state)
 {
     BM_Writer<CaptureGoodsSheetWriter>(state, true);
 }
-void BM_GoodsPlain(benchmark::State& state)
+void BM_InvoiceSheets(benchmark::State& state)
 {
-    BM_Plain(state, true);
+    BM_WriterAndPlain<CaptureInvoiceSheetWriter>(state, false, "xlsx invoice sheet vs libxlsxwriter");
+}
+void BM_GoodsSheets(benchmark::State& state)
+{
+    BM_WriterAndPlain<CaptureGoodsSheetWriter>(state, true, "xlsx goods sheet vs libxlsxwriter");
 }
 
-BENCHMARK(BM_InvoiceWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(6);
-BENCHMARK(BM_InvoicePlain)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(6);
-BENCHMARK(BM_GoodsWriter)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(6);
-BENCHMARK(BM_GoodsPlain)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(6);
+BENCHMARK(BM_InvoiceSheets)->Unit(benchmark::kMillisecond)->Iterations(kPairs + 1);
+BENCHMARK(BM_GoodsSheets)->Unit(benchmark::kMillisecond)->Iterations(kPairs + 1);
+BENCHMARK(BM_InvoiceWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GoodsWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -213,8 +236,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"xlsx invoice sheet vs libxlsxwriter", "BM_InvoiceWriter", "BM_InvoicePlain"},
-                            {"xlsx goods sheet vs libxlsxwriter", "BM_GoodsWriter", "BM_GoodsPlain"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const std::string& line : g_ratioLines)
+        std::cout << line;
     return 0;
 }
