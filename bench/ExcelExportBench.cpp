@@ -2,9 +2,10 @@
 // sheet (10,000 rows) and the goods sheet (50,000 rows), each beside a plain libxlsxwriter loop
 // that writes the same cells, precomputed, in the same row-by-row (constant memory) mode. The two
 // sides take turns, one run each per repetition, so that a change in the machine's load falls on
-// both alike; one pair warms up, then nine are timed. Ends with the ratios of the medians of this
-// thread's CPU time. The writers alone report the process's peak memory (peak_rss_MB): run one
-// alone for its own figure (--benchmark_filter=BM_InvoiceWriter or BM_GoodsWriter).
+// both alike, and each goes first in every other pair; two pairs warm up, then nine are timed.
+// Ends with the ratios of the medians of this thread's CPU time. The writers alone report the
+// process's peak memory (peak_rss_MB): run one alone for its own figure
+// (--benchmark_filter=BM_InvoiceWriter or BM_GoodsWriter).
 #include "BenchClock.h"
 #include "RatioReporter.h"
 #include "manage/export/excel/CaptureGoodsSheetWriter.h"
@@ -187,19 +188,28 @@ template <typename Writer> void BM_WriterAndPlain(benchmark::State& state, bool 
     const std::vector<PlainCell> cells = CellsOf(written);
     state.counters["cells"] = double(cells.size());
     benchclock::Laps ours, peer;
-    bool warm = false; // the first pair warms up
+    int pair = 0;
     for (auto _ : state) {
+        // Each side goes first in every other pair: what one run leaves behind (the heap, the
+        // file cache) then falls on both alike.
+        const bool writerFirst = pair++ % 2 == 0;
+        std::pair<double, double> writerLap, plainLap;
+        bool done = true;
         benchclock::Stopwatch watch;
-        const bool saved = WriteWithWriter<Writer>(job, written);
-        const auto writerLap = watch.Lap();
-        if (!PlainLoop(cells, plain) || !saved)
+        for (int turn = 0; turn < 2; ++turn)
+            if ((turn == 0) == writerFirst) {
+                done = WriteWithWriter<Writer>(job, written) && done;
+                writerLap = watch.Lap();
+            } else {
+                done = PlainLoop(cells, plain) && done;
+                plainLap = watch.Lap();
+            }
+        if (!done)
             state.SkipWithError("save failed");
-        const auto plainLap = watch.Lap();
-        if (warm) {
+        if (pair > 2) { // the first two pairs, one in each order, warm up
             ours.Add(writerLap);
             peer.Add(plainLap);
         }
-        warm = true;
     }
     state.counters["writer_cpu_ms"] = ours.CpuMedian();
     state.counters["plain_cpu_ms"] = peer.CpuMedian();
@@ -225,8 +235,8 @@ void BM_GoodsSheets(benchmark::State& state)
     BM_WriterAndPlain<CaptureGoodsSheetWriter>(state, true, "xlsx goods sheet vs libxlsxwriter");
 }
 
-BENCHMARK(BM_InvoiceSheets)->Unit(benchmark::kMillisecond)->Iterations(kPairs + 1);
-BENCHMARK(BM_GoodsSheets)->Unit(benchmark::kMillisecond)->Iterations(kPairs + 1);
+BENCHMARK(BM_InvoiceSheets)->Unit(benchmark::kMillisecond)->Iterations(kPairs + 2);
+BENCHMARK(BM_GoodsSheets)->Unit(benchmark::kMillisecond)->Iterations(kPairs + 2);
 BENCHMARK(BM_InvoiceWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GoodsWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 
