@@ -145,9 +145,6 @@ bool SaveAsPng(const QImage& rendered, const QString& pngPath)
     return WriteRendered(rendered.convertToFormat(QImage::Format_RGB888), pngPath, "png", -1);
 }
 
-// The engines keep the last document each opened, so that the pages of one PDF rendered one after
-// another parse it once; it is opened again when the file has changed since. A kept document is
-// taken out while an operation uses it, so no two threads ever share one.
 struct RasterizerCloser {
     void operator()(PdfPageRasterizer* rasterizer) const
     {
@@ -156,6 +153,9 @@ struct RasterizerCloser {
     }
 };
 
+// The engines keep the last document each opened, so that the pages of one PDF rendered one after
+// another parse it once; it is opened again when the file has changed since. A kept document is
+// taken out while an operation uses it, so no two threads ever share one.
 struct KeptDocument {
     QString path;
     FileStamp stamp;
@@ -235,6 +235,7 @@ private:
     const PdfEngine* m_engine;
     std::unique_ptr<KeptDocument> m_document;
 };
+
 // The page as the program sees it (its own rotation applied), white behind, 24 bits at 300 dpi.
 // wholePoints truncates the page size to whole points before scaling. The image shows the
 // document's rasteriser bitmap: it holds while the document is in use and no other page is drawn.

@@ -27,8 +27,8 @@ double LineRate(QStringView value)
 }
 
 // Goods-line columns that belong to the other form of line: toll invoices (type 14) name their
-// items under 项目名称, 车牌号 …, every other type under 货物或应税劳务名称, 规格型号 ….
-bool BelongsToOtherLineForm(int type, const QString& key, const QString& header)
+// items under 项目名称, 车牌号 …, the other types under 货物或应税劳务名称, 规格型号 ….
+bool BelongsToOtherLineForm(bool toll, const QString& key, const QString& header)
 {
     struct Pair {
         QStringView key;
@@ -40,10 +40,8 @@ bool BelongsToOtherLineForm(int type, const QString& key, const QString& header)
                                  {u"unit", u"单位", u"类型"},
                                  {u"quantity", u"数量", u"通行日期起"},
                                  {u"unitPrice", u"单价", u"通行日期止"}};
-    if (type == 38)
-        return false;
     for (const Pair& p : pairs)
-        if (key == p.key && header == (type == 14 ? p.goods : p.toll))
+        if (key == p.key && header == (toll ? p.goods : p.toll))
             return true;
     return false;
 }
@@ -71,8 +69,8 @@ CaptureGoodsSheetWriter::CaptureGoodsSheetWriter(const ExcelExportJob& job, Work
         keys.lineNumber = IsLineNumberKey(key);
         keys.lineRate = IsRateKey(key);
         keys.percent = IsRateKey(planned.source.key) || planned.source.key == "proportion"_L1;
-        keys.otherFormOnToll = BelongsToOtherLineForm(14, key, planned.header);
-        keys.otherFormElse = BelongsToOtherLineForm(1, key, planned.header);
+        keys.otherFormOnToll = BelongsToOtherLineForm(true, key, planned.header);
+        keys.otherFormElse = BelongsToOtherLineForm(false, key, planned.header);
         m_keys.push_back(keys);
     }
 }
@@ -163,8 +161,7 @@ void CaptureGoodsSheetWriter::WriteLineColumn(int column, const PlannedColumn& p
 {
     const QString& key = planned.field->CloudName;
     const int type = record.invoiceType;
-    const bool otherForm = type != 38 && (type == 14 ? keys.otherFormOnToll : keys.otherFormElse);
-    const QStringView value = otherForm ? QStringView() : CellOf(line, key);
+    const QStringView value = keys.OtherForm(type) ? QStringView() : CellOf(line, key);
     if (keys.lineNumber) {
         if (!value.isEmpty())
             m_cells.Number(m_row, column, _wtof(value));

@@ -35,8 +35,13 @@ private:
         bool lineNumber = false;      // a line cell read as a number
         bool lineRate = false;        // a line cell read as a rate
         bool percent = false;         // an invoice column shown as a percent
-        bool otherFormOnToll = false; // left empty on toll invoices (type 14)
-        bool otherFormElse = false;   // left empty on the other types but 38
+        bool otherFormOnToll = false; // of the other form of line on toll invoices (type 14)
+        bool otherFormElse = false;   // of the other form on the other types
+        // Left empty on a line of that type; type 38 lines hold both forms' cells.
+        bool OtherForm(int type) const
+        {
+            return type != 38 && (type == 14 ? otherFormOnToll : otherFormElse);
+        }
     };
     void WriteGoodsCell(int column, const ColumnKeys& keys, const InvoiceFieldDetail& sub, const Line& line);
     void WriteInvoiceColumn(int column, const ColumnSource& source, const ColumnKeys& keys, QStringView text);
