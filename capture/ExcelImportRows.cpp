@@ -1,12 +1,12 @@
 #include "capture/ExcelImportRows.h"
 
 #include "capture/ExcelTextRules.h"
+#include "capture/TwoDecimals.h"
 #include "core/CodeTables.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "platform/workbook/WorkbookWriter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -24,23 +24,12 @@ QString DateText(const WorkbookReader& book, double serial)
         .arg(day, 2, 10, QLatin1Char('0'));
 }
 
-// "%.2f" as printf writes it (to_chars rounds the same way), without a format string to parse.
-QString TwoDecimals(double value)
-{
-    if (!std::isfinite(value))
-        return QString::asprintf("%.2f", value);
-    char text[400]; // the longest double in full
-    const std::to_chars_result end =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
-    return QString::fromLatin1(text, end.ptr - text);
-}
-
 QString CellText(const WorkbookReader& book, const WorkbookCell& cell, int column)
 {
     switch (cell.kind) {
     case CellKind::Number:
         if (column == kAmount)
-            return TwoDecimals(cell.number);
+            return TwoDecimalsText(cell.number);
         if (column == kDate)
             return cell.isDate ? DateText(book, cell.number) : QString();
         return QString::number(std::trunc(cell.number), 'f', 0);
