@@ -194,7 +194,8 @@ int InvoiceTypeFromCode(const QString& code, int currentTwoDigitYear)
     for (const QChar c : code)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return -1;
-    const int year = QStringView(code).sliced(n == 10 ? 4 : 5, 2).toInt();
+    const qsizetype y = n == 10 ? 4 : 5; // the digits were checked above
+    const int year = (code.at(y).unicode() - u'0') * 10 + (code.at(y + 1).unicode() - u'0');
     if (year < 1 || year > currentTwoDigitYear)
         return -1;
     const QChar eighth = code.at(7);
