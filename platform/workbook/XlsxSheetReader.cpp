@@ -3,6 +3,7 @@
 #include "platform/workbook/ExcelNumberFormats.h"
 #include "platform/workbook/XlsxPackage.h"
 
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
@@ -191,6 +192,37 @@ CellXml ReadCellXml(const pugi::xml_node& c)
     return xml;
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A shared string's index: plain digits read in place, anything else the way pugixml reads it.
+size_t StringIndex(const pugi::xml_text& value)
+{
+    const char* text = value.get();
+    size_t index = 0;
+    const char* p = text;
+    for (; IsDigit(*p) && p - text < 18; ++p)
+        index = index * 10 + size_t(*p - '0');
+    return p != text && *p == '\0' ? index : size_t(value.as_ullong(~0ULL));
+}
+
+// A number as Excel writes it (digits, a point, an exponent) read by from_chars, which rounds
+// as strtod does; anything else (spaces, hex, "inf", out of range) the way pugixml reads it.
+double NumberValue(const pugi::xml_text& value)
+{
+    const char* text = value.get();
+    if (IsDigit(text[0]) || (text[0] == '-' && IsDigit(text[1]))) {
+        const char* end = text + std::strlen(text);
+        double number = 0;
+        const std::from_chars_result read = std::from_chars(text, end, number);
+        if (read.ec == std::errc() && read.ptr == end)
+            return number;
+    }
+    return value.as_double();
+}
+
 WorkbookCell ReadCell(const CellXml& xml, const SheetContext& context)
 {
     WorkbookCell cell;
@@ -204,7 +236,7 @@ WorkbookCell ReadCell(const CellXml& xml, const SheetContext& context)
         return cell;
     const pugi::xml_text value = xml.value.text();
     if (type == "s") {
-        const size_t index = size_t(value.as_ullong(~0ULL));
+        const size_t index = StringIndex(value);
         cell.kind = CellKind::Text;
         cell.text = index < context.strings.size() ? context.strings[index] : QString();
     } else if (type == "str" || type == "d") {
@@ -218,7 +250,7 @@ WorkbookCell ReadCell(const CellXml& xml, const SheetContext& context)
         cell.text = QString::fromUtf8(value.get());
     } else {
         cell.kind = CellKind::Number;
-        cell.number = value.as_double();
+        cell.number = NumberValue(value);
         if (xml.style < context.cellStyles.size()) {
             cell.isDate = context.cellStyles[xml.style].isDate;
             cell.numberFormat = context.cellStyles[xml.style].numberFormat;

@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QStringEncoder>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <pugixml.hpp>
 #include <vector>
 #include <zip.h>
 
@@ -200,6 +202,63 @@ TEST_F(WorkbookTest, XlsxDatesStringsAndRange)
     ASSERT_TRUE(book1904);
     EXPECT_TRUE(book1904->Is1904());
     EXPECT_EQ(DateOf(*book1904, 0, 0), QStringLiteral("2025-10-03"));
+}
+
+TEST_F(WorkbookTest, NumbersAndStringIndicesInAnyFormReadAsPugixmlReadsThem)
+{
+    // Excel's own forms first, then what other writers may leave: spaces, signs, hex, words,
+    // values out of range, subnormals, indices past the shared strings.
+    const char* numbers[] = {"123",
+                             "-0",
+                             "0.1",
+                             "4.35",
+                             "-1234.56",
+                             "1.5E3",
+                             "1e-7",
+                             "1e400",
+                             "-1e400",
+                             "1e-320",
+                             "2.2250738585072011e-308",
+                             "9007199254740993",
+                             " 7",
+                             "+3",
+                             "0x10",
+                             "12abc",
+                             "1.2.3",
+                             "inf",
+                             "-nan",
+                             ".5",
+                             "-",
+                             ""};
+    const char* indices[] = {
+        "1", "01", "0", " 1", "+1", "2", "-1", "1x", "000000000000000000001", "18446744073709551616", ""};
+    std::string data = "<row r=\"1\">";
+    for (const char* number : numbers)
+        data += std::string("<c><v>") + number + "</v></c>";
+    data += "</row><row r=\"2\">";
+    for (const char* index : indices)
+        data += std::string("<c t=\"s\"><v>") + index + "</v></c>";
+    data += "</row>";
+    const QString path = Path("forms.xlsx");
+    ASSERT_TRUE(WriteZip(path, Book(data)));
+    const auto book = WorkbookReader::Open(path);
+    ASSERT_TRUE(book);
+    const QString strings[] = {QStringLiteral("发票代码"), QStringLiteral("富文本")};
+    for (int column = 0; column < int(std::size(numbers)); ++column) {
+        pugi::xml_document doc;
+        doc.append_child("v").text().set(numbers[column]);
+        const double expected = *numbers[column] ? doc.child("v").text().as_double() : 0;
+        const double read = book->Number(0, column);
+        EXPECT_TRUE(read == expected || (std::isnan(read) && std::isnan(expected))) << numbers[column];
+        EXPECT_EQ(std::signbit(read), std::signbit(expected)) << numbers[column];
+    }
+    for (int column = 0; column < int(std::size(indices)); ++column) {
+        pugi::xml_document doc;
+        doc.append_child("v").text().set(indices[column]);
+        const unsigned long long index = *indices[column] ? doc.child("v").text().as_ullong(~0ULL) : ~0ULL;
+        EXPECT_EQ(book->Text(1, column), index < std::size(strings) ? strings[index] : QString())
+            << indices[column];
+    }
 }
 
 TEST_F(WorkbookTest, XlsReadsLikeXlsx)
