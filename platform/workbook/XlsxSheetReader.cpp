@@ -15,7 +15,9 @@ namespace {
 constexpr const char* kWorkbookPart = "xl/workbook.xml";
 constexpr const char* kWorkbookRels = "xl/_rels/workbook.xml.rels";
 
-// A part parsed in place: the document points into the bytes, so both live together.
+// A part parsed in place: the document points into the bytes, so both live together. A text that
+// is an element's first content is kept in the element, not in a node of its own: a sheet has one
+// per cell.
 struct XmlPart {
     std::string bytes;
     pugi::xml_document doc;
@@ -24,7 +26,8 @@ struct XmlPart {
     {
         return package.Read(name, bytes) &&
                doc.load_buffer_inplace(bytes.data(), bytes.size(),
-                                       pugi::parse_default | pugi::parse_ws_pcdata_single);
+                                       pugi::parse_default | pugi::parse_ws_pcdata_single |
+                                           pugi::parse_embed_pcdata);
     }
 };
 
