@@ -241,7 +241,8 @@ WorkbookCell ReadCell(const CellXml& xml, const SheetContext& context)
     if (type == "s") {
         const size_t index = StringIndex(value);
         cell.kind = CellKind::Text;
-        cell.text = index < context.strings.size() ? context.strings[index] : QString();
+        if (index < context.strings.size())
+            cell.text = context.strings[index]; // shares the string: one count up, no copy
     } else if (type == "str" || type == "d") {
         cell.kind = CellKind::Text;
         cell.text = QString::fromUtf8(value.get());
