@@ -53,6 +53,11 @@ std::span<const WorkbookSheet::Entry> WorkbookSheet::RowCells(size_t rowIndex) c
 
 size_t WorkbookSheet::FindRow(int row) const
 {
+    // Most sheets have no gaps between their rows: the row then sits as far in as it is below
+    // the first. Rows are unique, so a match is the row.
+    const size_t dense = m_rows.empty() ? 0 : size_t(row) - size_t(m_rows.front().row);
+    if (dense < m_rows.size() && m_rows[dense].row == row)
+        return dense;
     const auto r = std::lower_bound(m_rows.begin(), m_rows.end(), row,
                                     [](const RowStart& start, int wanted) { return start.row < wanted; });
     return r == m_rows.end() || r->row != row ? m_rows.size() : size_t(r - m_rows.begin());
