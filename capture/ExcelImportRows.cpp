@@ -24,7 +24,8 @@ QString DateText(const WorkbookReader& book, double serial)
         .arg(day, 2, 10, QLatin1Char('0'));
 }
 
-QString CellText(const WorkbookReader& book, const WorkbookCell& cell, int column)
+// The cell's text, moved out of it: each row is read once.
+QString CellText(const WorkbookReader& book, WorkbookCell& cell, int column)
 {
     switch (cell.kind) {
     case CellKind::Number:
@@ -36,7 +37,7 @@ QString CellText(const WorkbookReader& book, const WorkbookCell& cell, int colum
     case CellKind::Empty:
         return {}; // a date format on an empty cell is no date
     default:
-        return cell.isDate ? DateText(book, cell.number) : cell.text;
+        return cell.isDate ? DateText(book, cell.number) : std::move(cell.text);
     }
 }
 
@@ -84,16 +85,17 @@ ColumnSpan ReadColumns(const WorkbookReader& book)
     return {std::max(book.FirstCol(), 0), std::min(book.LastCol(), int(kColumns))};
 }
 
-InvoiceElementInfo RowAt(const WorkbookReader& book, int r, ColumnSpan columns)
+InvoiceElementInfo RowAt(WorkbookReader& book, int r, ColumnSpan columns)
 {
     InvoiceElementInfo row;
     row.invoiceType = -1;
     QString* const texts[kColumns] = {&row.invoiceCode, &row.invoiceNumber, &row.billingDate, &row.amount,
                                       &row.checkCode};
-    const WorkbookCell* cells[kColumns];
-    book.ReadRow(r, 0, cells);
+    WorkbookCell* cells[kColumns];
+    book.TakeRow(r, 0, cells);
     for (int c = columns.first; c < columns.last; ++c)
-        *texts[c] = CellText(book, *cells[c], c);
+        if (cells[c])
+            *texts[c] = CellText(book, *cells[c], c);
     return row;
 }
 

@@ -35,6 +35,12 @@ public:
     {
         m_sheet.ReadRow(row, firstColumn, cells);
     }
+    // As ReadRow, for a reader that reads each row once and keeps its texts: they may be moved out
+    // of the cells. Null where a column holds no cell.
+    void TakeRow(int row, int firstColumn, std::span<WorkbookCell*> cells)
+    {
+        m_sheet.TakeRow(row, firstColumn, cells);
+    }
     CellKind Kind(int row, int column) const { return m_sheet.At(row, column).kind; }
     bool IsDate(int row, int column) const { return m_sheet.At(row, column).isDate; }
     // A number cell's format id in an .xlsx book (9 is "0%"); 0 for .xls books and other cells.

@@ -70,18 +70,33 @@ const WorkbookCell& WorkbookSheet::At(int row, int column) const
     return *cell;
 }
 
+std::pair<size_t, size_t> WorkbookSheet::RowFrom(int row, int firstColumn) const
+{
+    const size_t index = FindRow(row);
+    if (index == m_rows.size())
+        return {0, 0};
+    const std::span<const Entry> entries = RowCells(index);
+    const auto entry = std::lower_bound(entries.begin(), entries.end(), firstColumn,
+                                        [](const Entry& e, int wanted) { return e.column < wanted; });
+    const size_t begin = m_rows[index].begin;
+    return {begin + size_t(entry - entries.begin()), begin + entries.size()};
+}
+
 void WorkbookSheet::ReadRow(int row, int firstColumn, std::span<const WorkbookCell*> cells) const
 {
     static const WorkbookCell kEmpty;
     std::fill(cells.begin(), cells.end(), &kEmpty);
-    const size_t index = FindRow(row);
-    if (index == m_rows.size())
-        return;
-    const std::span<const Entry> entries = RowCells(index);
-    auto entry = std::lower_bound(entries.begin(), entries.end(), firstColumn,
-                                  [](const Entry& e, int wanted) { return e.column < wanted; });
-    for (; entry != entries.end() && size_t(entry->column - firstColumn) < cells.size(); ++entry)
-        cells[size_t(entry->column - firstColumn)] = &entry->cell;
+    const auto [begin, end] = RowFrom(row, firstColumn);
+    for (size_t i = begin; i < end && size_t(m_cells[i].column - firstColumn) < cells.size(); ++i)
+        cells[size_t(m_cells[i].column - firstColumn)] = &m_cells[i].cell;
+}
+
+void WorkbookSheet::TakeRow(int row, int firstColumn, std::span<WorkbookCell*> cells)
+{
+    std::fill(cells.begin(), cells.end(), nullptr);
+    const auto [begin, end] = RowFrom(row, firstColumn);
+    for (size_t i = begin; i < end && size_t(m_cells[i].column - firstColumn) < cells.size(); ++i)
+        cells[size_t(m_cells[i].column - firstColumn)] = &m_cells[i].cell;
 }
 
 bool WorkbookSheet::HasValueIn(size_t rowIndex, int firstColumn, int lastColumn) const

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <utility>
 #include <vector>
 
 // The cells of one sheet as the readers fill them (rows and columns from 0), and the used range
@@ -24,6 +25,9 @@ public:
     // The cells of one row from firstColumn on, one per slot of cells (the empty cell where a
     // column holds none): one search for the row, where At would search once per cell.
     void ReadRow(int row, int firstColumn, std::span<const WorkbookCell*> cells) const;
+    // As ReadRow, for a reader that reads each row once and keeps its texts: they may be moved out
+    // of the cells. Null where a column holds no cell.
+    void TakeRow(int row, int firstColumn, std::span<WorkbookCell*> cells);
 
     // The used range; the last row and column are one past. All 0 for a sheet without values.
     int FirstRow() const { return m_firstRow; }
@@ -56,6 +60,9 @@ private:
     // The index of the row in m_rows, or m_rows.size() when it holds no cell.
     size_t FindRow(int row) const;
     bool HasValueIn(size_t rowIndex, int firstColumn, int lastColumn) const;
+    // Where the row's cells from firstColumn on start in m_cells and where they end; empty when
+    // the row holds none.
+    std::pair<size_t, size_t> RowFrom(int row, int firstColumn) const;
 
     std::vector<Entry> m_cells;
     std::vector<RowStart> m_rows;
