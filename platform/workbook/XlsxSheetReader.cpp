@@ -73,9 +73,12 @@ bool FindParts(const XlsxPackage& package, BookParts& parts)
     return !parts.sheet.empty();
 }
 
+// Compared in place: element names are short, a library call would cost more than the loop.
 bool NameIs(const char* name, const char* wanted)
 {
-    return std::strcmp(name, wanted) == 0;
+    for (; *wanted && *name == *wanted; ++name, ++wanted) {
+    }
+    return *name == *wanted;
 }
 
 // A one-letter name, compared in place: the cells' attributes and children are all such.
@@ -173,6 +176,8 @@ struct CellXml {
     unsigned style = 0;
     pugi::xml_node value;
     pugi::xml_node inlineString;
+    bool hasValue = false; // kept beside the nodes: each test of a node is a call into pugixml
+    bool hasInlineString = false;
 };
 
 CellXml ReadCellXml(const pugi::xml_node& c)
@@ -187,10 +192,14 @@ CellXml ReadCellXml(const pugi::xml_node& c)
             xml.style = a.as_uint();
     }
     for (pugi::xml_node n = c.first_child(); n; n = n.next_sibling()) {
-        if (!xml.value && NameIs(n.name(), 'v'))
+        const char* name = n.name();
+        if (!xml.hasValue && NameIs(name, 'v')) {
             xml.value = n;
-        else if (!xml.inlineString && NameIs(n.name(), "is"))
+            xml.hasValue = true;
+        } else if (!xml.hasInlineString && NameIs(name, "is")) {
             xml.inlineString = n;
+            xml.hasInlineString = true;
+        }
     }
     return xml;
 }
@@ -201,21 +210,19 @@ bool IsDigit(char c)
 }
 
 // A shared string's index: plain digits read in place, anything else the way pugixml reads it.
-size_t StringIndex(const pugi::xml_text& value)
+size_t StringIndex(const char* text, const pugi::xml_node& value)
 {
-    const char* text = value.get();
     size_t index = 0;
     const char* p = text;
     for (; IsDigit(*p) && p - text < 18; ++p)
         index = index * 10 + size_t(*p - '0');
-    return p != text && *p == '\0' ? index : size_t(value.as_ullong(~0ULL));
+    return p != text && *p == '\0' ? index : size_t(value.text().as_ullong(~0ULL));
 }
 
 // A number as Excel writes it (digits, a point, an exponent) read by from_chars, which rounds
 // as strtod does; anything else (spaces, hex, "inf", out of range) the way pugixml reads it.
-double NumberValue(const pugi::xml_text& value)
+double NumberValue(const char* text, const pugi::xml_node& value)
 {
-    const char* text = value.get();
     if (IsDigit(text[0]) || (text[0] == '-' && IsDigit(text[1]))) {
         const char* end = text + std::strlen(text);
         double number = 0;
@@ -223,7 +230,7 @@ double NumberValue(const pugi::xml_text& value)
         if (read.ec == std::errc() && read.ptr == end)
             return number;
     }
-    return value.as_double();
+    return value.text().as_double();
 }
 
 WorkbookCell ReadCell(const CellXml& xml, const SheetContext& context)
@@ -235,26 +242,26 @@ WorkbookCell ReadCell(const CellXml& xml, const SheetContext& context)
         cell.text = ItemText(xml.inlineString);
         return cell;
     }
-    if (!xml.value)
+    if (!xml.hasValue)
         return cell;
-    const pugi::xml_text value = xml.value.text();
+    const char* text = xml.value.child_value(); // what xml_text::get gives, in one call
     if (type == "s") {
-        const size_t index = StringIndex(value);
+        const size_t index = StringIndex(text, xml.value);
         cell.kind = CellKind::Text;
         if (index < context.strings.size())
             cell.text = context.strings[index]; // shares the string: one count up, no copy
     } else if (type == "str" || type == "d") {
         cell.kind = CellKind::Text;
-        cell.text = QString::fromUtf8(value.get());
+        cell.text = QString::fromUtf8(text);
     } else if (type == "b") {
         cell.kind = CellKind::Boolean;
-        cell.number = value.as_int() ? 1 : 0;
+        cell.number = xml.value.text().as_int() ? 1 : 0;
     } else if (type == "e") {
         cell.kind = CellKind::Error;
-        cell.text = QString::fromUtf8(value.get());
+        cell.text = QString::fromUtf8(text);
     } else {
         cell.kind = CellKind::Number;
-        cell.number = NumberValue(value);
+        cell.number = NumberValue(text, xml.value);
         if (xml.style < context.cellStyles.size()) {
             cell.isDate = context.cellStyles[xml.style].isDate;
             cell.numberFormat = context.cellStyles[xml.style].numberFormat;
