@@ -168,38 +168,35 @@ struct SheetContext {
     const std::vector<CellStyle>& cellStyles;
 };
 
-// What a <c> element says, gathered in one walk over its attributes and children: a sheet of a
-// hundred thousand rows has half a million of them.
+// What a <c> element says, gathered in one walk over its attributes and one look for the child
+// its type reads: a sheet of a hundred thousand rows has half a million of them.
 struct CellXml {
     const char* ref = nullptr;
     std::string_view type;
     unsigned style = 0;
     pugi::xml_node value;
     pugi::xml_node inlineString;
-    bool hasValue = false; // kept beside the nodes: each test of a node is a call into pugixml
-    bool hasInlineString = false;
+    bool hasValue = false; // kept beside the node: each test of a node is a call into pugixml
 };
 
 CellXml ReadCellXml(const pugi::xml_node& c)
 {
     CellXml xml;
     for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
-        if (NameIs(a.name(), 'r'))
+        const char* name = a.name();
+        if (NameIs(name, 'r'))
             xml.ref = a.value();
-        else if (NameIs(a.name(), 't'))
+        else if (NameIs(name, 't'))
             xml.type = a.value();
-        else if (NameIs(a.name(), 's'))
+        else if (NameIs(name, 's'))
             xml.style = a.as_uint();
     }
-    for (pugi::xml_node n = c.first_child(); n; n = n.next_sibling()) {
-        const char* name = n.name();
-        if (!xml.hasValue && NameIs(name, 'v')) {
-            xml.value = n;
-            xml.hasValue = true;
-        } else if (!xml.hasInlineString && NameIs(name, "is")) {
-            xml.inlineString = n;
-            xml.hasInlineString = true;
-        }
+    // Only the child the cell's type reads is looked for.
+    if (xml.type == "inlineStr") {
+        xml.inlineString = c.child("is");
+    } else {
+        xml.value = c.child("v");
+        xml.hasValue = bool(xml.value);
     }
     return xml;
 }
