@@ -82,21 +82,25 @@ std::pair<size_t, size_t> WorkbookSheet::RowFrom(int row, int firstColumn) const
     return {begin + size_t(entry - entries.begin()), begin + entries.size()};
 }
 
+// Cell is WorkbookCell or const WorkbookCell, as Sheet is.
+template <typename Sheet, typename Cell>
+void WorkbookSheet::PointAtRow(Sheet& sheet, int row, int firstColumn, std::span<Cell*> cells, Cell* missing)
+{
+    std::fill(cells.begin(), cells.end(), missing);
+    const auto [begin, end] = sheet.RowFrom(row, firstColumn);
+    for (size_t i = begin; i < end && size_t(sheet.m_cells[i].column - firstColumn) < cells.size(); ++i)
+        cells[size_t(sheet.m_cells[i].column - firstColumn)] = &sheet.m_cells[i].cell;
+}
+
 void WorkbookSheet::ReadRow(int row, int firstColumn, std::span<const WorkbookCell*> cells) const
 {
     static const WorkbookCell kEmpty;
-    std::fill(cells.begin(), cells.end(), &kEmpty);
-    const auto [begin, end] = RowFrom(row, firstColumn);
-    for (size_t i = begin; i < end && size_t(m_cells[i].column - firstColumn) < cells.size(); ++i)
-        cells[size_t(m_cells[i].column - firstColumn)] = &m_cells[i].cell;
+    PointAtRow(*this, row, firstColumn, cells, &kEmpty);
 }
 
 void WorkbookSheet::TakeRow(int row, int firstColumn, std::span<WorkbookCell*> cells)
 {
-    std::fill(cells.begin(), cells.end(), nullptr);
-    const auto [begin, end] = RowFrom(row, firstColumn);
-    for (size_t i = begin; i < end && size_t(m_cells[i].column - firstColumn) < cells.size(); ++i)
-        cells[size_t(m_cells[i].column - firstColumn)] = &m_cells[i].cell;
+    PointAtRow(*this, row, firstColumn, cells, static_cast<WorkbookCell*>(nullptr));
 }
 
 bool WorkbookSheet::HasValueIn(size_t rowIndex, int firstColumn, int lastColumn) const

@@ -63,6 +63,9 @@ private:
     // Where the row's cells from firstColumn on start in m_cells and where they end; empty when
     // the row holds none.
     std::pair<size_t, size_t> RowFrom(int row, int firstColumn) const;
+    // Points each slot of cells at the row's cell in its column, or at missing.
+    template <typename Sheet, typename Cell>
+    static void PointAtRow(Sheet& sheet, int row, int firstColumn, std::span<Cell*> cells, Cell* missing);
 
     std::vector<Entry> m_cells;
     std::vector<RowStart> m_rows;
