@@ -5,6 +5,7 @@
 #include "core/config/FieldDefinitionFiles.h"
 
 #include <QHash>
+#include <bit>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -44,7 +45,29 @@ struct FieldMembers {
     }
 };
 
-void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<InvoiceFieldDetail>& subRows)
+// A type's reading under way: its sub-rows, held back until all its fields are read, and the
+// hashes of the fields' names and of the sub-rows' parents, taken while each name is fresh.
+struct TypeReading {
+    InvoiceTypeFields type;
+    std::vector<size_t> fieldHashes;
+    QList<InvoiceFieldDetail> subRows;
+    std::vector<size_t> subRowHashes;
+
+    void Reserve(qsizetype elements)
+    {
+        type.vecFields.reserve(elements);
+        fieldHashes.reserve(size_t(elements));
+        subRows.reserve(elements);
+        subRowHashes.reserve(size_t(elements));
+    }
+};
+
+size_t NameHash(const QString& name)
+{
+    return qHash(name, QHashSeed::globalSeed());
+}
+
+void ReadFieldOrSubRow(const Json::Value& f, TypeReading& reading)
 {
     const FieldMembers m(f);
     const QString parent = JsonValueToCString(*m.parentField);
@@ -55,42 +78,80 @@ void ReadFieldOrSubRow(const Json::Value& f, InvoiceTypeFields& type, QList<Invo
         item.CloudName = JsonValueToCString(*m.field);
         item.bEditShow = shown;
         item.nImperSort = JsonValueToInt(*m.imperSort);
-        type.vecFields.append(std::move(item));
+        reading.fieldHashes.push_back(NameHash(item.CloudName));
+        reading.type.vecFields.append(std::move(item));
     } else {
         InvoiceFieldDetail detail;
         detail.FieldName = JsonValueToCString(*m.fieldCn);
         detail.CloudName = JsonValueToCString(*m.field);
         detail.bEditShow = shown;
+        reading.subRowHashes.push_back(NameHash(parent));
         detail.auxText = parent;
-        subRows.append(std::move(detail));
+        reading.subRows.append(std::move(detail));
     }
 }
 
+// The fields of a type by name: open addressing over the hashes taken while reading, so that
+// building it reads no name and a look-up reads only a name whose hash matches. A QHash compares
+// names on every probe and counts a reference into each one, touching memory all over a long
+// list, and its table outgrows the caches several times sooner than these eight-byte slots.
+// A slot holds the first field of its name; m_next leads from each field to the next of its name.
+class FieldNameIndex {
+public:
+    FieldNameIndex(const QList<InvoiceFieldItem>& fields, const std::vector<size_t>& hashes)
+        : m_fields(fields), m_slots(std::bit_ceil(size_t(fields.size()) * 2 + 2)), m_mask(m_slots.size() - 1),
+          m_next(size_t(fields.size()), -1)
+    {
+        // From the last field back, so that a name's slot ends at its first field.
+        for (qsizetype i = fields.size() - 1; i >= 0; --i) {
+            Slot& slot = Find(fields.at(i).CloudName, hashes[size_t(i)]);
+            m_next[size_t(i)] = slot.first;
+            slot.tag = Tag(hashes[size_t(i)]);
+            slot.first = qint32(i);
+        }
+    }
+
+    qsizetype First(const QString& name, size_t hash) { return Find(name, hash).first; }
+    qsizetype Next(qsizetype field) const { return m_next[size_t(field)]; }
+
+private:
+    struct Slot {
+        quint32 tag = 0;
+        qint32 first = -1; // a type's fields stay far below 2^31
+    };
+
+    static quint32 Tag(size_t hash) { return quint32(quint64(hash) >> 32) ^ quint32(hash); }
+
+    // The slot of the name: its own, or the empty one it would take.
+    Slot& Find(const QString& name, size_t hash)
+    {
+        const quint32 tag = Tag(hash);
+        for (size_t s = hash & m_mask;; s = (s + 1) & m_mask) {
+            Slot& slot = m_slots[s];
+            if (slot.first < 0 || (slot.tag == tag && m_fields.at(slot.first).CloudName == name))
+                return slot;
+        }
+    }
+
+    const QList<InvoiceFieldItem>& m_fields;
+    std::vector<Slot> m_slots;
+    size_t m_mask;
+    std::vector<qint32> m_next;
+};
+
 // Each sub-row, in the order read, joins every field it names: found by name, not by a walk over
 // the fields per sub-row, as a type can list many thousand of both.
-void AttachSubRows(QList<InvoiceFieldDetail>&& subRows, QList<InvoiceFieldItem>& fields)
+void AttachSubRows(TypeReading& reading)
 {
-    // The first and last field of each name, and from each field the next one of its name: no
-    // list per name to allocate, and one look-up per field, as the index outgrows the caches.
-    struct Chain {
-        qsizetype first = -1;
-        qsizetype last = -1;
-    };
-    QHash<QString, Chain> chains;
-    chains.reserve(fields.size());
-    std::vector<qsizetype> next(size_t(fields.size()), -1);
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        Chain& chain = chains[fields.at(i).CloudName];
-        if (chain.last < 0)
-            chain.first = i;
-        else
-            next[size_t(chain.last)] = i;
-        chain.last = i;
-    }
+    QList<InvoiceFieldItem>& fields = reading.type.vecFields;
+    if (reading.subRows.isEmpty() || fields.isEmpty())
+        return;
+    FieldNameIndex index(fields, reading.fieldHashes);
     // The last field of a name takes the sub-row itself: a copy would touch every text it holds.
-    for (InvoiceFieldDetail& detail : subRows) {
-        qsizetype i = chains.value(detail.auxText).first;
-        for (; i >= 0 && next[size_t(i)] >= 0; i = next[size_t(i)])
+    for (qsizetype k = 0; k < reading.subRows.size(); ++k) {
+        InvoiceFieldDetail& detail = reading.subRows[k];
+        qsizetype i = index.First(detail.auxText, reading.subRowHashes[size_t(k)]);
+        for (; i >= 0 && index.Next(i) >= 0; i = index.Next(i))
             fields[i].details.append(detail);
         if (i >= 0)
             fields[i].details.append(std::move(detail));
@@ -99,21 +160,18 @@ void AttachSubRows(QList<InvoiceFieldDetail>&& subRows, QList<InvoiceFieldItem>&
 
 InvoiceTypeFields ReadType(const Json::Value& element, const char* fieldsKey)
 {
-    InvoiceTypeFields type;
-    type.InvoiceTypeName = JsonGetCString(element, "invoiceTypeCn");
-    type.InvoiceTypeIndex = JsonGetInt(element, "invoiceType");
-    QList<InvoiceFieldDetail> subRows;
+    TypeReading reading;
+    reading.type.InvoiceTypeName = JsonGetCString(element, "invoiceTypeCn");
+    reading.type.InvoiceTypeIndex = JsonGetInt(element, "invoiceType");
     const Json::Value& fields = JsonMember(element, fieldsKey);
     if (fields.isArray()) {
         // Room for all at once: growing step by step makes the heap sweep its freed small
         // blocks at every large move, and that grows faster than the list.
-        type.vecFields.reserve(qsizetype(fields.size()));
-        subRows.reserve(qsizetype(fields.size()));
+        reading.Reserve(qsizetype(fields.size()));
+        ForEachJsonObject(fields, [&](const Json::Value& f) { ReadFieldOrSubRow(f, reading); });
     }
-    if (fields.isArray())
-        ForEachJsonObject(fields, [&](const Json::Value& f) { ReadFieldOrSubRow(f, type, subRows); });
-    AttachSubRows(std::move(subRows), type.vecFields);
-    return type;
+    AttachSubRows(reading);
+    return std::move(reading.type);
 }
 
 TitleFieldInfo ReadColumn(const Json::Value& e)
