@@ -3,7 +3,8 @@
 // items. Eleven repetitions a size, the first to warm up; each closing line is the median CPU time
 // of one pass at 10^5 over one pass at 2*10^4, divided by 5, so that linear growth reads 1.
 // The inputs of both sizes are built once, before any timing, and the heap settled after: a timed
-// pass never pays for sweeping up the blocks that building an input freed.
+// pass never pays for sweeping up the blocks that building an input freed. Each pass starts with
+// its input out of the caches, at both sizes alike.
 #include "RatioReporter.h"
 #include "cloud/FieldDefinitionReader.h"
 #include "cloud/FormInvoiceReader.h"
@@ -43,10 +44,11 @@ template <typename Input> std::map<int, Input>& Inputs()
     return inputs;
 }
 
-// Writes over a buffer twice the size of the last cache level. The program groups a list right
-// after reading it from an answer many times its size, which has pushed the rows out of the
-// caches; without this the small list would sit in the caches the bench's own copy just filled
-// and the ratio would measure the cache's size, not the grouping's growth.
+// Writes over a buffer twice the size of the last cache level, so that a pass finds its input
+// where the first pass of either size would. The program groups a list right after reading it
+// from an answer many times its size, which has pushed the rows out of the caches; and a small
+// input read pass after pass stays in the caches where a large one cannot. Without this the
+// ratios would measure the cache's size, not the growth of the code.
 void LeaveCaches()
 {
     static std::vector<char> junk(size_t(std::max(sysconf(_SC_LEVEL3_CACHE_SIZE), 32L << 20)) * 2);
@@ -98,6 +100,9 @@ void ReadFieldDefinitions(benchmark::State& state, int count)
 {
     const Json::Value& list = Inputs<Json::Value>().at(count);
     for (auto _ : state) {
+        state.PauseTiming();
+        LeaveCaches();
+        state.ResumeTiming();
         const QList<InvoiceTypeFields> types = ReadTypeFieldsList(list, "invoiceFields");
         if (types.size() != 1 || types[0].vecFields.size() != count / 2 ||
             types[0].vecFields.last().details.size() != 1)
