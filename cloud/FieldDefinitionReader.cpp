@@ -45,32 +45,109 @@ struct FieldMembers {
     }
 };
 
-// A type's reading under way: its sub-rows, held back until all its fields are read, and the
-// hashes of the fields' names and of the sub-rows' parents, taken while each name is fresh.
-struct TypeReading {
-    InvoiceTypeFields type;
-    std::vector<size_t> fieldHashes;
-    QList<InvoiceFieldDetail> subRows;
-    std::vector<size_t> subRowHashes;
-
-    void Reserve(qsizetype elements)
+// The names a type's fields and sub-rows give, each with the sub-rows that name it in the order
+// read. A sub-row is placed as it is read and stored once, however many fields share its name:
+// every field of the name takes the same list at the end. The index is open addressing over the
+// names' hashes, taken while each name is fresh, with eight-byte slots; a look-up reads a name
+// only when its hash matches. A QHash compares names on every probe and counts a reference into
+// each key, touching memory all over a long list.
+class SubRowsByName {
+public:
+    SubRowsByName(const QList<InvoiceFieldItem>& fields, qsizetype elements)
+        : m_fields(fields), m_slots(std::bit_ceil(size_t(elements) + 16)), m_mask(m_slots.size() - 1)
     {
-        type.vecFields.reserve(elements);
-        fieldHashes.reserve(size_t(elements));
-        subRows.reserve(elements);
-        subRowHashes.reserve(size_t(elements));
+        m_names.reserve(size_t(elements));
     }
+
+    // The name of the field at this place of the list.
+    qint32 NameOfField(qsizetype field) { return Find(m_fields.at(field).CloudName, field); }
+    // A sub-row, under the name its auxText holds.
+    void Append(InvoiceFieldDetail&& subRow)
+    {
+        const qint32 name = Find(subRow.auxText, -1);
+        m_names[size_t(name)].subRows.append(std::move(subRow));
+    }
+    const QList<InvoiceFieldDetail>& SubRows(qint32 name) const { return m_names[size_t(name)].subRows; }
+
+private:
+    struct Name {
+        size_t hash;
+        qsizetype field; // the field that gave the name first, or -1: then its first sub-row did
+        QList<InvoiceFieldDetail> subRows;
+    };
+    struct Slot {
+        quint32 tag = 0;
+        qint32 name = -1; // a type's names stay far below 2^31
+    };
+
+    static quint32 Tag(size_t hash) { return quint32(quint64(hash) >> 32) ^ quint32(hash); }
+
+    const QString& Text(const Name& name) const
+    {
+        return name.field >= 0 ? m_fields.at(name.field).CloudName : name.subRows.first().auxText;
+    }
+
+    // The name's place, made when new; a sub-row makes one with field -1.
+    qint32 Find(const QString& text, qsizetype field)
+    {
+        const size_t hash = qHash(text, QHashSeed::globalSeed());
+        const quint32 tag = Tag(hash);
+        size_t s = hash & m_mask;
+        for (; m_slots[s].name >= 0; s = (s + 1) & m_mask)
+            if (m_slots[s].tag == tag && Text(m_names[size_t(m_slots[s].name)]) == text)
+                return m_slots[s].name;
+        m_slots[s] = {tag, qint32(m_names.size())};
+        m_names.push_back({hash, field, {}});
+        if (m_names.size() * 2 > m_slots.size())
+            Grow();
+        return qint32(m_names.size() - 1);
+    }
+
+    void Grow()
+    {
+        m_slots.assign(m_slots.size() * 2, Slot());
+        m_mask = m_slots.size() - 1;
+        for (size_t n = 0; n < m_names.size(); ++n) {
+            size_t s = m_names[n].hash & m_mask;
+            while (m_slots[s].name >= 0)
+                s = (s + 1) & m_mask;
+            m_slots[s] = {Tag(m_names[n].hash), qint32(n)};
+        }
+    }
+
+    const QList<InvoiceFieldItem>& m_fields;
+    std::vector<Slot> m_slots;
+    size_t m_mask;
+    std::vector<Name> m_names;
 };
 
-size_t NameHash(const QString& name)
-{
-    return qHash(name, QHashSeed::globalSeed());
-}
+// A type's reading under way: each field's name, and the sub-rows gathered by name.
+struct TypeReading {
+    InvoiceTypeFields type;
+    std::vector<qint32> fieldNames;
+    SubRowsByName subRows;
+
+    explicit TypeReading(qsizetype elements) : subRows(type.vecFields, elements)
+    {
+        // Room for all at once: growing step by step makes the heap sweep its freed small
+        // blocks at every large move, and that grows faster than the list.
+        type.vecFields.reserve(elements);
+        fieldNames.reserve(size_t(elements));
+    }
+
+    // Each sub-row joins every field of its name, wherever in the list it stands.
+    InvoiceTypeFields Finish()
+    {
+        for (qsizetype i = 0; i < type.vecFields.size(); ++i)
+            type.vecFields[i].details = subRows.SubRows(fieldNames[size_t(i)]);
+        return std::move(type);
+    }
+};
 
 void ReadFieldOrSubRow(const Json::Value& f, TypeReading& reading)
 {
     const FieldMembers m(f);
-    const QString parent = JsonValueToCString(*m.parentField);
+    QString parent = JsonValueToCString(*m.parentField);
     const int shown = JsonValueToBool(*m.isShow) ? 1 : 0;
     if (parent.isEmpty()) {
         InvoiceFieldItem item;
@@ -78,100 +155,27 @@ void ReadFieldOrSubRow(const Json::Value& f, TypeReading& reading)
         item.CloudName = JsonValueToCString(*m.field);
         item.bEditShow = shown;
         item.nImperSort = JsonValueToInt(*m.imperSort);
-        reading.fieldHashes.push_back(NameHash(item.CloudName));
         reading.type.vecFields.append(std::move(item));
+        reading.fieldNames.push_back(reading.subRows.NameOfField(reading.type.vecFields.size() - 1));
     } else {
         InvoiceFieldDetail detail;
         detail.FieldName = JsonValueToCString(*m.fieldCn);
         detail.CloudName = JsonValueToCString(*m.field);
         detail.bEditShow = shown;
-        reading.subRowHashes.push_back(NameHash(parent));
-        detail.auxText = parent;
-        reading.subRows.append(std::move(detail));
-    }
-}
-
-// The fields of a type by name: open addressing over the hashes taken while reading, so that
-// building it reads no name and a look-up reads only a name whose hash matches. A QHash compares
-// names on every probe and counts a reference into each one, touching memory all over a long
-// list, and its table outgrows the caches several times sooner than these eight-byte slots.
-// A slot holds the first field of its name; m_next leads from each field to the next of its name.
-class FieldNameIndex {
-public:
-    FieldNameIndex(const QList<InvoiceFieldItem>& fields, const std::vector<size_t>& hashes)
-        : m_fields(fields), m_slots(std::bit_ceil(size_t(fields.size()) * 2 + 2)), m_mask(m_slots.size() - 1),
-          m_next(size_t(fields.size()), -1)
-    {
-        // From the last field back, so that a name's slot ends at its first field.
-        for (qsizetype i = fields.size() - 1; i >= 0; --i) {
-            Slot& slot = Find(fields.at(i).CloudName, hashes[size_t(i)]);
-            m_next[size_t(i)] = slot.first;
-            slot.tag = Tag(hashes[size_t(i)]);
-            slot.first = qint32(i);
-        }
-    }
-
-    qsizetype First(const QString& name, size_t hash) { return Find(name, hash).first; }
-    qsizetype Next(qsizetype field) const { return m_next[size_t(field)]; }
-
-private:
-    struct Slot {
-        quint32 tag = 0;
-        qint32 first = -1; // a type's fields stay far below 2^31
-    };
-
-    static quint32 Tag(size_t hash) { return quint32(quint64(hash) >> 32) ^ quint32(hash); }
-
-    // The slot of the name: its own, or the empty one it would take.
-    Slot& Find(const QString& name, size_t hash)
-    {
-        const quint32 tag = Tag(hash);
-        for (size_t s = hash & m_mask;; s = (s + 1) & m_mask) {
-            Slot& slot = m_slots[s];
-            if (slot.first < 0 || (slot.tag == tag && m_fields.at(slot.first).CloudName == name))
-                return slot;
-        }
-    }
-
-    const QList<InvoiceFieldItem>& m_fields;
-    std::vector<Slot> m_slots;
-    size_t m_mask;
-    std::vector<qint32> m_next;
-};
-
-// Each sub-row, in the order read, joins every field it names: found by name, not by a walk over
-// the fields per sub-row, as a type can list many thousand of both.
-void AttachSubRows(TypeReading& reading)
-{
-    QList<InvoiceFieldItem>& fields = reading.type.vecFields;
-    if (reading.subRows.isEmpty() || fields.isEmpty())
-        return;
-    FieldNameIndex index(fields, reading.fieldHashes);
-    // The last field of a name takes the sub-row itself: a copy would touch every text it holds.
-    for (qsizetype k = 0; k < reading.subRows.size(); ++k) {
-        InvoiceFieldDetail& detail = reading.subRows[k];
-        qsizetype i = index.First(detail.auxText, reading.subRowHashes[size_t(k)]);
-        for (; i >= 0 && index.Next(i) >= 0; i = index.Next(i))
-            fields[i].details.append(detail);
-        if (i >= 0)
-            fields[i].details.append(std::move(detail));
+        detail.auxText = std::move(parent);
+        reading.subRows.Append(std::move(detail));
     }
 }
 
 InvoiceTypeFields ReadType(const Json::Value& element, const char* fieldsKey)
 {
-    TypeReading reading;
+    const Json::Value& fields = JsonMember(element, fieldsKey);
+    TypeReading reading(fields.isArray() ? qsizetype(fields.size()) : 0);
     reading.type.InvoiceTypeName = JsonGetCString(element, "invoiceTypeCn");
     reading.type.InvoiceTypeIndex = JsonGetInt(element, "invoiceType");
-    const Json::Value& fields = JsonMember(element, fieldsKey);
-    if (fields.isArray()) {
-        // Room for all at once: growing step by step makes the heap sweep its freed small
-        // blocks at every large move, and that grows faster than the list.
-        reading.Reserve(qsizetype(fields.size()));
+    if (fields.isArray())
         ForEachJsonObject(fields, [&](const Json::Value& f) { ReadFieldOrSubRow(f, reading); });
-    }
-    AttachSubRows(reading);
-    return std::move(reading.type);
+    return reading.Finish();
 }
 
 TitleFieldInfo ReadColumn(const Json::Value& e)
