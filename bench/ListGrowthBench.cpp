@@ -20,12 +20,15 @@ namespace {
 
 constexpr int kSmall = 20000;
 constexpr int kLarge = 100000;
+// Ids and numbered names start here, so that each text is as long at both sizes: more digits at
+// the larger one would be more work per item.
+constexpr int kFirstNumber = 1000000;
 
 // Groups of four: an invoice naming the three attachment rows after it, each naming it back.
 QList<InvoiceRecord> FormRows(int count)
 {
     QList<InvoiceRecord> rows;
-    for (int id = 1; id <= count; ++id) {
+    for (int id = kFirstNumber + 1; id <= kFirstNumber + count; ++id) {
         InvoiceRecord row;
         row.id = id;
         const bool invoice = id % 4 == 1;
@@ -84,11 +87,11 @@ Json::Value TypeList(int count)
     Json::Value& fields = type["invoiceFields"];
     for (int i = 0; i < count; ++i) {
         Json::Value field;
-        field["field"] = "field" + std::to_string(i / 2);
-        field["fieldCn"] = "字段" + std::to_string(i);
+        field["field"] = "field" + std::to_string(kFirstNumber + i / 2);
+        field["fieldCn"] = "字段" + std::to_string(kFirstNumber + i);
         field["isShow"] = true;
         if (i % 2)
-            field["parentField"] = "field" + std::to_string(i / 2);
+            field["parentField"] = "field" + std::to_string(kFirstNumber + i / 2);
         fields.append(field);
     }
     Json::Value list(Json::arrayValue);
