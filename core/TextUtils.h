@@ -24,6 +24,13 @@ inline bool TokenAt(QStringView text, qsizetype at, QStringView token)
     return true;
 }
 
+// Whether a and b are the same text, compared in place: for the short names of detail cells
+// quicker than a library call.
+inline bool SameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && TokenAt(a, 0, b);
+}
+
 // Removes | / * ? : " \ < > and control characters from a file name (nothing replaces them);
 // a name left as "." or ".." becomes empty, so that it can never lead out of its folder.
 void SanitizeFileName(QString& text);

@@ -92,4 +92,29 @@ TEST(GoodsLine, LabelledRowsNameEveryCellInChinese)
               QStringLiteral("货物名称:税率单位税额."));
 }
 
+TEST(GoodsLine, LinesLabelThemselvesAsTheirRowsAreLabelled)
+{
+    const char* flats[] = {"commodityName:taxRateunittax&0_0&",
+                           "unit:个&0_0&unitPrice:2&0_0&unitPricex:3&0_0&taxRate&0_0&tax&0_0&taxes:1",
+                           "&0_0&&0_0&a:b:c&0_0&:tax&&&0_0&",
+                           "commodityName&0_0:x&0_0&amount:&0_0&&&tax",
+                           "quantity:1&0_0&specificationModel:规格&unit:y&0_0&Tax:&amp;:amount",
+                           "amount:1&&tax:2&0_0&&&unit&&commodityName:笔:quantity&0_0&x:&0_0",
+                           "taxRate:0.13&0_0&tax:13.00&&commodityName:办公用品&0_0&amount:100.00"};
+    for (const char* text : flats) {
+        const QString flat = QString::fromUtf8(text);
+        // Each row's line as the writers make it, from its view into the whole text, and the
+        // whole text read as one line (the rows never end with a separator).
+        QList<QStringView> rows = FlatRowViews(flat);
+        rows.append(flat);
+        for (const QStringView row : rows)
+            for (const QStringView separator : {u",", u"", u" / "}) {
+                QString labelled = QStringLiteral("前");
+                GoodsLine(flat, row).AppendLabelled(labelled, separator);
+                EXPECT_EQ(labelled, QStringLiteral("前") + LabelGoodsRow(row, separator))
+                    << text << " " << row.toString().toStdString();
+            }
+    }
+}
+
 } // namespace

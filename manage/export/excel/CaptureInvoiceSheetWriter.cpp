@@ -192,9 +192,19 @@ QString CaptureInvoiceSheetWriter::Name(const InvoiceRecord& record)
 
 const QString& CaptureInvoiceSheetWriter::GoodsSummary(const InvoiceRecord& record)
 {
-    const QList<QStringView>& rows = GoodsRows(record);
     m_summary.resize(0); // keeps the storage
     m_summary.reserve(GoodsText(record).size() + GoodsText(record).size() / 4);
+    if (GoodsLinesAreRows(record)) {
+        // Each row from its line, its cells found once for all columns.
+        const QList<GoodsLine>& lines = GoodsLines(record);
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            if (k > 0)
+                m_summary += u';';
+            lines[k].AppendLabelled(m_summary, u",");
+        }
+        return m_summary;
+    }
+    const QList<QStringView>& rows = GoodsRows(record);
     for (qsizetype k = 0; k < rows.size(); ++k) {
         if (k > 0)
             m_summary += u';';

@@ -6,6 +6,85 @@
 #include <algorithm>
 #include <array>
 
+namespace {
+
+// The cell names of a flattened goods row and their Chinese labels, in the order they are tried
+// at a place: "unitPrice" and "taxRate" go before "unit" and "tax", which they begin with. The
+// cell separator, without a label of its own, takes the separator the caller gives.
+struct Label {
+    QStringView name;
+    QStringView label;
+};
+constexpr QStringView kSeparator = u"&0_0&";
+constexpr Label kLabels[] = {{u"commodityName", u"货物名称"},
+                             {kSeparator, {}},
+                             {u"specificationModel", u"规格型号"},
+                             {u"unitPrice", u"单价"},
+                             {u"unit", u"单位"},
+                             {u"quantity", u"数量"},
+                             {u"amount", u"金额"},
+                             {u"taxRate", u"税率"},
+                             {u"tax", u"税额"}};
+
+// The labels whose names each character begins (all ASCII), in the order above, -1 after the last.
+using Candidates = std::array<signed char, 3>;
+const std::array<Candidates, 128> kNamesFrom = [] {
+    std::array<Candidates, 128> lists;
+    for (Candidates& list : lists)
+        list.fill(-1);
+    for (int k = 0; k < int(std::size(kLabels)); ++k) {
+        Candidates& list = lists[kLabels[k].name.front().unicode()];
+        *std::find(list.begin(), list.end(), -1) = static_cast<signed char>(k);
+    }
+    return lists;
+}();
+
+bool BeginsName(char16_t c)
+{
+    return c < 128 && kNamesFrom[c][0] >= 0;
+}
+
+// The first label, in order, whose name stands in text at at; null when none does.
+const Label* LabelAt(QStringView text, qsizetype at)
+{
+    const char16_t c = text[at].unicode();
+    if (!BeginsName(c))
+        return nullptr;
+    for (const signed char k : kNamesFrom[c]) {
+        if (k < 0)
+            break;
+        if (TokenAt(text, at, kLabels[k].name))
+            return &kLabels[k];
+    }
+    return nullptr;
+}
+
+// A row's piece that holds no separator, labelled as the row labels it and written at write: a
+// name standing alone takes its label, text that begins no name stays as it is. Where the
+// labelled text ends.
+QChar* WriteLabelledPiece(QChar* write, QStringView piece)
+{
+    if (!piece.isEmpty() && BeginsName(piece.front().unicode()))
+        for (const signed char k : kNamesFrom[piece.front().unicode()])
+            if (k >= 0 && SameText(kLabels[k].name, piece))
+                return std::copy(kLabels[k].label.begin(), kLabels[k].label.end(), write);
+    // Copied as it is unless a character in it begins a name: pieces are a few characters long,
+    // so the copy goes along with the test.
+    QChar* end = write;
+    for (const QChar c : piece) {
+        if (BeginsName(c.unicode()))
+            break;
+        *end++ = c;
+    }
+    if (end - write == piece.size())
+        return end;
+    QString labelled;
+    AppendLabelledGoodsRow(labelled, piece, {});
+    return std::copy(labelled.cbegin(), labelled.cend(), write);
+}
+
+} // namespace
+
 GoodsLine::GoodsLine(const QString& row) : GoodsLine(row, 0, row.size()) {}
 
 GoodsLine::GoodsLine(const QString& text, QStringView row)
@@ -14,9 +93,9 @@ GoodsLine::GoodsLine(const QString& text, QStringView row)
 {
 }
 
-GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text(text)
+GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text(text), m_end(to)
 {
-    static const QString separator = QStringLiteral("&0_0&");
+    const QStringView separator = kSeparator;
     // Cells split at every separator, a last empty one left out; a cell's name ends at its first
     // ":", its value at the next. One walk over the characters finds all three.
     const QStringView row = QStringView(m_text).left(to);
@@ -95,9 +174,9 @@ bool GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows, QL
 
 const GoodsLine::Cell* GoodsLine::LastCell(QStringView name) const
 {
-    for (auto it = m_cells.crbegin(); it != m_cells.crend(); ++it)
-        if (Name(*it) == name)
-            return &*it;
+    for (qsizetype k = m_cells.size() - 1; k >= 0; --k)
+        if (SameText(Name(m_cells[k]), name))
+            return &m_cells[k];
     return nullptr;
 }
 
@@ -120,8 +199,8 @@ QStringView GoodsLine::LastView(QStringView name) const
 QStringView GoodsLine::FirstView(QStringView name) const
 {
     for (const Cell& cell : m_cells)
-        if (cell.colon && Name(cell) == name)
-            return QStringView(m_text).mid(cell.valueStart, cell.end - cell.valueStart);
+        if (cell.colon && SameText(Name(cell), name))
+            return QStringView(m_text.constData() + cell.valueStart, cell.end - cell.valueStart);
     return {};
 }
 
@@ -160,64 +239,51 @@ QString LabelGoodsRow(QStringView row, QStringView cellSeparator)
 
 void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSeparator)
 {
-    // One pass, trying the names in this order at each place: "unitPrice" and "taxRate" go
-    // before "unit" and "tax", which they begin with. No name begins inside another one's end,
-    // so this gives what replacing each name in turn over the whole row gives.
-    struct Label {
-        QStringView name;
-        QStringView label;
-    };
-    static const QString separator = QStringLiteral("&0_0&");
-    const Label labels[] = {{u"commodityName", u"货物名称"},
-                            {separator, cellSeparator},
-                            {u"specificationModel", u"规格型号"},
-                            {u"unitPrice", u"单价"},
-                            {u"unit", u"单位"},
-                            {u"quantity", u"数量"},
-                            {u"amount", u"金额"},
-                            {u"taxRate", u"税率"},
-                            {u"tax", u"税额"}};
-    // The names each character begins (all ASCII), in the order above, -1 after the last: text up
-    // to the next character that begins one stays as it is, and at one only its names are tried.
-    using Candidates = std::array<signed char, 3>;
-    static const std::array<Candidates, 128> namesFrom = [&labels] {
-        std::array<Candidates, 128> lists;
-        for (Candidates& list : lists)
-            list.fill(-1);
-        for (int k = 0; k < int(std::size(labels)); ++k) {
-            Candidates& list = lists[labels[k].name.front().unicode()];
-            *std::find(list.begin(), list.end(), -1) = static_cast<signed char>(k);
-        }
-        return lists;
-    }();
-    const auto beginsName = [](char16_t c) { return c < 128 && namesFrom[c][0] >= 0; };
+    // One pass, trying the names at each place in their order: no name begins inside another
+    // one's end, so this gives what replacing each name in turn over the whole row gives.
     // Written straight into out: a label is never longer than its name, the separator's aside.
     const QStringView text = row;
     const qsizetype base = out.size();
     out.resize(base + text.size() * std::max<qsizetype>(1, cellSeparator.size()));
     QChar* write = out.data() + base;
     for (qsizetype i = 0; i < text.size();) {
-        const char16_t c = text[i].unicode();
-        const Label* hit = nullptr;
-        if (beginsName(c))
-            for (const signed char k : namesFrom[c]) {
-                if (k < 0)
-                    break;
-                if (TokenAt(text, i, labels[k].name)) {
-                    hit = &labels[k];
-                    break;
-                }
-            }
-        if (hit) {
-            write = std::copy(hit->label.begin(), hit->label.end(), write);
+        if (const Label* hit = LabelAt(text, i)) {
+            const QStringView label = hit->label.isNull() ? cellSeparator : hit->label;
+            write = std::copy(label.begin(), label.end(), write);
             i += hit->name.size();
             continue;
         }
         qsizetype next = i + 1;
-        while (next < text.size() && !beginsName(text[next].unicode()))
+        while (next < text.size() && !BeginsName(text[next].unicode()))
             ++next;
         write = std::copy(text.begin() + i, text.begin() + next, write);
         i = next;
     }
+    out.truncate(write - out.constData());
+}
+
+void GoodsLine::AppendLabelled(QString& out, QStringView cellSeparator) const
+{
+    if (m_cells.isEmpty())
+        return;
+    // Written straight into out, as the row is: no label is longer than its name.
+    const qsizetype base = out.size();
+    out.resize(base + (m_end - m_cells.front().nameStart) * std::max<qsizetype>(1, cellSeparator.size()));
+    QChar* write = out.data() + base;
+    // No name holds a ":" or a separator, so a cell's name, and the rest of the cell after its
+    // first ":", are labelled on their own as the whole row labels them.
+    for (qsizetype k = 0; k < m_cells.size(); ++k) {
+        const Cell& cell = m_cells[k];
+        if (k > 0)
+            write = std::copy(cellSeparator.begin(), cellSeparator.end(), write);
+        write = WriteLabelledPiece(write, Name(cell));
+        if (cell.colon) {
+            *write++ = u':';
+            write = WriteLabelledPiece(
+                write, QStringView(m_text.constData() + cell.valueStart, cell.end - cell.valueStart));
+        }
+    }
+    if (m_cells.back().end < m_end) // the row ends with a separator
+        write = std::copy(cellSeparator.begin(), cellSeparator.end(), write);
     out.truncate(write - out.constData());
 }

@@ -37,6 +37,9 @@ public:
     QString RateText() const;
     double Tax() const;
 
+    // The line labelled as LabelGoodsRow labels its row, appended to out.
+    void AppendLabelled(QString& out, QStringView cellSeparator) const;
+
 private:
     // The line from..to of text, which it shares.
     GoodsLine(const QString& text, qsizetype from, qsizetype to);
@@ -49,15 +52,16 @@ private:
     };
     QStringView Name(const Cell& cell) const
     {
-        return QStringView(m_text).mid(cell.nameStart, cell.nameSize);
+        return QStringView(m_text.constData() + cell.nameStart, cell.nameSize);
     }
     QStringView Value(const Cell& cell) const
     {
-        return QStringView(m_text).mid(cell.valueStart, cell.valueSize);
+        return QStringView(m_text.constData() + cell.valueStart, cell.valueSize);
     }
     const Cell* LastCell(QStringView name) const;
 
     QString m_text;
+    qsizetype m_end = 0; // where the line ends in the text
     QVarLengthArray<Cell, 10> m_cells;
 };
 
