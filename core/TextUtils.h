@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <cstring>
 
 struct InvoiceRecord;
 
@@ -18,8 +20,18 @@ inline bool TokenAt(QStringView text, qsizetype at, QStringView token)
 {
     if (at < 0 || at + token.size() > text.size())
         return false;
-    for (qsizetype k = 0; k < token.size(); ++k)
-        if (text[at + k] != token[k])
+    const char16_t* here = text.utf16() + at;
+    const char16_t* want = token.utf16();
+    qsizetype k = 0;
+    for (; k + 4 <= token.size(); k += 4) { // four characters at a time
+        std::uint64_t a, b;
+        std::memcpy(&a, here + k, sizeof a);
+        std::memcpy(&b, want + k, sizeof b);
+        if (a != b)
+            return false;
+    }
+    for (; k < token.size(); ++k)
+        if (here[k] != want[k])
             return false;
     return true;
 }

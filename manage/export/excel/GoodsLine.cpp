@@ -126,50 +126,30 @@ GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text
 
 QList<GoodsLine> GoodsLine::SplitAll(const QString& flat)
 {
+    QList<GoodsLine> lines;
+    SplitAll(flat, lines);
+    return lines;
+}
+
+bool GoodsLine::SplitAll(const QString& flat, QList<GoodsLine>& lines)
+{
     // The pieces SplitString gives, as ranges of the one shared text.
     static const QString delimiter = QStringLiteral("&&");
-    QList<GoodsLine> lines;
+    lines.clear(); // keeps the storage
     if (flat.isEmpty())
-        return lines;
-    QVarLengthArray<qsizetype, 16> ends;
+        return false;
+    // The pieces are the rows FlatRowViews gives unless a "&&" overlaps another one ("&&&") or
+    // the text ends with "&": there its rows part from them.
+    bool rows = !flat.endsWith(u'&');
     qsizetype start = 0;
     for (qsizetype at = IndexOfToken(flat, delimiter); at >= 0; at = IndexOfToken(flat, delimiter, start)) {
-        ends.append(at);
+        rows = rows && flat[at + delimiter.size()] != u'&';
+        lines.append(GoodsLine(flat, start, at));
         start = at + delimiter.size();
     }
     if (start < flat.size())
-        ends.append(flat.size());
-    lines.reserve(ends.size());
-    start = 0;
-    for (const qsizetype end : ends) {
-        lines.append(GoodsLine(flat, start, end));
-        start = end + delimiter.size();
-    }
-    return lines;
-}
-
-QList<GoodsLine> GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows)
-{
-    QList<GoodsLine> lines;
-    SplitAll(flat, rows, lines);
-    return lines;
-}
-
-bool GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows, QList<GoodsLine>& lines)
-{
-    lines.clear(); // keeps the storage
-    // The rows are the pieces when they and a "&&" between each two cover the whole text.
-    qsizetype covered = 2 * (rows.size() - 1);
-    for (const QStringView row : rows)
-        covered += row.size();
-    if (flat.isEmpty() || flat.endsWith(u'&') || covered != flat.size()) {
-        lines = SplitAll(flat);
-        return false;
-    }
-    lines.reserve(rows.size());
-    for (const QStringView row : rows)
-        lines.emplaceBack(flat, row);
-    return true;
+        lines.append(GoodsLine(flat, start, flat.size()));
+    return rows;
 }
 
 const GoodsLine::Cell* GoodsLine::LastCell(QStringView name) const
