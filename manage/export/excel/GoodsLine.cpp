@@ -1,6 +1,7 @@
 #include "manage/export/excel/GoodsLine.h"
 
 #include "core/AmountText.h"
+#include "core/CharStops.h"
 #include "core/TextUtils.h"
 
 #include <algorithm>
@@ -97,20 +98,24 @@ GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text
 {
     const QStringView separator = kSeparator;
     // Cells split at every separator, a last empty one left out; a cell's name ends at its first
-    // ":", its value at the next. One walk over the characters finds all three.
+    // ":", its value at the next. One walk over the ":" and "&" of the line finds all three.
     const QStringView row = QStringView(m_text).left(to);
+    CharStops stops(row.utf16(), from, to, u':', u'&');
+    qsizetype stop = stops.Next();
     for (qsizetype start = from; start < to;) {
-        qsizetype end = start;
+        while (stop < start)
+            stop = stops.Next();
+        qsizetype end = to;
         qsizetype colon = -1;
         qsizetype next = -1;
-        for (; end < to; ++end) {
-            const QChar c = row[end];
-            if (c == u':') {
+        for (; stop < to; stop = stops.Next()) {
+            if (row[stop] == u':') {
                 if (colon < 0)
-                    colon = end;
+                    colon = stop;
                 else if (next < 0)
-                    next = end;
-            } else if (c == u'&' && TokenAt(row, end, separator)) {
+                    next = stop;
+            } else if (TokenAt(row, stop, separator)) {
+                end = stop;
                 break;
             }
         }
