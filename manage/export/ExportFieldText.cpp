@@ -5,6 +5,7 @@
 #include "core/config/SystemSettingInfo.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -38,7 +39,8 @@ bool IsScalarDetailType(int type)
 // value is cut to an integer.
 QChar* WriteWholePercent(QChar* out, QStringView value)
 {
-    const double number = value.contains(u'%') ? _wtof(value) : _wtof(value) * 100;
+    const bool percent = std::find(value.begin(), value.end(), u'%') != value.end(); // a short value
+    const double number = percent ? _wtof(value) : _wtof(value) * 100;
     char digits[32];
     const char* end = std::to_chars(digits, digits + sizeof digits,
                                     static_cast<long long>(std::trunc(number + std::copysign(1e-7, number))))

@@ -60,6 +60,15 @@ const Label* LabelAt(QStringView text, qsizetype at)
     return nullptr;
 }
 
+// A label or separator of a few characters written at write; where it ends. A library copy
+// costs more than such a text.
+QChar* WriteShort(QChar* write, QStringView text)
+{
+    for (const QChar c : text)
+        *write++ = c;
+    return write;
+}
+
 // A row's piece that holds no separator, labelled as the row labels it and written at write: a
 // name standing alone takes its label, text that begins no name stays as it is. Where the
 // labelled text ends.
@@ -68,7 +77,7 @@ QChar* WriteLabelledPiece(QChar* write, QStringView piece)
     if (!piece.isEmpty() && BeginsName(piece.front().unicode()))
         for (const signed char k : kNamesFrom[piece.front().unicode()])
             if (k >= 0 && SameText(kLabels[k].name, piece))
-                return std::copy(kLabels[k].label.begin(), kLabels[k].label.end(), write);
+                return WriteShort(write, kLabels[k].label);
     // Copied as it is unless a character in it begins a name: pieces are a few characters long,
     // so the copy goes along with the test.
     QChar* end = write;
@@ -260,7 +269,7 @@ void GoodsLine::AppendLabelled(QString& out, QStringView cellSeparator) const
     for (qsizetype k = 0; k < m_cells.size(); ++k) {
         const Cell& cell = m_cells[k];
         if (k > 0)
-            write = std::copy(cellSeparator.begin(), cellSeparator.end(), write);
+            write = WriteShort(write, cellSeparator);
         write = WriteLabelledPiece(write, Name(cell));
         if (cell.colon) {
             *write++ = u':';
@@ -269,6 +278,6 @@ void GoodsLine::AppendLabelled(QString& out, QStringView cellSeparator) const
         }
     }
     if (m_cells.back().end < m_end) // the row ends with a separator
-        write = std::copy(cellSeparator.begin(), cellSeparator.end(), write);
+        write = WriteShort(write, cellSeparator);
     out.truncate(write - out.constData());
 }
