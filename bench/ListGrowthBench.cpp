@@ -3,7 +3,8 @@
 // items. Eleven repetitions a size, the first to warm up; each closing line is the median CPU time
 // of one pass at 10^5 over one pass at 2*10^4, divided by 5, so that linear growth reads 1.
 // The inputs of both sizes are built once, before any timing, and the heap settled after: a timed
-// pass never pays for sweeping up the blocks that building an input freed.
+// pass never pays for sweeping up the blocks that building an input freed. Each pass starts with
+// its input out of the caches, at both sizes alike.
 #include "RatioReporter.h"
 #include "cloud/FieldDefinitionReader.h"
 #include "cloud/FormInvoiceReader.h"
@@ -19,12 +20,15 @@ namespace {
 
 constexpr int kSmall = 20000;
 constexpr int kLarge = 100000;
+// Ids and numbered names start here, so that each text is as long at both sizes: more digits at
+// the larger one would be more work per item.
+constexpr int kFirstNumber = 1000000;
 
 // Groups of four: an invoice naming the three attachment rows after it, each naming it back.
 QList<InvoiceRecord> FormRows(int count)
 {
     QList<InvoiceRecord> rows;
-    for (int id = 1; id <= count; ++id) {
+    for (int id = kFirstNumber + 1; id <= kFirstNumber + count; ++id) {
         InvoiceRecord row;
         row.id = id;
         const bool invoice = id % 4 == 1;
@@ -43,10 +47,11 @@ template <typename Input> std::map<int, Input>& Inputs()
     return inputs;
 }
 
-// Writes over a buffer twice the size of the last cache level. The program groups a list right
-// after reading it from an answer many times its size, which has pushed the rows out of the
-// caches; without this the small list would sit in the caches the bench's own copy just filled
-// and the ratio would measure the cache's size, not the grouping's growth.
+// Writes over a buffer twice the size of the last cache level, so that a pass finds its input
+// where the first pass of either size would. The program groups a list right after reading it
+// from an answer many times its size, which has pushed the rows out of the caches; and a small
+// input read pass after pass stays in the caches where a large one cannot. Without this the
+// ratios would measure the cache's size, not the growth of the code.
 void LeaveCaches()
 {
     static std::vector<char> junk(size_t(std::max(sysconf(_SC_LEVEL3_CACHE_SIZE), 32L << 20)) * 2);
@@ -82,11 +87,11 @@ Json::Value TypeList(int count)
     Json::Value& fields = type["invoiceFields"];
     for (int i = 0; i < count; ++i) {
         Json::Value field;
-        field["field"] = "field" + std::to_string(i / 2);
-        field["fieldCn"] = "字段" + std::to_string(i);
+        field["field"] = "field" + std::to_string(kFirstNumber + i / 2);
+        field["fieldCn"] = "字段" + std::to_string(kFirstNumber + i);
         field["isShow"] = true;
         if (i % 2)
-            field["parentField"] = "field" + std::to_string(i / 2);
+            field["parentField"] = "field" + std::to_string(kFirstNumber + i / 2);
         fields.append(field);
     }
     Json::Value list(Json::arrayValue);
@@ -98,6 +103,9 @@ void ReadFieldDefinitions(benchmark::State& state, int count)
 {
     const Json::Value& list = Inputs<Json::Value>().at(count);
     for (auto _ : state) {
+        state.PauseTiming();
+        LeaveCaches();
+        state.ResumeTiming();
         const QList<InvoiceTypeFields> types = ReadTypeFieldsList(list, "invoiceFields");
         if (types.size() != 1 || types[0].vecFields.size() != count / 2 ||
             types[0].vecFields.last().details.size() != 1)

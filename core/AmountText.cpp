@@ -1,5 +1,6 @@
 #include "core/AmountText.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -55,5 +56,19 @@ QString AmountTo2Decimals(double amount)
     if (!std::isfinite(amount))
         return QStringLiteral("0.00");
     const double cents = std::round(amount * 100.0);
+    // Whole cents well inside a double's exact range are written as such: the same text as the
+    // general formatting gives, at a fraction of its cost.
+    if (std::abs(cents) < 1e14) {
+        const long long whole = static_cast<long long>(std::abs(cents));
+        char digits[24];
+        char* end = digits;
+        if (cents < 0)
+            *end++ = '-';
+        end = std::to_chars(end, digits + sizeof digits, whole / 100).ptr;
+        *end++ = '.';
+        *end++ = char('0' + whole % 100 / 10);
+        *end++ = char('0' + whole % 10);
+        return QLatin1String(digits, end - digits);
+    }
     return QString::number(cents / 100.0 + 0.0, 'f', 2);
 }

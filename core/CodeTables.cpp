@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace {
@@ -77,10 +78,15 @@ const QHash<QString, QString>& InvoiceFieldLabels()
     return table;
 }
 
-// Texts indexed by their code, for the small dense tables.
+// Texts indexed by their code, for the small dense tables. The text is the table's own, never
+// copied: lists and exports ask for these once a row.
 template <size_t N> QString TextAt(const std::array<const char16_t*, N>& texts, int index)
 {
-    return index >= 0 && index < static_cast<int>(N) ? QString::fromUtf16(texts[index]) : QString();
+    if (index < 0 || index >= static_cast<int>(N))
+        return {};
+    const char16_t* text = texts[index];
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text),
+                                qsizetype(std::char_traits<char16_t>::length(text)));
 }
 
 constexpr std::array<const char16_t*, 8> kExamineStateNames{

@@ -1,6 +1,7 @@
 #include "core/TextUtils.h"
 
 #include "core/CodeTables.h"
+#include "core/Utf16Scan.h"
 #include "core/records/InvoiceRecord.h"
 
 #include <QHash>
@@ -42,11 +43,20 @@ qsizetype IndexOfToken(QStringView text, QStringView token, qsizetype from)
 {
     if (token.isEmpty() || from < 0)
         return text.indexOf(token, from);
-    // A plain walk: the first character is rare but not that rare ("&" begins every "&0_0&"),
-    // and a library search per occurrence costs more than looking at each character.
-    const QChar first = token.front();
-    for (qsizetype at = from; at + token.size() <= text.size(); ++at)
-        if (text[at] == first && TokenAt(text, at, token))
+    const char16_t first = token.front().unicode();
+    const qsizetype last = text.size() - token.size(); // the last place the token can begin
+    if (token.size() == 1) {
+        for (qsizetype at = from; at <= last; ++at)
+            if (text[at] == first)
+                return at;
+        return -1;
+    }
+    // The first character is rare but not that rare ("&" begins every "&0_0&"): the search is
+    // for the first two.
+    const char16_t second = token[1].unicode();
+    for (qsizetype at = Utf16Scan::FindPair(text, from, first, second); at <= last;
+         at = Utf16Scan::FindPair(text, at + 1, first, second))
+        if (TokenAt(text, at, token))
             return at;
     return -1;
 }

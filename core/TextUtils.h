@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <cstring>
 
 struct InvoiceRecord;
 
@@ -18,10 +20,27 @@ inline bool TokenAt(QStringView text, qsizetype at, QStringView token)
 {
     if (at < 0 || at + token.size() > text.size())
         return false;
-    for (qsizetype k = 0; k < token.size(); ++k)
-        if (text[at + k] != token[k])
+    const char16_t* here = text.utf16() + at;
+    const char16_t* want = token.utf16();
+    qsizetype k = 0;
+    for (; k + 4 <= token.size(); k += 4) { // four characters at a time
+        std::uint64_t a, b;
+        std::memcpy(&a, here + k, sizeof a);
+        std::memcpy(&b, want + k, sizeof b);
+        if (a != b)
+            return false;
+    }
+    for (; k < token.size(); ++k)
+        if (here[k] != want[k])
             return false;
     return true;
+}
+
+// Whether a and b are the same text, compared in place: for the short names of detail cells
+// quicker than a library call.
+inline bool SameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && TokenAt(a, 0, b);
 }
 
 // Removes | / * ? : " \ < > and control characters from a file name (nothing replaces them);

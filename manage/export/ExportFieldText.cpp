@@ -5,6 +5,7 @@
 #include "core/config/SystemSettingInfo.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -33,18 +34,23 @@ bool IsScalarDetailType(int type)
     return type == 62 || type == 20 || type == 22 || type == 26 || type == 28 || type == 39;
 }
 
-// "13%" and "0.13" both give "13%". The tiny lift keeps binary noise (0.07 * 100 = 7.000…01,
-// 0.57 * 100 = 56.99…) from dropping a whole percent when the value is cut to an integer.
-void AppendWholePercent(QString& result, QStringView value)
+// "13%" and "0.13" both give "13%", written at out; where it ends. The tiny lift keeps binary
+// noise (0.07 * 100 = 7.000…01, 0.57 * 100 = 56.99…) from dropping a whole percent when the
+// value is cut to an integer.
+QChar* WriteWholePercent(QChar* out, QStringView value)
 {
-    const double number = value.contains(u'%') ? _wtof(value) : _wtof(value) * 100;
+    const bool percent = std::find(value.begin(), value.end(), u'%') != value.end(); // a short value
+    const double number = percent ? _wtof(value) : _wtof(value) * 100;
     char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits,
-                                   static_cast<long long>(std::trunc(number + std::copysign(1e-7, number))))
-                         .ptr;
-    result += QLatin1String(digits, end - digits);
-    result += u'%';
+    const char* end = std::to_chars(digits, digits + sizeof digits,
+                                    static_cast<long long>(std::trunc(number + std::copysign(1e-7, number))))
+                          .ptr;
+    for (const char* d = digits; d != end; ++d)
+        *out++ = QChar(char16_t(*d));
+    *out++ = u'%';
+    return out;
 }
+constexpr qsizetype kWholePercentRoom = 21; // a sign, 19 digits and "%"
 
 // Appends the key's cells of the rows, joined by ",".
 void JoinDetailCells(const QString& key, QString& result, int type, const QList<QStringView>& rows)
@@ -65,15 +71,23 @@ bool IsScalarDetail(const QString& key, int type)
 void JoinDetailValues(const QString& key, QString& result, int type, std::span<const QStringView> values)
 {
     const bool percent = key == QLatin1String("taxRate") && type != 35;
+    // Written straight into result, room made once: a cell's appends cost more than its text.
+    qsizetype room = 0;
+    for (const QStringView v : values)
+        room += (percent && !v.isEmpty() ? kWholePercentRoom : v.size()) + 1;
+    const qsizetype base = result.size();
+    result.resize(base + room);
+    QChar* write = result.data() + base;
     for (size_t k = 0; k < values.size(); ++k) {
         const QStringView v = values[k];
         if (percent && !v.isEmpty())
-            AppendWholePercent(result, v);
+            write = WriteWholePercent(write, v);
         else
-            result += v;
+            write = std::copy(v.begin(), v.end(), write);
         if (k + 1 < values.size() && !v.isEmpty())
-            result += u',';
+            *write++ = u',';
     }
+    result.truncate(write - result.constData());
 }
 
 bool DetailColumnJoinsGoodsRows(const QString& key, int type)

@@ -48,4 +48,35 @@ TEST(AmountToChineseCapital, RefusesNegativeHugeAndNonNumbers)
     EXPECT_EQ(AmountToChineseCapital(HUGE_VAL), QString());
 }
 
+TEST(AmountTo2Decimals, WritesWhatTheGeneralFormattingWrites)
+{
+    // Against the general formatting of the rounded cents, across the fast path's edge.
+    for (const double amount : {0.0,
+                                -0.0,
+                                0.004,
+                                -0.004,
+                                0.005,
+                                -0.005,
+                                1.005,
+                                2.675,
+                                -1.5,
+                                13.0,
+                                0.07 * 100,
+                                123456789.125,
+                                -987654321.99,
+                                99999999999.994,
+                                999999999999.99,
+                                -999999999999.99,
+                                1e12,
+                                -1e12,
+                                1e13 + 0.5,
+                                1e15,
+                                -3e17,
+                                0.1 + 0.2}) {
+        const double cents = std::round(amount * 100.0);
+        EXPECT_EQ(AmountTo2Decimals(amount), QString::number(cents / 100.0 + 0.0, 'f', 2)) << amount;
+    }
+    EXPECT_EQ(AmountTo2Decimals(std::nan("")), QStringLiteral("0.00"));
+}
+
 } // namespace

@@ -36,7 +36,7 @@ TEST(GoodsLine, CellsAreNamedUpToTheFirstColonAndEndAtTheNext)
     EXPECT_DOUBLE_EQ(SumOfTax(lines), 3.25);
 }
 
-TEST(GoodsLine, LinesFromTheFlatRowsAreTheLinesOfTheText)
+TEST(GoodsLine, LinesAreTheFlatRowsWhereTheSplitSaysSo)
 {
     const auto names = [](const QList<GoodsLine>& lines) {
         QStringList texts;
@@ -45,11 +45,38 @@ TEST(GoodsLine, LinesFromTheFlatRowsAreTheLinesOfTheText)
                                                        : QStringLiteral("-"));
         return texts;
     };
-    for (const char* text : {"", "n:1", "n:1&&n:2", "n:1&&&n:2", "n:1&&", "n:1&", "&&n:2", "n:1&&&&n:2",
-                             "n:1&0_0&n:3&&n:2", "&&", "&"}) {
-        const QString flat = QString::fromUtf8(text);
-        EXPECT_EQ(names(GoodsLine::SplitAll(flat, FlatRowViews(flat))), names(GoodsLine::SplitAll(flat)))
-            << text;
+    const struct {
+        const char* text;
+        bool asRows;
+    } cases[] = {{"", false},
+                 {"n:1", true},
+                 {"n:1&&n:2", true},
+                 {"n:1&&&n:2", false},
+                 {"n:1&&", false},
+                 {"n:1&", false},
+                 {"&&n:2", true},
+                 {"n:1&&&&n:2", false},
+                 {"&&&n:2", false},
+                 {"n:1&0_0&n:3&&n:2", true},
+                 {"&&", false},
+                 {"&", false},
+                 {"n:1&&&&&n:2", false},
+                 {"n:1&&n:2&&", false}};
+    for (const auto& c : cases) {
+        const QString flat = QString::fromUtf8(c.text);
+        QList<GoodsLine> lines{GoodsLine(QStringLiteral("n:old"))};
+        EXPECT_EQ(GoodsLine::SplitAll(flat, lines), c.asRows) << c.text;
+        EXPECT_EQ(names(lines), names(GoodsLine::SplitAll(flat))) << c.text;
+        if (!c.asRows)
+            continue;
+        // Each line holds its row's text, every character of it.
+        const QList<QStringView> rows = FlatRowViews(flat);
+        ASSERT_EQ(lines.size(), rows.size()) << c.text;
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            QString labelled;
+            lines[k].AppendLabelled(labelled, u"|");
+            EXPECT_EQ(labelled, LabelGoodsRow(rows[k], u"|")) << c.text << " " << k;
+        }
     }
 }
 
@@ -67,7 +94,7 @@ TEST(GoodsLine, FirstCellsOfLinesReadAsTheirRowsRead)
         const QString flat = QString::fromUtf8(text);
         const QList<QStringView> rows = FlatRowViews(flat);
         QList<GoodsLine> lines;
-        if (!GoodsLine::SplitAll(flat, rows, lines))
+        if (!GoodsLine::SplitAll(flat, lines))
             continue;
         ++asRows;
         ASSERT_EQ(lines.size(), rows.size()) << text;
@@ -90,6 +117,31 @@ TEST(GoodsLine, LabelledRowsNameEveryCellInChinese)
     // Names inside values are labelled too, the longer name first.
     EXPECT_EQ(LabelGoodsRow(QStringLiteral("commodityName:taxRateunittax&0_0&"), QStringLiteral(".")),
               QStringLiteral("货物名称:税率单位税额."));
+}
+
+TEST(GoodsLine, LinesLabelThemselvesAsTheirRowsAreLabelled)
+{
+    const char* flats[] = {"commodityName:taxRateunittax&0_0&",
+                           "unit:个&0_0&unitPrice:2&0_0&unitPricex:3&0_0&taxRate&0_0&tax&0_0&taxes:1",
+                           "&0_0&&0_0&a:b:c&0_0&:tax&&&0_0&",
+                           "commodityName&0_0:x&0_0&amount:&0_0&&&tax",
+                           "quantity:1&0_0&specificationModel:规格&unit:y&0_0&Tax:&amp;:amount",
+                           "amount:1&&tax:2&0_0&&&unit&&commodityName:笔:quantity&0_0&x:&0_0",
+                           "taxRate:0.13&0_0&tax:13.00&&commodityName:办公用品&0_0&amount:100.00"};
+    for (const char* text : flats) {
+        const QString flat = QString::fromUtf8(text);
+        // Each row's line as the writers make it, from its view into the whole text, and the
+        // whole text read as one line (the rows never end with a separator).
+        QList<QStringView> rows = FlatRowViews(flat);
+        rows.append(flat);
+        for (const QStringView row : rows)
+            for (const QStringView separator : {u",", u"", u" / "}) {
+                QString labelled = QStringLiteral("前");
+                GoodsLine(flat, row).AppendLabelled(labelled, separator);
+                EXPECT_EQ(labelled, QStringLiteral("前") + LabelGoodsRow(row, separator))
+                    << text << " " << row.toString().toStdString();
+            }
+    }
 }
 
 } // namespace

@@ -126,7 +126,13 @@ TEST_F(WorkbookTest, CellTextsReachTheBookAsTheirUtf8)
                              QStringLiteral("票😀据"),
                              QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"),
                              QStringLiteral("a") + QChar(0xDE00),
-                             QString(QChar(0xD83D))};
+                             QString(QChar(0xD83D)),
+                             // Runs of eight ASCII characters and what breaks them.
+                             QStringLiteral("invoiceCode-1234"),
+                             QStringLiteral("12345678"),
+                             QStringLiteral("ABCDEFGHIJ发票号码"),
+                             QStringLiteral("1234567") + QChar(0x80) + QStringLiteral("abcdefghi") + QChar(0x7F),
+                             QStringLiteral("abcdefgh😀")};
     for (const bool rowByRow : {false, true}) {
         WorkbookWriter writer(rowByRow);
         const int sheet = writer.AddSheet(QStringLiteral("S"));

@@ -6,6 +6,7 @@
 #include "manage/export/excel/GoodsLine.h"
 
 #include <QVarLengthArray>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -14,6 +15,13 @@ struct RatedGoods {
     QStringView name; // into the record's goods text
     QString rate;
 };
+
+// What a < b gives for two views, in place: for the few characters of a goods name a library
+// call costs more than the comparison.
+bool ComesBefore(QStringView a, QStringView b)
+{
+    return std::lexicographical_compare(a.utf16(), a.utf16() + a.size(), b.utf16(), b.utf16() + b.size());
+}
 
 } // namespace
 
@@ -117,7 +125,7 @@ QString CaptureInvoiceSheetWriter::GoodsRates(const InvoiceRecord& record,
     // By name, lines of one name kept in their order: an insertion sort, as an invoice has a few
     // lines, mostly in order already, and a library stable sort takes a buffer from the heap.
     for (qsizetype k = 1; k < goods.size(); ++k)
-        for (qsizetype j = k; j > 0 && goods[j].name < goods[j - 1].name; --j)
+        for (qsizetype j = k; j > 0 && ComesBefore(goods[j].name, goods[j - 1].name); --j)
             std::swap(goods[j], goods[j - 1]);
     // Each rate once: a substring test would drop "3.00% " behind "13.00% ".
     QVarLengthArray<QStringView, 16> listed;
@@ -192,9 +200,19 @@ QString CaptureInvoiceSheetWriter::Name(const InvoiceRecord& record)
 
 const QString& CaptureInvoiceSheetWriter::GoodsSummary(const InvoiceRecord& record)
 {
-    const QList<QStringView>& rows = GoodsRows(record);
     m_summary.resize(0); // keeps the storage
     m_summary.reserve(GoodsText(record).size() + GoodsText(record).size() / 4);
+    if (GoodsLinesAreRows(record)) {
+        // Each row from its line, its cells found once for all columns.
+        const QList<GoodsLine>& lines = GoodsLines(record);
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            if (k > 0)
+                m_summary += u';';
+            lines[k].AppendLabelled(m_summary, u",");
+        }
+        return m_summary;
+    }
+    const QList<QStringView>& rows = GoodsRows(record);
     for (qsizetype k = 0; k < rows.size(); ++k) {
         if (k > 0)
             m_summary += u';';

@@ -50,8 +50,7 @@ const QList<QStringView>& ExcelSheetWriter::GoodsRows(const InvoiceRecord& recor
 const QList<GoodsLine>& ExcelSheetWriter::GoodsLines(const InvoiceRecord& record) const
 {
     if (!m_record.linesRead) {
-        m_record.linesAreRows =
-            GoodsLine::SplitAll(GoodsText(record), GoodsRows(record), m_record.goodsLines);
+        m_record.linesAreRows = GoodsLine::SplitAll(GoodsText(record), m_record.goodsLines);
         m_record.linesRead = true;
     }
     return m_record.goodsLines;

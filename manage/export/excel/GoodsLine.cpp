@@ -1,10 +1,99 @@
 #include "manage/export/excel/GoodsLine.h"
 
 #include "core/AmountText.h"
+#include "core/CharStops.h"
 #include "core/TextUtils.h"
 
 #include <algorithm>
 #include <array>
+
+namespace {
+
+// The cell names of a flattened goods row and their Chinese labels, in the order they are tried
+// at a place: "unitPrice" and "taxRate" go before "unit" and "tax", which they begin with. The
+// cell separator, without a label of its own, takes the separator the caller gives.
+struct Label {
+    QStringView name;
+    QStringView label;
+};
+constexpr QStringView kSeparator = u"&0_0&";
+constexpr Label kLabels[] = {{u"commodityName", u"货物名称"},
+                             {kSeparator, {}},
+                             {u"specificationModel", u"规格型号"},
+                             {u"unitPrice", u"单价"},
+                             {u"unit", u"单位"},
+                             {u"quantity", u"数量"},
+                             {u"amount", u"金额"},
+                             {u"taxRate", u"税率"},
+                             {u"tax", u"税额"}};
+
+// The labels whose names each character begins (all ASCII), in the order above, -1 after the last.
+using Candidates = std::array<signed char, 3>;
+const std::array<Candidates, 128> kNamesFrom = [] {
+    std::array<Candidates, 128> lists;
+    for (Candidates& list : lists)
+        list.fill(-1);
+    for (int k = 0; k < int(std::size(kLabels)); ++k) {
+        Candidates& list = lists[kLabels[k].name.front().unicode()];
+        *std::find(list.begin(), list.end(), -1) = static_cast<signed char>(k);
+    }
+    return lists;
+}();
+
+bool BeginsName(char16_t c)
+{
+    return c < 128 && kNamesFrom[c][0] >= 0;
+}
+
+// The first label, in order, whose name stands in text at at; null when none does.
+const Label* LabelAt(QStringView text, qsizetype at)
+{
+    const char16_t c = text[at].unicode();
+    if (!BeginsName(c))
+        return nullptr;
+    for (const signed char k : kNamesFrom[c]) {
+        if (k < 0)
+            break;
+        if (TokenAt(text, at, kLabels[k].name))
+            return &kLabels[k];
+    }
+    return nullptr;
+}
+
+// A label or separator of a few characters written at write; where it ends. A library copy
+// costs more than such a text.
+QChar* WriteShort(QChar* write, QStringView text)
+{
+    for (const QChar c : text)
+        *write++ = c;
+    return write;
+}
+
+// A row's piece that holds no separator, labelled as the row labels it and written at write: a
+// name standing alone takes its label, text that begins no name stays as it is. Where the
+// labelled text ends.
+QChar* WriteLabelledPiece(QChar* write, QStringView piece)
+{
+    if (!piece.isEmpty() && BeginsName(piece.front().unicode()))
+        for (const signed char k : kNamesFrom[piece.front().unicode()])
+            if (k >= 0 && SameText(kLabels[k].name, piece))
+                return WriteShort(write, kLabels[k].label);
+    // Copied as it is unless a character in it begins a name: pieces are a few characters long,
+    // so the copy goes along with the test.
+    QChar* end = write;
+    for (const QChar c : piece) {
+        if (BeginsName(c.unicode()))
+            break;
+        *end++ = c;
+    }
+    if (end - write == piece.size())
+        return end;
+    QString labelled;
+    AppendLabelledGoodsRow(labelled, piece, {});
+    return std::copy(labelled.cbegin(), labelled.cend(), write);
+}
+
+} // namespace
 
 GoodsLine::GoodsLine(const QString& row) : GoodsLine(row, 0, row.size()) {}
 
@@ -14,24 +103,28 @@ GoodsLine::GoodsLine(const QString& text, QStringView row)
 {
 }
 
-GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text(text)
+GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text(text), m_end(to)
 {
-    static const QString separator = QStringLiteral("&0_0&");
+    const QStringView separator = kSeparator;
     // Cells split at every separator, a last empty one left out; a cell's name ends at its first
-    // ":", its value at the next. One walk over the characters finds all three.
+    // ":", its value at the next. One walk over the ":" and "&" of the line finds all three.
     const QStringView row = QStringView(m_text).left(to);
+    CharStops stops(row.utf16(), from, to, u':', u'&');
+    qsizetype stop = stops.Next();
     for (qsizetype start = from; start < to;) {
-        qsizetype end = start;
+        while (stop < start)
+            stop = stops.Next();
+        qsizetype end = to;
         qsizetype colon = -1;
         qsizetype next = -1;
-        for (; end < to; ++end) {
-            const QChar c = row[end];
-            if (c == u':') {
+        for (; stop < to; stop = stops.Next()) {
+            if (row[stop] == u':') {
                 if (colon < 0)
-                    colon = end;
+                    colon = stop;
                 else if (next < 0)
-                    next = end;
-            } else if (c == u'&' && TokenAt(row, end, separator)) {
+                    next = stop;
+            } else if (TokenAt(row, stop, separator)) {
+                end = stop;
                 break;
             }
         }
@@ -47,57 +140,37 @@ GoodsLine::GoodsLine(const QString& text, qsizetype from, qsizetype to) : m_text
 
 QList<GoodsLine> GoodsLine::SplitAll(const QString& flat)
 {
+    QList<GoodsLine> lines;
+    SplitAll(flat, lines);
+    return lines;
+}
+
+bool GoodsLine::SplitAll(const QString& flat, QList<GoodsLine>& lines)
+{
     // The pieces SplitString gives, as ranges of the one shared text.
     static const QString delimiter = QStringLiteral("&&");
-    QList<GoodsLine> lines;
+    lines.clear(); // keeps the storage
     if (flat.isEmpty())
-        return lines;
-    QVarLengthArray<qsizetype, 16> ends;
+        return false;
+    // The pieces are the rows FlatRowViews gives unless a "&&" overlaps another one ("&&&") or
+    // the text ends with "&": there its rows part from them.
+    bool rows = !flat.endsWith(u'&');
     qsizetype start = 0;
     for (qsizetype at = IndexOfToken(flat, delimiter); at >= 0; at = IndexOfToken(flat, delimiter, start)) {
-        ends.append(at);
+        rows = rows && flat[at + delimiter.size()] != u'&';
+        lines.append(GoodsLine(flat, start, at));
         start = at + delimiter.size();
     }
     if (start < flat.size())
-        ends.append(flat.size());
-    lines.reserve(ends.size());
-    start = 0;
-    for (const qsizetype end : ends) {
-        lines.append(GoodsLine(flat, start, end));
-        start = end + delimiter.size();
-    }
-    return lines;
-}
-
-QList<GoodsLine> GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows)
-{
-    QList<GoodsLine> lines;
-    SplitAll(flat, rows, lines);
-    return lines;
-}
-
-bool GoodsLine::SplitAll(const QString& flat, const QList<QStringView>& rows, QList<GoodsLine>& lines)
-{
-    lines.clear(); // keeps the storage
-    // The rows are the pieces when they and a "&&" between each two cover the whole text.
-    qsizetype covered = 2 * (rows.size() - 1);
-    for (const QStringView row : rows)
-        covered += row.size();
-    if (flat.isEmpty() || flat.endsWith(u'&') || covered != flat.size()) {
-        lines = SplitAll(flat);
-        return false;
-    }
-    lines.reserve(rows.size());
-    for (const QStringView row : rows)
-        lines.emplaceBack(flat, row);
-    return true;
+        lines.append(GoodsLine(flat, start, flat.size()));
+    return rows;
 }
 
 const GoodsLine::Cell* GoodsLine::LastCell(QStringView name) const
 {
-    for (auto it = m_cells.crbegin(); it != m_cells.crend(); ++it)
-        if (Name(*it) == name)
-            return &*it;
+    for (qsizetype k = m_cells.size() - 1; k >= 0; --k)
+        if (SameText(Name(m_cells[k]), name))
+            return &m_cells[k];
     return nullptr;
 }
 
@@ -120,8 +193,8 @@ QStringView GoodsLine::LastView(QStringView name) const
 QStringView GoodsLine::FirstView(QStringView name) const
 {
     for (const Cell& cell : m_cells)
-        if (cell.colon && Name(cell) == name)
-            return QStringView(m_text).mid(cell.valueStart, cell.end - cell.valueStart);
+        if (cell.colon && SameText(Name(cell), name))
+            return QStringView(m_text.constData() + cell.valueStart, cell.end - cell.valueStart);
     return {};
 }
 
@@ -160,64 +233,51 @@ QString LabelGoodsRow(QStringView row, QStringView cellSeparator)
 
 void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSeparator)
 {
-    // One pass, trying the names in this order at each place: "unitPrice" and "taxRate" go
-    // before "unit" and "tax", which they begin with. No name begins inside another one's end,
-    // so this gives what replacing each name in turn over the whole row gives.
-    struct Label {
-        QStringView name;
-        QStringView label;
-    };
-    static const QString separator = QStringLiteral("&0_0&");
-    const Label labels[] = {{u"commodityName", u"货物名称"},
-                            {separator, cellSeparator},
-                            {u"specificationModel", u"规格型号"},
-                            {u"unitPrice", u"单价"},
-                            {u"unit", u"单位"},
-                            {u"quantity", u"数量"},
-                            {u"amount", u"金额"},
-                            {u"taxRate", u"税率"},
-                            {u"tax", u"税额"}};
-    // The names each character begins (all ASCII), in the order above, -1 after the last: text up
-    // to the next character that begins one stays as it is, and at one only its names are tried.
-    using Candidates = std::array<signed char, 3>;
-    static const std::array<Candidates, 128> namesFrom = [&labels] {
-        std::array<Candidates, 128> lists;
-        for (Candidates& list : lists)
-            list.fill(-1);
-        for (int k = 0; k < int(std::size(labels)); ++k) {
-            Candidates& list = lists[labels[k].name.front().unicode()];
-            *std::find(list.begin(), list.end(), -1) = static_cast<signed char>(k);
-        }
-        return lists;
-    }();
-    const auto beginsName = [](char16_t c) { return c < 128 && namesFrom[c][0] >= 0; };
+    // One pass, trying the names at each place in their order: no name begins inside another
+    // one's end, so this gives what replacing each name in turn over the whole row gives.
     // Written straight into out: a label is never longer than its name, the separator's aside.
     const QStringView text = row;
     const qsizetype base = out.size();
     out.resize(base + text.size() * std::max<qsizetype>(1, cellSeparator.size()));
     QChar* write = out.data() + base;
     for (qsizetype i = 0; i < text.size();) {
-        const char16_t c = text[i].unicode();
-        const Label* hit = nullptr;
-        if (beginsName(c))
-            for (const signed char k : namesFrom[c]) {
-                if (k < 0)
-                    break;
-                if (TokenAt(text, i, labels[k].name)) {
-                    hit = &labels[k];
-                    break;
-                }
-            }
-        if (hit) {
-            write = std::copy(hit->label.begin(), hit->label.end(), write);
+        if (const Label* hit = LabelAt(text, i)) {
+            const QStringView label = hit->label.isNull() ? cellSeparator : hit->label;
+            write = std::copy(label.begin(), label.end(), write);
             i += hit->name.size();
             continue;
         }
         qsizetype next = i + 1;
-        while (next < text.size() && !beginsName(text[next].unicode()))
+        while (next < text.size() && !BeginsName(text[next].unicode()))
             ++next;
         write = std::copy(text.begin() + i, text.begin() + next, write);
         i = next;
     }
+    out.truncate(write - out.constData());
+}
+
+void GoodsLine::AppendLabelled(QString& out, QStringView cellSeparator) const
+{
+    if (m_cells.isEmpty())
+        return;
+    // Written straight into out, as the row is: no label is longer than its name.
+    const qsizetype base = out.size();
+    out.resize(base + (m_end - m_cells.front().nameStart) * std::max<qsizetype>(1, cellSeparator.size()));
+    QChar* write = out.data() + base;
+    // No name holds a ":" or a separator, so a cell's name, and the rest of the cell after its
+    // first ":", are labelled on their own as the whole row labels them.
+    for (qsizetype k = 0; k < m_cells.size(); ++k) {
+        const Cell& cell = m_cells[k];
+        if (k > 0)
+            write = WriteShort(write, cellSeparator);
+        write = WriteLabelledPiece(write, Name(cell));
+        if (cell.colon) {
+            *write++ = u':';
+            write = WriteLabelledPiece(
+                write, QStringView(m_text.constData() + cell.valueStart, cell.end - cell.valueStart));
+        }
+    }
+    if (m_cells.back().end < m_end) // the row ends with a separator
+        write = WriteShort(write, cellSeparator);
     out.truncate(write - out.constData());
 }

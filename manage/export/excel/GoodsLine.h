@@ -15,13 +15,10 @@ public:
 
     // The lines of a flattened text split at every "&&"; the empty text has none.
     static QList<GoodsLine> SplitAll(const QString& flat);
-    // The same lines, given the rows FlatRowViews gives for flat: where those are the pieces
-    // SplitAll splits at, as they are unless "&&&" or a trailing "&" occurs, no second split.
-    static QList<GoodsLine> SplitAll(const QString& flat, const QList<QStringView>& rows);
     // The same lines put into lines, emptied first: a writer reuses one list's storage for every
-    // record instead of allocating one each. True when the lines are the rows themselves, one
-    // each, in order.
-    static bool SplitAll(const QString& flat, const QList<QStringView>& rows, QList<GoodsLine>& lines);
+    // record instead of allocating one each. True when the lines are the rows FlatRowViews gives
+    // for flat, one each, in order.
+    static bool SplitAll(const QString& flat, QList<GoodsLine>& lines);
 
     bool Has(const QString& name) const;
     // The value of the last cell of that name; empty when there is none.
@@ -37,6 +34,9 @@ public:
     QString RateText() const;
     double Tax() const;
 
+    // The line labelled as LabelGoodsRow labels its row, appended to out.
+    void AppendLabelled(QString& out, QStringView cellSeparator) const;
+
 private:
     // The line from..to of text, which it shares.
     GoodsLine(const QString& text, qsizetype from, qsizetype to);
@@ -49,15 +49,16 @@ private:
     };
     QStringView Name(const Cell& cell) const
     {
-        return QStringView(m_text).mid(cell.nameStart, cell.nameSize);
+        return QStringView(m_text.constData() + cell.nameStart, cell.nameSize);
     }
     QStringView Value(const Cell& cell) const
     {
-        return QStringView(m_text).mid(cell.valueStart, cell.valueSize);
+        return QStringView(m_text.constData() + cell.valueStart, cell.valueSize);
     }
     const Cell* LastCell(QStringView name) const;
 
     QString m_text;
+    qsizetype m_end = 0; // where the line ends in the text
     QVarLengthArray<Cell, 10> m_cells;
 };
 
