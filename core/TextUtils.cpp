@@ -251,6 +251,37 @@ std::optional<double> ShortDecimal(QStringView digits, qsizetype fraction, bool 
     return negative ? -value : value;
 }
 
+// The value of a text that is all a plain decimal ("13.00", "-0.5", "7.") of few enough digits
+// for ExactDecimal, read in one pass; nothing for any other text, which the general reading
+// below takes, to the same value where this one gives one.
+std::optional<double> WholePlainDecimal(QStringView text)
+{
+    const char16_t* chars = text.utf16();
+    qsizetype at = 0;
+    const bool negative = !text.isEmpty() && chars[0] == u'-';
+    if (!text.isEmpty() && (chars[0] == u'-' || chars[0] == u'+'))
+        ++at;
+    long long whole = 0;
+    qsizetype digits = 0;
+    qsizetype point = -1;
+    for (; at < text.size(); ++at) {
+        const char16_t c = chars[at];
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > kExactDigits)
+                return std::nullopt;
+            whole = whole * 10 + (c - u'0');
+        } else if (c == u'.' && point < 0) {
+            point = at;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double value = ExactDecimal(whole, point < 0 ? 0 : text.size() - point - 1);
+    return negative ? -value : value;
+}
+
 } // namespace
 
 int _wtoi(const QString& text)
@@ -275,6 +306,8 @@ double _wtof(const QString& text)
 
 double _wtof(QStringView text)
 {
+    if (const auto value = WholePlainDecimal(text))
+        return *value;
     qsizetype at = 0;
     while (at < text.size() && (text.at(at) == u' ' || (text.at(at) >= u'\t' && text.at(at) <= u'\r')))
         ++at;

@@ -2,6 +2,7 @@
 
 #include "core/FileReplacement.h"
 #include "core/Folders.h"
+#include "core/Utf8Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,9 +10,6 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -24,42 +22,6 @@ QStringView CutText(QStringView text, int limit)
     if (end > 0 && text.at(end - 1).isHighSurrogate())
         --end;
     return text.left(end);
-}
-
-// The UTF-8 of a text without surrogates, written at out; null, with nothing promised about
-// out, for a text holding one, which the caller leaves to Qt's encoder. Cells are short and
-// mostly ASCII: a call into the general encoder costs more than the text itself.
-char* AppendUtf8(QStringView text, char* out)
-{
-    const char16_t* chars = text.utf16();
-    qsizetype at = 0;
-#ifdef __SSE2__
-    // Eight characters at a time while they are ASCII: most cells are ASCII through.
-    for (; at + 8 <= text.size(); at += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
-        const __m128i beyondAscii = _mm_and_si128(block, _mm_set1_epi16(short(0xFF80)));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())) != 0xFFFF)
-            break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(block, block));
-        out += 8;
-    }
-#endif
-    for (; at < text.size(); ++at) {
-        const char16_t c = chars[at];
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else if (c < 0x800) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (QChar::isSurrogate(c)) {
-            return nullptr;
-        } else {
-            *out++ = char(0xE0 | (c >> 12));
-            *out++ = char(0x80 | ((c >> 6) & 0x3F));
-            *out++ = char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 void Log(const QString& text)
@@ -161,9 +123,14 @@ public:
             start = TextRoom(m_encoder.requiredSpace(text.size()) + 1);
             end = m_encoder.appendToBuffer(start, text);
         }
-        *end = '\0';
-        m_textsUsed = end - m_texts.get() + 1;
-        Queue({sheet, lxw_row_t(row), lxw_col_t(column), nullptr, 0, at});
+        EndText(sheet, row, column, at, end);
+    }
+    void QueueUtf8(lxw_worksheet* sheet, int row, int column, QByteArrayView utf8)
+    {
+        const qsizetype at = m_textsUsed;
+        char* start = TextRoom(utf8.size() + 1);
+        std::memcpy(start, utf8.data(), size_t(utf8.size()));
+        EndText(sheet, row, column, at, start + utf8.size());
     }
     void QueueNumber(lxw_worksheet* sheet, int row, int column, double value, lxw_format* format)
     {
@@ -208,6 +175,13 @@ private:
     };
     // A batch of a few dozen rows: small enough to stay in the cache.
     static constexpr size_t kBatchCells = 1024;
+    // Queues the text written from at to end in the batch's texts.
+    void EndText(lxw_worksheet* sheet, int row, int column, qsizetype at, char* end)
+    {
+        *end = '\0';
+        m_textsUsed = end - m_texts.get() + 1;
+        Queue({sheet, lxw_row_t(row), lxw_col_t(column), nullptr, 0, at});
+    }
     // Room for size more bytes after the texts in the batch.
     char* TextRoom(qsizetype size)
     {
@@ -277,6 +251,16 @@ void WorkbookWriter::WriteText(int sheet, int row, int column, QStringView text)
                 .arg(column));
     }
     m_book->QueueText(target, row, column, kept);
+}
+
+void WorkbookWriter::WriteUtf8Text(int sheet, int row, int column, QByteArrayView utf8, qsizetype units)
+{
+    if (units > kMaxCellText) {
+        WriteText(sheet, row, column, QString::fromUtf8(utf8));
+        return;
+    }
+    if (lxw_worksheet* target = m_book->Sheet(sheet))
+        m_book->QueueUtf8(target, row, column, utf8);
 }
 
 void WorkbookWriter::WriteNumber(int sheet, int row, int column, double value, int format)

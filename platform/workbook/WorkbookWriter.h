@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <memory>
 
@@ -27,6 +28,9 @@ public:
     int AddNumberFormat(int builtInFormat);
     // Longer texts are cut to kMaxCellText characters (never inside a character), and logged.
     void WriteText(int sheet, int row, int column, QStringView text);
+    // The same for a text given as its UTF-8 and its length in UTF-16 units, in which the cut is
+    // measured: a writer that builds a long text in UTF-8 spares converting it.
+    void WriteUtf8Text(int sheet, int row, int column, QByteArrayView utf8, qsizetype units);
     void WriteNumber(int sheet, int row, int column, double value, int format = -1);
     // Merges the range; a text written to its first cell, before or after, stays.
     void MergeCells(int sheet, int firstRow, int firstColumn, int lastRow, int lastColumn);

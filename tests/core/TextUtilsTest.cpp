@@ -183,7 +183,13 @@ TEST(TextUtils, WtofAndParseDecimalTextRoundShortAndLongDecimalsAsStrtodDoes)
                       "0.000000000000001",
                       "0.1234567890123456",
                       "-99999999999999.9",
-                      "1130.00kg"};
+                      "1130.00kg",
+                      "1.2.3",
+                      "+.5",
+                      "-.",
+                      " 7.25",
+                      "7.25 ",
+                      "-"};
     quint64 seed = 12345;
     for (int k = 0; k < 20000; ++k) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;

@@ -5,7 +5,9 @@
 
 #include "cloud/StandinTest.h"
 #include "core/CodeTables.h"
+#include "manage/export/ExportFieldText.h"
 #include "manage/export/excel/ExcelExport.h"
+#include "manage/export/excel/GoodsLine.h"
 #include "shell/FileOpener.h"
 #include "shell/controls/CDlgProgress.h"
 #include "support/MessageBoxRecorder.h"
@@ -66,6 +68,29 @@ TEST(CaptureExcelExport, AFullLengthNameIsWrittenWholeOverTheOldBook)
     ASSERT_TRUE(rows);
     EXPECT_EQ(*rows, QList<QStringList>({{"发票代码", "价税合计"}, {"=3100", "113.5"}}));
     EXPECT_EQ(FilesIn(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
+}
+
+TEST(CaptureExcelExport, GoodsSummaryIsEachRowLabelled)
+{
+    // Lines read as rows, a surrogate, rows that part from the "&&" pieces, a trailing "&".
+    const char* goods[] = {"commodityName:笔&0_0&taxRate:0.13&&commodityName:unit纸&0_0&tax:3",
+                           "commodityName:票😀&0_0&amount:1&&tax:2", "commodityName:笔&&&tax:1&0_0&quantity:2",
+                           "amount:5&0_0&&&tax:1&"};
+    QList<InvoiceRecord> records;
+    for (const char* text : goods)
+        records.append(Invoice(1, {Field("invoiceLists", "", QString::fromUtf8(text))}));
+    const QString path = MakeTempFolder() + QStringLiteral("/summary.xlsx");
+    ASSERT_TRUE(ExportToExcel(MakeJob(records, Columns({{"invoiceLists", "货物明细"}}), QStringLiteral("1")),
+                              path, nullptr));
+    const auto book = WorkbookReader::Open(path);
+    ASSERT_TRUE(book);
+    for (int k = 0; k < int(std::size(goods)); ++k) {
+        const QString flat = QString::fromUtf8(goods[k]);
+        QStringList rows;
+        for (const QStringView row : FlatRowViews(flat))
+            rows.append(LabelGoodsRow(row, u","));
+        EXPECT_EQ(Text(*book, k + 1, 0), rows.join(u';')) << goods[k];
+    }
 }
 
 TEST(CaptureExcelExport, InvoiceSheetFollowsTheTemplate)

@@ -73,9 +73,10 @@ TEST(GoodsLine, LinesAreTheFlatRowsWhereTheSplitSaysSo)
         const QList<QStringView> rows = FlatRowViews(flat);
         ASSERT_EQ(lines.size(), rows.size()) << c.text;
         for (qsizetype k = 0; k < rows.size(); ++k) {
-            QString labelled;
-            lines[k].AppendLabelled(labelled, u"|");
-            EXPECT_EQ(labelled, LabelGoodsRow(rows[k], u"|")) << c.text << " " << k;
+            QByteArray labelled;
+            qsizetype units = 0;
+            EXPECT_TRUE(lines[k].AppendLabelledUtf8(labelled, u"|", units));
+            EXPECT_EQ(labelled, LabelGoodsRow(rows[k], u"|").toUtf8()) << c.text << " " << k;
         }
     }
 }
@@ -135,12 +136,20 @@ TEST(GoodsLine, LinesLabelThemselvesAsTheirRowsAreLabelled)
         QList<QStringView> rows = FlatRowViews(flat);
         rows.append(flat);
         for (const QStringView row : rows)
-            for (const QStringView separator : {u",", u"", u" / "}) {
-                QString labelled = QStringLiteral("前");
-                GoodsLine(flat, row).AppendLabelled(labelled, separator);
-                EXPECT_EQ(labelled, QStringLiteral("前") + LabelGoodsRow(row, separator))
-                    << text << " " << row.toString().toStdString();
+            for (const QStringView separator : {u",", u"", u" / ", u"、"}) {
+                QByteArray labelled = "前";
+                qsizetype units = 1;
+                EXPECT_TRUE(GoodsLine(flat, row).AppendLabelledUtf8(labelled, separator, units));
+                const QString expected = QStringLiteral("前") + LabelGoodsRow(row, separator);
+                EXPECT_EQ(labelled, expected.toUtf8()) << text << " " << row.toString().toStdString();
+                EXPECT_EQ(units, expected.size()) << text << " " << row.toString().toStdString();
             }
+    }
+    // A surrogate, in a name or a value, is left to the general encoding.
+    for (const char* text : {"commodityName:票😀&0_0&tax:1", "😀:1", "tax:1&0_0&a😀"}) {
+        QByteArray labelled;
+        qsizetype units = 0;
+        EXPECT_FALSE(GoodsLine(QString::fromUtf8(text)).AppendLabelledUtf8(labelled, u",", units)) << text;
     }
 }
 

@@ -116,23 +116,42 @@ TEST_F(WorkbookTest, WrittenBookReadsBackWithMergeAndPercentFormat)
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("round.xlsx")});
 }
 
+TEST_F(WorkbookTest, TextsGivenInUtf8ReachTheBookAsTextsDo)
+{
+    // Each text written both ways, side by side; the longest is cut by its UTF-16 length.
+    const QString texts[] = {QStringLiteral("货物名称:笔,数量:2"), QString(), QStringLiteral("a<b>&c"),
+                             QString(WorkbookWriter::kMaxCellText - 1, u'x') + QStringLiteral("税额"),
+                             QString(WorkbookWriter::kMaxCellText, u'票')};
+    for (const bool rowByRow : {false, true}) {
+        WorkbookWriter writer(rowByRow);
+        const int sheet = writer.AddSheet(QStringLiteral("S"));
+        for (int k = 0; k < int(std::size(texts)); ++k) {
+            writer.WriteText(sheet, k, 0, texts[k]);
+            writer.WriteUtf8Text(sheet, k, 1, texts[k].toUtf8(), texts[k].size());
+        }
+        const QString path = Path(rowByRow ? "utf8-rows.xlsx" : "utf8-cells.xlsx");
+        ASSERT_TRUE(writer.Save(path));
+        const auto book = WorkbookReader::Open(path);
+        ASSERT_TRUE(book);
+        for (int k = 0; k < int(std::size(texts)); ++k) {
+            EXPECT_EQ(book->Text(k, 1), book->Text(k, 0)) << rowByRow << " " << k;
+            EXPECT_LE(book->Text(k, 1).size(), WorkbookWriter::kMaxCellText) << rowByRow << " " << k;
+        }
+    }
+}
+
 TEST_F(WorkbookTest, CellTextsReachTheBookAsTheirUtf8)
 {
     // One, two and three byte characters at their edges, a pair of surrogates and halves of one.
-    const QString texts[] = {QStringLiteral("abc"),
-                             QString(QChar(0x7F)) + QChar(0x80) + QChar(0x7FF) + QChar(0x800),
-                             QStringLiteral("发票代码ÄÖé"),
-                             QString(QChar(0xFFFD)) + QChar(0xFFFF),
-                             QStringLiteral("票😀据"),
-                             QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"),
-                             QStringLiteral("a") + QChar(0xDE00),
-                             QString(QChar(0xD83D)),
-                             // Runs of eight ASCII characters and what breaks them.
-                             QStringLiteral("invoiceCode-1234"),
-                             QStringLiteral("12345678"),
-                             QStringLiteral("ABCDEFGHIJ发票号码"),
-                             QStringLiteral("1234567") + QChar(0x80) + QStringLiteral("abcdefghi") + QChar(0x7F),
-                             QStringLiteral("abcdefgh😀")};
+    const QString texts[] = {
+        QStringLiteral("abc"), QString(QChar(0x7F)) + QChar(0x80) + QChar(0x7FF) + QChar(0x800),
+        QStringLiteral("发票代码ÄÖé"), QString(QChar(0xFFFD)) + QChar(0xFFFF), QStringLiteral("票😀据"),
+        QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), QStringLiteral("a") + QChar(0xDE00),
+        QString(QChar(0xD83D)),
+        // Runs of eight ASCII characters and what breaks them.
+        QStringLiteral("invoiceCode-1234"), QStringLiteral("12345678"), QStringLiteral("ABCDEFGHIJ发票号码"),
+        QStringLiteral("1234567") + QChar(0x80) + QStringLiteral("abcdefghi") + QChar(0x7F),
+        QStringLiteral("abcdefgh😀")};
     for (const bool rowByRow : {false, true}) {
         WorkbookWriter writer(rowByRow);
         const int sheet = writer.AddSheet(QStringLiteral("S"));

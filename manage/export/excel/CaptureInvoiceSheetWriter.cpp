@@ -55,7 +55,7 @@ void CaptureInvoiceSheetWriter::WriteRecord(const InvoiceRecord& record)
     for (size_t c = 0; c < m_plan.size(); ++c) {
         const PlannedColumn& column = m_plan[c];
         if (column.summary)
-            m_cells.Text(m_row, int(c), GoodsSummary(record));
+            WriteSummary(int(c), record);
         else if (column.valueCell)
             WriteValue(int(c), column.source, ColumnText(column.source, record));
         else
@@ -198,21 +198,37 @@ QString CaptureInvoiceSheetWriter::Name(const InvoiceRecord& record)
     }
 }
 
+void CaptureInvoiceSheetWriter::WriteSummary(int column, const InvoiceRecord& record)
+{
+    // Built in UTF-8 from the lines where they are the rows: the workbook then has no long text
+    // to convert.
+    if (GoodsLinesAreRows(record) && SummaryUtf8(record))
+        m_cells.Utf8Text(m_row, column, m_summaryUtf8, m_summaryUnits);
+    else
+        m_cells.Text(m_row, column, GoodsSummary(record));
+}
+
+bool CaptureInvoiceSheetWriter::SummaryUtf8(const InvoiceRecord& record)
+{
+    m_summaryUtf8.resize(0); // keeps the storage
+    m_summaryUnits = 0;
+    const QList<GoodsLine>& lines = GoodsLines(record);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        if (k > 0) {
+            m_summaryUtf8 += ';';
+            ++m_summaryUnits;
+        }
+        if (!lines[k].AppendLabelledUtf8(m_summaryUtf8, u",", m_summaryUnits))
+            return false;
+    }
+    return true;
+}
+
 const QString& CaptureInvoiceSheetWriter::GoodsSummary(const InvoiceRecord& record)
 {
+    const QList<QStringView>& rows = GoodsRows(record);
     m_summary.resize(0); // keeps the storage
     m_summary.reserve(GoodsText(record).size() + GoodsText(record).size() / 4);
-    if (GoodsLinesAreRows(record)) {
-        // Each row from its line, its cells found once for all columns.
-        const QList<GoodsLine>& lines = GoodsLines(record);
-        for (qsizetype k = 0; k < lines.size(); ++k) {
-            if (k > 0)
-                m_summary += u';';
-            lines[k].AppendLabelled(m_summary, u",");
-        }
-        return m_summary;
-    }
-    const QList<QStringView>& rows = GoodsRows(record);
     for (qsizetype k = 0; k < rows.size(); ++k) {
         if (k > 0)
             m_summary += u';';

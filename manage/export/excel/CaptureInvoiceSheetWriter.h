@@ -24,6 +24,10 @@ private:
     QString GoodsRates(const InvoiceRecord& record, const QList<GoodsLine>& lines) const;
     // "13.00% " for the rate "0.13" of a goods line, as the deduction-rate column lists it.
     QString ListedRate(QStringView rate) const;
+    void WriteSummary(int column, const InvoiceRecord& record);
+    // The goods summary into m_summaryUtf8 from the record's lines; false where one holds a
+    // surrogate.
+    bool SummaryUtf8(const InvoiceRecord& record);
     const QString& GoodsSummary(const InvoiceRecord& record);
     void WriteValue(int column, const ColumnSource& source, const QString& text);
 
@@ -31,5 +35,7 @@ private:
     // The goods summary cell's and the deduction rate's texts, their storage kept from record to
     // record.
     QString m_summary;
+    QByteArray m_summaryUtf8;
+    qsizetype m_summaryUnits = 0; // its length in UTF-16 units
     mutable QString m_rates;
 };

@@ -11,6 +11,11 @@ void ExcelCells::Text(int row, int column, QStringView text)
     m_book.WriteText(m_sheet, row, column, text);
 }
 
+void ExcelCells::Utf8Text(int row, int column, QByteArrayView utf8, qsizetype units)
+{
+    m_book.WriteUtf8Text(m_sheet, row, column, utf8, units);
+}
+
 void ExcelCells::Number(int row, int column, double value)
 {
     m_book.WriteNumber(m_sheet, row, column, value);

@@ -3,9 +3,11 @@
 #include "core/AmountText.h"
 #include "core/CharStops.h"
 #include "core/TextUtils.h"
+#include "core/Utf8Text.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -15,17 +17,21 @@ namespace {
 struct Label {
     QStringView name;
     QStringView label;
+    // The label's UTF-8, its room copied whole: no library call for a few bytes.
+    char utf8[16];
+    qsizetype utf8Size;
 };
+constexpr qsizetype kLabelRoom = 16;
 constexpr QStringView kSeparator = u"&0_0&";
-constexpr Label kLabels[] = {{u"commodityName", u"货物名称"},
-                             {kSeparator, {}},
-                             {u"specificationModel", u"规格型号"},
-                             {u"unitPrice", u"单价"},
-                             {u"unit", u"单位"},
-                             {u"quantity", u"数量"},
-                             {u"amount", u"金额"},
-                             {u"taxRate", u"税率"},
-                             {u"tax", u"税额"}};
+constexpr Label kLabels[] = {{u"commodityName", u"货物名称", "货物名称", 12},
+                             {kSeparator, {}, {}, 0},
+                             {u"specificationModel", u"规格型号", "规格型号", 12},
+                             {u"unitPrice", u"单价", "单价", 6},
+                             {u"unit", u"单位", "单位", 6},
+                             {u"quantity", u"数量", "数量", 6},
+                             {u"amount", u"金额", "金额", 6},
+                             {u"taxRate", u"税率", "税率", 6},
+                             {u"tax", u"税额", "税额", 6}};
 
 // The labels whose names each character begins (all ASCII), in the order above, -1 after the last.
 using Candidates = std::array<signed char, 3>;
@@ -60,37 +66,37 @@ const Label* LabelAt(QStringView text, qsizetype at)
     return nullptr;
 }
 
-// A label or separator of a few characters written at write; where it ends. A library copy
-// costs more than such a text.
-QChar* WriteShort(QChar* write, QStringView text)
-{
-    for (const QChar c : text)
-        *write++ = c;
-    return write;
-}
-
-// A row's piece that holds no separator, labelled as the row labels it and written at write: a
-// name standing alone takes its label, text that begins no name stays as it is. Where the
-// labelled text ends.
-QChar* WriteLabelledPiece(QChar* write, QStringView piece)
+// A row's piece that holds no separator, labelled as the row labels it and written in UTF-8 at
+// write, its length in UTF-16 units added to units: a name standing alone takes its label, text
+// that begins no name stays as it is. Where the text ends; null for a piece holding a surrogate.
+char* WriteLabelledPiece(char* write, QStringView piece, qsizetype& units)
 {
     if (!piece.isEmpty() && BeginsName(piece.front().unicode()))
         for (const signed char k : kNamesFrom[piece.front().unicode()])
-            if (k >= 0 && SameText(kLabels[k].name, piece))
-                return WriteShort(write, kLabels[k].label);
-    // Copied as it is unless a character in it begins a name: pieces are a few characters long,
-    // so the copy goes along with the test.
-    QChar* end = write;
+            if (k >= 0 && SameText(kLabels[k].name, piece)) {
+                units += kLabels[k].label.size();
+                std::memcpy(write, kLabels[k].utf8, kLabelRoom);
+                return write + kLabels[k].utf8Size;
+            }
+    // Encoded as it goes unless a character in it begins a name: pieces are a few characters.
+    char* end = write;
+    bool plain = true;
     for (const QChar c : piece) {
-        if (BeginsName(c.unicode()))
+        if (BeginsName(c.unicode())) {
+            plain = false;
             break;
-        *end++ = c;
+        }
+        if (!(end = AppendUtf8(c.unicode(), end)))
+            return nullptr;
     }
-    if (end - write == piece.size())
+    if (plain) {
+        units += piece.size();
         return end;
+    }
     QString labelled;
     AppendLabelledGoodsRow(labelled, piece, {});
-    return std::copy(labelled.cbegin(), labelled.cend(), write);
+    units += labelled.size();
+    return AppendUtf8(labelled, write);
 }
 
 } // namespace
@@ -256,28 +262,42 @@ void AppendLabelledGoodsRow(QString& out, QStringView row, QStringView cellSepar
     out.truncate(write - out.constData());
 }
 
-void GoodsLine::AppendLabelled(QString& out, QStringView cellSeparator) const
+bool GoodsLine::AppendLabelledUtf8(QByteArray& out, QStringView cellSeparator, qsizetype& units) const
 {
     if (m_cells.isEmpty())
-        return;
-    // Written straight into out, as the row is: no label is longer than its name.
+        return true;
+    // Written straight into out, as a row is labelled: no label is longer than its name, and a
+    // character takes at most three bytes.
     const qsizetype base = out.size();
-    out.resize(base + (m_end - m_cells.front().nameStart) * std::max<qsizetype>(1, cellSeparator.size()));
-    QChar* write = out.data() + base;
+    out.resize(base + 3 * (m_end - m_cells.front().nameStart) * std::max<qsizetype>(1, cellSeparator.size()) +
+               kLabelRoom);
+    char* write = out.data() + base;
+    const auto separate = [&] {
+        units += cellSeparator.size();
+        char* end = write;
+        for (const QChar c : cellSeparator)
+            if (!(end = AppendUtf8(c.unicode(), end)))
+                break;
+        return end;
+    };
     // No name holds a ":" or a separator, so a cell's name, and the rest of the cell after its
     // first ":", are labelled on their own as the whole row labels them.
-    for (qsizetype k = 0; k < m_cells.size(); ++k) {
+    for (qsizetype k = 0; write && k < m_cells.size(); ++k) {
         const Cell& cell = m_cells[k];
-        if (k > 0)
-            write = WriteShort(write, cellSeparator);
-        write = WriteLabelledPiece(write, Name(cell));
-        if (cell.colon) {
-            *write++ = u':';
+        if (k > 0 && !(write = separate()))
+            break;
+        write = WriteLabelledPiece(write, Name(cell), units);
+        if (write && cell.colon) {
+            *write++ = ':';
+            ++units;
             write = WriteLabelledPiece(
-                write, QStringView(m_text.constData() + cell.valueStart, cell.end - cell.valueStart));
+                write, QStringView(m_text.constData() + cell.valueStart, cell.end - cell.valueStart), units);
         }
     }
-    if (m_cells.back().end < m_end) // the row ends with a separator
-        write = WriteShort(write, cellSeparator);
+    if (write && m_cells.back().end < m_end) // the row ends with a separator
+        write = separate();
+    if (!write)
+        return false;
     out.truncate(write - out.constData());
+    return true;
 }

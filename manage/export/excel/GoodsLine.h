@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVarLengthArray>
@@ -34,8 +35,10 @@ public:
     QString RateText() const;
     double Tax() const;
 
-    // The line labelled as LabelGoodsRow labels its row, appended to out.
-    void AppendLabelled(QString& out, QStringView cellSeparator) const;
+    // The line labelled as LabelGoodsRow labels its row, appended to out in UTF-8, its length in
+    // UTF-16 units added to units. False for a line holding a surrogate, out and units then
+    // part-written.
+    bool AppendLabelledUtf8(QByteArray& out, QStringView cellSeparator, qsizetype& units) const;
 
 private:
     // The line from..to of text, which it shares.
