@@ -19,8 +19,10 @@ char* AppendUtf8(QStringView text, char* out)
         out += 8;
     }
 #endif
-    for (; at < text.size(); ++at)
-        if (!(out = AppendUtf8(chars[at], out)))
-            return nullptr;
-    return out;
+    bool surrogate = false;
+    for (; at < text.size(); ++at) {
+        surrogate |= QChar::isSurrogate(chars[at]);
+        out = AppendUtf8Unchecked(chars[at], out);
+    }
+    return surrogate ? nullptr : out;
 }

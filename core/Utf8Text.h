@@ -8,20 +8,15 @@
 // call into the general encoder costs more than the text itself.
 char* AppendUtf8(QStringView text, char* out);
 
-// The same for one character.
-inline char* AppendUtf8(char16_t c, char* out)
+// One character that is no surrogate, its three bytes written whatever its length (out has room
+// for them); where it ends. Text mixing Chinese and ASCII then takes no branch a character.
+inline char* AppendUtf8Unchecked(char16_t c, char* out)
 {
-    if (c < 0x80) {
-        *out++ = char(c);
-    } else if (c < 0x800) {
-        *out++ = char(0xC0 | (c >> 6));
-        *out++ = char(0x80 | (c & 0x3F));
-    } else if (QChar::isSurrogate(c)) {
-        return nullptr;
-    } else {
-        *out++ = char(0xE0 | (c >> 12));
-        *out++ = char(0x80 | ((c >> 6) & 0x3F));
-        *out++ = char(0x80 | (c & 0x3F));
-    }
-    return out;
+    const unsigned u = c;
+    const bool one = u < 0x80;
+    const bool two = u < 0x800;
+    out[0] = char(one ? u : two ? 0xC0 | (u >> 6) : 0xE0 | (u >> 12));
+    out[1] = char(0x80 | ((two ? u : u >> 6) & 0x3F));
+    out[2] = char(0x80 | (u & 0x3F));
+    return out + 1 + !one + !two;
 }

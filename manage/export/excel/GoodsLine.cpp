@@ -48,7 +48,8 @@ const std::array<Candidates, 128> kNamesFrom = [] {
 
 bool BeginsName(char16_t c)
 {
-    return c < 128 && kNamesFrom[c][0] >= 0;
+    // Without a branch: names and values mix ASCII and Chinese from one character to the next.
+    return (c < 128) & (kNamesFrom[c & 127][0] >= 0);
 }
 
 // The first label, in order, whose name stands in text at at; null when none does.
@@ -78,20 +79,9 @@ char* WriteLabelledPiece(char* write, QStringView piece, qsizetype& units)
                 std::memcpy(write, kLabels[k].utf8, kLabelRoom);
                 return write + kLabels[k].utf8Size;
             }
-    // Encoded as it goes unless a character in it begins a name: pieces are a few characters.
-    char* end = write;
-    bool plain = true;
-    for (const QChar c : piece) {
-        if (BeginsName(c.unicode())) {
-            plain = false;
-            break;
-        }
-        if (!(end = AppendUtf8(c.unicode(), end)))
-            return nullptr;
-    }
-    if (plain) {
+    if (std::none_of(piece.begin(), piece.end(), [](QChar c) { return BeginsName(c.unicode()); })) {
         units += piece.size();
-        return end;
+        return AppendUtf8(piece, write);
     }
     QString labelled;
     AppendLabelledGoodsRow(labelled, piece, {});
@@ -274,11 +264,7 @@ bool GoodsLine::AppendLabelledUtf8(QByteArray& out, QStringView cellSeparator, q
     char* write = out.data() + base;
     const auto separate = [&] {
         units += cellSeparator.size();
-        char* end = write;
-        for (const QChar c : cellSeparator)
-            if (!(end = AppendUtf8(c.unicode(), end)))
-                break;
-        return end;
+        return AppendUtf8(cellSeparator, write);
     };
     // No name holds a ":" or a separator, so a cell's name, and the rest of the cell after its
     // first ":", are labelled on their own as the whole row labels them.
