@@ -1,17 +1,23 @@
 // How two list readers grow with their lists: grouping a form's rows with the attachment rows
 // their invoices name, and reading the field definitions of a type, each at 2*10^4 and 10^5
-// items. Eleven repetitions a size, the first to warm up; each closing line is the median CPU time
-// of one pass at 10^5 over one pass at 2*10^4, divided by 5, so that linear growth reads 1.
-// The inputs of both sizes are built once, before any timing, and the heap settled after: a timed
-// pass never pays for sweeping up the blocks that building an input freed. Each pass starts with
-// its input out of the caches, at both sizes alike.
+// items. Each closing line is the median CPU time of one pass at 10^5 over five passes at 2*10^4,
+// so that linear growth reads 1. Grouping runs eleven repetitions a size, the first to warm up.
+// Reading the definitions runs both sizes in turns, one round each per repetition and each size
+// first in every other round, two rounds to warm up and eleven timed: a change in the machine's
+// load then falls on both sizes alike, where a growth ratio otherwise divides two figures taken
+// apart. The inputs of both sizes are built once, before any timing, and the heap settled after:
+// a timed pass never pays for sweeping up the blocks that building an input freed. Each pass
+// starts with its input out of the caches, at both sizes alike.
+#include "BenchClock.h"
 #include "RatioReporter.h"
 #include "cloud/FieldDefinitionReader.h"
 #include "cloud/FormInvoiceReader.h"
 
 #include <benchmark/benchmark.h>
+#include <iostream>
 #include <malloc.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -99,18 +105,51 @@ Json::Value TypeList(int count)
     return list;
 }
 
-void ReadFieldDefinitions(benchmark::State& state, int count)
+// One pass of reading the definitions of count items, its input out of the caches first: the CPU
+// milliseconds of the read and of freeing what it read.
+double ReadFieldDefinitionsPass(int count, bool& lost)
 {
     const Json::Value& list = Inputs<Json::Value>().at(count);
-    for (auto _ : state) {
-        state.PauseTiming();
-        LeaveCaches();
-        state.ResumeTiming();
+    LeaveCaches();
+    benchclock::Stopwatch watch;
+    {
         const QList<InvoiceTypeFields> types = ReadTypeFieldsList(list, "invoiceFields");
-        if (types.size() != 1 || types[0].vecFields.size() != count / 2 ||
-            types[0].vecFields.last().details.size() != 1)
-            state.SkipWithError("fields lost");
+        lost = lost || types.size() != 1 || types[0].vecFields.size() != count / 2 ||
+               types[0].vecFields.last().details.size() != 1;
     }
+    return watch.Lap().second;
+}
+
+constexpr int kRounds = 11;
+std::vector<std::string> g_ratioLines;
+
+void ReadFieldDefinitionsInTurns(benchmark::State& state)
+{
+    benchclock::Laps small, large;
+    bool lost = false;
+    int round = 0;
+    for (auto _ : state) {
+        const bool smallFirst = round++ % 2 == 0;
+        double smallMs = 0;
+        double largeMs = 0;
+        for (int turn = 0; turn < 2; ++turn)
+            if ((turn == 0) == smallFirst)
+                for (int pass = 0; pass < kLarge / kSmall; ++pass)
+                    smallMs += ReadFieldDefinitionsPass(kSmall, lost);
+            else
+                largeMs = ReadFieldDefinitionsPass(kLarge, lost);
+        if (round > 2) { // the first two rounds, one in each order, warm up
+            small.Add({0, smallMs});
+            large.Add({0, largeMs});
+        }
+    }
+    if (lost)
+        state.SkipWithError("fields lost");
+    state.counters["small_cpu_ms"] = small.CpuMedian();
+    state.counters["large_cpu_ms"] = large.CpuMedian();
+    std::ostringstream line;
+    PrintRatioLine(line, "field definitions read growth", large.CpuMedian() / small.CpuMedian());
+    g_ratioLines.push_back(line.str());
 }
 
 // Each size as often per repetition as makes the two take about as long, and more repetitions
@@ -142,13 +181,14 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     Prepare();
     Register("GroupFormRows", GroupFormRows);
-    Register("ReadFieldDefinitions", ReadFieldDefinitions);
+    benchmark::RegisterBenchmark("ReadFieldDefinitionsInTurns", ReadFieldDefinitionsInTurns)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kRounds + 2);
     benchmark::Initialize(&argc, argv);
-    const double growth = double(kLarge) / kSmall;
-    RatioReporter reporter(
-        {{"form rows grouping growth", "GroupFormRows/100000", "GroupFormRows/20000", false, growth},
-         {"field definitions read growth", "ReadFieldDefinitions/100000", "ReadFieldDefinitions/20000", false,
-          growth}});
+    RatioReporter reporter({{"form rows grouping growth", "GroupFormRows/100000", "GroupFormRows/20000",
+                             false, double(kLarge) / kSmall}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    for (const std::string& line : g_ratioLines)
+        std::cout << line;
 }
