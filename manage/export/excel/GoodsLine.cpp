@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -32,6 +33,9 @@ constexpr Label kLabels[] = {{u"commodityName", u"货物名称", "货物名称",
                              {u"amount", u"金额", "金额", 6},
                              {u"taxRate", u"税率", "税率", 6},
                              {u"tax", u"税额", "税额", 6}};
+static_assert(std::all_of(std::begin(kLabels), std::end(kLabels), [](const Label& label) {
+    return std::char_traits<char>::length(label.utf8) == size_t(label.utf8Size);
+}));
 
 // The labels whose names each character begins (all ASCII), in the order above, -1 after the last.
 using Candidates = std::array<signed char, 3>;
