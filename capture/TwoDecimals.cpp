@@ -1,5 +1,7 @@
 #include "capture/TwoDecimals.h"
 
+#include "core/AmountText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -20,24 +22,6 @@ long long ClearCents(double value)
     return (long long)whole + (cents - whole > 0.5 ? 1 : 0);
 }
 
-// Most amounts: the digits from whole cents, without the general formatter.
-QString CentsText(bool negative, long long cents)
-{
-    char text[24];
-    char* p = std::end(text);
-    *--p = char('0' + cents % 10);
-    *--p = char('0' + cents / 10 % 10);
-    *--p = '.';
-    long long units = cents / 100;
-    do {
-        *--p = char('0' + units % 10);
-        units /= 10;
-    } while (units);
-    if (negative)
-        *--p = '-';
-    return QString::fromLatin1(p, std::end(text) - p);
-}
-
 } // namespace
 
 QString TwoDecimalsText(double value)
@@ -46,7 +30,7 @@ QString TwoDecimalsText(double value)
         return QString::asprintf("%.2f", value);
     const long long cents = ClearCents(value);
     if (cents >= 0)
-        return CentsText(std::signbit(value), cents);
+        return WholeCentsText(std::signbit(value), cents);
     char text[400]; // the longest double in full
     const std::to_chars_result end =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);

@@ -1,7 +1,7 @@
 #include "core/AmountText.h"
 
-#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -58,17 +58,24 @@ QString AmountTo2Decimals(double amount)
     const double cents = std::round(amount * 100.0);
     // Whole cents well inside a double's exact range are written as such: the same text as the
     // general formatting gives, at a fraction of its cost.
-    if (std::abs(cents) < 1e14) {
-        const long long whole = static_cast<long long>(std::abs(cents));
-        char digits[24];
-        char* end = digits;
-        if (cents < 0)
-            *end++ = '-';
-        end = std::to_chars(end, digits + sizeof digits, whole / 100).ptr;
-        *end++ = '.';
-        *end++ = char('0' + whole % 100 / 10);
-        *end++ = char('0' + whole % 10);
-        return QLatin1String(digits, end - digits);
-    }
+    if (std::abs(cents) < 1e14)
+        return WholeCentsText(cents < 0, static_cast<long long>(std::abs(cents)));
     return QString::number(cents / 100.0 + 0.0, 'f', 2);
+}
+
+QString WholeCentsText(bool negative, long long cents)
+{
+    char text[24];
+    char* p = std::end(text);
+    *--p = char('0' + cents % 10);
+    *--p = char('0' + cents / 10 % 10);
+    *--p = '.';
+    long long units = cents / 100;
+    do {
+        *--p = char('0' + units % 10);
+        units /= 10;
+    } while (units);
+    if (negative)
+        *--p = '-';
+    return QString::fromLatin1(p, std::end(text) - p);
 }

@@ -9,3 +9,7 @@ QString AmountToChineseCapital(double amount);
 
 // The amount with two decimals ("12.35"), rounded half away from zero; "0.00" for a non-number.
 QString AmountTo2Decimals(double amount);
+
+// Whole cents written with two decimals ("12.35" for 1235), a "-" before them when negative:
+// amounts of cents already rounded, without the general formatter.
+QString WholeCentsText(bool negative, long long cents);

@@ -252,34 +252,25 @@ std::optional<double> ShortDecimal(QStringView digits, qsizetype fraction, bool 
 }
 
 // The value of a text that is all a plain decimal ("13.00", "-0.5", "7.") of few enough digits
-// for ExactDecimal, read in one pass; nothing for any other text, which the general reading
+// for ExactDecimal, with no prefix to skip; nothing for any other text, which the general reading
 // below takes, to the same value where this one gives one.
 std::optional<double> WholePlainDecimal(QStringView text)
 {
-    const char16_t* chars = text.utf16();
-    qsizetype at = 0;
-    const bool negative = !text.isEmpty() && chars[0] == u'-';
-    if (!text.isEmpty() && (chars[0] == u'-' || chars[0] == u'+'))
-        ++at;
-    long long whole = 0;
-    qsizetype digits = 0;
+    const bool signed_ = !text.isEmpty() && (text.front() == u'-' || text.front() == u'+');
+    const QStringView digits = text.sliced(signed_ ? 1 : 0);
     qsizetype point = -1;
-    for (; at < text.size(); ++at) {
-        const char16_t c = chars[at];
-        if (c >= u'0' && c <= u'9') {
-            if (++digits > kExactDigits)
-                return std::nullopt;
-            whole = whole * 10 + (c - u'0');
-        } else if (c == u'.' && point < 0) {
+    bool anyDigit = false;
+    for (qsizetype at = 0; at < digits.size(); ++at) {
+        if (IsAsciiDigit(digits[at]))
+            anyDigit = true;
+        else if (digits[at] == u'.' && point < 0)
             point = at;
-        } else {
+        else
             return std::nullopt;
-        }
     }
-    if (digits == 0)
+    if (!anyDigit)
         return std::nullopt;
-    const double value = ExactDecimal(whole, point < 0 ? 0 : text.size() - point - 1);
-    return negative ? -value : value;
+    return ShortDecimal(digits, point < 0 ? 0 : digits.size() - point - 1, text.front() == u'-');
 }
 
 } // namespace

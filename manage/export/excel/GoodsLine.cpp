@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 namespace {
 
@@ -19,23 +19,27 @@ struct Label {
     QStringView name;
     QStringView label;
     // The label's UTF-8, its room copied whole: no library call for a few bytes.
-    char utf8[16];
-    qsizetype utf8Size;
+    char utf8[16] = {};
+    qsizetype utf8Size = 0;
 };
 constexpr qsizetype kLabelRoom = 16;
+constexpr Label MakeLabel(QStringView name, QStringView label, std::string_view utf8)
+{
+    Label made{name, label};
+    std::copy(utf8.begin(), utf8.end(), made.utf8);
+    made.utf8Size = qsizetype(utf8.size());
+    return made;
+}
 constexpr QStringView kSeparator = u"&0_0&";
-constexpr Label kLabels[] = {{u"commodityName", u"货物名称", "货物名称", 12},
-                             {kSeparator, {}, {}, 0},
-                             {u"specificationModel", u"规格型号", "规格型号", 12},
-                             {u"unitPrice", u"单价", "单价", 6},
-                             {u"unit", u"单位", "单位", 6},
-                             {u"quantity", u"数量", "数量", 6},
-                             {u"amount", u"金额", "金额", 6},
-                             {u"taxRate", u"税率", "税率", 6},
-                             {u"tax", u"税额", "税额", 6}};
-static_assert(std::all_of(std::begin(kLabels), std::end(kLabels), [](const Label& label) {
-    return std::char_traits<char>::length(label.utf8) == size_t(label.utf8Size);
-}));
+constexpr Label kLabels[] = {MakeLabel(u"commodityName", u"货物名称", "货物名称"),
+                             MakeLabel(kSeparator, {}, {}),
+                             MakeLabel(u"specificationModel", u"规格型号", "规格型号"),
+                             MakeLabel(u"unitPrice", u"单价", "单价"),
+                             MakeLabel(u"unit", u"单位", "单位"),
+                             MakeLabel(u"quantity", u"数量", "数量"),
+                             MakeLabel(u"amount", u"金额", "金额"),
+                             MakeLabel(u"taxRate", u"税率", "税率"),
+                             MakeLabel(u"tax", u"税额", "税额")};
 
 // The labels whose names each character begins (all ASCII), in the order above, -1 after the last.
 using Candidates = std::array<signed char, 3>;
@@ -194,7 +198,7 @@ QStringView GoodsLine::FirstView(QStringView name) const
 {
     for (const Cell& cell : m_cells)
         if (cell.colon && SameText(Name(cell), name))
-            return QStringView(m_text.constData() + cell.valueStart, cell.end - cell.valueStart);
+            return Rest(cell);
     return {};
 }
 
@@ -280,8 +284,7 @@ bool GoodsLine::AppendLabelledUtf8(QByteArray& out, QStringView cellSeparator, q
         if (write && cell.colon) {
             *write++ = ':';
             ++units;
-            write = WriteLabelledPiece(
-                write, QStringView(m_text.constData() + cell.valueStart, cell.end - cell.valueStart), units);
+            write = WriteLabelledPiece(write, Rest(cell), units);
         }
     }
     if (write && m_cells.back().end < m_end) // the row ends with a separator

@@ -58,6 +58,11 @@ private:
     {
         return QStringView(m_text.constData() + cell.valueStart, cell.valueSize);
     }
+    // The cell after its first ":", to its end.
+    QStringView Rest(const Cell& cell) const
+    {
+        return QStringView(m_text.constData() + cell.valueStart, cell.end - cell.valueStart);
+    }
     const Cell* LastCell(QStringView name) const;
 
     QString m_text;
