@@ -66,9 +66,11 @@ public:
         if (s_active.empty())
             QCoreApplication::instance()->installEventFilter(&Filter());
         s_active.push_back(state);
+        Filter().BeginWait();
     }
     ~ActiveWait()
     {
+        Filter().EndWait();
         s_active.erase(std::find(s_active.begin(), s_active.end(), m_state));
         if (!s_active.empty())
             return;

@@ -14,7 +14,8 @@ class QWidget;
 //
 // RunOffUi: work() runs on a thread of a pool kept for such waits (never the CPU-sized global
 // pool, so long CPU jobs cannot hold a short wait back); deliver(result) then runs on the UI
-// thread, unless owner was destroyed meanwhile or the program is shutting down.
+// thread, unless owner was destroyed meanwhile or the program is shutting down. The result is
+// freed on the UI thread either way.
 //
 // WaitOffUi: for calls whose order of effects must stay synchronous. work() runs off the UI
 // thread while the UI thread keeps painting and running timers and posted events. User input
@@ -80,10 +81,13 @@ template <typename Work, typename Deliver> void RunOffUi(QObject* owner, Work wo
                     deliver();
             });
         } else {
-            auto result = work();
+            // Made in place and handed over by pointer: the result, and every copy of it, dies
+            // with the delivery on the UI thread, delivered or dropped.
+            using Result = std::invoke_result_t<Work&>;
+            std::shared_ptr<Result> result(new Result(work()));
             offui::Deliver([guard, deliver = std::move(deliver), result = std::move(result)]() mutable {
                 if (guard)
-                    deliver(std::move(result));
+                    deliver(std::move(*result));
             });
         }
     });

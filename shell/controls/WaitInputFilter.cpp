@@ -1,6 +1,7 @@
 #include "shell/controls/WaitInputFilter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 namespace {
 
 const char* const kCloseControl = "qvClosesWindow";
+const char* const kWaitingSign = "qvWaitingSign";
 
 bool IsDiscardedInput(QEvent::Type type)
 {
@@ -41,18 +43,51 @@ void WaitInputFilter::MarkAsCloseControl(QWidget* control)
     control->setProperty(kCloseControl, true);
 }
 
+void WaitInputFilter::MarkAsWaitingSign(QWidget* window)
+{
+    window->setProperty(kWaitingSign, true);
+}
+
+void WaitInputFilter::BeginWait()
+{
+    Windows showing;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible())
+            showing.emplace_back(window);
+    m_waiting.push_back(std::move(showing));
+}
+
+void WaitInputFilter::EndWait()
+{
+    m_waiting.pop_back();
+}
+
+// Guarded pointers: a box that opens at the address of a window gone meanwhile is not taken for it.
+bool WaitInputFilter::IsWaiting(const QWidget* window) const
+{
+    if (window->property(kWaitingSign).toBool())
+        return true;
+    for (const Windows& windows : m_waiting)
+        for (const QPointer<QWidget>& waiting : windows)
+            if (waiting == window)
+                return true;
+    return false;
+}
+
 bool WaitInputFilter::eventFilter(QObject* target, QEvent* event)
 {
     if (event->type() == QEvent::Close) {
         auto* window = qobject_cast<QWidget*>(target);
-        if (!window || !window->isWindow() || !event->spontaneous())
-            return false; // the program's own closes go on as they are
+        if (!window || !window->isWindow() || !event->spontaneous() || !IsWaiting(window))
+            return false; // the program's own closes, and a question's, go on as they are
         event->ignore();
         Keep(window, false);
         return true;
     }
     // Input reaches a window first, then the widget it is meant for: decide at the widget.
     if (!IsDiscardedInput(event->type()) || !target->isWidgetType())
+        return false;
+    if (!IsWaiting(static_cast<QWidget*>(target)->window()))
         return false;
     if (event->type() == QEvent::MouseButtonPress && target->property(kCloseControl).toBool() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)

@@ -1,6 +1,7 @@
 #include "shell/controls/WaitingSign.h"
 
 #include "shell/controls/CDlgWaitingImg.h"
+#include "shell/controls/WaitInputFilter.h"
 
 #include <QWidget>
 
@@ -43,5 +44,6 @@ void WaitingSign::Show()
     m_dialog->setAttribute(Qt::WA_ShowWithoutActivating);
     // Clicks pass through to the window below: a press on its close button is still kept.
     m_dialog->setWindowFlag(Qt::WindowTransparentForInput);
+    WaitInputFilter::MarkAsWaitingSign(m_dialog);
     m_dialog->show();
 }

@@ -1,5 +1,7 @@
 #include "CaptureCloudFixture.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalWatcher.h"
+#include "support/RealBoxAnswer.h"
 #include "support/Sandbox.h"
 
 #include "capture/InvoicePush.h"
@@ -9,7 +11,10 @@
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CDlgProgress.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QTest>
+#include <QTimer>
 #include <future>
 
 namespace {
@@ -361,4 +366,48 @@ TEST_F(DataPushTest, AReceiverHoldingItsAnswerDoesNotHoldTheListsWrites)
     EXPECT_TRUE(writtenWhileHeld);
     ASSERT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_EQ(done.get(), 0);
+}
+
+// Left with Esc, the push goes on and ends while the next action waits for its session check: the
+// push's closing box opens above that wait, takes its click, and then the wait and the action end.
+TEST_F(DataPushTest, ThePushesClosingBoxOpeningDuringAnotherWaitTakesItsAnswer)
+{
+    PushTo(1, "0");
+    CheckRows(1);
+    const char* const kCheck = "/major/checkLogin";
+    server->Faults().Hold("/pushData");
+    qvtest::WhenModalShows<CDlgProgress>(
+        [](CDlgProgress& progress) { QTest::keyClick(&progress, Qt::Key_Escape); });
+    View().OnBnClickedUpload();
+    const QDeadlineTimer bound(30000);
+    while (!server->Faults().AwaitHeld("/pushData", 0) && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(server->Faults().AwaitHeld("/pushData", 0));
+    ASSERT_FALSE(View().ProgressDialog()->isVisible());
+
+    server->Faults().Hold(kCheck);
+    const auto pushEnd = qvtest::AnswerNextRealBox(qvtest::BoxAnswer::Click);
+    std::shared_ptr<const qvtest::RealBoxOutcome> bindEnd;
+    bool pushReleased = false;
+    QTimer steps; // what the user and the service do while the session check waits
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        if (!pushReleased && server->Faults().AwaitHeld(kCheck, 0)) {
+            pushReleased = true;
+            server->Faults().Release("/pushData");
+        } else if (!bindEnd && pushEnd->shown && !View().WorkerState()->workerBusy) {
+            bindEnd = qvtest::AnswerNextRealBox(qvtest::BoxAnswer::Click);
+            server->Faults().Release(kCheck);
+        }
+    });
+    steps.start(10);
+    View().OnBnClickedAutoBind(); // 自动关联
+    steps.stop();
+
+    EXPECT_TRUE(pushEnd->shown);
+    EXPECT_FALSE(pushEnd->stuck);
+    EXPECT_EQ(pushEnd->text, QStringLiteral("上传已完成!"));
+    ASSERT_TRUE(bindEnd);
+    EXPECT_TRUE(bindEnd->shown) << "the action went on after its wait";
+    EXPECT_FALSE(bindEnd->stuck);
+    EXPECT_EQ(UploadStates("1"), QStringList{"0&&&成功"});
 }

@@ -1,12 +1,15 @@
 #include "StandinFixture.h"
 
 #include "cloud/CHttpsCommon.h"
+#include "core/widgets/MessageBox.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/OffUiCall.h"
+#include "support/RealBoxAnswer.h"
 #include "support/UiThreadTransfers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +20,8 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -30,12 +35,17 @@ struct Held {
     bool WaitReleased() const { return released.wait_for(10s) == std::future_status::ready; }
 };
 
-bool WaitingDialogShown()
+QWidget* ShownWaitingDialog()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<CDlgWaitingImg*>(w) && w->isVisible())
-            return true;
-    return false;
+            return w;
+    return nullptr;
+}
+
+bool WaitingDialogShown()
+{
+    return ShownWaitingDialog() != nullptr;
 }
 
 } // namespace
@@ -67,6 +77,47 @@ TEST(OffUiCallTest, RunOffUiDeliversOnTheUiThreadAndDropsForAGoneOwner)
     EXPECT_EQ(deliverThread, qApp->thread());
     EXPECT_FALSE(goneDelivered);
     EXPECT_EQ(OffUiPending(), 0);
+}
+
+// A result bound to the UI thread (a widget's data, a thread-bound handle) dies there, every copy
+// of it, whether it was delivered or dropped for a gone owner.
+TEST(OffUiCallTest, ARunOffUiResultDiesOnTheUiThread)
+{
+    struct Deaths {
+        std::mutex mutex;
+        std::vector<QThread*> threads;
+        std::atomic<int> alive{0};
+    };
+    struct Tracked {
+        explicit Tracked(std::shared_ptr<Deaths> d) : deaths(std::move(d)) { ++deaths->alive; }
+        Tracked(const Tracked& other) : deaths(other.deaths) { ++deaths->alive; } // and no move
+        ~Tracked()
+        {
+            const std::lock_guard lock(deaths->mutex);
+            deaths->threads.push_back(QThread::currentThread());
+            --deaths->alive;
+        }
+        std::shared_ptr<Deaths> deaths;
+    };
+    auto deaths = std::make_shared<Deaths>();
+    auto kept = std::make_unique<QObject>();
+    auto gone = std::make_unique<QObject>();
+    bool delivered = false;
+    RunOffUi(
+        kept.get(), [deaths] { return Tracked(deaths); }, [&](Tracked) { delivered = true; });
+    RunOffUi(
+        gone.get(), [deaths] { return Tracked(deaths); }, [](Tracked) { ADD_FAILURE() << "delivered"; });
+    gone.reset();
+    WaitForOffUiCalls();
+    const QDeadlineTimer bound(10000);
+    while (deaths->alive > 0 && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(deaths->alive, 0);
+    const std::lock_guard lock(deaths->mutex);
+    EXPECT_FALSE(deaths->threads.empty());
+    for (QThread* thread : deaths->threads)
+        EXPECT_EQ(thread, qApp->thread());
 }
 
 TEST(OffUiCallTest, WaitOffUiKeepsTheUiThreadRunningAndReturnsTheResult)
@@ -109,9 +160,12 @@ TEST(OffUiCallTest, OnlyALongWaitShowsTheWaitingAnimation)
     Held held;
     bool seen = false;
     QTimer poll;
+    bool tookEscape = true;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!seen && WaitingDialogShown()) {
+        if (QWidget* sign = ShownWaitingDialog(); sign && !seen) {
             seen = true;
+            QTest::keyClick(sign, Qt::Key_Escape); // the sign takes no input, though it opened late
+            tookEscape = !sign->isVisible();
             held.release.set_value();
         }
     });
@@ -119,6 +173,7 @@ TEST(OffUiCallTest, OnlyALongWaitShowsTheWaitingAnimation)
     EXPECT_TRUE(WaitOffUi(&window, [&] { held.WaitReleased(); }));
     poll.stop();
     EXPECT_TRUE(seen);
+    EXPECT_FALSE(tookEscape);
     EXPECT_FALSE(WaitingDialogShown()); // closed when the wait ended
 }
 
@@ -226,6 +281,38 @@ TEST_F(OffUiWaitTest, ACloseDuringAWaitAbortsItsTransferAndClosesOnceTheCallerRe
         EXPECT_TRUE(visibleWhenTheCallerReturned);
         EXPECT_FALSE(window.isVisible());       // closed after the caller returned
         EXPECT_TRUE(WaitOffUi(&window, [] {})); // and waits run again
+    }
+}
+
+// A box that opens during a wait (a worker's message, a delivery) runs its loop above the wait's:
+// it must take its answer, or the wait could never end.
+TEST_F(OffUiWaitTest, ABoxOpenedDuringAWaitIsAnsweredAndTheWaitReturnsItsResult)
+{
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("删除"), &window);
+    window.show();
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    using qvtest::BoxAnswer;
+    for (const BoxAnswer how : {BoxAnswer::Click, BoxAnswer::Enter, BoxAnswer::Escape, BoxAnswer::CloseBox}) {
+        SCOPED_TRACE(qvtest::BoxAnswerName(how));
+        Faults().Hold(kHeldPath);
+        const auto outcome = qvtest::AnswerNextRealBox(how);
+        int answer = -1;
+        QTimer::singleShot(0, &window, [&] {
+            answer = ShowMessageBox(&window, QStringLiteral("上传已完成!"));
+            // The window that was waiting still takes none.
+            PressAndType(button);
+            QTimer::singleShot(0, &window, [&] { Faults().Release(kHeldPath); });
+        });
+        const std::optional<int> result = WaitOffUi(&window, [] { return TimeRequest(); });
+        EXPECT_EQ(result, std::optional<int>(0));
+        EXPECT_TRUE(outcome->shown);
+        EXPECT_FALSE(outcome->stuck);
+        EXPECT_EQ(outcome->text, QStringLiteral("上传已完成!"));
+        EXPECT_EQ(answer, QMessageBox::Ok);
+        EXPECT_EQ(clicks, 0);
+        EXPECT_TRUE(window.isVisible());
     }
 }
 

@@ -1,0 +1,71 @@
+#include "support/RealBoxAnswer.h"
+
+#include "support/ModalWatcher.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+
+namespace qvtest {
+
+namespace {
+
+void GiveAnswer(QMessageBox& box, BoxAnswer how)
+{
+    switch (how) {
+    case BoxAnswer::Click:
+        QTest::mouseClick(box.buttons().constFirst(), Qt::LeftButton);
+        break;
+    case BoxAnswer::Enter:
+        QTest::keyClick(&box, Qt::Key_Return);
+        break;
+    case BoxAnswer::Escape:
+        QTest::keyClick(&box, Qt::Key_Escape);
+        break;
+    case BoxAnswer::CloseBox: {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(&box, &close); // sendEvent would clear the spontaneous mark
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const RealBoxOutcome> AnswerNextRealBox(BoxAnswer how)
+{
+    auto outcome = std::make_shared<RealBoxOutcome>();
+    WhenModalShows<QMessageBox>([outcome, how](QMessageBox& box) {
+        outcome->shown = true;
+        outcome->text = box.text();
+        QPointer<QMessageBox> guard(&box);
+        GiveAnswer(box, how);
+        if (guard && guard->isVisible()) {
+            outcome->stuck = true;
+            guard->done(QMessageBox::Cancel);
+        }
+    });
+    return outcome;
+}
+
+const char* BoxAnswerName(BoxAnswer how)
+{
+    switch (how) {
+    case BoxAnswer::Click:
+        return "click";
+    case BoxAnswer::Enter:
+        return "Enter";
+    case BoxAnswer::Escape:
+        return "Esc";
+    case BoxAnswer::CloseBox:
+        return "close box";
+    }
+    return "";
+}
+
+} // namespace qvtest
