@@ -306,7 +306,9 @@ private:
     void ReloadAfterReview(const InvoiceRecord& shown);
     // The sixteen filter values the review dialog pages with, in the store query's order.
     QStringList ReviewFilterTexts() const;
-    void StoreReviewedRecord(const QString& json, const InvoiceRecord& result, const InvoiceRecord& saved);
+    // False when the store refused the review: then it holds none of it.
+    bool StoreReviewedRecord(const QString& json, InvoiceRecord row, const InvoiceRecord& saved,
+                             bool pushing);
     // Pushes the stored review and records its push state; false when the wait ended early.
     bool PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id);
 

@@ -8,6 +8,7 @@
 #include "core/CodeTables.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/StoreFailureMessage.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
@@ -110,7 +111,11 @@ bool CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceReco
     if (push)
         MarkUnpushedWithoutAmount(result);
     const QString json = BuildRecordJson(result);
-    StoreReviewedRecord(json, result, saved);
+    if (!StoreReviewedRecord(json, result, saved, push)) {
+        // Nothing goes to the receiving system that the store does not hold.
+        ShowStoreFailure(this);
+        return true;
+    }
     return !push || PushReviewedRecord(result, json, saved.id);
 }
 
@@ -147,17 +152,20 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
 }
 
 // The detail and the row in one transaction: a kill leaves both as they were or both reviewed.
-void CViewGetImageScanPro::StoreReviewedRecord(const QString& json, const InvoiceRecord& result,
-                                               const InvoiceRecord& saved)
+// A row about to be pushed is stored as not pushed; its push's answer is written when it comes.
+bool CViewGetImageScanPro::StoreReviewedRecord(const QString& json, InvoiceRecord row,
+                                               const InvoiceRecord& saved, bool pushing)
 {
+    if (pushing)
+        row.uploadState = NotPushedState();
     DatabaseManage_sqlite& store = m_doc->m_dbManage;
     StoreTransaction transaction(store);
-    if (store.UpdateInvoiceInfoVal(json, result.vid) == 0 && store.UpdateInvoiceBaseInfo(result, saved) == 0)
-        transaction.Commit();
+    return transaction.BeginResult() == 0 && store.UpdateInvoiceInfoVal(json, row.vid) == 0 &&
+           store.UpdateInvoiceBaseInfo(row, saved) == 0 && transaction.Commit() == 0;
 }
 
 // After the commit: the receiving system may be slow, and the window keeps running while it
-// answers. A kill meanwhile leaves the row as not pushed, for the upload button to send.
+// answers. A kill or a close meanwhile leaves the row as not pushed, for the upload button to send.
 bool CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id)
 {
     PdfEngine* engine = &m_doc->m_pdfEngine;

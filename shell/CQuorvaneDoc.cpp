@@ -1,8 +1,8 @@
 #include "shell/CQuorvaneDoc.h"
 
 #include "core/ServerClock.h"
-#include "core/widgets/MessageBox.h"
 #include "shell/LegacyMigrationRunner.h"
+#include "shell/StoreFailureMessage.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/update/UpdateState.h"
 #include "store/StoreStartup.h"
@@ -38,8 +38,7 @@ bool CQuorvaneDoc::Bootstrap()
     if (!opened)
         return false; // the program quits
     if (!*opened) {
-        ShowMessageBox(nullptr, QStringLiteral("数据库缺失或异常，请联系客服！"), QMessageBox::Ok,
-                       QMessageBox::Critical);
+        ShowStoreFailure(nullptr);
         return true;
     }
     RunLegacyMigrationIfPresent();

@@ -1,8 +1,10 @@
 #include "CaptureCloudFixture.h"
+#include "support/MessageBoxRecorder.h"
 
 #include "capture/CaptureDialogs.h"
 #include "core/Conversions.h"
 #include "core/config/SystemSettingInfo.h"
+#include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "support/HeldAnswer.h"
 
@@ -12,78 +14,149 @@ namespace {
 
 using storetest::RawDb;
 
-// A review saved while data push is on: its JSON row and one push carry the edited values.
-class ReviewPushTest : public CaptureCloudTest {};
+const char* const kNotPushed = "2&&&未上传";
+
+// A review saved while data push is on, on a row stored with the given upload state. The dialog
+// hands back the listed record with the invoice number corrected, as its save does for a record it
+// does not verify again: the record keeps the upload state it was listed with.
+class ReviewPushTest : public CaptureCloudTest {
+protected:
+    ReviewPushTest()
+    {
+        QString address = QString::fromStdString(server->HttpBaseUrl());
+        address.chop(1);
+        g_SystemSetting.upLoadSetting = {1, address, "0"};
+        PublishSystemSetting();
+        SetReviewDialogRunner([](CQuorvaneDoc&, QWidget*, const ReviewRequest& request) {
+            ReviewOutcome outcome;
+            outcome.accepted = true;
+            outcome.current = request.current;
+            outcome.result = request.current;
+            InvoiceFieldItem number;
+            number.CloudName = "invoiceNumber";
+            number.value = "00461299"; // corrected by the user
+            outcome.result.fields = {number};
+            outcome.result.invoiceNumber = "00461299";
+            return outcome;
+        });
+    }
+    ~ReviewPushTest() override { SetReviewDialogRunner({}); }
+
+    int AddRow(const QString& uploadState, const QString& number = "00461218")
+    {
+        int detail = 0;
+        Store().InsertInvoiceInfo("{}", detail);
+        return int(RawDb().Insert("T_InvoiceBaseInfo", {{"invoice_type", 1},
+                                                        {"examine_state", 2},
+                                                        {"invoice_code", "3200191130"},
+                                                        {"invoice_number", number},
+                                                        {"annex_type", -1},
+                                                        {"annexid", ""},
+                                                        {"amount_tax", "10.00"},
+                                                        {"collection_type", 1},
+                                                        {"uploadstate", uploadState},
+                                                        {"vid", detail},
+                                                        {"create_time", FormatServerTime(8)}}));
+    }
+    static std::string Stored(const char* column, int id)
+    {
+        return RawDb()
+            .Value(QStringLiteral("SELECT %1 FROM T_InvoiceBaseInfo WHERE ID = %2").arg(column).arg(id))
+            .toString()
+            .toStdString();
+    }
+    // The JSON detail the row names.
+    std::string StoredDetail(int id)
+    {
+        QString val;
+        Store().GetInvoiceInfoVal(std::stoi(Stored("vid", id)), val);
+        return val.toStdString();
+    }
+    // The body of the last push, decoded.
+    QString LastPushed()
+    {
+        const auto request = server->Recorder().Last("/pushData");
+        if (!request)
+            return {};
+        const std::string& body = request->body;
+        const size_t start = body.find("data=") + 5;
+        return QString::fromStdString(Base64Decode(body.substr(start, body.find("&type=") - start)));
+    }
+};
 
 TEST_F(ReviewPushTest, TheSavedReviewIsStoredAndPushedWithItsEditedValues)
 {
-    QString address = QString::fromStdString(server->HttpBaseUrl());
-    address.chop(1);
-    g_SystemSetting.upLoadSetting = {1, address, "0"};
-    PublishSystemSetting();
-    int vid = 0;
-    Store().InsertInvoiceInfo("{}", vid);
-    const int id = int(RawDb().Insert("T_InvoiceBaseInfo", {{"invoice_type", 1},
-                                                            {"examine_state", 2},
-                                                            {"invoice_code", "3200191130"},
-                                                            {"invoice_number", "00461218"},
-                                                            {"annex_type", -1},
-                                                            {"annexid", ""},
-                                                            {"amount_tax", "10.00"},
-                                                            {"collection_type", 1},
-                                                            {"vid", vid},
-                                                            {"create_time", FormatServerTime(8)}}));
+    const int id = AddRow("");
     View().OnBnClickedQuery();
-    SetReviewDialogRunner([](CQuorvaneDoc&, QWidget*, const ReviewRequest& request) {
-        ReviewOutcome outcome;
-        outcome.accepted = true;
-        outcome.current = request.current;
-        outcome.result = request.current;
-        InvoiceFieldItem number;
-        number.CloudName = "invoiceNumber";
-        number.value = "00461299"; // corrected by the user
-        outcome.result.fields = {number};
-        outcome.result.invoiceNumber = "00461299";
-        return outcome;
-    });
     // The push waits for the receiving system with the window still running, the detail and the
-    // row both stored before it: a kill meanwhile leaves them agreeing.
-    const auto stored = [&] {
-        QString val;
-        Store().GetInvoiceInfoVal(vid, val);
-        const QVariant number = RawDb().Value(
-            QStringLiteral("SELECT invoice_number FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id));
-        return QStringLiteral("%1|%2").arg(val.contains("00461299")).arg(number.toString()).toStdString();
-    };
+    // row both stored before it: a kill meanwhile leaves them agreeing, and not pushed.
     qvtest::RunWhileHeld(
         *server, "/pushData", [&] { EXPECT_TRUE(View().OnNMDblclkList(0)); },
         [&] {
-            EXPECT_EQ(stored(), "1|00461299");
-            EXPECT_EQ(
-                RawDb()
-                    .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
-                    .toString()
-                    .toStdString(),
-                "");
+            EXPECT_NE(StoredDetail(id).find("00461299"), std::string::npos);
+            EXPECT_EQ(Stored("invoice_number", id), "00461299");
+            EXPECT_EQ(Stored("uploadstate", id), kNotPushed);
         });
-    SetReviewDialogRunner({});
 
     ASSERT_EQ(server->Recorder().Count("/pushData"), 1u);
-    const auto request = server->Recorder().Last("/pushData");
-    ASSERT_TRUE(request);
-    const std::string& body = request->body;
-    const size_t start = body.find("data=") + 5;
-    const QString pushed =
-        QString::fromStdString(Base64Decode(body.substr(start, body.find("&type=") - start)));
-    EXPECT_TRUE(pushed.contains("00461299")) << pushed.toStdString();
-    QString val;
-    Store().GetInvoiceInfoVal(vid, val);
-    EXPECT_TRUE(val.contains("00461299")) << val.toStdString();
-    EXPECT_EQ(RawDb()
-                  .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
-                  .toString()
-                  .toStdString(),
-              "0&&&成功");
+    EXPECT_TRUE(LastPushed().contains("00461299")) << LastPushed().toStdString();
+    EXPECT_NE(StoredDetail(id).find("00461299"), std::string::npos) << StoredDetail(id);
+    EXPECT_EQ(Stored("uploadstate", id), "0&&&成功");
+}
+
+// The new values of a row pushed before are not sent until the receiving system answers: a close
+// or a shut-down during the push leaves the row to the upload button.
+TEST_F(ReviewPushTest, ARowPushedBeforeReadsNotPushedUntilItsPushAnswers)
+{
+    for (const bool abandoned : {false, true}) {
+        SCOPED_TRACE(abandoned ? "the wait abandoned" : "the push answered");
+        const int id = AddRow("0&&&成功");
+        View().OnBnClickedQuery();
+        const int row = ListedIds().indexOf(id);
+        ASSERT_GE(row, 0);
+        std::string meanwhile;
+        qvtest::RunWhileHeld(
+            *server, "/pushData", [&] { EXPECT_TRUE(View().OnNMDblclkList(row)); },
+            [&] {
+                meanwhile = Stored("uploadstate", id);
+                if (abandoned)
+                    offui::BeginShutdown();
+            });
+        offui::ResetShutdownForTest();
+        EXPECT_EQ(meanwhile, kNotPushed);
+        EXPECT_TRUE(LastPushed().contains("\"pushState\":1"))
+            << LastPushed().toStdString(); // sent as pushed before
+        EXPECT_EQ(Stored("invoice_number", id), "00461299");
+        EXPECT_EQ(Stored("uploadstate", id), abandoned ? kNotPushed : "0&&&成功");
+    }
+}
+
+// A store that refuses the review (disk full, a read-only file) keeps none of it; the receiving
+// system gets nothing the store does not hold, and the list shows what the store holds.
+TEST_F(ReviewPushTest, AReviewTheStoreRefusesIsNeitherKeptNorPushed)
+{
+    for (const char* table : {"T_InvoiceInfo", "T_InvoiceBaseInfo"}) {
+        SCOPED_TRACE(table);
+        const int id = AddRow("0&&&成功");
+        View().OnBnClickedQuery();
+        const int row = ListedIds().indexOf(id);
+        ASSERT_GE(row, 0);
+        RawDb().Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, "
+                                    "'disk full'); END")
+                         .arg(table));
+        const int later = AddRow("", "00461300"); // stored behind the list's back
+        const size_t pushes = server->Recorder().Count("/pushData");
+        qvtest::MessageBoxRecorder boxes;
+        EXPECT_TRUE(View().OnNMDblclkList(row));
+        RawDb().Exec("DROP TRIGGER refuse");
+
+        EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("数据库缺失或异常，请联系客服！")});
+        EXPECT_EQ(server->Recorder().Count("/pushData"), pushes);
+        EXPECT_EQ(Stored("invoice_number", id), "00461218");
+        EXPECT_EQ(Stored("uploadstate", id), "0&&&成功");
+        EXPECT_EQ(StoredDetail(id), "{}");
+        EXPECT_TRUE(ListedIds().contains(later)); // reloaded
+    }
 }
 
 } // namespace
