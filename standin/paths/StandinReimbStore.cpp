@@ -97,6 +97,8 @@ void Seed(StandinState& state, StandinReimbStore& store)
         for (const Json::Value& invoice : item["invoices"]) {
             form.invoices.push_back(WithRecognisedValues(invoice));
             SeedFiles(state, invoice);
+            // New rows are numbered past the seeded ones: a row is found by its id alone.
+            store.nextReimbId = std::max(store.nextReimbId, invoice["reimbId"].asInt() + 1);
         }
         store.forms[form.Bid()] = form;
         store.nextBid = std::max(store.nextBid, form.Bid() + 1);

@@ -1,6 +1,7 @@
 #include "ExpenseSectionSupport.h"
 
 #include "cloud/requests/CReimburseRequests.h"
+#include "core/CodeTables.h"
 #include "core/config/SystemSettingInfo.h"
 #include "expense/mine/CViewExpenseList.h"
 #include "expense/mine/CViewExpenseShowTable.h"
@@ -19,6 +20,7 @@
 #include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaneTestConfig.h"
+#include "support/UiThreadTransfers.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -608,6 +610,51 @@ TEST_F(FormInvoiceListTest, ARecheckOfACheckedInvoiceKeepsItsResult)
     Tick(list, &CViewExpenseList::RefreshTick);
     // The same invoice checked again is no second entry of itself.
     EXPECT_EQ(list.List()->GetItemText(2, state), QStringLiteral("审核成功"));
+}
+
+TEST_F(FormInvoiceListTest, EveryRowOfANewFormTakesItsAmountAfterARecheck)
+{
+    int bid = 0;
+    ASSERT_EQ(qvtest::FromTestThread([&bid] {
+                  return CReimburseRequests::CreateBill(g_CurUser.uid, g_CurUser.name, g_CurUser.orgId,
+                                                        g_CurUser.department, g_CurUser.uid, g_CurUser.name,
+                                                        QStringLiteral("七月费用"), ReimbExpenseForm,
+                                                        QStringLiteral("2024"), QStringLiteral("7"), bid);
+              }),
+              0);
+    CViewExpenseList& list = Show("2024-7", bid);
+    AddByBarcode(list, QStringLiteral("01,10,031001900111,55550011,88.00,20240703,12345678901234567890,x"));
+    AddByBarcode(list, QStringLiteral("01,10,031001900111,55550012,66.00,20240704,12345678901234567890,x"));
+    Tick(list, &CViewExpenseList::RefreshTick);
+    Tick(list, &CViewExpenseList::RefreshTick);
+    ASSERT_EQ(list.List()->GetItemCount(), 2);
+    qvtest::MessageBoxRecorder boxes;
+    list.List()->SetCheck(1, true);
+    list.OnBnClickedReverify();
+    ASSERT_EQ(boxes.Texts(), QStringList{QStringLiteral("重新审核完成！")});
+    Tick(list, &CViewExpenseList::RefreshTick);
+    Tick(list, &CViewExpenseList::RefreshTick);
+
+    // Above the face value: each row takes its own face value, the re-checked one as the other.
+    const int face = ColumnOf(list, QStringLiteral("价税合计"));
+    const int amount = ColumnOf(list, QStringLiteral("实报金额"));
+    for (const int row : {1, 0}) {
+        Edit(list, row, QStringLiteral("实报金额"), QStringLiteral("9000"));
+        EXPECT_EQ(boxes.Texts().size(), 1) << "row " << row << ": " << boxes.Last().toStdString();
+        EXPECT_EQ(list.List()->GetItemText(row, amount), list.List()->GetItemText(row, face))
+            << "row " << row;
+    }
+
+    // A refusal of the service still shows its code's message, and the value stays.
+    {
+        StandinReimbStore& store = ReimbStore(State());
+        std::lock_guard lock(store.mutex);
+        store.forms[bid].SetState(kFormWaiting); // submitted elsewhere meanwhile
+    }
+    const QString before = list.List()->GetItemText(1, amount);
+    Edit(list, 1, QStringLiteral("实报金额"), QStringLiteral("10"));
+    EXPECT_EQ(boxes.Last(), GetServerErrorText(10003));
+    EXPECT_EQ(list.List()->GetItemText(1, amount), before);
 }
 
 TEST_F(FormInvoiceListTest, RowsShowWhatTheyActOnAndTicksFollowTheirRecords)
