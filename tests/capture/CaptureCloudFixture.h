@@ -11,14 +11,12 @@
 #include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
-#include "standin/paths/StandinOrgSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <mutex>
 
 // A capture view whose cloud requests go to an in-process stand-in, signed in as the finance user;
 // pages are queued with their placeholder rows, listed as an import lists them, and recognised by
@@ -26,6 +24,7 @@
 
 struct StandinStarter : StandinTest {
     using StandinTest::kFinance;
+    using StandinTest::SetServiceCrossYear;
     using StandinTest::StartStandin;
 };
 
@@ -65,12 +64,7 @@ protected:
         ResetForcedLogoutForTest();
     }
     // The cross-year deadline the service judges the organisation's invoices by; empty: off.
-    void SetServiceCrossYear(const char* monthDay)
-    {
-        StandinOrgSettings& org = OrgSettings(server->State(), server->State().OrgId());
-        std::lock_guard lock(org.mutex);
-        org.invoiceSetups["checkCrossYear"] = monthDay;
-    }
+    void SetServiceCrossYear(const char* monthDay) { StandinStarter::SetServiceCrossYear(*server, monthDay); }
     // The cross-year rule as the program holds the organisation's settings; empty: off.
     static void SetProgramCrossYear(const QString& monthDay)
     {

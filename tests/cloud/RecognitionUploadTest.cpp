@@ -5,7 +5,6 @@
 #include "core/Conversions.h"
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
-#include "standin/paths/StandinOrgSettings.h"
 #include "support/Sandbox.h"
 
 #include <QDateTime>
@@ -202,11 +201,7 @@ TEST_F(RecognitionUploadTest, TheOrganisationsCrossYearSettingJudgesRecognisedAn
     };
     int n = 0;
     for (const Case& c : cases) {
-        {
-            StandinOrgSettings& org = OrgSettings(State(), State().OrgId());
-            std::lock_guard lock(org.mutex);
-            org.invoiceSetups["checkCrossYear"] = c.setting;
-        }
+        SetServiceCrossYear(c.setting);
         State().SetFixedTimeMs(c.now.toMSecsSinceEpoch());
         const std::string label = std::string(c.setting) + " " + c.now.toString(Qt::ISODate).toStdString();
         ++n;
