@@ -23,7 +23,7 @@ bool CViewGetImageScanPro::StartCheckWorker()
         Log(QStringLiteral("线程运行中\n"));
         return false;
     }
-    RecognitionWorker worker{CaptureViewLink(this)};
+    RecognitionWorker worker{CaptureViewLink(this), m_localClock};
     if (!m_state->checkWorker.Start([worker]() mutable { worker.Run(); })) {
         m_state->checkRunning = 0; // the last worker's thread is still ending
         return false;
@@ -34,5 +34,5 @@ bool CViewGetImageScanPro::StartCheckWorker()
 
 int CViewGetImageScanPro::ThreadCheckFuncPro()
 {
-    return RecognitionWorker(CaptureViewLink(this)).Run();
+    return RecognitionWorker(CaptureViewLink(this), m_localClock).Run();
 }

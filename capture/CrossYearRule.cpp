@@ -1,6 +1,7 @@
 #include "capture/CrossYearRule.h"
 
 #include "core/CodeTables.h"
+#include "core/CrossYearDate.h"
 
 namespace {
 
@@ -10,18 +11,6 @@ InvoiceCheckResult* FirstCrossYearCheck(InvoiceRecord& record)
         if (check.name == QStringLiteral("跨年发票检测"))
             return &check;
     return nullptr;
-}
-
-// Local midnight of monthDay ("MM-dd") in year; invalid when the text names no real day.
-QDateTime Deadline(const QString& monthDay, int year)
-{
-    bool monthOk = false;
-    bool dayOk = false;
-    const int month = monthDay.left(2).toInt(&monthOk);
-    const int day = monthDay.mid(3, 2).toInt(&dayOk);
-    if (!monthOk || !dayOk || month < 1 || month > 12 || day < 1 || day > 31)
-        return {};
-    return QDateTime(QDate(year, month, day), QTime(0, 0));
 }
 
 } // namespace
@@ -36,20 +25,15 @@ void ApplyCrossYearRule(InvoiceRecord& record, bool enabled, const QString& mont
         check->msg = QStringLiteral("不检测");
         return;
     }
-    const qsizetype dash = record.billingDate.indexOf(u'-');
-    if (dash < 1)
-        return;
-    bool yearOk = false;
-    const int year = record.billingDate.left(dash).toInt(&yearOk);
-    const int currentYear = now.isValid() ? now.date().year() : 0;
-    if (!yearOk || currentYear <= year)
-        return;
-    const QDateTime deadline = Deadline(monthDay, currentYear);
-    if (!deadline.isValid())
-        return;
-    if (currentYear - year >= 2 || now >= deadline) {
+    if (IsCrossYearInvoice(record.billingDate, monthDay, now)) {
         check->code = InvoiceCheckResult::Failed;
         check->msg = QStringLiteral("跨年发票");
         record.examineState = kExamineFailed;
     }
+}
+
+void ApplyCrossYearRuleWhenOn(InvoiceRecord& record, const OrgInvoiceSetups& setups, const QDateTime& now)
+{
+    if (setups.bCheckCrossYear != 0)
+        ApplyCrossYearRule(record, true, setups.checkCrossYear, now);
 }

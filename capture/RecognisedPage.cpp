@@ -1,5 +1,6 @@
 #include "capture/RecognisedPage.h"
 
+#include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
 #include "capture/RecognitionRecords.h"
 #include "capture/ScanRoad.h"
@@ -44,8 +45,9 @@ bool IsPdf(const QString& path)
 } // namespace
 
 RecognisedPage::RecognisedPage(DatabaseManage_sqlite& store, PdfEngine& engine, QString path,
-                               QList<InvoiceRecord> answers)
-    : m_store(store), m_engine(engine), m_path(std::move(path)), m_received(std::move(answers))
+                               QList<InvoiceRecord> answers, QDateTime localNow)
+    : m_store(store), m_engine(engine), m_path(std::move(path)), m_received(std::move(answers)),
+      m_localNow(std::move(localNow))
 {
 }
 
@@ -177,6 +179,8 @@ bool RecognisedPage::WriteAnswer(StoredAnswer& answer)
         MarkCheckFailed(record, kRepeatCheck, found.hit);
         record.examineState = kExamineDuplicate;
     }
+    // As the re-check judges it, after the duplicate check.
+    ApplyCrossYearRuleWhenOn(record, SystemSettingSnapshot()->invoiceSetups, m_localNow);
     answer.foldedIntoRow = found.foldsIntoRow;
     if (!answer.foldedIntoRow) {
         int vid = 0;

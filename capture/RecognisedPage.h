@@ -3,6 +3,7 @@
 #include "capture/StoredAnswer.h"
 #include "core/records/InvoiceRecord.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,8 +29,9 @@ using StoreStepHook = std::function<void(const char* step)>;
 // files put in place just before the commit.
 class RecognisedPage {
 public:
+    // localNow: the local time the organisation's cross-year rule is judged at.
     RecognisedPage(DatabaseManage_sqlite& store, PdfEngine& engine, QString path,
-                   QList<InvoiceRecord> answers);
+                   QList<InvoiceRecord> answers, QDateTime localNow);
 
     static void SetMerger(PageMerger merger);
     static void SetStepHook(StoreStepHook hook);
@@ -61,6 +63,7 @@ private:
     PdfEngine& m_engine;
     QString m_path;
     QList<InvoiceRecord> m_received;
+    QDateTime m_localNow;
     QList<StoredAnswer> m_answers;
     std::unique_ptr<QTemporaryDir> m_scratch;
 };

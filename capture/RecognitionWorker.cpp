@@ -1,6 +1,7 @@
 #include "capture/RecognitionWorker.h"
 
 #include "capture/CViewGetImageScanPro.h"
+#include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
 #include "capture/RecognisedPage.h"
 #include "capture/RecognitionRecords.h"
@@ -12,6 +13,7 @@
 #include "core/CodeTables.h"
 #include "core/Folders.h"
 #include "core/ScopeExit.h"
+#include "core/config/SystemSettingInfo.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CDlgProgress.h"
 #include "store/DatabaseManage_sqlite.h"
@@ -33,8 +35,9 @@ QString FailureReason(const InvoiceRecord& record, const QString& message)
 
 } // namespace
 
-RecognitionWorker::RecognitionWorker(CaptureViewLink link)
-    : m_link(std::move(link)), m_state(m_link.State()), m_doc(m_link.Doc())
+RecognitionWorker::RecognitionWorker(CaptureViewLink link, std::function<QDateTime()> localClock)
+    : m_link(std::move(link)), m_state(m_link.State()), m_doc(m_link.Doc()),
+      m_localClock(std::move(localClock))
 {
 }
 
@@ -171,7 +174,7 @@ RecognitionWorker::Outcome RecognitionWorker::StorePage(DatabaseManage_sqlite& s
                                                         const QList<InvoiceRecord>& answers,
                                                         const QString& path)
 {
-    RecognisedPage page(store, m_doc->m_pdfEngine, path, answers);
+    RecognisedPage page(store, m_doc->m_pdfEngine, path, answers, LocalNow());
     if (!page.Plan())
         return Outcome::Refused;
     if (m_state->stop)
@@ -300,6 +303,8 @@ bool RecognitionWorker::VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElem
     QString message;
     const int code = CVerificationRequests::AddInvoiceElementPur_Pro(RecognitionQueue::kExcelRows, record, 0,
                                                                      g_CurUser.uid, message, 0, 0, row);
+    if (code == 0)
+        ApplyCrossYearRuleWhenOn(record, SystemSettingSnapshot()->invoiceSetups, LocalNow());
     const int state = record.examineState;
     if (code != 0 || state == kExamineFailed || state == kExamineVerifyFailed || state == kExamineDuplicate) {
         row.errorText = code != 0 && !message.isEmpty() ? message : FailureReason(record, message);

@@ -5,7 +5,9 @@
 #include "cloud/InvoiceElementInfo.h"
 #include "core/records/InvoiceRecord.h"
 
+#include <QDateTime>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,7 +23,8 @@ class RecognisedPage;
 // the step it is in (a store transaction commits) without touching the view.
 class RecognitionWorker {
 public:
-    explicit RecognitionWorker(CaptureViewLink link);
+    // localClock: the local time of the cross-year rule (the computer's when empty).
+    explicit RecognitionWorker(CaptureViewLink link, std::function<QDateTime()> localClock = {});
 
     // Runs with the running flag taken; 0, or -1 when the store could not be opened.
     int Run();
@@ -39,6 +42,7 @@ private:
     void ShowMergedFile(const InvoiceRecord& merged);
     void ProcessExcelEntry(DatabaseManage_sqlite& store);
     bool VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElementInfo& row);
+    QDateTime LocalNow() const { return m_localClock ? m_localClock() : QDateTime::currentDateTime(); }
     void Log(const QString& text) const { m_link.Log(text); }
     // Runs work(view) on the view's thread and waits for it; nothing once the view is closing.
     template <typename Work> void OnView(Work work) { m_link.Call(std::move(work)); }
@@ -46,5 +50,6 @@ private:
     CaptureViewLink m_link;
     std::shared_ptr<CaptureWorkerState> m_state;
     CQuorvaneDoc* m_doc;
+    std::function<QDateTime()> m_localClock;
     std::map<QString, int> m_retries; // store refusals per page
 };

@@ -1,12 +1,14 @@
 #include "standin/paths/StandinRecognizer.h"
 
 #include "core/AmountText.h"
+#include "core/CrossYearDate.h"
 #include "core/JsonAccess.h"
 #include "standin/StandinPdf.h"
 #include "standin/StandinState.h"
 #include "standin/StandinWire.h"
 #include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinInvoiceStore.h"
+#include "standin/paths/StandinOrgSettings.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -129,6 +131,30 @@ Json::Value CheckResults(const Json::Value& elements, bool duplicate)
     return links;
 }
 
+// The organisation's cross-year check of an invoice, judged on the stand-in's clock as local
+// time; whatever a sample or a held invoice said before does not count.
+Json::Value CrossYearCheck(StandinState& state, const StandinUser& user, const std::string& billingDate)
+{
+    std::string monthDay;
+    {
+        StandinOrgSettings& settings = OrgSettings(state, user.organisation);
+        std::lock_guard lock(settings.mutex);
+        monthDay = settings.invoiceSetups["checkCrossYear"].asString();
+    }
+    Json::Value check(Json::objectValue);
+    if (monthDay.empty()) { // the organisation has the check off
+        check["code"] = 0;
+        check["msg"] = "不检测";
+        return check;
+    }
+    const bool crossYear =
+        IsCrossYearInvoice(QString::fromStdString(billingDate), QString::fromStdString(monthDay),
+                           QDateTime::fromMSecsSinceEpoch(state.NowMs()));
+    check["code"] = crossYear ? kCheckFailed : kCheckPassed;
+    check["msg"] = crossYear ? "跨年发票" : "非跨年发票";
+    return check;
+}
+
 bool AnyCheckFailed(const Json::Value& links)
 {
     for (const std::string& key : links.getMemberNames())
@@ -203,7 +229,8 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     const std::string number = elements["invoiceNumber"].asString();
     const bool duplicate =
         heldPurId == 0 && store.Contains(user.organisation, code, number, elements["val"]["page"].asString());
-    const Json::Value links = CheckResults(elements, duplicate);
+    Json::Value links = CheckResults(elements, duplicate);
+    links["checkCrossYear"] = CrossYearCheck(state, user, elements["billingDate"].asString());
     const int purId = heldPurId != 0 ? heldPurId : store.NextId();
 
     Json::Value a(Json::objectValue);
@@ -299,9 +326,6 @@ Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::V
     elements["checks"]["autoVer"] = Json::Value(Json::arrayValue);
     elements["checks"]["autoVer"].append(kCheckPassed);
     elements["checks"]["autoVer"].append("查验成功");
-    elements["checks"]["checkCrossYear"] = Json::Value(Json::arrayValue);
-    elements["checks"]["checkCrossYear"].append(kCheckPassed);
-    elements["checks"]["checkCrossYear"].append("非跨年发票");
     const bool again = kind == Verification::Again && !held.isNull();
     return AnswerObject(state, user, elements, collectionType, "", again ? held["purId"].asInt() : 0);
 }

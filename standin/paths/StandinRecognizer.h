@@ -18,8 +18,8 @@ struct StandinUpload {
 // Recognises an upload: the invoices of its catalogue entry (keyed by the file's SHA-256), or one
 // generic invoice whose code and number derive from that hash. Each becomes an answer object of
 // the recognition request, with its checks (a second upload of the same invoice fails the
-// duplicate check), a voucher served scrambled, and for ".ofd" files a rendered image. Every
-// invoice is kept in the stand-in's invoice store.
+// duplicate check; the organisation's cross-year setting judges its date), a voucher served scrambled, and
+// for ".ofd" files a rendered image. Every invoice is kept in the stand-in's invoice store.
 Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const StandinUpload& upload);
 
 // How a verification treats an invoice the organisation holds already: as a further entry of it

@@ -10,6 +10,7 @@
 #include "cloud/UserInfo.h"
 #include "core/Folders.h"
 #include "core/ServerClock.h"
+#include "core/config/SystemSettingInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 
 struct StandinStarter : StandinTest {
     using StandinTest::kFinance;
+    using StandinTest::SetServiceCrossYear;
     using StandinTest::StartStandin;
 };
 
@@ -50,6 +52,8 @@ protected:
             g_SystemSetting.vecInvoiceType[0].vecFields.append(field);
         }
         PublishSystemSetting();
+        // The organisation's cross-year check is off, as the settings above hold it.
+        SetServiceCrossYear("");
         // The view's start-up selection reloads today's list on a worker: let it end first.
         View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
     }
@@ -58,6 +62,16 @@ protected:
         view.reset();
         server->Stop();
         ResetForcedLogoutForTest();
+    }
+    // The cross-year deadline the service judges the organisation's invoices by; empty: off.
+    void SetServiceCrossYear(const char* monthDay) { StandinStarter::SetServiceCrossYear(*server, monthDay); }
+    // The cross-year rule as the program holds the organisation's settings; empty: off.
+    static void SetProgramCrossYear(const QString& monthDay)
+    {
+        g_SystemSetting.invoiceSetups.bCheckCrossYear = monthDay.isEmpty() ? 0 : 1;
+        g_SystemSetting.invoiceSetups.checkCrossYear =
+            monthDay.isEmpty() ? QStringLiteral("01-01") : monthDay;
+        PublishSystemSetting();
     }
     // A page in the library with its placeholder row, queued as kind.
     QString Queue(int kind, const QString& sample = QString())

@@ -140,6 +140,42 @@ TEST_F(RecheckTest, ARefusedRequestLeavesTheRowAndACrossYearInvoiceFails)
     EXPECT_TRUE(links.contains("跨年发票")) << links.toStdString();
 }
 
+// With the rule on, the verdict recognition stored is the one a re-check gives, whatever the
+// service judged (here it has the check off).
+TEST_F(RecheckTest, ARecognisedInvoiceKeepsItsCrossYearVerdictOnARecheck)
+{
+    SetProgramCrossYear("01-15");
+    for (const QDate today : {QDate(2026, 6, 1), QDate(2019, 12, 20)}) {
+        View().SetLocalClock([today] { return QDateTime(today, QTime(0, 0)); });
+        const QString page = Queue(5); // an invoice of 2019
+        Recognise();
+        const auto verdict = [&page] {
+            return storetest::RawDb()
+                .Value("SELECT examine_state || '|' || link_info FROM T_InvoiceBaseInfo WHERE img_path = '" +
+                       page + "'")
+                .toString()
+                .toStdString();
+        };
+        const std::string recognised = verdict();
+        const bool expectCrossYear = today.year() == 2026;
+        EXPECT_EQ(recognised.substr(0, 2), expectCrossYear ? "1|" : "2|") << recognised;
+        EXPECT_EQ(recognised.find(R"("msg":"跨年发票")") != std::string::npos, expectCrossYear) << recognised;
+        InvoiceRecord row;
+        for (int i = 0; i < View().LockedGetRecordCount(); ++i)
+            if (View().LockedGetRecord(i, row) && row.imgPath == page)
+                break;
+        View().SetCheckedRecords({row});
+        Recheck();
+        ASSERT_TRUE(RequestFor(row.invoiceNumber.toStdString())) << recognised;
+        EXPECT_EQ(verdict().substr(0, 2), recognised.substr(0, 2)) << verdict();
+        const auto crossYearCheck = [](const std::string& links) {
+            const size_t at = links.find("\"checkCrossYear\"");
+            return at == std::string::npos ? std::string() : links.substr(at, links.find('}', at) - at);
+        };
+        EXPECT_EQ(crossYearCheck(verdict()), crossYearCheck(recognised));
+    }
+}
+
 TEST_F(RecheckTest, TheButtonRefusesWhileRecognisingAndASecondPressWaits)
 {
     qvtest::MessageBoxRecorder boxes;

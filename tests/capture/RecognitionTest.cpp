@@ -162,6 +162,72 @@ TEST_F(RecognitionTest, TwoInvoicesOnOnePageGetTwoRowsAndAPageAgainIsADuplicate)
         << again[1].toStdString();
 }
 
+// The worker adds the organisation's cross-year rule to the service's verdict only while the
+// program holds it on, and never takes a failure away. The pages are of 2019.
+TEST_F(RecognitionTest, TheCrossYearRuleJoinsTheServicesVerdictOnlyWhileItIsOn)
+{
+    const QDateTime later(QDate(2026, 6, 1), QTime(0, 0));
+    const QDateTime sameYear(QDate(2019, 12, 20), QTime(0, 0));
+    const char* const crossYear = R"("checkCrossYear":{"code":2,"msg":"跨年发票"})";
+    const char* const notRun = R"("checkCrossYear":{"code":0,"msg":"不检测"})";
+    struct Case {
+        const char* program; // the deadline the program holds; empty: off
+        QDateTime localNow;
+        const char* service; // the deadline the service judges by (at today's date); empty: off
+        const char* sample;
+        const char* state;
+        const char* check;
+    };
+    const Case cases[] = {
+        {"01-15", later, "", "", "1", crossYear},
+        {"01-15", sameYear, "", "", "2", notRun},
+        {"", later, "", "", "2", notRun},
+        {"", later, "01-15", "", "1", crossYear},         // the service's verdict stays
+        {"01-15", sameYear, "01-15", "", "1", crossYear}, // never cleared
+        {"01-15", later, "", "vat-ordinary.jpg", "1", crossYear},
+    };
+    for (const Case& c : cases) {
+        SetProgramCrossYear(QString::fromLatin1(c.program));
+        SetServiceCrossYear(c.service);
+        View().SetLocalClock([now = c.localNow] { return now; });
+        const QString page = Queue(5, QString::fromLatin1(c.sample));
+        Recognise();
+        const QString row = storetest::RawDb()
+                                .Value("SELECT examine_state || '|' || link_info FROM T_InvoiceBaseInfo "
+                                       "WHERE img_path = '" +
+                                       page + "'")
+                                .toString();
+        const std::string label = std::string(c.program) + "/" + c.service + "/" + c.sample;
+        EXPECT_TRUE(row.startsWith(QString::fromLatin1(c.state) + '|')) << label << " " << row.toStdString();
+        EXPECT_TRUE(row.contains(QString::fromUtf8(c.check))) << label << " " << row.toStdString();
+    }
+    // The other failure of the last page keeps its own code and text.
+    EXPECT_EQ(storetest::RawDb()
+                  .Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo WHERE link_info LIKE "
+                         "'%\"disHead\":{\"code\":2,\"msg\":\"购方名称与公司名称不一致\"}%'")
+                  .toInt(),
+              1);
+
+    // A verified Excel row that the rule marks fails as the service's failures do.
+    SetProgramCrossYear("01-15");
+    SetServiceCrossYear("");
+    View().SetLocalClock([later] { return later; });
+    InvoiceElementInfo row;
+    row.invoiceCode = "3200191130";
+    row.invoiceNumber = "00461218";
+    row.billingDate = "2019-12-03";
+    row.amount = "8849.56";
+    row.invoiceType = -1;
+    doc.m_queRecognition.AppendExcelBatch({row});
+    qvtest::MessageBoxRecorder boxes;
+    boxes.QueueAnswer(QMessageBox::No);
+    Recognise();
+    EXPECT_EQ(boxes.Texts(), QStringList({"本次导入:成功0条,失败1条,失败数据是否导出Excel?"}));
+    EXPECT_EQ(
+        storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo WHERE collection_type = 3").toInt(),
+        0);
+}
+
 TEST_F(RecognitionTest, AStoreThatRefusesEveryWriteGetsAtMostThreeMoreUploads)
 {
     Queue(5, "vat-special.jpg");

@@ -7,6 +7,7 @@
 #include "core/config/SystemSettingInfo.h"
 #include "support/Sandbox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -51,7 +52,9 @@ TEST_F(RecognitionUploadTest, OneInvoiceOnOneImage)
     EXPECT_EQ(r.invoiceCode, "3200191130");
     EXPECT_EQ(r.invoiceNumber, "00461218");
     EXPECT_EQ(r.amountTax, "10000.00");
-    EXPECT_EQ(r.examineState, 2);
+    // The seeded organisation checks cross-year invoices: this one is of 2019.
+    EXPECT_EQ(r.examineState, 1);
+    EXPECT_EQ(Check(r, QStringLiteral("跨年发票检测"))->msg, QStringLiteral("跨年发票"));
     EXPECT_EQ(r.collectionType, 1);
     EXPECT_EQ(r.angle, 0);
     EXPECT_EQ(r.createTime.size(), 19);
@@ -174,6 +177,57 @@ TEST_F(RecognitionUploadTest, TheSamePageUploadedTwiceFailsTheDuplicateCheck)
     EXPECT_EQ(Check(first[0], QStringLiteral("重复录入检测"))->code, 1);
     EXPECT_EQ(Check(second[0], QStringLiteral("重复录入检测"))->code, 2);
     EXPECT_EQ(second[0].examineState, 1);
+}
+
+// The service judges every invoice it recognises or verifies by the organisation's cross-year
+// setting at its own clock; the pages the catalogue does not know and the typed invoice are of 2019.
+TEST_F(RecognitionUploadTest, TheOrganisationsCrossYearSettingJudgesRecognisedAndVerifiedInvoices)
+{
+    struct Case {
+        const char* setting; // the organisation's deadline; empty: the check is off
+        QDateTime now;
+        int code;
+        const char* msg;
+        int examineState;
+    };
+    const QTime midnight(0, 0);
+    const Case cases[] = {
+        {"", QDateTime(QDate(2026, 6, 1), midnight), 0, "不检测", 2},
+        {"", QDateTime(QDate(2019, 12, 20), midnight), 0, "不检测", 2},
+        {"01-15", QDateTime(QDate(2019, 12, 20), midnight), 1, "非跨年发票", 2},
+        {"01-15", QDateTime(QDate(2020, 1, 14), QTime(23, 59)), 1, "非跨年发票", 2},
+        {"01-15", QDateTime(QDate(2020, 1, 15), midnight), 2, "跨年发票", 1},
+        {"01-15", QDateTime(QDate(2026, 6, 1), midnight), 2, "跨年发票", 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SetServiceCrossYear(c.setting);
+        State().SetFixedTimeMs(c.now.toMSecsSinceEpoch());
+        const std::string label = std::string(c.setting) + " " + c.now.toString(Qt::ISODate).toStdString();
+        ++n;
+        QList<InvoiceRecord> recognised;
+        const QString page =
+            WriteCapture(QStringLiteral("page%1.jpg").arg(n), "page " + QByteArray::number(n));
+        ASSERT_EQ(Upload(page, recognised), 0);
+        ASSERT_EQ(recognised.size(), 1);
+        InvoiceElementInfo typed;
+        typed.invoiceType = 4;
+        typed.invoiceCode = "3200192130";
+        typed.invoiceNumber = QStringLiteral("0781%1").arg(n, 4, 10, QLatin1Char('0'));
+        typed.billingDate = "2019-10-12";
+        typed.amount = "452.83";
+        typed.checkCode = "108624";
+        InvoiceRecord verified;
+        QString message;
+        ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, verified, 0, 1, message, 0, 0, typed), 0);
+        for (const InvoiceRecord* answer : {&recognised[0], &verified}) {
+            const InvoiceCheckResult* check = Check(*answer, QStringLiteral("跨年发票检测"));
+            ASSERT_TRUE(check) << label;
+            EXPECT_EQ(check->code, c.code) << label;
+            EXPECT_EQ(check->msg, QString::fromUtf8(c.msg)) << label;
+            EXPECT_EQ(answer->examineState, c.examineState) << label;
+        }
+    }
 }
 
 TEST_F(RecognitionUploadTest, AReEncodedSampleIsKnownByItsName)

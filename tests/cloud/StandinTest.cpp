@@ -5,9 +5,12 @@
 #include "cloud/CloudEndpoints.h"
 #include "cloud/ForcedLogout.h"
 #include "cloud/HttpsCommonGlobals.h"
+#include "standin/paths/StandinOrgSettings.h"
 #include "standin/paths/UpdatePaths.h"
 #include "support/Sandbox.h"
 #include "support/TestResets.h"
+
+#include <mutex>
 
 namespace {
 // Every binary that talks to the stand-in keeps a signed-in user, may raise the sign-out notice
@@ -42,6 +45,13 @@ std::unique_ptr<StandinServer> StandinTest::StartStandin(StandinOptions options)
         return nullptr;
     }
     return server;
+}
+
+void StandinTest::SetServiceCrossYear(StandinServer& server, const char* monthDay)
+{
+    StandinOrgSettings& org = OrgSettings(server.State(), server.State().OrgId());
+    std::lock_guard lock(org.mutex);
+    org.invoiceSetups["checkCrossYear"] = monthDay;
 }
 
 void StandinTest::SetUp()

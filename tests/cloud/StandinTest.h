@@ -33,6 +33,11 @@ protected:
     // Screen tests: from now on, until the test ends, a transfer started on the UI thread fails it.
     void WatchUiThreadTransfers() { m_transferCheck.emplace(); }
 
+    // The cross-year deadline ("MM-dd") the stand-in judges the seeded organisation's invoices by;
+    // empty: the check is off.
+    static void SetServiceCrossYear(StandinServer& server, const char* monthDay);
+    void SetServiceCrossYear(const char* monthDay) { SetServiceCrossYear(*m_server, monthDay); }
+
     // Starts another stand-in with options of the test's choosing (state folder filled in).
     static std::unique_ptr<StandinServer> StartStandin(StandinOptions options = {});
 

@@ -61,6 +61,8 @@ void PurchaseViewTest::SetUp()
     };
     g_SystemSetting.IsSaveImage = 0;
     PublishSystemSetting();
+    // Invoices of past years pass: the organisation has its cross-year check off.
+    SetServiceCrossYear("");
 }
 
 void PurchaseViewTest::TearDown()

@@ -143,6 +143,8 @@ protected:
     void SetUp() override
     {
         ExpenseSectionTest::SetUp();
+        // The sample invoices are of 2019: the organisation has its cross-year check off.
+        SetServiceCrossYear("");
         CDlgExpenseWorkArea::SetListFactory([](ExpenseSectionPanes* panes, CQuorvaneDoc*, QWidget* parent) {
             return static_cast<IExpenseFormList*>(new CViewExpenseList(panes, parent));
         });
