@@ -103,10 +103,8 @@ bool CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceReco
         SetLocalCheckResults(result, repeated ? hitText : QString());
         result.examineState = repeated ? kExamineDuplicate : kExamineManual;
     }
-    const OrgInvoiceSetups& setups = g_SystemSetting.invoiceSetups;
     // With the rule off the dialog's results stand.
-    if (setups.bCheckCrossYear)
-        ApplyCrossYearRule(result, true, setups.checkCrossYear, QDateTime::currentDateTime());
+    ApplyCrossYearRuleWhenOn(result, g_SystemSetting.invoiceSetups, m_localClock());
     const bool push = IsDataPushOn();
     if (push)
         MarkUnpushedWithoutAmount(result);
