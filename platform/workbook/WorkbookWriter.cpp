@@ -129,7 +129,8 @@ public:
     {
         const qsizetype at = m_textsUsed;
         char* start = TextRoom(utf8.size() + 1);
-        std::memcpy(start, utf8.data(), size_t(utf8.size()));
+        if (!utf8.isEmpty()) // an empty view may hold no pointer at all
+            std::memcpy(start, utf8.data(), size_t(utf8.size()));
         EndText(sheet, row, column, at, start + utf8.size());
     }
     void QueueNumber(lxw_worksheet* sheet, int row, int column, double value, lxw_format* format)

@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QWindow>
 
 CDlgProgress::CDlgProgress(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint), m_pText(new QLabel(this)),
@@ -82,7 +84,9 @@ void CDlgProgress::CloseDialog()
 
 void CDlgProgress::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    QDialog::showEvent(event); // centres the dialog on its parent's window
+    if (!event->spontaneous())
+        KeepPlacement();
     m_bShown = true;
     m_pBar->setRange(m_nLower, std::max<int>(m_nLower, m_nUpper));
     m_pBar->setValue(m_nLower);
@@ -91,6 +95,15 @@ void CDlgProgress::showEvent(QShowEvent* event)
     m_tick.start(kTickMs, this);
     if (m_bClosePending.exchange(false))
         QTimer::singleShot(0, this, &QDialog::reject);
+}
+
+// Each close gives the dialog a new native window, which the windowing system places by itself
+// (X11: the screen's top-left corner). Centring it again then skips the move as it stands there
+// already, so the native window is told the place.
+void CDlgProgress::KeepPlacement()
+{
+    if (QWindow* window = windowHandle())
+        window->setFramePosition(pos());
 }
 
 void CDlgProgress::timerEvent(QTimerEvent* event)

@@ -53,6 +53,7 @@ protected:
 private:
     void RunOnUiThread(std::function<void()> work);
     void ResetMembers();
+    void KeepPlacement();
     void ClearTexts();
 
     QLabel* m_pText;

@@ -8,13 +8,17 @@
 #include "capture/RecognitionRecords.h"
 #include "core/Conversions.h"
 #include "core/JsonAccess.h"
+#include "core/ScopeExit.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CDlgProgress.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <future>
 
 namespace {
@@ -257,6 +261,53 @@ TEST_F(DataPushTest, TheUploadButtonCountsAcceptedRefusedCancelledAndSwitchedOff
         EXPECT_EQ(View().WorkerState()->workerBusy.load(), 0);
         EXPECT_TRUE(View().CheckedRecords().isEmpty());
     }
+}
+
+TEST_F(DataPushTest, TheProgressOpensOverTheViewOnEveryPushAlsoAfterEscHidIt)
+{
+    PushTo(1, "0");
+    // The view below a toolbar in a main window, as the program shows it.
+    QWidget frame;
+    frame.setGeometry(60, 40, 1700, 980);
+    auto* layout = new QVBoxLayout(&frame);
+    auto* toolbar = new QWidget;
+    toolbar->setFixedHeight(120);
+    layout->addWidget(toolbar);
+    layout->addWidget(&View(), 1);
+    const ScopeExit giveBack{[this] { view->setParent(nullptr); }};
+    frame.show();
+    CDlgProgress* progress = View().ProgressDialog();
+    QList<QRect> shown; // where the progress's window stood while each push waited for its answer
+    server->Router().Add("/pushData", StandinAccess::Public, [&](const StandinRequest&, StandinState&) {
+        QMetaObject::invokeMethod(
+            progress,
+            [&] {
+                QWindow* window = progress->windowHandle();
+                shown.append(progress->isVisible() && window
+                                 ? QRect(window->framePosition(), progress->frameGeometry().size())
+                                 : QRect());
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(progress, &esc); // hides it; the push goes on
+            },
+            Qt::BlockingQueuedConnection);
+        return StandinReply::Raw(R"({"code":0,"msg":"成功"})", "application/json");
+    });
+    qvtest::MessageBoxRecorder boxes;
+    for (int push = 0; push < 3; ++push) {
+        if (QWindow* window = progress->windowHandle()) {
+            // As X11 does: the closed dialog's next native window starts at the screen's corner.
+            ASSERT_EQ(window->handle(), nullptr);
+            window->setFramePosition(QPoint(0, 0));
+        }
+        CheckRows(1);
+        Upload();
+        EXPECT_FALSE(progress->isVisible());
+    }
+    const QRect over(View().mapToGlobal(QPoint(0, 0)), View().size());
+    ASSERT_EQ(shown.size(), 3);
+    for (const QRect& at : shown)
+        EXPECT_TRUE(over.contains(at)) << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
+    EXPECT_EQ(boxes.Texts(), QStringList(3, "上传已完成!"));
 }
 
 TEST_F(DataPushTest, TheUploadButtonRefusesWhileRecognisingOrWithNothingChecked)
