@@ -10,6 +10,9 @@
 #include "shell/controls/OffUiCall.h"
 #include "standin/paths/StandinInvoiceStore.h"
 #include "support/HeldAnswer.h"
+#include "support/HeldScannerLibrary.h"
+#include "support/SaneTestConfig.h"
+#include "support/WindowSystemClose.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -191,6 +194,57 @@ TEST_F(PurchaseActionsTest, DeleteStoreAndReauditWaitForTheServiceOffTheWindow)
     EXPECT_EQ(QString::fromStdString(sent[verified + 1].Field("invId")), ticked[1]);
     EXPECT_TRUE(view->m_vecChecked.isEmpty());
     EXPECT_EQ(view->RefreshTimer1().interval(), 2000);
+}
+
+// A wait given up because its window was closed meanwhile leaves the view's button working again;
+// a view destroyed during the wait is not touched once the wait returned.
+TEST_F(PurchaseActionsTest, AnAbandonedWaitLeavesTheButtonsWorking)
+{
+    qvtest::UseSaneTestBackend(0);
+    OpenPaged(6, 2);
+    struct Case {
+        const char* name;
+        std::function<void(const std::function<void()>& meanwhile)> press;
+        std::function<bool()> inFlight;
+    };
+    const Case cases[] = {
+        {"scan",
+         [&](const std::function<void()>& meanwhile) {
+             qvtest::RunWhileScannerHeld([&] { view->OnBnClickedScannerInput(); }, meanwhile);
+         },
+         [&] { return view->m_bScanRunning != 0; }},
+        {"delete",
+         [&](const std::function<void()>& meanwhile) {
+             Tick({0});
+             boxes->QueueAnswer(QMessageBox::Ok);
+             qvtest::RunWhileHeld(
+                 Standin(), "/invoicepur/deletePur", [&] { view->OnBnClickedDelete(); }, meanwhile);
+         },
+         [&] { return view->m_bActionInFlight; }},
+        {"page",
+         [&](const std::function<void()>& meanwhile) {
+             qvtest::RunWhileHeld(
+                 Standin(), "/invoicepur/getPur", [&] { view->OnBnClickedNextPage(); }, meanwhile);
+         },
+         [&] { return view->m_bPageInFlight; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.press([&] { qvtest::RequestWindowSystemClose(view.get()); });
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(view->isVisible()); // the close came once the handler returned
+        EXPECT_FALSE(c.inFlight());
+        view->show();
+
+        c.press([&] { view.reset(); });
+        EXPECT_EQ(view, nullptr);
+        Open();
+        view->m_nPerPage = 2;
+        view->ReloadFirstPage();
+    }
+    EXPECT_TRUE(boxes->Texts().filter(QStringLiteral("扫描仪不在线")).isEmpty());
+    view->OnBnClickedScannerInput();
+    EXPECT_EQ(boxes->Last(), QStringLiteral("扫描仪不在线，请正确连接扫描仪！"));
 }
 
 TEST_F(PurchaseActionsTest, TheEditorsRecordIsSelectedAgainByItsIdAfterRowsMoved)
