@@ -202,49 +202,49 @@ TEST_F(PurchaseActionsTest, AnAbandonedWaitLeavesTheButtonsWorking)
 {
     qvtest::UseSaneTestBackend(0);
     OpenPaged(6, 2);
+    const QString noScanner = QStringLiteral("扫描仪不在线，请正确连接扫描仪！");
     struct Case {
         const char* name;
-        std::function<void(const std::function<void()>& meanwhile)> press;
-        std::function<bool()> inFlight;
+        const char* held; // the answer held during the press; none: the scanner library is held
+        std::function<void()> press;
+        std::function<size_t()> acted; // how often a press went through
     };
     const Case cases[] = {
-        {"scan",
-         [&](const std::function<void()>& meanwhile) {
-             qvtest::RunWhileScannerHeld([&] { view->OnBnClickedScannerInput(); }, meanwhile);
-         },
-         [&] { return view->m_bScanRunning != 0; }},
-        {"delete",
-         [&](const std::function<void()>& meanwhile) {
+        {"scan", nullptr, [&] { view->OnBnClickedScannerInput(); },
+         [&] { return size_t(boxes->Texts().count(noScanner)); }},
+        {"page", "/invoicepur/getPur", [&] { view->OnBnClickedNextPage(); },
+         [&] { return Requests("/invoicepur/getPur").size(); }},
+        {"delete", "/invoicepur/deletePur",
+         [&] {
              Tick({0});
              boxes->QueueAnswer(QMessageBox::Ok);
-             qvtest::RunWhileHeld(
-                 Standin(), "/invoicepur/deletePur", [&] { view->OnBnClickedDelete(); }, meanwhile);
+             view->OnBnClickedDelete();
          },
-         [&] { return view->m_bActionInFlight; }},
-        {"page",
-         [&](const std::function<void()>& meanwhile) {
-             qvtest::RunWhileHeld(
-                 Standin(), "/invoicepur/getPur", [&] { view->OnBnClickedNextPage(); }, meanwhile);
-         },
-         [&] { return view->m_bPageInFlight; }},
+         [&] { return Requests("/invoicepur/deletePur").size(); }},
+    };
+    const auto pressWhileHeld = [&](const Case& c, const std::function<void()>& meanwhile) {
+        if (c.held)
+            qvtest::RunWhileHeld(Standin(), c.held, c.press, meanwhile);
+        else
+            qvtest::RunWhileScannerHeld(c.press, meanwhile);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.press([&] { qvtest::RequestWindowSystemClose(view.get()); });
+        pressWhileHeld(c, [&] { qvtest::RequestWindowSystemClose(view.get()); });
         QCoreApplication::processEvents();
         EXPECT_FALSE(view->isVisible()); // the close came once the handler returned
-        EXPECT_FALSE(c.inFlight());
         view->show();
+        const size_t before = c.acted();
+        c.press();
+        Settle();
+        EXPECT_GT(c.acted(), before);
 
-        c.press([&] { view.reset(); });
+        pressWhileHeld(c, [&] { view.reset(); });
         EXPECT_EQ(view, nullptr);
         Open();
         view->m_nPerPage = 2;
         view->ReloadFirstPage();
     }
-    EXPECT_TRUE(boxes->Texts().filter(QStringLiteral("扫描仪不在线")).isEmpty());
-    view->OnBnClickedScannerInput();
-    EXPECT_EQ(boxes->Last(), QStringLiteral("扫描仪不在线，请正确连接扫描仪！"));
 }
 
 TEST_F(PurchaseActionsTest, TheEditorsRecordIsSelectedAgainByItsIdAfterRowsMoved)
