@@ -6,8 +6,7 @@
 #include "core/ProgramDir.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
-#include "platform/scanner/SaneSession.h"
-#include "platform/scanner/ScannerDiscovery.h"
+#include "shell/ConnectedScanner.h"
 #include "shell/ICaptureSection.h"
 #include "shell/IToolBarHost.h"
 #include "shell/account/ButtonPictures.h"
@@ -15,6 +14,7 @@
 #include "shell/account/CDlgToobarChangePWD.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/InFlightFlag.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/update/CCUpdateDlg.h"
 #include "shell/update/UpdateClient.h"
@@ -37,18 +37,6 @@ const QString kTitle = QString::fromUtf8(kProductTitle);
 const QString kOfflineTitle = kTitle + QStringLiteral("-网络异常");
 const QString kReady = QStringLiteral("就绪");
 const QString kAll = QStringLiteral("全部");
-
-// Clears the scan button's re-entry guard on every way out.
-class BusyGuard {
-public:
-    explicit BusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~BusyGuard() { m_flag = false; }
-    BusyGuard(const BusyGuard&) = delete;
-    BusyGuard& operator=(const BusyGuard&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -417,7 +405,7 @@ void CViewToolBar::OnBnClickedScan()
 {
     if (m_bScanBusy)
         return;
-    BusyGuard busy(m_bScanBusy);
+    const InFlightFlag busy(this, m_bScanBusy); // the re-entry guard, cleared on every way out
     if (!CheckSignIn())
         return;
     ICaptureSection* capture = m_host->CaptureSection();
@@ -427,9 +415,10 @@ void CViewToolBar::OnBnClickedScan()
     m_host->SwitchView(8);
     m_nCurSection = 8;
     ShowReady();
-    QString model;
-    if (!FindConnectedScanner(model)) {
-        WT_TwainScanEnd();
+    const std::optional<QString> model = WaitForConnectedScanner(this);
+    if (!model)
+        return;
+    if (model->isEmpty()) {
         ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
                        QMessageBox::Critical);
         return;
@@ -438,7 +427,7 @@ void CViewToolBar::OnBnClickedScan()
     if (!capture)
         return;
     capture->SelectMonthTreeTop();
-    m_host->SetCaptureScanner(model);
+    m_host->SetCaptureScanner(*model);
     if (!IsInternetConnected())
         return;
     capture->SetInputMode(ICaptureSection::kInputScanner);

@@ -6,7 +6,7 @@
 #include "core/widgets/FileDialogs.h"
 #include "core/widgets/MessageBox.h"
 #include "platform/scanner/SaneSession.h"
-#include "platform/scanner/ScannerDiscovery.h"
+#include "shell/ConnectedScanner.h"
 #include "shell/controls/CDlgScannerOptions.h"
 #include "shell/controls/CGdipButton.h"
 
@@ -286,10 +286,10 @@ void CPageSysManageScanSet::OnBnClickedReset()
 
 void CPageSysManageScanSet::OnBnClickedAdvanced()
 {
-    WT_TwainScanStart();
-    QString model;
-    if (!FindConnectedScanner(model) || !WT_SelectSourceEx(model)) {
-        WT_TwainScanEnd();
+    const std::optional<QString> opened = WaitForConnectedScanner(this, true);
+    if (!opened)
+        return;
+    if (opened->isEmpty()) {
         ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
                        QMessageBox::Critical);
         return;

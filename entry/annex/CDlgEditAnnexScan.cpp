@@ -5,13 +5,11 @@
 #include "capture/ScanRoad.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
-#include "platform/scanner/IScannerKit.h"
-#include "platform/scanner/ScannerDiscovery.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/ConnectedScanner.h"
 #include "shell/ICaptureSection.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CDlgWaitingImg.h"
-#include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
 
 #include <QPointer>
@@ -70,18 +68,14 @@ bool CDlgEditAnnex::ScanMayStart()
         return false;
     if (ICaptureSection* capture = CaptureOf(m_doc); capture && capture->IsScanning())
         return false;
-    const std::optional<QString> found = WaitOffUi(this, [] {
-        QString model;
-        return FindConnectedScanner(model) == 0 ? QString() : model;
-    });
+    const std::optional<QString> found = WaitForConnectedScanner(this);
     if (!found)
         return false;
     m_strScanner = *found;
     if (m_strScanner.isEmpty()) {
-        // The kit's session ends, and with it the flag that says it is open.
+        // The kit's session ended, and with it the flag that says it is open.
         if (ICaptureSection* capture = CaptureOf(m_doc))
             capture->SetScannerSessionOpen(false);
-        ScannerKit().End();
         ShowError(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"));
         return false;
     }

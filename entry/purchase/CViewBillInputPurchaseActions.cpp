@@ -19,6 +19,7 @@
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/ColumnMenu.h"
+#include "shell/controls/InFlightFlag.h"
 #include "shell/controls/OffUiCall.h"
 
 #include <QCheckBox>
@@ -81,11 +82,8 @@ std::optional<CViewBillInputPurchase::Sent> CViewBillInputPurchase::AwaitAction(
 {
     if (m_bActionInFlight)
         return std::nullopt;
-    m_bActionInFlight = true;
-    std::optional<Sent> sent = WaitOffUi(this, std::move(send));
-    if (sent)
-        m_bActionInFlight = false;
-    return sent;
+    const InFlightFlag inFlight(this, m_bActionInFlight);
+    return WaitOffUi(this, std::move(send));
 }
 
 void CViewBillInputPurchase::OnBnClickedDelete()

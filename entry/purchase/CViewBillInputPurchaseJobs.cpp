@@ -16,11 +16,11 @@
 #include "entry/purchase/CDlgBillInput_ExcelInput.h"
 #include "entry/purchase/PurchaseScratch.h"
 #include "platform/scanner/IScannerKit.h"
-#include "platform/scanner/ScannerDiscovery.h"
 #include "platform/workbook/WorkbookWriter.h"
+#include "shell/ConnectedScanner.h"
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CGdipButton.h"
-#include "shell/controls/OffUiCall.h"
+#include "shell/controls/InFlightFlag.h"
 #include "shell/controls/ProgressRun.h"
 
 #include <QComboBox>
@@ -123,18 +123,13 @@ void CViewBillInputPurchase::OnBnClickedScannerInput()
     if (m_bScanRunning)
         return;
     // Set before the waits below, so that nothing posted meanwhile starts a second scan.
-    m_bScanRunning = 1;
-    const auto found = WaitOffUi(this, [] {
-        QString model;
-        return FindConnectedScanner(model) == 1 ? model : QString();
-    });
-    if (!found)
+    InFlightFlag scanning(this, m_bScanRunning);
+    const std::optional<QString> model = WaitForConnectedScanner(this);
+    if (!model)
         return;
-    const QString model = *found;
-    if (model.isEmpty()) {
-        m_bScanRunning = 0;
+    if (model->isEmpty()) {
+        scanning.Clear();
         m_bScannerSession = 0;
-        ScannerKit().End();
         ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
                        QMessageBox::Critical);
         return;
@@ -144,9 +139,10 @@ void CViewBillInputPurchase::OnBnClickedScannerInput()
     CaptureThreadContext context;
     context.m_pView = this;
     context.m_nInputWay = kWayScanner;
-    context.m_strScannerName = model;
+    context.m_strScannerName = *model;
     ++m_nRunningJobs;
     const int uid = g_CurUser.uid, orgId = g_CurUser.orgId;
+    scanning.Keep(); // the scan clears it when it ends
     m_workers.Start([this, context, uid, orgId] { ThreadScan(context, uid, orgId); });
 }
 

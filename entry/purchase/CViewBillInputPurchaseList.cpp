@@ -13,6 +13,7 @@
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CHeaderCtrlCl.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/InFlightFlag.h"
 #include "shell/controls/OffUiCall.h"
 
 #include <QCheckBox>
@@ -98,15 +99,12 @@ std::optional<CViewBillInputPurchase::PageAnswer> CViewBillInputPurchase::AwaitP
     if (m_bPageInFlight)
         return std::nullopt;
     PageQuery asked = query;
+    const InFlightFlag inFlight(this, m_bPageInFlight);
     for (;;) {
         ++m_nPageGeneration;
-        m_bPageInFlight = true;
         m_bNewerQuery = false;
         std::optional<PageAnswer> answer = WaitOffUi(this, [asked] { return FetchPage(asked); });
-        if (!answer)
-            return std::nullopt;
-        m_bPageInFlight = false;
-        if (!m_bNewerQuery)
+        if (!answer || !m_bNewerQuery)
             return answer;
         // A filter chosen meanwhile: the list shows its first page, not this answer.
         asked = Query(m_nCurPage, asked.length);

@@ -7,11 +7,11 @@
 #include "expense/mine/ListWorkers.h"
 #include "expense/mine/ReimbListHooks.h"
 #include "expense/mine/ReimbListRules.h"
-#include "platform/scanner/IScannerKit.h"
-#include "platform/scanner/ScannerDiscovery.h"
+#include "shell/ConnectedScanner.h"
 #include "shell/ScanSettings.h"
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CGdipButton.h"
+#include "shell/controls/InFlightFlag.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/print/CloudPicture.h"
 
@@ -60,19 +60,23 @@ void CViewExpenseList::StartInputJob(CaptureThreadContext context)
 void CViewExpenseList::OnBnClickedScanner()
 {
     // While a scan runs its worker owns the scanner: a second press asks the library nothing.
-    if (m_scanRunning.exchange(true))
+    if (m_scanRunning)
         return;
-    QString name;
-    if (FindConnectedScanner(name) == 0) {
-        m_scanRunning = false;
+    // Set before the lookup's wait, so that nothing posted meanwhile starts a second scan.
+    InFlightFlag scanning(this, m_scanRunning);
+    const std::optional<QString> name = WaitForConnectedScanner(this);
+    if (!name)
+        return;
+    if (name->isEmpty()) {
+        scanning.Clear();
         m_scannerSession = false;
-        ScannerKit().End();
         ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
                        QMessageBox::Critical);
         return;
     }
+    scanning.Keep(); // the scan clears it when it ends
     ReimbScanJob job;
-    job.scannerName = name;
+    job.scannerName = *name;
     job.openSession = !m_scannerSession;
     job.orgId = g_CurUser.orgId;
     job.uid = g_CurUser.uid;

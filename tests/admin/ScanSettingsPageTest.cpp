@@ -7,6 +7,7 @@
 #include "core/widgets/QtTranslations.h"
 #include "platform/scanner/SaneSession.h"
 #include "shell/controls/CDlgScannerOptions.h"
+#include "support/HeldScannerLibrary.h"
 #include "support/Sandbox.h"
 #include "support/SaneTestConfig.h"
 
@@ -98,12 +99,25 @@ TEST_F(ScanSettingsPageTest, AWriteProtectedFileIsReported)
     EXPECT_EQ(qvtest::ReadFile(SettingsFilePath()), before);
 }
 
-TEST_F(ScanSettingsPageTest, AdvancedSettingsWithoutAScanner)
+// The scanner is looked for and opened off the window's thread; its dialog or the message follows.
+TEST_F(ScanSettingsPageTest, AdvancedSettingsLookForTheScannerOffTheWindow)
 {
-    qvtest::UseSaneTestBackend(0);
     CPageSysManageScanSet page;
-    page.OnBnClickedAdvanced();
+    qvtest::UseSaneTestBackend(1);
+    bool shown = false;
+    WhenModalShows<CDlgScannerOptions>([&](CDlgScannerOptions& dialog) {
+        shown = true;
+        dialog.reject();
+    });
+    EXPECT_TRUE(
+        qvtest::RunWhileScannerHeld([&] { page.OnBnClickedAdvanced(); }, [&] { EXPECT_FALSE(shown); }));
+    EXPECT_TRUE(shown);
+
+    qvtest::UseSaneTestBackend(0);
+    EXPECT_TRUE(qvtest::RunWhileScannerHeld([&] { page.OnBnClickedAdvanced(); },
+                                            [&] { EXPECT_TRUE(m_boxes->Texts().isEmpty()); }));
     EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("扫描仪不在线，请正确连接扫描仪！")});
+    EXPECT_FALSE(SaneSession::Instance().IsStarted());
 }
 
 // The titles, words and hints come through SANE's own message catalogue, in Chinese.

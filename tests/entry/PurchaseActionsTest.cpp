@@ -10,6 +10,9 @@
 #include "shell/controls/OffUiCall.h"
 #include "standin/paths/StandinInvoiceStore.h"
 #include "support/HeldAnswer.h"
+#include "support/HeldScannerLibrary.h"
+#include "support/SaneTestConfig.h"
+#include "support/WindowSystemClose.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -191,6 +194,57 @@ TEST_F(PurchaseActionsTest, DeleteStoreAndReauditWaitForTheServiceOffTheWindow)
     EXPECT_EQ(QString::fromStdString(sent[verified + 1].Field("invId")), ticked[1]);
     EXPECT_TRUE(view->m_vecChecked.isEmpty());
     EXPECT_EQ(view->RefreshTimer1().interval(), 2000);
+}
+
+// A wait given up because its window was closed meanwhile leaves the view's button working again;
+// a view destroyed during the wait is not touched once the wait returned.
+TEST_F(PurchaseActionsTest, AnAbandonedWaitLeavesTheButtonsWorking)
+{
+    qvtest::UseSaneTestBackend(0);
+    OpenPaged(6, 2);
+    const QString noScanner = QStringLiteral("扫描仪不在线，请正确连接扫描仪！");
+    struct Case {
+        const char* name;
+        const char* held; // the answer held during the press; none: the scanner library is held
+        std::function<void()> press;
+        std::function<size_t()> acted; // how often a press went through
+    };
+    const Case cases[] = {
+        {"scan", nullptr, [&] { view->OnBnClickedScannerInput(); },
+         [&] { return size_t(boxes->Texts().count(noScanner)); }},
+        {"page", "/invoicepur/getPur", [&] { view->OnBnClickedNextPage(); },
+         [&] { return Requests("/invoicepur/getPur").size(); }},
+        {"delete", "/invoicepur/deletePur",
+         [&] {
+             Tick({0});
+             boxes->QueueAnswer(QMessageBox::Ok);
+             view->OnBnClickedDelete();
+         },
+         [&] { return Requests("/invoicepur/deletePur").size(); }},
+    };
+    const auto pressWhileHeld = [&](const Case& c, const std::function<void()>& meanwhile) {
+        if (c.held)
+            qvtest::RunWhileHeld(Standin(), c.held, c.press, meanwhile);
+        else
+            qvtest::RunWhileScannerHeld(c.press, meanwhile);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressWhileHeld(c, [&] { qvtest::RequestWindowSystemClose(view.get()); });
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(view->isVisible()); // the close came once the handler returned
+        view->show();
+        const size_t before = c.acted();
+        c.press();
+        Settle();
+        EXPECT_GT(c.acted(), before);
+
+        pressWhileHeld(c, [&] { view.reset(); });
+        EXPECT_EQ(view, nullptr);
+        Open();
+        view->m_nPerPage = 2;
+        view->ReloadFirstPage();
+    }
 }
 
 TEST_F(PurchaseActionsTest, TheEditorsRecordIsSelectedAgainByItsIdAfterRowsMoved)

@@ -12,6 +12,7 @@
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/StandinWire.h"
 #include "support/HeldAnswer.h"
+#include "support/HeldScannerLibrary.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -214,6 +215,25 @@ TEST_F(PurchaseJobsTest, ASecondScanPressDuringAScanTouchesNeitherTheScannerNorI
     EXPECT_EQ(Requests("/invoicepur/inputInvoicePur").size(), 10u); // the whole feeder
     EXPECT_EQ(view->m_bScanRunning, 0);
     EXPECT_EQ(view->m_nRunningJobs, 0);
+}
+
+// The lookup waits for the library off the window's thread, the press's flag set meanwhile; with
+// no scanner the session's flag clears and the message comes last.
+TEST_F(PurchaseJobsTest, TheScannerLookupWaitsOffTheWindow)
+{
+    qvtest::UseSaneTestBackend(0);
+    Open();
+    view->m_bScannerSession = 1;
+    const size_t loads = Requests("/invoicepur/getPur").size();
+    EXPECT_TRUE(qvtest::RunWhileScannerHeld([&] { view->OnBnClickedScannerInput(); },
+                                            [&] {
+                                                EXPECT_EQ(view->m_bScanRunning, 1);
+                                                EXPECT_TRUE(boxes->Texts().isEmpty());
+                                            }));
+    EXPECT_EQ(boxes->Texts(), QStringList{QStringLiteral("扫描仪不在线，请正确连接扫描仪！")});
+    EXPECT_EQ(view->m_bScanRunning, 0);
+    EXPECT_EQ(view->m_bScannerSession, 0);
+    EXPECT_EQ(Requests("/invoicepur/getPur").size(), loads); // no reload for a missing scanner
 }
 
 TEST_F(PurchaseJobsTest, RefusedExcelRowsAreOfferedAsAWorkbookThatImportsAgain)

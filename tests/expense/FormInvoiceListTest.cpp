@@ -18,9 +18,11 @@
 #include "standin/paths/PathSupport.h"
 #include "standin/paths/StandinReimbStore.h"
 #include "support/HeldAnswer.h"
+#include "support/HeldScannerLibrary.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaneTestConfig.h"
 #include "support/UiThreadTransfers.h"
+#include "support/WindowSystemClose.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -738,6 +740,37 @@ TEST_F(FormInvoiceListTest, AReloadStartedBeforeADeleteNeverLandsAfterIt)
         });
     EXPECT_EQ(RowShowing(list, QStringLiteral("价税合计"), QStringLiteral("110.00")), -1);
     EXPECT_EQ(list.List()->GetItemCount(), list.Form().invoices.size());
+}
+
+// The lookup waits for the library off the window's thread; with no scanner the kit's session ends
+// before the message. A lookup given up (its window closed meanwhile) leaves the button working.
+TEST_F(FormInvoiceListTest, TheScannerLookupWaitsOffTheWindow)
+{
+    qvtest::UseSaneTestBackend(0);
+    HeldScanner kit;
+    SetScannerKit(&kit);
+    CViewExpenseList& list = Show("2024-7", 418);
+    qvtest::MessageBoxRecorder boxes;
+    EXPECT_TRUE(qvtest::RunWhileScannerHeld([&] { list.OnBnClickedScanner(); },
+                                            [&] {
+                                                EXPECT_TRUE(boxes.Texts().isEmpty());
+                                                EXPECT_EQ(kit.ends, 0);
+                                            }));
+    const QStringList noScanner{QStringLiteral("扫描仪不在线，请正确连接扫描仪！")};
+    EXPECT_EQ(boxes.Texts(), noScanner);
+    EXPECT_EQ(kit.ends, 1);
+
+    QWidget* window = list.window();
+    qvtest::RunWhileScannerHeld([&] { list.OnBnClickedScanner(); },
+                                [&] { qvtest::RequestWindowSystemClose(window); });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(boxes.Texts(), noScanner);
+    window->show();
+    list.OnBnClickedScanner();
+    EXPECT_EQ(boxes.Texts(), noScanner + noScanner);
+    EXPECT_EQ(list.BusyCount(), 0);
+    SetScannerKit(nullptr);
 }
 
 TEST_F(FormInvoiceListTest, ASecondScannerPressWhileAScanRunsAsksTheScannerNothing)

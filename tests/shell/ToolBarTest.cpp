@@ -3,6 +3,7 @@
 #include "cloud/CloudEndpoints.h"
 #include "cloud/InternetState.h"
 #include "core/config/SystemSettingInfo.h"
+#include "platform/scanner/SaneSession.h"
 #include "shell/CViewToolBar.h"
 #include "shell/ICaptureSection.h"
 #include "shell/IToolBarHost.h"
@@ -12,6 +13,7 @@
 #include "shell/update/UpdateState.h"
 #include "standin/paths/UpdatePaths.h"
 #include "support/HeldAnswer.h"
+#include "support/HeldScannerLibrary.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/SaneTestConfig.h"
 #include "support/UiThreadTransfers.h"
@@ -195,13 +197,20 @@ TEST_F(ToolBar, TitleShowsTheNetworkState)
     EXPECT_EQ(toolbar->m_clrTitle, QColor(255, 255, 255));
 }
 
+// The lookup waits for the library off the window's thread, after the section switch; the
+// library's session has ended by the time the message shows.
 TEST_F(ToolBar, ScanWithoutASupportedScannerSaysSo)
 {
     qvtest::UseSaneTestBackend(0);
     qvtest::MessageBoxRecorder boxes;
-    toolbar->OnBnClickedScan();
-    EXPECT_EQ(boxes.Last(), "扫描仪不在线，请正确连接扫描仪！");
-    EXPECT_EQ(host.sections.last(), 8);
+    EXPECT_TRUE(qvtest::RunWhileScannerHeld([&] { toolbar->OnBnClickedScan(); },
+                                            [&] {
+                                                EXPECT_EQ(host.sections.last(), 8);
+                                                EXPECT_EQ(host.status, "就绪");
+                                                EXPECT_TRUE(boxes.Texts().isEmpty());
+                                            }));
+    EXPECT_EQ(boxes.Texts(), QStringList{"扫描仪不在线，请正确连接扫描仪！"});
+    EXPECT_FALSE(SaneSession::Instance().IsStarted());
     EXPECT_EQ(host.capture.added, 0);
 }
 
