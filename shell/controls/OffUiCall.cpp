@@ -164,8 +164,13 @@ std::shared_ptr<WaitState> NewWaitState()
     return std::make_shared<WaitState>();
 }
 
-void Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
+bool Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
 {
+    if (s_shutdown) {
+        state->abort = true;
+        state->done = true;
+        return false;
+    }
     Pool().start([state, job = std::move(job)]() mutable {
         if (!state->abort) {
             CurlTransfer::SetThreadAbortFlag(&state->abort);
@@ -175,6 +180,7 @@ void Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
         job = nullptr; // what it captured goes before the waiter hears of the end
         Finish(state);
     });
+    return true;
 }
 
 bool Wait(QObject* owner, const std::shared_ptr<WaitState>& state)
@@ -240,6 +246,5 @@ bool DrainOffUiCalls(int timeoutMs)
     // Its threads end here, and with them the connections each kept, on their own threads.
     const bool ended =
         offui::Pool().waitForDone(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
-    CurlTransfer::AbortAll(false);
     return ended && offui::s_pending == 0;
 }
