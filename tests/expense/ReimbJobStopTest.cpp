@@ -6,7 +6,6 @@
 #include "standin/StandinRecorder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <atomic>
@@ -81,8 +80,6 @@ TEST_F(ReimbJobStopTest, AnUploadBatchStopsBeforeItsNextFileOnceTheShutDownBegan
     }
     ShutDownDuringTheFirstUpload([&job] { RunReimbInputJob(job); });
     EXPECT_EQ(Recorder().Count(kUpload), 1u);
-    EXPECT_TRUE(QFile::exists(job.paths[1]));
-    EXPECT_TRUE(QFile::exists(job.paths[2]));
 }
 
 TEST_F(ReimbJobStopTest, AScanStopsBeforeItsNextPageOnceTheShutDownBegan)

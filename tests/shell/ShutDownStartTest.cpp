@@ -24,6 +24,13 @@ struct ShutDownStartTest : ::testing::Test {
         EXPECT_EQ(OffUiPending(), 0);
     }
 
+    // Closes the dialog at its end, as every work run with progress does.
+    void Work(CDlgProgress& progress)
+    {
+        ++ran;
+        progress.CloseDialog();
+    }
+
     QObject owner;
     std::atomic<int> ran{0};
     bool delivered = false;
@@ -48,7 +55,7 @@ TEST_F(ShutDownStartTest, NothingStartsOnceTheShutDownBegan)
     CDlgProgress progress;
     bool shown = false;
     QTimer::singleShot(0, &progress, [&] { shown = progress.isVisible(); });
-    EXPECT_EQ(RunWithProgress(progress, [this] { ++ran; }), QDialog::Rejected);
+    EXPECT_EQ(RunWithProgress(progress, [&] { Work(progress); }), QDialog::Rejected);
     ExpectNothingRan();
     EXPECT_FALSE(shown);
 }
@@ -59,6 +66,6 @@ TEST_F(ShutDownStartTest, AProgressDialogOpenWhenTheShutDownBeginsClosesWithoutI
 {
     CDlgProgress progress;
     QTimer::singleShot(0, &progress, [] { offui::BeginShutdown(); });
-    EXPECT_EQ(RunWithProgress(progress, [this] { ++ran; }), QDialog::Rejected);
+    EXPECT_EQ(RunWithProgress(progress, [&] { Work(progress); }), QDialog::Rejected);
     ExpectNothingRan();
 }
