@@ -54,7 +54,12 @@ int main(int argc, char** argv)
         result = theApp.Run();
         workerLeftRunning = theApp.WorkerLeftRunning();
     }
-    if (!workerLeftRunning) // else it may still hold a transfer handle
-        DestroyHttpsCommonGlobals();
+    if (workerLeftRunning) {
+        // It may use libcurl, the application and the statics to its last step: the process ends
+        // without freeing any of them.
+        std::fflush(nullptr);
+        std::quick_exit(result);
+    }
+    DestroyHttpsCommonGlobals();
     return result;
 }

@@ -188,8 +188,13 @@ int CQuorvaneApp::ExitInstance()
 
 void CQuorvaneApp::CloseMainFrame()
 {
+    if (m_bWorkerLeftRunning && m_frame) {
+        // A call outlived the shut-down's wait: the views it may still use stay, hidden, to the end.
+        m_frame->hide();
+        (void)m_frame.release();
+    }
     m_frame.reset(); // the section windows go with it
-    if (m_doc && m_doc->WorkerLeftRunning()) {
+    if (m_doc && (m_bWorkerLeftRunning || m_doc->WorkerLeftRunning())) {
         // Freeing it would pull the queue and the PDF engine from under that worker.
         m_bWorkerLeftRunning = true;
         m_doc->SaveOnClose();
@@ -209,11 +214,14 @@ void CQuorvaneApp::StopCallsInFlight()
     offui::BeginShutdown();
     CurlTransfer::AbortAll(true);
     const QDeadlineTimer deadline(kCallsInFlightMs);
-    const bool ended = DrainOffUiCalls(static_cast<int>(deadline.remainingTime())) &&
-                       DrainLongJobs(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
-    CurlTransfer::AbortAll(false);
-    if (!ended)
-        Log(QStringLiteral("Shut-down: calls still running after the wait"));
+    // Both pools share the bound, and the transfers stay aborted until both were waited for.
+    const bool callsEnded = DrainOffUiCalls(static_cast<int>(deadline.remainingTime()));
+    const bool jobsEnded = DrainLongJobs(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+    CurlTransfer::AbortAll(false); // the sign-out still goes out
+    if (callsEnded && jobsEnded)
+        return;
+    Log(QStringLiteral("Shut-down: calls still running after the wait"));
+    m_bWorkerLeftRunning = true;
 }
 
 int CQuorvaneApp::Run()

@@ -30,8 +30,9 @@ public:
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQuorvaneDoc* Document() const { return m_doc.get(); }
-    // True after a run whose views left a worker running: what it uses (the document, the
-    // network library) must stay until the process ends.
+    // True after a run whose views left a worker running, or whose calls in flight outlived the
+    // shut-down's wait: what they use (the views, the document, the network library, the
+    // program's statics) must stay until the process ends.
     bool WorkerLeftRunning() const { return m_bWorkerLeftRunning; }
 
     // Shows the About box.
@@ -51,7 +52,7 @@ public:
 private:
     bool CheckForUpdate();
     // Stops the section timers, aborts the transfers in flight and waits, bounded, for the calls
-    // and long jobs that use them to end.
+    // and long jobs that use them to end; one still running marks the worker left running.
     void StopCallsInFlight();
     void CloseMainFrame();
 

@@ -5,6 +5,7 @@
 #include "core/Folders.h"
 #include "platform/scanner/IScannerKit.h"
 #include "shell/ScanSettings.h"
+#include "shell/controls/LongJobs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,7 +37,7 @@ void RunReimbInputJob(const ReimbInputJob& job)
 {
     QString message;
     if (job.kind == 1 || job.kind == 5) {
-        for (qsizetype i = 0; i < job.paths.size(); ++i) {
+        for (qsizetype i = 0; i < job.paths.size() && !LongJobsStopping(); ++i) {
             const int code = CInputRequests::InputInvoiceReimb(job.uid, job.kind, job.paths[i],
                                                                job.names.value(i), job.bid, message);
             if (code == 0)
@@ -84,7 +85,7 @@ int RunReimbScanJob(const ReimbScanJob& job, const std::function<void()>& firstU
         } else {
             LogFailure(QStringLiteral("上传扫描页"), path, code, message);
         }
-        if (!kit.IsHavePaper())
+        if (LongJobsStopping() || !kit.IsHavePaper())
             break;
     }
     return uploaded;

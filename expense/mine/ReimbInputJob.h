@@ -20,7 +20,8 @@ struct ReimbInputJob {
 };
 
 // Uploads the job's files (kinds 1 and 5; a file is deleted after its successful upload) or
-// verifies its elements (kinds 2 and 4). Runs on a worker thread.
+// verifies its elements (kinds 2 and 4). Runs on a worker thread; once the shut-down began it
+// uploads no further file.
 void RunReimbInputJob(const ReimbInputJob& job);
 
 // A scan run: the scanner's name, whether its session is still to be opened (the scanner is then
@@ -36,7 +37,7 @@ struct ReimbScanJob {
     bool keepPages = false;
 };
 
-// Scans pages until the feeder is empty or the scanner fails; each page it produced is uploaded to
-// the job's form. firstUpload runs (on the worker thread) after the first successful upload.
-// Returns the number of pages uploaded.
+// Scans pages until the feeder is empty, the scanner fails or the shut-down began; each page it
+// produced is uploaded to the job's form. firstUpload runs (on the worker thread) after the first successful
+// upload. Returns the number of pages uploaded.
 int RunReimbScanJob(const ReimbScanJob& job, const std::function<void()>& firstUpload);

@@ -24,6 +24,8 @@ QThreadPool& Pool()
 
 void RunLongJob(QObject* owner, std::function<void()> work, std::function<void()> done)
 {
+    if (offui::ShuttingDown())
+        return; // neither work nor done runs: the caller's owner goes with the program
     QPointer<QObject> guard(owner);
     Pool().start([guard, work = std::move(work), done = std::move(done)] {
         work();
@@ -38,6 +40,11 @@ void RunLongJob(QObject* owner, std::function<void()> work, std::function<void()
             },
             Qt::QueuedConnection);
     });
+}
+
+bool LongJobsStopping()
+{
+    return offui::ShuttingDown();
 }
 
 void WaitForLongJobs()

@@ -166,8 +166,13 @@ std::shared_ptr<WaitState> NewWaitState()
     return std::make_shared<WaitState>();
 }
 
-void Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
+bool Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
 {
+    if (s_shutdown) {
+        state->abort = true;
+        state->done = true;
+        return false;
+    }
     Pool().start([state, job = std::move(job)]() mutable {
         if (!state->abort) {
             CurlTransfer::SetThreadAbortFlag(&state->abort);
@@ -177,6 +182,7 @@ void Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
         job = nullptr; // what it captured goes before the waiter hears of the end
         Finish(state);
     });
+    return true;
 }
 
 bool Wait(QObject* owner, const std::shared_ptr<WaitState>& state)
@@ -242,6 +248,5 @@ bool DrainOffUiCalls(int timeoutMs)
     // Its threads end here, and with them the connections each kept, on their own threads.
     const bool ended =
         offui::Pool().waitForDone(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
-    CurlTransfer::AbortAll(false);
     return ended && offui::s_pending == 0;
 }

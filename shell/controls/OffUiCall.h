@@ -49,8 +49,9 @@ bool OnUiThread();
 // for the running waits to end.
 bool Refused();
 std::shared_ptr<WaitState> NewWaitState();
-// Starts job on the wait pool; transfers it starts end early once the wait is abandoned.
-void Start(const std::shared_ptr<WaitState>& state, std::function<void()> job);
+// Starts job on the wait pool; transfers it starts end early once the wait is abandoned. Once the
+// shut-down began it starts nothing: the wait is then over, not done, and false is returned.
+bool Start(const std::shared_ptr<WaitState>& state, std::function<void()> job);
 // Runs the UI thread's events until the job has ended; true when it ended and the wait was not
 // abandoned.
 bool Wait(QObject* owner, const std::shared_ptr<WaitState>& state);
@@ -128,5 +129,6 @@ int OffUiPending();
 void WaitForOffUiCalls();
 // Shut-down: runs the event loop until every call has ended and the pool's threads, with the
 // connections they kept, are gone, at most timeoutMs; true when all ended. Abort the transfers
-// first (CurlTransfer::AbortAll), so that none waits out its limits.
+// first (CurlTransfer::AbortAll), so that none waits out its limits, and keep them aborted until
+// the long jobs are drained too.
 bool DrainOffUiCalls(int timeoutMs);

@@ -3,17 +3,21 @@
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/OffUiCall.h"
 
+#include <QDialog>
 #include <QTimer>
 
 int RunWithProgress(CDlgProgress& progress, std::function<void()> work)
 {
+    if (offui::ShuttingDown())
+        return QDialog::Rejected;
     auto state = offui::NewWaitState();
     bool started = false;
     QTimer start;
     start.setSingleShot(true);
     QObject::connect(&start, &QTimer::timeout, [&] {
         started = true;
-        offui::Start(state, work);
+        if (!offui::Start(state, work))
+            progress.CloseDialog(); // the shut-down began meanwhile: no work will close it
     });
     start.start(0);
     const int result = progress.DoModal();

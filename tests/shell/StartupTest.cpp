@@ -1,6 +1,7 @@
 #include "StandinFixture.h"
 
 #include "cloud/CHttpsCommon.h"
+#include "cloud/requests/CInputRequests.h"
 #include "core/Folders.h"
 #include "platform/instance/InstanceLock.h"
 #include "shell/CMainFrame.h"
@@ -8,6 +9,7 @@
 #include "shell/CQuorvaneDoc.h"
 #include "shell/WindowMessages.h"
 #include "shell/account/SessionCheck.h"
+#include "shell/controls/LongJobs.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/update/UpdateClient.h"
 #include "support/MessageBoxRecorder.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScreen>
@@ -253,6 +256,48 @@ TEST_F(StartupFixture, ClosingWhileAHeldPollAndAPdfRenderRunEndsThemFirst)
     EXPECT_EQ(seen->rendered, kPages); // the render ended before its engine went
     EXPECT_FALSE(seen->delivered);
     EXPECT_EQ(OffUiPending(), 0);
+}
+
+// A long job's upload is held when the program closes: its transfer stays aborted until both
+// pools were waited for, so the job ends within the shut-down's wait and nothing is kept for it.
+TEST_F(StartupFixture, ClosingDuringAHeldLongJobUploadEndsTheJobWithinTheWait)
+{
+    StandinFixture standin;
+    StandinFaults& faults = standin.Server().Faults();
+    const std::string upload = "/invoicereim/inputInvoiceReimb";
+    faults.Hold(upload);
+    const QString picture = qvtest::MakeTempFolder(QStringLiteral("upload")) + QStringLiteral("/page.jpg");
+    QImage page(60, 40, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    ASSERT_TRUE(page.save(picture));
+    struct Seen {
+        std::atomic<bool> ended{false};
+        std::atomic<bool> delivered{false};
+    };
+    auto seen = std::make_shared<Seen>();
+    WhenFrameIsUp([&, seen](CMainFrame& frame) {
+        RunLongJob(
+            &frame,
+            [seen, picture] {
+                QString message;
+                CInputRequests::InputInvoiceReimb(2, 5, picture, QStringLiteral("page.jpg"), 418, message);
+                seen->ended = true;
+            },
+            [seen] { seen->delivered = true; });
+        QTimer::singleShot(0, &frame, [&faults, &frame, upload] {
+            if (faults.AwaitHeld(upload))
+                frame.OnCloseApp();
+        });
+    });
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(seen->ended); // while its answer is still held
+    faults.Release(upload, 0);
+    WaitForLongJobs();
+    EXPECT_FALSE(app.WorkerLeftRunning());
+    EXPECT_FALSE(LogText().contains(QStringLiteral("calls still running")));
+    EXPECT_FALSE(seen->delivered);
+    EXPECT_EQ(standin.Server().Recorder().Count(upload), 1u);
 }
 
 // A closing view stopped waiting for a worker that still runs: the document it uses (the queue,

@@ -37,6 +37,7 @@ struct ExcelRun {
     ExcelExportJob job;
     WorkbookWriter book;
     std::unique_ptr<ExcelSheetWriter> writer;
+    bool started = false; // not when the shut-down had begun
     bool saved = false;
 };
 
@@ -58,10 +59,13 @@ bool RunExcelExport(const ExcelExportJob& job, const QString& path, QWidget* par
         run->writer = std::make_unique<InvoiceWriter>(run->job, run->book, sheet);
     // Saving compresses the whole workbook: the worker does it too, so the window keeps painting.
     RunWithProgress(progress, [run, file] {
+        run->started = true;
         run->writer->Run();
         PassSaveGate();
         run->saved = run->book.Save(file);
     });
+    if (!run->started)
+        return false;
     if (!run->saved) {
         ShowMessageBox(parent, QStringLiteral("导出文件保存失败,请确认文件未被占用且目录可以写入!"),
                        QMessageBox::Ok, QMessageBox::Critical);
