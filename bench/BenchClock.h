@@ -1,7 +1,9 @@
 #pragma once
 
 // Wall and CPU time for the benchmarks, in milliseconds, and the median of repeated runs. On a
-// shared machine the CPU time is the steadier figure; both are reported.
+// shared machine the CPU time is the steadier figure; both are reported. The CPU time is the whole
+// process's, every thread's (work handed to a pool counts as the caller's), and a peer's that runs
+// as a child process adds the child's.
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -27,14 +29,21 @@ inline double ChildrenCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Laps of wall time and of CPU time (this thread's, or of the children when children is set).
+// CPU time of this process, all its threads.
+inline double ProcessCpuMs()
+{
+    return CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// Laps of wall time and of CPU time: the process's, and its waited-for children's when children
+// is set (a peer run as a child process).
 class Stopwatch {
 public:
     explicit Stopwatch(bool children = false) : m_children(children) { Lap(); }
     std::pair<double, double> Lap()
     {
         const auto now = std::chrono::steady_clock::now();
-        const double cpu = m_children ? ChildrenCpuMs() : CpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const double cpu = ProcessCpuMs() + (m_children ? ChildrenCpuMs() : 0);
         const std::pair<double, double> lap{std::chrono::duration<double, std::milli>(now - m_wall).count(),
                                             cpu - m_cpu};
         m_wall = now;

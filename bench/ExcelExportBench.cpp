@@ -1,12 +1,14 @@
 // The Excel export writers over 10,000 invoices of 25 columns and 5 goods lines each: the invoice
 // sheet (10,000 rows) and the goods sheet (50,000 rows), each beside a plain libxlsxwriter loop
-// that writes the same cells, precomputed, in the same row-by-row (constant memory) mode. The two
+// that writes the same cells, precomputed, in the same row-by-row (constant memory) mode and syncs
+// its file as the writers' save does. The two
 // sides take turns, one run each per repetition, so that a change in the machine's load falls on
 // both alike, and each goes first in every other pair; two pairs warm up, then nine are timed.
-// Ends with the ratios of the medians of this thread's CPU time. The writers alone report the
+// Ends with the ratios of the medians of the process's CPU time. The writers alone report the
 // process's peak memory (peak_rss_MB): run one alone for its own figure
 // (--benchmark_filter=BM_InvoiceWriter or BM_GoodsWriter).
 #include "BenchClock.h"
+#include "DiskSync.h"
 #include "RatioReporter.h"
 #include "manage/export/excel/CaptureGoodsSheetWriter.h"
 #include "manage/export/excel/CaptureInvoiceSheetWriter.h"
@@ -159,7 +161,8 @@ bool PlainLoop(const std::vector<PlainCell>& cells, const QString& path)
         else
             worksheet_write_number(sheet, c.row, c.column, c.number, c.isPercent ? percent : nullptr);
     }
-    return workbook_close(book) == LXW_NO_ERROR;
+    // Synced as the writer's save syncs its file.
+    return workbook_close(book) == LXW_NO_ERROR && disksync::SyncFileAndFolder(path.toStdString());
 }
 
 constexpr int kPairs = 9;

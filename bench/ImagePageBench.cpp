@@ -1,6 +1,7 @@
 // Opens a 2480 x 3508 JPEG scan in the input image page (load, fit, first paint at 1600 x 1000)
 // next to pdftoppm rendering a one-page PDF that holds the same JPEG to 1600 pixels, and times one
-// repaint after a drag step; prints both ratios.
+// repaint after a drag step; prints both ratios. Each side counts its whole process's CPU time: the
+// page's decode runs on the wait pool, and pdftoppm's work is its child's.
 #include "BenchClock.h"
 #include "RatioReporter.h"
 #include "render/image/CPageBillInputShowImage.h"
@@ -73,7 +74,7 @@ void BM_InputPageOpen(benchmark::State& state)
         benchmark::DoNotOptimize(Paint(page));
     }
 }
-BENCHMARK(BM_InputPageOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InputPageOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_PdftoppmOpen(benchmark::State& state)
 {
@@ -88,7 +89,7 @@ void BM_PdftoppmOpen(benchmark::State& state)
                            QStringLiteral("-singlefile"),
                            g_pdfPath,
                            g_outDir + QStringLiteral("/ppm")};
-    // The peer's work is its child's: its CPU time counts, not only the waiting parent's.
+    // The peer's work is its child's: its CPU time counts beside the waiting parent's.
     double childCpuMs = 0;
     for (auto _ : state) {
         const double before = benchclock::ChildrenCpuMs();
@@ -99,7 +100,7 @@ void BM_PdftoppmOpen(benchmark::State& state)
     state.counters[kChildCpuSeconds] =
         benchmark::Counter(childCpuMs / 1e3, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PdftoppmOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PdftoppmOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_RepaintAfterDrag(benchmark::State& state)
 {
@@ -114,7 +115,7 @@ void BM_RepaintAfterDrag(benchmark::State& state)
         benchmark::DoNotOptimize(Paint(page));
     }
 }
-BENCHMARK(BM_RepaintAfterDrag)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RepaintAfterDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,8 +1,10 @@
 // Writes 500 scans (2480 x 1754 JPEGs at 300 dpi) into one PDF through the capture list's PDF
 // export, beside a direct libharu loop over the same files (per file: add a page, load the JPEG,
-// size the page, draw; then save). Six repetitions a side, the first to warm up; ends with the
+// size the page, draw; then save and sync, as the export syncs its file). Six repetitions a side,
+// the first to warm up; ends with the
 // ratio of the medians and prints the peak memory of the process after each (run one benchmark
 // alone with --benchmark_filter for its own peak).
+#include "DiskSync.h"
 #include "RatioReporter.h"
 #include "core/records/InvoiceRecord.h"
 #include "manage/export/files/CaptureFileExports.h"
@@ -79,6 +81,7 @@ void BM_DirectLibharu(benchmark::State& state)
         }
         HPDF_SaveToFile(doc, target.constData());
         HPDF_Free(doc);
+        disksync::SyncFileAndFolder(target.toStdString()); // as the export's save does
     }
     ReportPeak(state);
 }

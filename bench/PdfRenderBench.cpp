@@ -2,8 +2,8 @@
 // to Poppler's pdftoppm rendering the same pages in one process with the same resolution, format
 // and quality. Each repetition opens the document once for its ten pages, on both sides (a fresh
 // engine, which then keeps the document open from page to page; one pdftoppm process), and the
-// two sides take turns. Medians of the repetitions after one to warm up, wall and CPU time
-// (pdftoppm's from its own usage); the closing line is the ratio of the CPU times.
+// two sides take turns. Medians of the repetitions after one to warm up, wall and CPU time (the
+// whole process's, with pdftoppm's as its child); the closing line is the ratio of the CPU times.
 // The engine's page is also timed in its steps (opening the document, rendering, JPEG encoding
 // of the rendered page) to show where its time goes.
 #include "BenchClock.h"

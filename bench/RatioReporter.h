@@ -25,7 +25,9 @@ inline void PrintRatioLine(std::ostream& out, const std::string& what, double ra
 // repetition of each warms up and is left out. After the console output comes one line per ratio
 // of two benchmarks: "ratio: <what> = <number>", the median CPU time of the one over the median
 // of the other (the steadier figure on a loaded machine), or of wall times where the ratio says
-// so, with the other ratio and the spread of the repetitions on the line before it.
+// so, with the other ratio and the spread of the repetitions on the line before it. A benchmark
+// whose work runs on other threads too (a pool, a worker) measures the process's CPU time
+// (MeasureProcessCPUTime), or the ratio compares wall times. No label is the start of another.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     struct Ratio {

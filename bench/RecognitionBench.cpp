@@ -7,8 +7,8 @@
 // connection. Its peer does the same work with curl and the sqlite3 command line: one curl
 // process posts the 20 pages on one connection, the answers are decoded (tr and base64), sqlite3
 // lists the vouchers they name, a second curl process fetches them on one connection, `sync
-// --data` makes them durable, and one sqlite3 process stores each page in its own transaction
-// (the duplicate check's lookup, the detail row, the recognised columns of the placeholder row).
+// --data` makes them and their folder durable, and one sqlite3 process stores each page in its own
+// transaction (the duplicate check's lookup, the detail row, the recognised columns of the placeholder row).
 // The peer leaves out only the client's unscrambling of the vouchers, a byte-wise XOR. The goal
 // is the ratio of wall times; the CPU time holds the stand-in's work on both sides and the
 // children's own.
@@ -281,6 +281,7 @@ void BM_PeerRoad(benchmark::State& state)
             answers << QStringLiteral("%1/%2.json").arg(out).arg(i);
             vouchers << QStringLiteral("%1/%2.pdf").arg(out).arg(i);
         }
+        vouchers << out; // the road syncs each voucher's folder after putting it in place
         state.ResumeTiming();
         const double before = benchclock::ChildrenCpuMs();
         const bool ran =

@@ -3,8 +3,9 @@
 // entries, closed by its waiting dialog) next to `scanimage --batch` on the same device with the
 // same settings: 150 dpi, the device's default mode (Gray), the feeder, JPEG. Every run starts
 // the scanner library afresh, as scanimage does. For equal work scanimage's pages then get what
-// the road gives its own: each file made durable (`sync --data`, as the road syncs every page it
-// writes before its row names it) and the road's store insert, a placeholder row each; the road's
+// the road gives its own: each file and then the folder made durable (`sync --data`, as the road
+// syncs every page it writes and its folder before its row names it) and the road's store insert,
+// a placeholder row each; the road's
 // list refresh stays on its side. The goals are ratios of wall times (the road's waits are what
 // they measure), for a scan later in the day and for the day's first, whose month tree gains a
 // node; the CPU time counts the children's own.
@@ -116,6 +117,7 @@ void BM_Scanimage(benchmark::State& state)
         QStringList durable{QStringLiteral("--data")};
         for (const QString& file : pages)
             durable << folder.filePath(file);
+        durable << out; // the road syncs the folder after each page it puts in place
         QProcess::execute(QStringLiteral("sync"), durable);
         childCpuMs += benchclock::ChildrenCpuMs() - before;
         DatabaseManage_sqlite store;

@@ -315,7 +315,8 @@ void PrintRatio(const char* what, double ours, double peer, const QString& note 
                 ours / peer);
 }
 
-// The goals, at the largest store measured (10^6 rows unless QV_BENCH_MAX_ROWS lowers it).
+// The goals, at the largest store measured (10^6 rows unless QV_BENCH_MAX_ROWS lowers it). No
+// label is the start of another.
 void PrintRatios()
 {
     const auto largest = [](Filter filter) -> const Result* {
@@ -324,10 +325,12 @@ void PrintRatios()
     };
     if (const Result* month = largest(kMonth)) {
         PrintRatio("list month filter last page", month->fresh, month->hand);
-        // Against the SQL without a write before, as paging runs; the fresh page shows the gain.
-        PrintRatio("list month filter last page, count kept", month->kept, month->handWarm,
-                   QStringLiteral(" (our page counted afresh: %1)").arg(month->fresh, 0, 'f', 3));
-        PrintRatio("list month filter last page vs index-only count", month->fresh, month->limit);
+        // Paging without a write between: our count is kept, the SQL counts again, so the ratio
+        // shows what keeping the count saves, not equal work.
+        PrintRatio("month filter last page with count kept vs SQL recounting (saves the recount)",
+                   month->kept, month->handWarm,
+                   QStringLiteral(" (ours counted afresh after a write: %1)").arg(month->fresh, 0, 'f', 3));
+        PrintRatio("month filter last page floor: ours vs index-only count", month->fresh, month->limit);
     }
     if (const Result* seller = largest(kSeller))
         PrintRatio("list seller filter last page", seller->fresh, seller->hand);

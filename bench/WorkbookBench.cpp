@@ -1,7 +1,9 @@
 // The workbook adapter next to the libraries under it: writing 10,000 rows of 25 cells through
-// WorkbookWriter and through libxlsxwriter directly (aim: ratio at most 1.5), and reading and
+// WorkbookWriter and through libxlsxwriter directly, each file synced to the disk as the adapter
+// syncs it (aim: ratio at most 1.5), and reading and
 // checking a 10,000-row invoice list next to a bare inflate and XML parse of the same parts.
 #include "BarePartsParse.h"
+#include "DiskSync.h"
 #include "ListBook.h"
 #include "RatioReporter.h"
 #include "capture/ExcelImportRows.h"
@@ -58,6 +60,7 @@ void BM_LibxlsxwriterWrite(benchmark::State& state)
                     worksheet_write_string(sheet, r, c, CellText(r, c).toUtf8().constData(), nullptr);
             }
         benchmark::DoNotOptimize(workbook_close(book));
+        disksync::SyncFileAndFolder(path); // as the adapter's save does
     }
 }
 

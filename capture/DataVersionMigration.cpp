@@ -1,10 +1,10 @@
 #include "capture/DataVersionMigration.h"
 
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreStartup.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -14,20 +14,6 @@ bool IsCaptureFile(const QString& name)
     static const QStringList kSuffixes{"jpg",  "jpeg", "png", "bmp", "tif",
                                        "tiff", "gif",  "pdf", "ofd", "xml"};
     return kSuffixes.contains(QFileInfo(name).suffix().toLower());
-}
-
-// Copies over an existing file through a temporary one, so a failed copy leaves it whole.
-bool CopyReplacing(const QString& from, const QString& to)
-{
-    const QString part = to + QStringLiteral(".part");
-    QFile::remove(part);
-    if (!QFile::copy(from, part))
-        return false;
-    QFile::remove(to);
-    if (QFile::rename(part, to))
-        return true;
-    QFile::remove(part);
-    return false;
 }
 
 } // namespace
@@ -45,7 +31,7 @@ int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, 
         if (!IsCaptureFile(names[i]) || store.IsOrigFileNameUsed(names[i], used) != 0 || !used)
             continue;
         const QString target = library + names[i];
-        if (!CopyReplacing(paths[i], target))
+        if (!FileReplacement::Copy(paths[i], target))
             continue;
         store.UpdateImagePathByOrigFileName(target, names[i]);
         ++moved;

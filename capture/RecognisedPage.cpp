@@ -5,6 +5,7 @@
 #include "capture/RecognitionRecords.h"
 #include "capture/ScanRoad.h"
 #include "core/CodeTables.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
 #include "platform/pdf/PdfEngine.h"
@@ -198,13 +199,12 @@ bool RecognisedPage::WriteAnswer(StoredAnswer& answer)
     return true;
 }
 
-// A committed row names only files on disk: the merged PDF moves in before the commit. The
-// rows that name its inputs still hold them until then.
+// A committed row names only files on disk: the merged PDF replaces its place before the commit
+// (the scratch folder may lie on another disk, so it is copied). The rows that name its inputs
+// still hold them until then.
 bool RecognisedPage::PutMergedInPlace(const StoredAnswer& answer)
 {
-    if (QFile::exists(answer.mergedPath) && !QFile::remove(answer.mergedPath))
-        return false;
-    return QFile::rename(answer.scratchMerged, answer.mergedPath);
+    return FileReplacement::Copy(answer.scratchMerged, answer.mergedPath);
 }
 
 void RecognisedPage::RemoveConsumed() const

@@ -9,11 +9,11 @@
 #include "cloud/ForcedLogout.h"
 #include "cloud/InternetState.h"
 #include "core/Conversions.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/LogRedaction.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -228,10 +228,7 @@ int CHttpsCommonBase::ScrambleFile(const QString& source, const QString& destina
     const char key = static_cast<char>(GetCloudEndpoints().scramblerByte);
     for (char& byte : bytes)
         byte ^= key;
-    QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        return -1;
-    return 0;
+    return FileReplacement::Write(destination, bytes) ? 0 : -1;
 }
 
 std::string CHttpsCommonBase::UploadTokenHeader()

@@ -3,6 +3,7 @@
 #include "cloud/CurlTransfer.h"
 #include "cloud/UserInfo.h"
 #include "cloud/requests/SessionRequests.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/image/CGdiplusSession.h"
 #include "core/widgets/MessageBox.h"
@@ -161,13 +162,9 @@ CQuorvaneApp::DatabaseProvision CQuorvaneApp::ProvisionWorkingDatabase()
     if (!QFileInfo::exists(workingPath)) {
         if (!QFileInfo::exists(templatePath))
             return DatabaseProvision::TemplateMissing;
-        QFile::remove(workingPath + QStringLiteral(".part"));
-        // Copy under a temporary name so that a failed copy never leaves a half database behind.
-        if (!QFile::copy(templatePath, workingPath + QStringLiteral(".part")) ||
-            !QFile::rename(workingPath + QStringLiteral(".part"), workingPath)) {
-            QFile::remove(workingPath + QStringLiteral(".part"));
+        // Copied under a temporary name so that a failed copy never leaves a half database behind.
+        if (!FileReplacement::Copy(templatePath, workingPath))
             return DatabaseProvision::CopyFailed;
-        }
     }
     QFile working(workingPath);
     if (!working.setPermissions(working.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner))

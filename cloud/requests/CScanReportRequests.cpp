@@ -6,36 +6,27 @@
 #include "cloud/CurlTransfer.h"
 #include "cloud/FormRequest.h"
 #include "core/Conversions.h"
+#include "core/FileReplacement.h"
 #include "core/JsonAccess.h"
-
-#include <QFile>
-#include <cstdio>
 
 namespace {
 
-// Receives the answer into the ".part" file, opened on the first block of a 200 answer.
-class PartFileWriter {
+// Receives the answer into a replacement of the target, opened on the first block of a 200 answer.
+class AnswerFileWriter {
 public:
-    explicit PartFileWriter(const QString& partPath) : m_file(partPath) {}
+    explicit AnswerFileWriter(const QString& target) : m_file(target) {}
 
     bool Write(const char* data, size_t size)
     {
-        if (!m_file.isOpen() && !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!m_file.File().isOpen() && !m_file.Open())
             return false;
-        return m_file.write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
+        return m_file.File().write(data, static_cast<qint64>(size)) == static_cast<qint64>(size);
     }
-    // Closes the file; true when every block was written.
-    bool Finish()
-    {
-        if (!m_file.isOpen())
-            return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate) && m_file.flush();
-        const bool flushed = m_file.flush();
-        m_file.close();
-        return flushed && m_file.error() == QFileDevice::NoError;
-    }
+    // Puts the answer in the target's place (an empty answer makes an empty file).
+    bool Finish() { return (m_file.File().isOpen() || m_file.Open()) && m_file.Commit(); }
 
 private:
-    QFile m_file;
+    FileReplacement m_file;
 };
 
 } // namespace
@@ -76,23 +67,14 @@ int CScanReportRequests::PushDemoDownload(const QString& path, const std::string
         transfer.AddHeader("cookie:sid=" + smsSid);
     transfer.SetPostBody({});
 
-    const QString partPath = path + QStringLiteral(".part");
+    AnswerFileWriter answer(path);
     bool written = true;
-    {
-        PartFileWriter part(partPath);
-        transfer.SetReceiver([&](const char* data, size_t size) {
-            if (transfer.StatusCode() != 200)
-                return false;
-            written = part.Write(data, size);
-            return written;
-        });
-        const CURLcode code = transfer.Perform();
-        written = written && code == CURLE_OK && transfer.StatusCode() == 200 && part.Finish();
-    }
-    if (!written ||
-        std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(partPath);
-        return -1;
-    }
-    return 0;
+    transfer.SetReceiver([&](const char* data, size_t size) {
+        if (transfer.StatusCode() != 200)
+            return false;
+        written = answer.Write(data, size);
+        return written;
+    });
+    const CURLcode code = transfer.Perform();
+    return written && code == CURLE_OK && transfer.StatusCode() == 200 && answer.Finish() ? 0 : -1;
 }

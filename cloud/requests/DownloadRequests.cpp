@@ -4,8 +4,7 @@
 #include "cloud/CloudUrl.h"
 #include "cloud/CurlTransfer.h"
 #include "core/Conversions.h"
-
-#include <QSaveFile>
+#include "core/FileReplacement.h"
 
 namespace {
 
@@ -29,14 +28,14 @@ int Download(const DownloadRequest& request, const QString& target)
         transfer.AddHeader("Content-Type: application/x-www-form-urlencoded;");
     transfer.SetPostBody(CStringToGbk(request.body));
 
-    QSaveFile file(target);
+    FileReplacement file(target);
     bool writeFailed = false;
     qint64 received = 0;
     const char key = static_cast<char>(GetCloudEndpoints().scramblerByte);
     transfer.SetReceiver([&](const char* data, size_t size) {
         if (transfer.StatusCode() != 200)
             return false;
-        if (!file.isOpen() && !file.open(QIODevice::WriteOnly)) {
+        if (!file.File().isOpen() && !file.Open()) {
             writeFailed = true;
             return false;
         }
@@ -44,7 +43,7 @@ int Download(const DownloadRequest& request, const QString& target)
         if (request.unscramble)
             for (char& byte : block)
                 byte ^= key;
-        if (file.write(block) != block.size()) {
+        if (file.File().write(block) != block.size()) {
             writeFailed = true;
             return false;
         }
@@ -52,12 +51,9 @@ int Download(const DownloadRequest& request, const QString& target)
         return true;
     });
     const CURLcode code = transfer.Perform();
-    if (code != CURLE_OK || writeFailed || transfer.StatusCode() != 200 || received == 0) {
-        if (file.isOpen())
-            file.cancelWriting();
-        return -1;
-    }
-    return file.commit() ? 0 : -1;
+    if (code != CURLE_OK || writeFailed || transfer.StatusCode() != 200 || received == 0)
+        return -1; // the temporary file goes with the replacement
+    return file.Commit() ? 0 : -1;
 }
 
 QString FormBody(const char* field, const QString& name)

@@ -1,8 +1,6 @@
 #include "core/config/ConfigXml.h"
 
-#include <QFile>
-
-#include <cstdio>
+#include "core/FileReplacement.h"
 
 void ForEachChildPath(CXmlDocument& xml, const QStringList& path,
                       const std::function<void(CXmlDocument&)>& visit)
@@ -20,16 +18,7 @@ void ForEachChildPath(CXmlDocument& xml, const QStringList& path,
 
 bool SaveConfigXml(CXmlDocument& xml, const QString& path)
 {
-    const QString temporary = path + QStringLiteral(".part");
-    if (!xml.Save(temporary)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    return FileReplacement::Write(path, xml.EncodedDoc());
 }
 
 CXmlDocument NewConfigXml()

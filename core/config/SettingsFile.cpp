@@ -1,5 +1,6 @@
 #include "core/config/SettingsFile.h"
 
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "core/config/ConfigXml.h"
 #include "core/config/DecimalText.h"
@@ -8,8 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace {
 
@@ -75,16 +74,12 @@ QString ProgramCopyPath()
     return GetExeDirectory(QStringLiteral("Quorvane.exe")) + kSettingsFile;
 }
 
-// Copies the program folder's file over the per-user one through a temporary file.
+// Copies the program folder's file over the per-user one through a temporary file; the copy is
+// the user's to change, whatever the program folder's file allows.
 void ReplaceWithProgramCopy(const QString& userPath)
 {
-    const QString temporary = userPath + QStringLiteral(".part");
-    QFile::remove(temporary);
-    if (!QFile::copy(ProgramCopyPath(), temporary))
-        return;
-    QFile(temporary).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(userPath).constData()) != 0)
-        QFile::remove(temporary);
+    if (FileReplacement::Copy(ProgramCopyPath(), userPath))
+        QFile(userPath).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // Old files kept the secrets in the clear; a value still there wins over the store until the

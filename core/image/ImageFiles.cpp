@@ -1,9 +1,9 @@
 #include "core/image/ImageFiles.h"
 
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 bool PathEndsWith(const QString& path, const char* ext3)
 {
@@ -34,16 +34,7 @@ QByteArray ReadFileStart(const QString& path, qint64 size)
 
 bool WriteWholeFile(const QString& path, const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return !bytes.isEmpty() && FileReplacement::Write(path, bytes);
 }
 
 void ReportImageFailure(const QString& reason)

@@ -40,6 +40,8 @@ public:
 
     bool Load(const QString& path);
     bool Save(const QString& path);
+    // The bytes Save writes, for a caller that writes the file itself.
+    QByteArray EncodedDoc();
     static QString GetDeclaredEncoding(const QString& text);
 
     bool IsWellFormed() const;

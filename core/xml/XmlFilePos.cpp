@@ -206,16 +206,8 @@ bool XmlFilePos::Load(CXmlDocument& doc, const QString& path)
     return true;
 }
 
-bool XmlFilePos::Save(CXmlDocument& doc, const QString& path)
+QByteArray XmlFilePos::Encode(CXmlDocument& doc, QString& result, QString& encoding, qsizetype& length)
 {
-    QString result;
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file) {
-        AddFileError(result, errno);
-        doc.m_strResult = result;
-        return false;
-    }
-    QString encoding;
     int unit = 1;
     QByteArray bytes;
     const Bom* mark = nullptr;
@@ -250,14 +242,39 @@ bool XmlFilePos::Save(CXmlDocument& doc, const QString& path)
             AddXmlResult(result, "conversion_loss");
         bytes += converted;
     }
+    length = (bytes.size() - markSize) / unit;
+    return bytes;
+}
+
+QByteArray XmlFilePos::Bytes(CXmlDocument& doc)
+{
+    QString result, encoding;
+    qsizetype length = 0;
+    QByteArray bytes = Encode(doc, result, encoding, length);
+    AddXmlResult(result, "write", {{"encoding", encoding}, {"length", QString::number(length)}});
+    doc.m_strResult = result;
+    return bytes;
+}
+
+bool XmlFilePos::Save(CXmlDocument& doc, const QString& path)
+{
+    QString result;
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file) {
+        AddFileError(result, errno);
+        doc.m_strResult = result;
+        return false;
+    }
+    QString encoding;
+    qsizetype length = 0;
+    const QByteArray bytes = Encode(doc, result, encoding, length);
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) != size_t(bytes.size())) {
         AddFileError(result, errno);
         std::fclose(file);
         doc.m_strResult = result;
         return false;
     }
-    AddXmlResult(result, "write",
-                 {{"encoding", encoding}, {"length", QString::number((bytes.size() - markSize) / unit)}});
+    AddXmlResult(result, "write", {{"encoding", encoding}, {"length", QString::number(length)}});
     if (std::fclose(file) != 0)
         AddFileError(result, errno);
     doc.m_strResult = result;
@@ -272,6 +289,11 @@ bool CXmlDocument::Load(const QString& path)
 bool CXmlDocument::Save(const QString& path)
 {
     return XmlFilePos::Save(*this, path);
+}
+
+QByteArray CXmlDocument::EncodedDoc()
+{
+    return XmlFilePos::Bytes(*this);
 }
 
 QString CXmlDocument::GetDeclaredEncoding(const QString& text)

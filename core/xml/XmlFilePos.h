@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class CXmlDocument;
@@ -10,5 +11,12 @@ class XmlFilePos {
 public:
     static bool Load(CXmlDocument& doc, const QString& path);
     static bool Save(CXmlDocument& doc, const QString& path);
+    // What Save would write, for a caller that writes it itself.
+    static QByteArray Bytes(CXmlDocument& doc);
     static QString DeclaredEncoding(const QString& text);
+
+private:
+    // The document's text as its file's bytes: its byte-order mark, else its declared encoding
+    // (UTF-8 when none); length counts the characters written.
+    static QByteArray Encode(CXmlDocument& doc, QString& result, QString& encoding, qsizetype& length);
 };

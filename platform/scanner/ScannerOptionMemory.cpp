@@ -1,11 +1,11 @@
 #include "platform/scanner/ScannerOptionMemory.h"
 
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -36,9 +36,5 @@ bool RememberScannerOptions(const QString& model, const QList<ScannerOption>& op
         values.insert(option.name, QJsonValue::fromVariant(option.value));
     QJsonObject memory = ReadMemory();
     memory.insert(model, values);
-    QSaveFile file(MemoryPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(memory).toJson());
-    return file.commit();
+    return FileReplacement::Write(MemoryPath(), QJsonDocument(memory).toJson());
 }

@@ -1,10 +1,10 @@
 #include "render/pages/VirtualInvoiceImage.h"
 
+#include "core/FileReplacement.h"
 #include "core/FormPaper.h"
 
 #include <QFile>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace {
@@ -72,13 +72,13 @@ QString SaveVirtualImage(const QImage& image, QString path, int format, int qual
     const int dotsPerMeter = static_cast<int>(std::lround(kDpi / 0.0254));
     stamped.setDotsPerMeterX(dotsPerMeter);
     stamped.setDotsPerMeterY(dotsPerMeter);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    FileReplacement file(path);
+    if (!file.Open())
         return {};
-    QImageWriter writer(&file, writerFormat);
+    QImageWriter writer(&file.File(), writerFormat);
     if (format == kVirtualJpeg)
         writer.setQuality(quality);
-    if (!writer.write(stamped) || !file.commit())
+    if (!writer.write(stamped) || !file.Commit())
         return {};
     return path;
 }

@@ -6,7 +6,6 @@
 #include "shell/update/UpdateAnswer.h"
 #include "shell/update/UpdateState.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -108,6 +107,7 @@ void CCUpdateDlg::StartDownload()
 {
     m_running = true;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
+    m_received = std::make_shared<std::atomic<qint64>>(0);
     m_installerPath = InstallerPath();
     m_announcedMb = g_strUpdateFileSize.toLongLong();
     SetProgress(0);
@@ -115,7 +115,9 @@ void CCUpdateDlg::StartDownload()
     RunOffUi(
         this,
         [folder = g_strUpdateFolder, fileName = InstallerFileName(g_strUpdateFileName), size = m_announcedMb,
-         cancel = m_cancel] { return DownloadUpdateInstaller(folder, fileName, size, cancel.get()); },
+         cancel = m_cancel, received = m_received] {
+            return DownloadUpdateInstaller(folder, fileName, size, cancel.get(), received.get());
+        },
         [this](DownloadResult result) { OnDownloadFinished(result); });
 }
 
@@ -155,8 +157,7 @@ void CCUpdateDlg::OnDownloadFinished(DownloadResult result)
 
 void CCUpdateDlg::OnTimer()
 {
-    const qint64 size = QFileInfo(m_installerPath + QStringLiteral(".part")).size();
-    SetProgress(DownloadPercent(size, m_announcedMb));
+    SetProgress(DownloadPercent(m_received->load(), m_announcedMb));
 }
 
 void CCUpdateDlg::SetProgress(int percent)

@@ -51,6 +51,7 @@ private:
     // neither.
     QString m_installerPath;
     qint64 m_announcedMb = 0;
-    std::shared_ptr<std::atomic<bool>> m_cancel; // of the running download
+    std::shared_ptr<std::atomic<bool>> m_cancel;     // of the running download
+    std::shared_ptr<std::atomic<qint64>> m_received; // its bytes so far, for the progress
     bool m_running = false;
 };

@@ -4,6 +4,7 @@
 #include "cloud/CurlTransfer.h"
 #include "cloud/InternetState.h"
 #include "core/Conversions.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "shell/update/UpdateAnswer.h"
 #include "shell/update/UpdateState.h"
@@ -15,7 +16,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include <cstdio>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -145,27 +145,29 @@ bool MatchesAnnouncedSize(qint64 bytes, qint64 announcedMegabytes)
 }
 
 DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName,
-                                       qint64 announcedMegabytes, const std::atomic<bool>* cancel)
+                                       qint64 announcedMegabytes, const std::atomic<bool>* cancel,
+                                       std::atomic<qint64>* received)
 {
     if (!IsSafeInstallerName(fileName))
         return DownloadResult::BadName;
-    // A cancelled download may still be ending and owns the ".part" file until it has.
+    // A cancelled download may still be ending: the next one starts when it has.
     static std::mutex oneAtATime;
     const std::lock_guard<std::mutex> lock(oneAtATime);
-    const QString target = QDir(folder).filePath(fileName);
-    const QString partPath = target + QStringLiteral(".part");
-    QFile part(partPath);
-    if (!QDir().mkpath(folder) || !part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    FileReplacement installer(QDir(folder).filePath(fileName));
+    if (!QDir().mkpath(folder) || !installer.Open())
         return DownloadResult::Failed;
+    QFile& part = installer.File();
 
     DownloadResult result = DownloadResult::Failed;
     if (std::unique_ptr<CurlTransfer> transfer = OpenTransfer(kInstallerPath, "My     Sesssion")) {
         qint64 written = 0;
-        transfer->SetReceiver([&part, &written](const char* data, size_t size) {
+        transfer->SetReceiver([&part, &written, received](const char* data, size_t size) {
             const qint64 length = static_cast<qint64>(size);
             if (part.write(data, length) != length)
                 return false; // makes curl stop with a write error
             written += length;
+            if (received)
+                received->store(written);
             return true;
         });
         curl_easy_setopt(transfer->Handle(), CURLOPT_HTTPGET, 1L);
@@ -182,15 +184,12 @@ DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fil
             result = DownloadResult::HttpError;
         else if (code == CURLE_OK && !MatchesAnnouncedSize(written, announcedMegabytes))
             result = DownloadResult::SizeMismatch;
-        else if (code == CURLE_OK && part.flush())
+        else if (code == CURLE_OK)
             result = DownloadResult::Ok;
     }
-    part.close();
-    if (result == DownloadResult::Ok &&
-        std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(target).constData()) != 0)
+    // Without the commit the partial file goes with the replacement.
+    if (result == DownloadResult::Ok && !installer.Commit())
         result = DownloadResult::Failed;
-    if (result != DownloadResult::Ok)
-        QFile::remove(partPath);
     return result;
 }
 

@@ -35,12 +35,14 @@ enum class DownloadResult {
 // kilobytes over 1024, truncated, as the progress counts them). An empty body never is.
 bool MatchesAnnouncedSize(qint64 bytes, qint64 announcedMegabytes);
 
-// Downloads the installer into folder/fileName: first to a ".part" file, renamed only after a
-// 200 answer whose complete, non-empty body matches the announced size. Nothing else is left
-// behind, and an earlier file of that name stays unless the download succeeded. Setting *cancel
-// ends it early. Runs off the UI thread; one download runs at a time.
+// Downloads the installer into folder/fileName: first to a temporary file, put in its place only
+// after a 200 answer whose complete, non-empty body matches the announced size. Nothing else is
+// left behind, and an earlier file of that name stays unless the download succeeded. Setting
+// *cancel ends it early; *received follows the bytes received so far. Runs off the UI thread; one
+// download runs at a time.
 DownloadResult DownloadUpdateInstaller(const QString& folder, const QString& fileName,
-                                       qint64 announcedMegabytes, const std::atomic<bool>* cancel = nullptr);
+                                       qint64 announcedMegabytes, const std::atomic<bool>* cancel = nullptr,
+                                       std::atomic<qint64>* received = nullptr);
 
 // The progress of a download in whole percent, 0..100; 0 while the announced size is 0.
 int DownloadPercent(qint64 received, qint64 announcedMegabytes);

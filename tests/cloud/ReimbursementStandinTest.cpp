@@ -10,6 +10,7 @@
 
 #include "support/Sandbox.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -462,7 +463,8 @@ TEST_F(ReimbursementStandinTest, ScanReportMemoSlotAndPushSample)
     Standin().Faults().Set("/download/pushDemoDownload", notFound);
     EXPECT_EQ(CHttpsCommon::PushDemoDownload(target), -1);
     EXPECT_EQ(QFileInfo(target).size(), 250000);
-    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+    EXPECT_EQ(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(target).fileName()});
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "core/Folders.h"
 #include "core/config/FieldDefinitionFiles.h"
 #include "core/config/SystemSettingInfo.h"
+#include "support/DiskSyncFault.h"
 #include "support/Sandbox.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -204,11 +204,10 @@ TEST_F(FieldDefinition, AFailedSaveKeepsTheOldFile)
 {
     ASSERT_TRUE(SaveTitleFieldXml(QStringLiteral("V1"), {Column("invoiceCode", 1)}));
     const QByteArray before = qvtest::ReadFile(UserFile("TitleField.xml"));
-    ASSERT_TRUE(QDir().mkpath(UserFile("TitleField.xml") + QStringLiteral(".part")));
+    qvtest::DiskSyncFault disk(qvtest::DiskSyncFault::Failing::WrittenFile);
     EXPECT_FALSE(SaveTitleFieldXml(QStringLiteral("V2"), {Column("other", 2)}));
     EXPECT_EQ(qvtest::ReadFile(UserFile("TitleField.xml")), before);
 
-    ASSERT_TRUE(QDir().mkpath(UserFile("InvoiceField.xml") + QStringLiteral(".part")));
     EXPECT_FALSE(SaveInvoiceFieldXml(QStringLiteral("V3"), {}));
     EXPECT_FALSE(QFile::exists(UserFile("InvoiceField.xml")));
 }

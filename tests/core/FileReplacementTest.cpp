@@ -1,7 +1,9 @@
 #include "core/FileReplacement.h"
 
+#include "support/DiskSyncFault.h"
 #include "support/Sandbox.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -38,6 +40,57 @@ TEST(FileReplacement, AReplacedFileKeepsItsModeAndANewOneIsAnOrdinaryFile)
         EXPECT_EQ(qvtest::ReadFile(path), "new") << c.name;
         EXPECT_EQ(ModeOf(path), c.after) << c.name;
     }
+}
+
+QStringList FilesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+using Failing = qvtest::DiskSyncFault::Failing;
+
+// A file that does not reach the disk fails the write and leaves the older file; a folder that
+// does not undoes nothing. Either way no temporary file stays behind.
+TEST(FileReplacement, AFailedFileSyncKeepsTheOlderFileAndAFailedFolderSyncStillWrites)
+{
+    const struct {
+        const char* name;
+        Failing failing;
+        bool written;
+    } cases[] = {
+        {"disk fine", Failing::Nothing, true},
+        {"file sync fails", Failing::WrittenFile, false},
+        {"folder sync fails", Failing::Folder, true},
+    };
+    for (const auto& c : cases) {
+        const QString folder = qvtest::MakeTempFolder();
+        const QString path = folder + QStringLiteral("/settings.xml");
+        const QString source = qvtest::MakeTempFolder() + QStringLiteral("/source.jpg");
+        ASSERT_TRUE(qvtest::WriteFile(path, "old"));
+        ASSERT_TRUE(qvtest::WriteFile(source, "copied"));
+        qvtest::DiskSyncFault disk(c.failing);
+
+        EXPECT_EQ(FileReplacement::Write(path, "new"), c.written) << c.name;
+        EXPECT_EQ(qvtest::ReadFile(path), c.written ? "new" : "old") << c.name;
+        EXPECT_EQ(FileReplacement::Copy(source, path), c.written) << c.name;
+        EXPECT_EQ(qvtest::ReadFile(path), c.written ? "copied" : "old") << c.name;
+        EXPECT_EQ(FilesIn(folder), QStringList{"settings.xml"}) << c.name;
+        // The written file before its rename, the folder after a rename that took place.
+        EXPECT_EQ(disk.FileSyncs(), 2) << c.name;
+        EXPECT_EQ(disk.FolderSyncs(), c.written ? 2 : 0) << c.name;
+    }
+}
+
+TEST(FileReplacement, ACopyFromAMissingSourceOrACommitWithoutOpenLeavesTheTarget)
+{
+    const QString folder = qvtest::MakeTempFolder();
+    const QString path = folder + QStringLiteral("/export.jpg");
+    ASSERT_TRUE(qvtest::WriteFile(path, "old"));
+    EXPECT_FALSE(FileReplacement::Copy(folder + QStringLiteral("/gone.jpg"), path));
+    FileReplacement unopened(path);
+    EXPECT_FALSE(unopened.Commit());
+    EXPECT_EQ(qvtest::ReadFile(path), "old");
+    EXPECT_EQ(FilesIn(folder), QStringList{"export.jpg"});
 }
 
 } // namespace

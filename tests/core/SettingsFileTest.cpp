@@ -1,9 +1,9 @@
 #include "core/config/SettingsFile.h"
 #include "core/Folders.h"
 #include "core/secrets/FakeSecretStore.h"
+#include "support/DiskSyncFault.h"
 #include "support/Sandbox.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -100,14 +100,15 @@ TEST_F(SettingsFile, AFailedSaveKeepsTheOldFileAndAFileWithoutLoginLoadsDefaults
 {
     WriteUserFile(SettingsXml("V1", kFullBody));
     const QByteArray before = qvtest::ReadFile(UserPath());
-    // The temporary file cannot be made (a folder holds its name): the old file stays.
-    ASSERT_TRUE(QDir().mkpath(UserPath() + QStringLiteral(".part")));
-    SystemSettingInfo s;
-    LoadScanSetting(s);
-    s.scanSetting.Bright = 99;
-    SaveScanSetting(s);
-    EXPECT_EQ(qvtest::ReadFile(UserPath()), before);
-    QDir(UserPath() + QStringLiteral(".part")).removeRecursively();
+    {
+        // The new file does not reach the disk: the old file stays.
+        qvtest::DiskSyncFault disk(qvtest::DiskSyncFault::Failing::WrittenFile);
+        SystemSettingInfo s;
+        LoadScanSetting(s);
+        s.scanSetting.Bright = 99;
+        SaveScanSetting(s);
+        EXPECT_EQ(qvtest::ReadFile(UserPath()), before);
+    }
 
     WriteUserFile(SettingsXml("V1", "<SystemSetting/>\r\n"));
     SystemSettingInfo fresh;

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -72,7 +73,9 @@ TEST(UpdateClient, DownloadKeepsOnlyACompleteInstallerOfTheAnnouncedSize)
     const QString folder = qvtest::MakeTempFolder();
     const QString name = QStringLiteral("setupV2.0.5.8_1.exe");
 
-    EXPECT_EQ(DownloadUpdateInstaller(folder, name, 0), DownloadResult::Ok);
+    std::atomic<qint64> received{0}; // what the dialog's progress shows
+    EXPECT_EQ(DownloadUpdateInstaller(folder, name, 0, nullptr, &received), DownloadResult::Ok);
+    EXPECT_EQ(received.load(), qint64(server.update.installer.size()));
     EXPECT_EQ(FilesIn(folder), QStringList{name});
     EXPECT_EQ(qvtest::ReadFile(folder + u'/' + name).toStdString(), server.update.installer);
     QFile::remove(folder + u'/' + name);
@@ -267,8 +270,7 @@ TEST(UpdateDialog, ClosingDuringADownloadCancelsItAndANewOneStartsClean)
     }
     EXPECT_TRUE(faults.Release(kUpdateInstallerPath));
     WaitForOffUiCalls();
-    EXPECT_FALSE(QFile::exists(CCUpdateDlg::InstallerPath()));
-    EXPECT_FALSE(QFile::exists(CCUpdateDlg::InstallerPath() + QStringLiteral(".part")));
+    EXPECT_TRUE(FilesIn(QFileInfo(CCUpdateDlg::InstallerPath()).absolutePath()).isEmpty());
     EXPECT_TRUE(launcher.started.isEmpty());
     EXPECT_TRUE(boxes.Texts().isEmpty());
 

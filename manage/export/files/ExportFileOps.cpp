@@ -56,8 +56,7 @@ bool HasCapturedPicture(int collectionType)
 
 bool CopyReplacing(const QString& source, const QString& target)
 {
-    const QByteArray bytes = ReadWholeFile(source);
-    return !bytes.isNull() && FileReplacement::Write(target, bytes);
+    return FileReplacement::Copy(source, target);
 }
 
 bool FetchVoucher(const QString& voucherPath, const QString& target)
