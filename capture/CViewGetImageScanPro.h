@@ -364,7 +364,7 @@ private:
     CDlgWaitingImg* m_dlgWaitScan = nullptr;
     CDlgWaitingImg* m_dlgWaitRecheck = nullptr;
     CDlgProgress* m_dlgProgress = nullptr;
-    std::function<QDateTime()> m_localClock;
+    std::function<QDateTime()> m_localClock = [] { return QDateTime::currentDateTime(); };
     QTimer m_timerUnChecked;
     std::function<qint64()> m_tickSource;
     bool m_bInitialUpdateDone = false;

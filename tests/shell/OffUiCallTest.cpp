@@ -6,9 +6,9 @@
 #include "shell/controls/OffUiCall.h"
 #include "support/RealBoxAnswer.h"
 #include "support/UiThreadTransfers.h"
+#include "support/WindowSystemClose.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -16,7 +16,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <QtTest/qtestspontaneevent.h>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
@@ -202,14 +201,6 @@ void PressAndType(QWidget* target)
                                 new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
 }
 
-// The window system's close request (the title bar's close box, Alt+F4).
-void RequestClose(QWidget* window)
-{
-    QCloseEvent close;
-    QSpontaneKeyEvent::setSpontaneous(&close);
-    qApp->notify(window, &close); // sendEvent would clear the spontaneous mark
-}
-
 class OffUiWaitTest : public ::testing::Test {
 protected:
     StandinFaults& Faults() { return standin.Server().Faults(); }
@@ -267,7 +258,7 @@ TEST_F(OffUiWaitTest, ACloseDuringAWaitAbortsItsTransferAndClosesOnceTheCallerRe
                 QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
                                   closeButton->geometry().center());
             else
-                RequestClose(&window);
+                qvtest::RequestWindowSystemClose(&window);
         });
         const std::optional<int> result = WaitOffUi(&window, [] { return TimeRequest(); });
         visibleWhenTheCallerReturned = window.isVisible();

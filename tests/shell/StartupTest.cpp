@@ -15,9 +15,9 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 #include "support/UiThreadTransfers.h"
+#include "support/WindowSystemClose.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +27,6 @@
 #include <QPdfWriter>
 #include <QScreen>
 #include <QTimer>
-#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 
 #include "QvTreePaths.h"
@@ -177,10 +176,8 @@ TEST_F(StartupFixture, ClosingDuringAHeldAnswerShutsDownOnceTheTransferIsAborted
     WhenFrameIsUp([&](CMainFrame& frame) {
         QTimer::singleShot(0, &frame, [&] {
             if (!faults.AwaitHeld("/major/checkLogin"))
-                return;        // the import did not probe the session: the test fails below
-            QCloseEvent close; // the window system's close box
-            QSpontaneKeyEvent::setSpontaneous(&close);
-            qApp->notify(&frame, &close);
+                return; // the import did not probe the session: the test fails below
+            qvtest::RequestWindowSystemClose(&frame);
             closedDuringTheWait = true;
         });
         // A screen's action probes the session first (导入 does); its answer is held.

@@ -1,14 +1,12 @@
 #include "support/RealBoxAnswer.h"
 
 #include "support/ModalWatcher.h"
+#include "support/WindowSystemClose.h"
 
 #include <QAbstractButton>
-#include <QApplication>
-#include <QCloseEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 
 namespace qvtest {
 
@@ -26,12 +24,9 @@ void GiveAnswer(QMessageBox& box, BoxAnswer how)
     case BoxAnswer::Escape:
         QTest::keyClick(&box, Qt::Key_Escape);
         break;
-    case BoxAnswer::CloseBox: {
-        QCloseEvent close;
-        QSpontaneKeyEvent::setSpontaneous(&close);
-        qApp->notify(&box, &close); // sendEvent would clear the spontaneous mark
+    case BoxAnswer::CloseBox:
+        RequestWindowSystemClose(&box);
         break;
-    }
     }
 }
 
