@@ -143,9 +143,12 @@ void Deliver(std::function<void()> onUi)
     }
     QMetaObject::invokeMethod(
         app,
-        [onUi = std::move(onUi)] {
+        [onUi = std::move(onUi)]() mutable {
             if (!s_shutdown)
                 onUi();
+            // What it holds (the result) goes here: the posting thread may drop the last
+            // reference to this call after it ran, which would free it there.
+            onUi = nullptr;
             --s_pending;
         },
         Qt::QueuedConnection);

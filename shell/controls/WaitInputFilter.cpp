@@ -50,11 +50,18 @@ void WaitInputFilter::MarkAsWaitingSign(QWidget* window)
 
 void WaitInputFilter::BeginWait()
 {
-    Windows showing;
+    Windows there;
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible())
-            showing.emplace_back(window);
-    m_waiting.push_back(std::move(showing));
+        there.emplace_back(window);
+    m_waiting.push_back(std::move(there));
+}
+
+// A dialog made before the wait and opened by the program during it (a reused progress) is a new
+// question. A window the window system shows again (restored from an icon) still waits.
+void WaitInputFilter::Opened(QWidget* window)
+{
+    for (Windows& windows : m_waiting)
+        std::erase_if(windows, [window](const QPointer<QWidget>& w) { return w == window; });
 }
 
 void WaitInputFilter::EndWait()
@@ -76,6 +83,11 @@ bool WaitInputFilter::IsWaiting(const QWidget* window) const
 
 bool WaitInputFilter::eventFilter(QObject* target, QEvent* event)
 {
+    if (event->type() == QEvent::Show && !event->spontaneous() && target->isWidgetType() &&
+        static_cast<QWidget*>(target)->isWindow()) {
+        Opened(static_cast<QWidget*>(target));
+        return false;
+    }
     if (event->type() == QEvent::Close) {
         auto* window = qobject_cast<QWidget*>(target);
         if (!window || !window->isWindow() || !event->spontaneous() || !IsWaiting(window))

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Installed on the application while a wait runs. User input given meanwhile to the windows that
-// were showing when a running wait began is discarded (never replayed against the state after the
+// were there when a running wait began is discarded (never replayed against the state after the
 // wait); a request to close such a window, by the window system or by a press on a control marked
 // as its close control, is kept: onClose runs at once (the waits are abandoned) and the close is
 // carried out once the last wait ended and its caller returned.
@@ -22,7 +22,8 @@ public:
     // Marks the waiting sign's window: it takes no input, though it opens after its wait began.
     static void MarkAsWaitingSign(QWidget* window);
 
-    // A wait begins: the windows showing now wait with it. Every BeginWait has its EndWait.
+    // A wait begins: the windows there now wait with it, until the program opens one of them.
+    // Every BeginWait has its EndWait.
     void BeginWait();
     void EndWait();
 
@@ -42,10 +43,11 @@ private:
     using Windows = std::vector<QPointer<QWidget>>;
 
     bool IsWaiting(const QWidget* window) const;
+    void Opened(QWidget* window);
     void Keep(QWidget* target, bool click);
 
     std::function<void()> m_onClose;
-    std::vector<Windows> m_waiting; // per running wait, the windows showing when it began
+    std::vector<Windows> m_waiting; // per running wait, the windows there when it began
     std::vector<KeptClose> m_kept;
     bool m_posted = false;
 };

@@ -4,13 +4,16 @@
 #include "core/widgets/MessageBox.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/OffUiCall.h"
+#include "support/ModalWatcher.h"
 #include "support/RealBoxAnswer.h"
 #include "support/UiThreadTransfers.h"
 #include "support/WindowSystemClose.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
@@ -305,6 +308,32 @@ TEST_F(OffUiWaitTest, ABoxOpenedDuringAWaitIsAnsweredAndTheWaitReturnsItsResult)
         EXPECT_EQ(clicks, 0);
         EXPECT_TRUE(window.isVisible());
     }
+}
+
+// A dialog made before the wait and opened during it (a reused progress) is a question too.
+TEST_F(OffUiWaitTest, ADialogMadeEarlierAndOpenedDuringAWaitTakesItsInput)
+{
+    QWidget window;
+    window.show();
+    QDialog reused(&window);
+    Faults().Hold(kHeldPath);
+    bool stuck = false;
+    qvtest::WhenModalShows<QDialog>([&stuck](QDialog& dialog) {
+        QPointer<QDialog> guard(&dialog);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        if (guard && guard->isVisible()) {
+            stuck = true;
+            guard->done(QDialog::Accepted);
+        }
+    });
+    int answer = -1;
+    QTimer::singleShot(0, &window, [&] {
+        answer = reused.exec();
+        Faults().Release(kHeldPath);
+    });
+    EXPECT_EQ(WaitOffUi(&window, [] { return TimeRequest(); }), std::optional<int>(0));
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(answer, QDialog::Rejected);
 }
 
 TEST_F(OffUiWaitTest, QuittingDuringAWaitEndsItNotDoneWithNoWriteAfterItReturned)
