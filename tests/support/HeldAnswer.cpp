@@ -1,5 +1,6 @@
 #include "support/HeldAnswer.h"
 
+#include "core/ScopeExit.h"
 #include "standin/StandinServer.h"
 
 #include <QCoreApplication>
@@ -68,6 +69,12 @@ bool RunSteps(StandinServer& server, const std::vector<std::string>& paths,
     std::atomic<bool> gaveUp = false;
     std::promise<void> finished;
     std::future<void> net = GiveUpWhenStuck(faults, paths, next, gaveUp, finished.get_future().share());
+    bool told = false;
+    // Should the action throw, the net is told before its end is waited for, or the test would hang.
+    const ScopeExit tellTheNet{[&] {
+        if (!told)
+            finished.set_value();
+    }};
     prepare(0);
     bool inside = false; // meanwhile may wait itself, and this timer runs on in that wait
     QTimer poll;
@@ -93,6 +100,7 @@ bool RunSteps(StandinServer& server, const std::vector<std::string>& paths,
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     poll.stop();
     finished.set_value();
+    told = true;
     net.get();
     for (const std::string& path : paths)
         faults.Release(path, 0);
