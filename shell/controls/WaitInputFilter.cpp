@@ -1,10 +1,13 @@
 #include "shell/controls/WaitInputFilter.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QShortcut>
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +35,24 @@ bool IsDiscardedInput(QEvent::Type type)
         // before the wait began still ends cleanly.
         return false;
     }
+}
+
+// The windows a keyboard shortcut acts in: a QShortcut's own, or those of the widgets an action was
+// added to (its parent's when it was added to none).
+std::vector<QWidget*> ShortcutWindows(QObject* owner)
+{
+    std::vector<QWidget*> windows;
+    if (auto* shortcut = qobject_cast<QShortcut*>(owner)) {
+        if (auto* parent = qobject_cast<QWidget*>(shortcut->parent()))
+            windows.push_back(parent->window());
+    } else if (auto* action = qobject_cast<QAction*>(owner)) {
+        for (QObject* object : action->associatedObjects())
+            if (object->isWidgetType())
+                windows.push_back(static_cast<QWidget*>(object)->window());
+        if (auto* parent = qobject_cast<QWidget*>(action->parent()); windows.empty() && parent)
+            windows.push_back(parent->window());
+    }
+    return windows;
 }
 
 } // namespace
@@ -96,15 +117,30 @@ bool WaitInputFilter::eventFilter(QObject* target, QEvent* event)
         Keep(window, false);
         return true;
     }
-    // Input reaches a window first, then the widget it is meant for: decide at the widget.
-    if (!IsDiscardedInput(event->type()) || !target->isWidgetType())
+    if (!IsDiscardedInput(event->type()))
         return false;
+    if (!target->isWidgetType())
+        return event->type() == QEvent::Shortcut && IsShortcutOfWaitingWindow(target);
+    // Input reaches a window first, then the widget it is meant for: decide at the widget.
     if (!IsWaiting(static_cast<QWidget*>(target)->window()))
         return false;
     if (event->type() == QEvent::MouseButtonPress && target->property(kCloseControl).toBool() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         Keep(static_cast<QWidget*>(target), true);
     return true;
+}
+
+// A shortcut or action object gets its key as an event of its own, not through a widget: it is
+// decided by the window it acts in. Among several, the active one is the window the key was given
+// to; a shortcut that matched though none of its windows is active (one of the whole program) acts
+// only when none of them waits.
+bool WaitInputFilter::IsShortcutOfWaitingWindow(QObject* owner) const
+{
+    const std::vector<QWidget*> windows = ShortcutWindows(owner);
+    QWidget* active = QApplication::activeWindow();
+    if (std::find(windows.begin(), windows.end(), active) != windows.end())
+        return IsWaiting(active);
+    return std::any_of(windows.begin(), windows.end(), [this](const QWidget* w) { return IsWaiting(w); });
 }
 
 void WaitInputFilter::Keep(QWidget* target, bool click)

@@ -11,6 +11,7 @@
 // wait); a request to close such a window, by the window system or by a press on a control marked
 // as its close control, is kept: onClose runs at once (the waits are abandoned) and the close is
 // carried out once the last wait ended and its caller returned.
+// Keys that reach a shortcut or an action of such a window are input to it as well.
 // A box or dialog that opens during a wait is a question of its own and takes input as usual: its
 // loop runs above the wait's, so the wait could never end if it could not be answered.
 class WaitInputFilter : public QObject {
@@ -43,6 +44,7 @@ private:
     using Windows = std::vector<QPointer<QWidget>>;
 
     bool IsWaiting(const QWidget* window) const;
+    bool IsShortcutOfWaitingWindow(QObject* owner) const;
     void Opened(QWidget* window);
     void Keep(QWidget* target, bool click);
 

@@ -1,5 +1,6 @@
 #include "ExpenseSectionSupport.h"
 
+#include "core/ScopeExit.h"
 #include "expense/mine/CViewExpenseShowTable.h"
 #include "expense/mine/CViewExpenseTree.h"
 #include "expense/mine/ReimbSubmission.h"
@@ -12,9 +13,11 @@
 #include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -218,6 +221,49 @@ TEST_F(SubmissionTest, ShortcutsDoNothingWhileTheirButtonsAreDisabled)
     tables.OnSubmitShortcut();
     tables.OnPrintShortcut();
     EXPECT_EQ(Recorder().Count("/invoicereim/rollbackReimb"), 0u);
+}
+
+// Ctrl+Enter and Ctrl+P given while the next form loads neither submit nor print the form being
+// left or the one coming; once it shows, they act at once and ask nothing.
+TEST_F(SubmissionTest, SubmitAndPrintKeysGivenWhileAFormLoadsAreDiscarded)
+{
+    std::vector<int> printed;
+    CViewExpenseShowTable::SetPrintAction(
+        [&printed](CViewExpenseShowTable& view) { printed.push_back(view.Record().bid); });
+    const ScopeExit noPrintAction{[] { CViewExpenseShowTable::SetPrintAction({}); }};
+    qvtest::MessageBoxRecorder boxes;
+    SelectForm(QStringLiteral("2024-7"), 419);
+    WaitForLoads();
+    CViewExpenseShowTable& tables = *Area().Panes().tables;
+    ASSERT_EQ(tables.Record().bid, 419);
+    Area().show();
+    Area().activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &Area());
+    Tree().MainTree()->setFocus();
+    QWindow* window = Area().windowHandle();
+    Recorder().Clear();
+    qvtest::RunWhileHeld(
+        Standin(), "/invoicereim/getReim",
+        [&] { Tree().MainTree()->setCurrentItem(FormItem(QStringLiteral("2024-7"), 418)); },
+        [window] {
+            QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+            QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+            QTest::keyClick(window, Qt::Key_Enter, Qt::ControlModifier);
+        });
+    WaitForLoads();
+    EXPECT_EQ(Recorder().Count("/invoicereim/updateReimb"), 0u);
+    EXPECT_EQ(Recorder().Count("/invoicereim/submitBill"), 0u);
+    EXPECT_EQ(printed, std::vector<int>{});
+    ASSERT_EQ(tables.Record().bid, 418);
+
+    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printed, std::vector<int>{418});
+    QTest::keyClick(window, Qt::Key_Enter, Qt::ControlModifier);
+    WaitForLoads();
+    ASSERT_EQ(Recorder().Count("/invoicereim/submitBill"), 1u);
+    EXPECT_EQ(Recorder().Last("/invoicereim/submitBill")->Field("bid"), "418");
+    EXPECT_TRUE(boxes.Texts().isEmpty());
 }
 
 TEST_F(SubmissionTest, ARejectedFormShowsItsFeedbackAndAnEmptySelectionHidesTheView)

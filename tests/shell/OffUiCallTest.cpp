@@ -9,12 +9,15 @@
 #include "support/UiThreadTransfers.h"
 #include "support/WindowSystemClose.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -241,6 +244,102 @@ TEST_F(OffUiWaitTest, InputGivenDuringAWaitIsDiscardedNotReplayed)
     PressAndType(button);
     QCoreApplication::processEvents();
     EXPECT_EQ(clicks, 2);
+}
+
+namespace {
+
+// A window with every kind of key owner: a shortcut object (Ctrl+Enter), an action (Ctrl+P), a
+// button's mnemonic (Alt+D) and a focused edit.
+struct KeyedWindow {
+    KeyedWindow()
+    {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), &window);
+        QObject::connect(shortcut, &QShortcut::activated, [this] { ++shortcuts; });
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        QObject::connect(action, &QAction::triggered, [this] { ++actions; });
+        window.addAction(action);
+        // A mnemonic presses the button at once and clicks it a moment later.
+        QObject::connect(button, &QPushButton::pressed, [this] { ++presses; });
+        button->move(0, 40);
+        window.show();
+        Activate(&window);
+        edit->setFocus();
+    }
+
+    static void Activate(QWidget* w)
+    {
+        w->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), w);
+    }
+
+    // Keys as the window system gives them to the active window.
+    void GiveKeys()
+    {
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(window.windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(window.windowHandle(), Qt::Key_D, Qt::AltModifier);
+        QTest::keyClick(window.windowHandle(), Qt::Key_A);
+    }
+
+    std::vector<int> Acted() const { return {shortcuts, actions, presses, int(edit->text().size())}; }
+
+    QWidget window;
+    QAction* action = new QAction(&window);
+    QPushButton* button = new QPushButton(QStringLiteral("删除(&D)"), &window);
+    QLineEdit* edit = new QLineEdit(&window);
+    int shortcuts = 0;
+    int actions = 0;
+    int presses = 0;
+};
+
+} // namespace
+
+// Shortcuts and actions get their keys as events of their own, not through a widget of the window.
+TEST_F(OffUiWaitTest, KeysGivenToAWaitingWindowReachNoneOfItsShortcutsActionsOrWidgets)
+{
+    KeyedWindow keyed;
+    const std::vector<int> none{0, 0, 0, 0};
+    std::vector<int> actedDuringTheWait;
+    std::vector<int> actedInTheDialog;
+    // A dialog that opens during the wait takes its own shortcut and the action it shares.
+    QDialog dialog(&keyed.window);
+    int dialogShortcuts = 0;
+    auto* dialogShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), &dialog);
+    QObject::connect(dialogShortcut, &QShortcut::activated, [&] { ++dialogShortcuts; });
+    dialog.addAction(keyed.action);
+    bool stuck = false;
+    qvtest::WhenModalShows<QDialog>([&](QDialog& shown) {
+        QTest::keyClick(shown.windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(shown.windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(shown.windowHandle(), Qt::Key_Escape);
+        if (shown.isVisible()) {
+            stuck = true;
+            shown.reject();
+        }
+    });
+    Faults().Hold(kHeldPath);
+    QTimer::singleShot(0, &keyed.window, [&] {
+        ASSERT_TRUE(Faults().AwaitHeld(kHeldPath));
+        keyed.GiveKeys();
+        actedDuringTheWait = keyed.Acted();
+        dialog.exec();
+        actedInTheDialog = keyed.Acted();
+        Faults().Release(kHeldPath);
+    });
+    EXPECT_EQ(WaitOffUi(&keyed.window, [] { return TimeRequest(); }), std::optional<int>(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(actedDuringTheWait, none);
+    EXPECT_FALSE(stuck);
+    EXPECT_EQ(dialogShortcuts, 1);
+    EXPECT_EQ(actedInTheDialog, (std::vector<int>{0, 1, 0, 0}));
+    EXPECT_EQ(keyed.Acted(), actedInTheDialog); // nothing replayed after the wait
+
+    // Once the wait ended, the same keys act.
+    KeyedWindow::Activate(&keyed.window);
+    keyed.edit->setFocus();
+    keyed.GiveKeys();
+    EXPECT_EQ(keyed.Acted(), (std::vector<int>{1, 2, 1, 1}));
 }
 
 TEST_F(OffUiWaitTest, ACloseDuringAWaitAbortsItsTransferAndClosesOnceTheCallerReturned)
