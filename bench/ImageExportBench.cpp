@@ -4,7 +4,9 @@
 // lie on a disk, not in memory). The peer does the same with one cp of the 300 files and one
 // "sync -f" of the target. Every side starts from the same state outside the timing: its folder
 // (empty, or with the files of the run before) and its file system synced, so that no side flushes
-// another's leftovers. Five repetitions of one run each; the first warms up.
+// another's leftovers. The ratios are of wall times; the CPU figures beside them are the whole
+// process's, the peer's children included. Five repetitions of one run each; the first warms up.
+#include "BenchClock.h"
 #include "RatioReporter.h"
 #include "core/records/InvoiceRecord.h"
 #include "manage/export/files/CaptureFileExports.h"
@@ -109,10 +111,19 @@ void Export(benchmark::State& state, const FileExportJob& job)
         state.SkipWithError("export failed");
 }
 
-void Copy(benchmark::State& state, const QString& folder)
+// The peer's work is its children's: their CPU time counts beside the waiting parent's.
+void Copy(benchmark::State& state, const QString& folder, double& childCpuMs)
 {
+    const double before = benchclock::ChildrenCpuMs();
     if (!CopyAndSync(folder))
         state.SkipWithError("cp or sync failed");
+    childCpuMs += benchclock::ChildrenCpuMs() - before;
+}
+
+void ReportChildCpu(benchmark::State& state, double childCpuMs)
+{
+    state.counters[kChildCpuSeconds] =
+        benchmark::Counter(childCpuMs / 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void BM_ImageExportIntoEmptyFolder(benchmark::State& state)
@@ -133,15 +144,17 @@ void BM_ImageExportIntoEmptyFolder(benchmark::State& state)
 void BM_CpIntoEmptyFolder(benchmark::State& state)
 {
     int run = 0;
+    double childCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString folder = EmptyFolder(QStringLiteral("cp"), ++run);
         state.ResumeTiming();
-        Copy(state, folder);
+        Copy(state, folder, childCpuMs);
         state.PauseTiming();
         QDir(folder).removeRecursively();
         state.ResumeTiming();
     }
+    ReportChildCpu(state, childCpuMs);
 }
 
 void BM_ImageExportReplacingEach(benchmark::State& state)
@@ -160,13 +173,16 @@ void BM_ImageExportReplacingEach(benchmark::State& state)
 void BM_CpReplacingEach(benchmark::State& state)
 {
     const QString folder = EmptyFolder(QStringLiteral("cpreplaced"), 0);
-    Copy(state, folder);
+    double childCpuMs = 0;
+    if (!CopyAndSync(folder))
+        state.SkipWithError("cp or sync failed");
     for (auto _ : state) {
         state.PauseTiming();
         SyncFileSystem(folder);
         state.ResumeTiming();
-        Copy(state, folder);
+        Copy(state, folder, childCpuMs);
     }
+    ReportChildCpu(state, childCpuMs);
 }
 
 void RegisterBenchmarks()
@@ -181,6 +197,7 @@ void RegisterBenchmarks()
         benchmark::RegisterBenchmark(name, bench)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
+            ->MeasureProcessCPUTime()
             ->Iterations(1)
             ->Repetitions(5);
 }
