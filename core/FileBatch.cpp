@@ -80,6 +80,7 @@ QStringList FileBatch::Abandon()
     }
     m_held.clear();
     m_placed.clear();
+    targets.removeDuplicates(); // a new file written over again in the same batch
     return targets;
 }
 
