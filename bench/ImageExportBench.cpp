@@ -1,8 +1,13 @@
 // Exports 300 scans (2480 x 1754 JPEGs at 300 dpi) through the capture list's image export: into
-// an empty folder, and over the files of the run before (each replaced). Every file is written
-// through a replacement that reaches the disk before it takes the older file's place, so the wall
-// time is the figure to watch (the temporary folder should lie on a disk, not in memory); five
-// repetitions of one run each.
+// an empty folder, and over the files of the run before (each replaced). The run's files reach
+// the disk before it ends, so the wall time is the figure to watch (the temporary folder should
+// lie on a disk, not in memory). The peer does the same with one cp of the 300 files and one
+// "sync -f" of the target. Every side starts from the same state outside the timing: its folder
+// (empty, or with the files of the run before) and its file system synced, so that no side flushes
+// another's leftovers. The ratios are of wall times; the CPU figures beside them are the whole
+// process's, the peer's children included. Five repetitions of one run each; the first warms up.
+#include "BenchClock.h"
+#include "RatioReporter.h"
 #include "core/records/InvoiceRecord.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "shell/controls/CDlgCopyFile.h"
@@ -13,16 +18,19 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
 constexpr int kScans = 300;
 QTemporaryDir* g_dir = nullptr;
 QList<InvoiceRecord> g_records;
+QStringList g_scanPaths;
 
 QByteArray ScanBytes(int seed)
 {
@@ -54,7 +62,34 @@ void WriteScans()
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         g_records.append(record);
+        g_scanPaths.append(record.imgPath);
     }
+}
+
+bool Execute(const QString& program, const QStringList& args)
+{
+    return QProcess::execute(program, args) == 0;
+}
+
+// Brings everything written on folder's file system to the disk.
+bool SyncFileSystem(const QString& folder)
+{
+    return Execute(QStringLiteral("sync"), {QStringLiteral("-f"), folder});
+}
+
+// The peer: one cp of the scans into folder, then one sync of its file system.
+bool CopyAndSync(const QString& folder)
+{
+    return Execute(QStringLiteral("cp"), QStringList(g_scanPaths) << folder) && SyncFileSystem(folder);
+}
+
+// A fresh empty folder, synced.
+QString EmptyFolder(const QString& stem, int run)
+{
+    const QString folder = g_dir->filePath(stem + QString::number(run));
+    QDir().mkpath(folder);
+    SyncFileSystem(folder);
+    return folder;
 }
 
 FileExportJob JobInto(const QString& folder)
@@ -76,13 +111,27 @@ void Export(benchmark::State& state, const FileExportJob& job)
         state.SkipWithError("export failed");
 }
 
+// The peer's work is its children's: their CPU time counts beside the waiting parent's.
+void Copy(benchmark::State& state, const QString& folder, double& childCpuMs)
+{
+    const double before = benchclock::ChildrenCpuMs();
+    if (!CopyAndSync(folder))
+        state.SkipWithError("cp or sync failed");
+    childCpuMs += benchclock::ChildrenCpuMs() - before;
+}
+
+void ReportChildCpu(benchmark::State& state, double childCpuMs)
+{
+    state.counters[kChildCpuSeconds] =
+        benchmark::Counter(childCpuMs / 1e3, benchmark::Counter::kAvgIterations);
+}
+
 void BM_ImageExportIntoEmptyFolder(benchmark::State& state)
 {
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString folder = g_dir->filePath(QStringLiteral("empty%1").arg(++run));
-        QDir().mkpath(folder);
+        const QString folder = EmptyFolder(QStringLiteral("export"), ++run);
         const FileExportJob job = JobInto(folder);
         state.ResumeTiming();
         Export(state, job);
@@ -91,26 +140,67 @@ void BM_ImageExportIntoEmptyFolder(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ImageExportIntoEmptyFolder)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5);
+
+void BM_CpIntoEmptyFolder(benchmark::State& state)
+{
+    int run = 0;
+    double childCpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = EmptyFolder(QStringLiteral("cp"), ++run);
+        state.ResumeTiming();
+        Copy(state, folder, childCpuMs);
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
+    }
+    ReportChildCpu(state, childCpuMs);
+}
 
 void BM_ImageExportReplacingEach(benchmark::State& state)
 {
-    const QString folder = g_dir->filePath(QStringLiteral("replaced"));
-    QDir().mkpath(folder);
+    const QString folder = EmptyFolder(QStringLiteral("replaced"), 0);
     const FileExportJob job = JobInto(folder);
     Export(state, job);
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        SyncFileSystem(folder);
+        state.ResumeTiming();
         Export(state, job);
+    }
 }
-BENCHMARK(BM_ImageExportReplacingEach)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5);
+
+void BM_CpReplacingEach(benchmark::State& state)
+{
+    const QString folder = EmptyFolder(QStringLiteral("cpreplaced"), 0);
+    double childCpuMs = 0;
+    if (!CopyAndSync(folder))
+        state.SkipWithError("cp or sync failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        SyncFileSystem(folder);
+        state.ResumeTiming();
+        Copy(state, folder, childCpuMs);
+    }
+    ReportChildCpu(state, childCpuMs);
+}
+
+void RegisterBenchmarks()
+{
+    const std::pair<const char*, void (*)(benchmark::State&)> benches[] = {
+        {"BM_ImageExportIntoEmptyFolder", &BM_ImageExportIntoEmptyFolder},
+        {"BM_CpIntoEmptyFolder", &BM_CpIntoEmptyFolder},
+        {"BM_ImageExportReplacingEach", &BM_ImageExportReplacingEach},
+        {"BM_CpReplacingEach", &BM_CpReplacingEach},
+    };
+    for (const auto& [name, bench] : benches)
+        benchmark::RegisterBenchmark(name, bench)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Iterations(1)
+            ->Repetitions(5);
+}
 
 } // namespace
 
@@ -122,8 +212,13 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     g_dir = &dir;
     WriteScans();
+    RegisterBenchmarks();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"image export into an empty folder vs cp and one sync",
+                             "BM_ImageExportIntoEmptyFolder", "BM_CpIntoEmptyFolder", true},
+                            {"image export replacing each vs cp and one sync", "BM_ImageExportReplacingEach",
+                             "BM_CpReplacingEach", true}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "capture/DataVersionMigration.h"
 
+#include "core/FileBatch.h"
 #include "core/FileReplacement.h"
 #include "core/Folders.h"
 #include "store/DatabaseManage_sqlite.h"
@@ -25,15 +26,21 @@ int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, 
     QStringList paths, names;
     ListFilesInFolder(GetTempWorkDir(), paths, names);
     const QString library = GetImageDataDir();
-    int moved = 0;
+    // The copies reach the disk together before any row names them.
+    FileBatch batch;
+    QStringList copied;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         bool used = false;
-        if (!IsCaptureFile(names[i]) || store.IsOrigFileNameUsed(names[i], used) != 0 || !used)
+        if (IsCaptureFile(names[i]) && store.IsOrigFileNameUsed(names[i], used) == 0 && used &&
+            FileReplacement::Copy(paths[i], library + names[i]))
+            copied.append(names[i]);
+    }
+    const QStringList failed = batch.Finish();
+    int moved = 0;
+    for (const QString& name : copied) {
+        if (failed.contains(library + name))
             continue;
-        const QString target = library + names[i];
-        if (!FileReplacement::Copy(paths[i], target))
-            continue;
-        store.UpdateImagePathByOrigFileName(target, names[i]);
+        store.UpdateImagePathByOrigFileName(library + name, name);
         ++moved;
     }
     return moved;

@@ -1,8 +1,12 @@
 #include "core/FileReplacement.h"
 
+#include "core/FileBatch.h"
+#include "core/Folders.h"
+
 #include <QFileInfo>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,21 +14,48 @@
 
 namespace {
 
-bool SyncToDisk(int descriptor, bool)
+int SyncDescriptor(int descriptor, FileReplacement::SyncKind kind)
 {
-    return ::fsync(descriptor) == 0;
+    const int result =
+        kind == FileReplacement::SyncKind::FileSystem ? ::syncfs(descriptor) : ::fsync(descriptor);
+    return result == 0 ? 0 : errno;
 }
 
-std::atomic<FileReplacement::Sync> g_sync{&SyncToDisk};
+std::atomic<FileReplacement::Sync> g_sync{&SyncDescriptor};
+
+// Some FUSE and network mounts answer these: they keep no data that a sync could bring further.
+bool Unsupported(int error)
+{
+    return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// The process's umask, read without changing it; 022 where the kernel does not tell.
+mode_t CurrentUmask()
+{
+    FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status) {
+        char line[128];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return mode_t(mask);
+}
 
 // The mode the written file takes: a replaced file keeps its own, a new one is an ordinary file
-// of the user's (the temporary file is private).
-mode_t ModeFor(const QString& target)
+// of the user's as any program would create it (the temporary file is private).
+mode_t ModeFor(const struct stat& existing, bool exists)
 {
-    struct stat existing {};
-    if (::stat(QFile::encodeName(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & 0777;
-    return 0644;
+    if (exists && S_ISREG(existing.st_mode))
+        return existing.st_mode & 07777;
+    return 0666 & ~CurrentUmask();
+}
+
+bool IsScratch(const QString& target)
+{
+    return QFileInfo(target).absoluteFilePath().startsWith(GetTempWorkDir());
 }
 
 } // namespace
@@ -43,36 +74,61 @@ bool FileReplacement::Commit()
 {
     if (m_temporary.fileName().isEmpty())
         return false;
-    if (!SyncWritten())
+    const bool scratch = IsScratch(m_strTarget);
+    FileBatch* batch = scratch ? nullptr : FileBatch::Current();
+    if (!CloseWritten(!scratch && !batch))
         return false;
-    ::chmod(QFile::encodeName(m_temporary.fileName()).constData(), ModeFor(m_strTarget));
-    // rename replaces an existing target in one step.
+    struct stat existing {};
+    const bool exists = ::stat(QFile::encodeName(m_strTarget).constData(), &existing) == 0;
+    ::chmod(QFile::encodeName(m_temporary.fileName()).constData(), ModeFor(existing, exists));
+    if (batch && exists) { // the older file stays until the batch has reached the disk
+        m_temporary.setAutoRemove(false);
+        batch->Hold(m_temporary.fileName(), m_strTarget);
+        return true;
+    }
+    if (!TakeTargetsPlace())
+        return false;
+    if (batch)
+        batch->Placed(m_strTarget);
+    else if (!scratch)
+        SyncFolder(QFileInfo(m_strTarget).absolutePath(), SyncKind::Folder); // a failure undoes nothing
+    return true;
+}
+
+// rename replaces an existing target in one step.
+bool FileReplacement::TakeTargetsPlace()
+{
     if (std::rename(QFile::encodeName(m_temporary.fileName()).constData(),
                     QFile::encodeName(m_strTarget).constData()) != 0)
         return false;
     m_temporary.setAutoRemove(false);
-    SyncFolder(); // the write is done: a rename that may not last yet undoes nothing
     return true;
 }
 
-// Flushes and syncs the temporary file, then closes it.
-bool FileReplacement::SyncWritten()
+// Flushes the temporary file, syncs it when asked, then closes it.
+bool FileReplacement::CloseWritten(bool sync)
 {
     if (!m_temporary.isOpen() && !m_temporary.open())
         return false;
-    const bool synced = m_temporary.flush() && g_sync.load()(m_temporary.handle(), false);
+    const bool written = m_temporary.flush() && (!sync || SyncToDisk(m_temporary.handle(), SyncKind::File));
     m_temporary.close();
-    return synced;
+    return written;
 }
 
-void FileReplacement::SyncFolder() const
+bool FileReplacement::SyncToDisk(int descriptor, SyncKind kind)
 {
-    const int folder =
-        ::open(QFile::encodeName(QFileInfo(m_strTarget).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (folder < 0)
-        return;
-    g_sync.load()(folder, true);
-    ::close(folder);
+    const int error = g_sync.load()(descriptor, kind);
+    return error == 0 || Unsupported(error);
+}
+
+bool FileReplacement::SyncFolder(const QString& folder, SyncKind kind)
+{
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = SyncToDisk(descriptor, kind);
+    ::close(descriptor);
+    return synced;
 }
 
 bool FileReplacement::Write(const QString& target, const QByteArray& bytes)

@@ -6,13 +6,22 @@
 
 // A file written under a short temporary name in its target's folder and renamed over the target
 // by Commit: a failed write never destroys a good file, and since the temporary name does not
-// grow with the target's, a target name of any legal length (255 bytes) can be written. The
-// written file reaches the disk before the rename, and the folder after it, so that a power loss
-// leaves the older file or the whole new one, never an empty one.
+// grow with the target's, a target name of any legal length (255 bytes) can be written.
+//
+// How the file reaches the disk depends on what is at stake, decided here for every writer:
+// - alone, the written file is synced before the rename and its folder after it, so that a power
+//   loss leaves the older file or the whole new one, and a store row or setting that names a new
+//   file never names one that is not there;
+// - while a FileBatch lives on the committing thread (an export run), the file joins it and the
+//   batch brings all its files to the disk at once;
+// - a file in the program's scratch folder is never synced: nothing is lost with it.
+// A sync that the file system does not offer counts as done; any other sync error fails.
 class FileReplacement {
 public:
-    // Brings a file (folder false) or a folder (folder true) to the disk; true when it got there.
-    using Sync = bool (*)(int descriptor, bool folder);
+    enum class SyncKind { File, Folder, FileSystem };
+    // Brings a file, a folder or the whole file system holding the descriptor to the disk; 0 when
+    // it got there, else the errno.
+    using Sync = int (*)(int descriptor, SyncKind kind);
 
     explicit FileReplacement(const QString& target);
     FileReplacement(const FileReplacement&) = delete;
@@ -22,9 +31,10 @@ public:
     bool Open();
     QFile& File() { return m_temporary; }
     // Closes the temporary file and puts it in the target's place in one step (an existing target
-    // is replaced). Fails, leaving the target as it was, when the written file does not reach the
-    // disk; a folder that cannot be synced after the rename undoes nothing. Without a successful
-    // Commit the temporary file is removed.
+    // is replaced), or hands it to the thread's batch. Fails, leaving the target as it was, when
+    // the written file does not reach the disk; a folder that cannot be synced after the rename
+    // undoes nothing. Without a successful Commit the temporary file is removed. A new file takes
+    // the user's umask, a replaced one keeps its mode.
     bool Commit();
 
     // bytes written to target through a replacement; false (target untouched) on any failure.
@@ -33,13 +43,18 @@ public:
     // source cannot be read or the copy cannot be written.
     static bool Copy(const QString& source, const QString& target);
 
-    // Puts sync in place of fsync for every replacement; returns the one it replaces, to be put
-    // back. Tests use it to make the disk fail.
+    // Puts sync in place of fsync and syncfs for every replacement; returns the one it replaces,
+    // to be put back. Tests use it to make the disk fail.
     static Sync SetSync(Sync sync);
+    // descriptor brought to the disk through the sync in place; true also when the file system
+    // does not offer that sync.
+    static bool SyncToDisk(int descriptor, SyncKind kind);
+    // The folder, or the file system that holds it, brought to the disk.
+    static bool SyncFolder(const QString& folder, SyncKind kind);
 
 private:
-    bool SyncWritten();
-    void SyncFolder() const;
+    bool CloseWritten(bool sync);
+    bool TakeTargetsPlace();
 
     QString m_strTarget;
     QTemporaryFile m_temporary;

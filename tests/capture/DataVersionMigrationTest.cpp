@@ -1,6 +1,7 @@
 #include "capture/DataVersionMigration.h"
 #include "CaptureViewFixture.h"
 #include "core/Folders.h"
+#include "support/DiskSyncFault.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
@@ -44,4 +45,20 @@ TEST_F(MigrationTest, TheCurrentVersionMovesNothing)
     EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.7", "2.0.5.7"), 0);
     EXPECT_FALSE(QFile::exists(GetImageDataDir() + "old.jpg"));
     EXPECT_EQ(Paths(), before);
+}
+
+// The copies reach the disk with one sync before any row names them; when they do not, no row
+// moves and no copy stays.
+TEST_F(MigrationTest, TheCopiesReachTheDiskOnceBeforeTheRowsNameThem)
+{
+    for (const auto failing :
+         {qvtest::DiskSyncFault::Failing::FileSystem, qvtest::DiskSyncFault::Failing::Nothing}) {
+        const bool fine = failing == qvtest::DiskSyncFault::Failing::Nothing;
+        qvtest::DiskSyncFault disk(failing);
+        EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7"), fine ? 1 : 0);
+        EXPECT_EQ(disk.FileSyncs(), 0);
+        EXPECT_EQ(disk.FileSystemSyncs(), 1);
+        EXPECT_EQ(QFile::exists(GetImageDataDir() + "old.jpg"), fine);
+        EXPECT_EQ(Paths().first(), (fine ? GetImageDataDir() : GetTempWorkDir()) + "old.jpg");
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/FileReplacement.h"
 
+#include "core/Folders.h"
 #include "support/DiskSyncFault.h"
 #include "support/Sandbox.h"
 
@@ -17,18 +18,27 @@ mode_t ModeOf(const QString& path)
     return info.st_mode & 07777;
 }
 
-TEST(FileReplacement, AReplacedFileKeepsItsModeAndANewOneIsAnOrdinaryFile)
+// Sets the process's umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : m_before(::umask(mask)) {}
+    ~Umask() { ::umask(m_before); }
+
+private:
+    mode_t m_before;
+};
+
+TEST(FileReplacement, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask)
 {
     const QString folder = qvtest::MakeTempFolder();
     const struct {
         const char* name;
+        mode_t umask;
         mode_t before; // 0: no file there yet
         mode_t after;
     } cases[] = {
-        {"new.pdf", 0, 0644},
-        {"private.pdf", 0600, 0600},
-        {"shared.pdf", 0664, 0664},
-        {"script.sh", 0755, 0755},
+        {"new.pdf", 022, 0, 0644},        {"private-new.pdf", 077, 0, 0600}, {"group-new.pdf", 002, 0, 0664},
+        {"private.pdf", 022, 0600, 0600}, {"shared.pdf", 077, 0664, 0664},   {"script.sh", 022, 0755, 0755},
     };
     for (const auto& c : cases) {
         const QString path = folder + u'/' + QLatin1String(c.name);
@@ -36,6 +46,7 @@ TEST(FileReplacement, AReplacedFileKeepsItsModeAndANewOneIsAnOrdinaryFile)
             ASSERT_TRUE(qvtest::WriteFile(path, "old"));
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.before), 0);
         }
+        const Umask umask(c.umask);
         ASSERT_TRUE(FileReplacement::Write(path, "new")) << c.name;
         EXPECT_EQ(qvtest::ReadFile(path), "new") << c.name;
         EXPECT_EQ(ModeOf(path), c.after) << c.name;
@@ -79,6 +90,41 @@ TEST(FileReplacement, AFailedFileSyncKeepsTheOlderFileAndAFailedFolderSyncStillW
         EXPECT_EQ(disk.FileSyncs(), 2) << c.name;
         EXPECT_EQ(disk.FolderSyncs(), c.written ? 2 : 0) << c.name;
     }
+}
+
+// Some FUSE and network mounts answer a sync with "not supported": the write goes on there. Any
+// other error is the disk's and fails it.
+TEST(FileReplacement, ASyncTheFileSystemDoesNotOfferIsNoFailure)
+{
+    const struct {
+        const char* name;
+        int error;
+        bool written;
+    } cases[] = {
+        {"EINVAL", EINVAL, true},  {"ENOTSUP", ENOTSUP, true}, {"EOPNOTSUPP", EOPNOTSUPP, true},
+        {"ENOSYS", ENOSYS, true},  {"EIO", EIO, false},        {"ENOSPC", ENOSPC, false},
+        {"EDQUOT", EDQUOT, false},
+    };
+    for (const auto& c : cases) {
+        const QString folder = qvtest::MakeTempFolder();
+        const QString path = folder + QStringLiteral("/settings.xml");
+        ASSERT_TRUE(qvtest::WriteFile(path, "old"));
+        qvtest::DiskSyncFault disk(Failing::WrittenFile, c.error);
+        EXPECT_EQ(FileReplacement::Write(path, "new"), c.written) << c.name;
+        EXPECT_EQ(qvtest::ReadFile(path), c.written ? "new" : "old") << c.name;
+        EXPECT_EQ(FilesIn(folder), QStringList{"settings.xml"}) << c.name;
+    }
+}
+
+// Nothing is lost with a file in the scratch folder: it is never synced.
+TEST(FileReplacement, AScratchFileIsNotSynced)
+{
+    const QString scratch = GetTempWorkDir() + QStringLiteral("scrambled.jpg");
+    qvtest::DiskSyncFault disk(Failing::WrittenFile);
+    EXPECT_TRUE(FileReplacement::Write(scratch, "scrambled"));
+    EXPECT_EQ(qvtest::ReadFile(scratch), "scrambled");
+    EXPECT_EQ(disk.FileSyncs() + disk.FolderSyncs() + disk.FileSystemSyncs(), 0);
+    QFile::remove(scratch);
 }
 
 TEST(FileReplacement, ACopyFromAMissingSourceOrACommitWithoutOpenLeavesTheTarget)

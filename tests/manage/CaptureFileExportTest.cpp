@@ -15,6 +15,7 @@
 #include "shell/FileOpener.h"
 #include "shell/controls/CDlgCopyFile.h"
 #include "shell/controls/CDlgProgress.h"
+#include "support/DiskSyncFault.h"
 #include "support/Sandbox.h"
 
 #include <QCoreApplication>
@@ -439,6 +440,40 @@ TEST_F(CaptureFileExportTest, PdfListWritesAFullLengthNameOverTheOldFile)
     EXPECT_EQ(PdfinfoPages(job.chosenPath), 3);
     EXPECT_TRUE(QpdfAccepts(job.chosenPath));
     EXPECT_EQ(FilesIn(out), QStringList{name});
+}
+
+// A run syncs no file on its own, scratch neither: its files reach the disk with one sync at its
+// end, before it reports. A run whose sync fails leaves the replaced files as they were.
+TEST_F(CaptureFileExportTest, AnImageRunBringsItsFilesToTheDiskOnceAtItsEnd)
+{
+    const struct {
+        const char* name;
+        qvtest::DiskSyncFault::Failing failing;
+        FileExportResult result;
+    } cases[] = {
+        {"disk fine", qvtest::DiskSyncFault::Failing::Nothing, {}},
+        {"end sync fails", qvtest::DiskSyncFault::Failing::FileSystem, {FileExportOutcome::Failed, 3}},
+    };
+    job.chosenPath = Out("X");
+    job.extension = ".jpg";
+    job.records = {Local("a.jpg", Jpeg()), Local("p.pdf", PdfOfWidths(library, {2})), Local("c.jpg", Jpeg())};
+    answer = CDlgCopyFile::kReplace;
+    applyToAll = true;
+    for (const auto& c : cases) {
+        for (const QString& f : FilesIn(out))
+            QFile::remove(Out(f));
+        Put(out, "X0002.jpg", "old");
+        qvtest::DiskSyncFault disk(c.failing);
+        EXPECT_EQ(CaptureFileExports::ExportImages(job), c.result) << c.name;
+        EXPECT_EQ(disk.FileSyncs(), 0) << c.name;
+        EXPECT_EQ(disk.FileSystemSyncs(), 1) << c.name;
+        const bool written = c.result == FileExportResult();
+        EXPECT_EQ(disk.FolderSyncs(), written ? 1 : 0) << c.name;
+        EXPECT_EQ(FilesIn(out),
+                  written ? QStringList({"X0001.jpg", "X0002.jpg", "X0003.jpg"}) : QStringList{"X0002.jpg"})
+            << c.name;
+        EXPECT_EQ(ReadFile(Out("X0002.jpg")) == "old", !written) << c.name;
+    }
 }
 
 } // namespace

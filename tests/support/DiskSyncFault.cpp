@@ -3,30 +3,47 @@
 #include "core/FileReplacement.h"
 
 #include <atomic>
-#include <unistd.h>
 
 namespace qvtest {
 namespace {
 
+using Kind = FileReplacement::SyncKind;
+
 std::atomic<DiskSyncFault::Failing> g_failing{DiskSyncFault::Failing::Nothing};
+std::atomic<int> g_error{EIO};
 std::atomic<int> g_fileSyncs{0};
 std::atomic<int> g_folderSyncs{0};
+std::atomic<int> g_fileSystemSyncs{0};
 FileReplacement::Sync g_before = nullptr;
 
-bool CountedSync(int descriptor, bool folder)
+DiskSyncFault::Failing FailingFor(Kind kind)
 {
-    ++(folder ? g_folderSyncs : g_fileSyncs);
-    if (g_failing == (folder ? DiskSyncFault::Failing::Folder : DiskSyncFault::Failing::WrittenFile))
-        return false;
-    return ::fsync(descriptor) == 0;
+    switch (kind) {
+    case Kind::File:
+        return DiskSyncFault::Failing::WrittenFile;
+    case Kind::Folder:
+        return DiskSyncFault::Failing::Folder;
+    case Kind::FileSystem:
+        return DiskSyncFault::Failing::FileSystem;
+    }
+    return DiskSyncFault::Failing::Nothing;
+}
+
+int CountedSync(int descriptor, Kind kind)
+{
+    ++(kind == Kind::File ? g_fileSyncs : kind == Kind::Folder ? g_folderSyncs : g_fileSystemSyncs);
+    if (g_failing == FailingFor(kind))
+        return g_error;
+    return g_before(descriptor, kind);
 }
 
 } // namespace
 
-DiskSyncFault::DiskSyncFault(Failing failing)
+DiskSyncFault::DiskSyncFault(Failing failing, int error)
 {
     g_failing = failing;
-    g_fileSyncs = g_folderSyncs = 0;
+    g_error = error;
+    g_fileSyncs = g_folderSyncs = g_fileSystemSyncs = 0;
     g_before = FileReplacement::SetSync(&CountedSync);
 }
 
@@ -44,6 +61,11 @@ int DiskSyncFault::FileSyncs() const
 int DiskSyncFault::FolderSyncs() const
 {
     return g_folderSyncs;
+}
+
+int DiskSyncFault::FileSystemSyncs() const
+{
+    return g_fileSystemSyncs;
 }
 
 } // namespace qvtest

@@ -1,5 +1,6 @@
 #include "manage/export/excel/ExcelExport.h"
 
+#include "core/FileBatch.h"
 #include "core/widgets/MessageBox.h"
 #include "manage/export/excel/CaptureGoodsSheetWriter.h"
 #include "manage/export/excel/CaptureInvoiceSheetWriter.h"
@@ -62,7 +63,7 @@ bool RunExcelExport(const ExcelExportJob& job, const QString& path, QWidget* par
         run->started = true;
         run->writer->Run();
         PassSaveGate();
-        run->saved = run->book.Save(file);
+        run->saved = FileBatch::Written([&run, &file] { return run->book.Save(file); });
     });
     if (!run->started)
         return false;

@@ -1,3 +1,4 @@
+#include "core/FileBatch.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/ExportFileOps.h"
 #include "manage/export/pdf/ConvertImageToPdf.h"
@@ -61,7 +62,7 @@ FileExportOutcome PdfListRun::Run()
             ShowProgress(i);
     }
     // The pages placed so far are written also after a cancel.
-    if (!m_document.SaveToFile(m_job.chosenPath)) {
+    if (!FileBatch::Written([this] { return m_document.SaveToFile(m_job.chosenPath); })) {
         if (m_job.progress)
             m_job.progress->CloseDialog();
         return FileExportOutcome::Failed;

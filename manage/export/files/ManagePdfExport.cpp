@@ -1,3 +1,4 @@
+#include "core/FileBatch.h"
 #include "manage/export/files/ExportFileOps.h"
 #include "manage/export/files/ManageFileExports.h"
 #include "manage/export/pdf/ConvertImageToPdf.h"
@@ -54,7 +55,7 @@ FileExportOutcome ManagePdfRun::Run()
         ShowExportProgress(m_job.progress, i + 1, n);
     }
     // What was placed is written also after a cancel or a failed picture.
-    if (!m_document.SaveToFile(m_job.chosenPath))
+    if (!FileBatch::Written([this] { return m_document.SaveToFile(m_job.chosenPath); }))
         return Close(FileExportOutcome::Failed); // the caller reports it
     if (m_job.openAfterExport)
         OpenAfterExport(m_job.chosenPath);

@@ -1,5 +1,6 @@
 #include "manage/export/files/PerInvoiceFileRun.h"
 
+#include "core/FileBatch.h"
 #include "shell/controls/CDlgProgress.h"
 
 PerInvoiceFileRun::PerInvoiceFileRun(const FileExportJob& job) : m_job(job), m_resolver(job.askConflict) {}
@@ -17,6 +18,17 @@ bool PerInvoiceFileRun::Wrote(bool written)
 }
 
 FileExportResult PerInvoiceFileRun::Run(const QString& title)
+{
+    // The files reach the disk together at the end, also those of a stopped run.
+    FileBatch batch;
+    FileExportResult result = WriteAll(title);
+    result.unwritten += int(batch.Finish().size());
+    if (result.unwritten > 0 && result.outcome == FileExportOutcome::Finished)
+        result.outcome = FileExportOutcome::Failed;
+    return result;
+}
+
+FileExportResult PerInvoiceFileRun::WriteAll(const QString& title)
 {
     const int n = int(m_job.records.size());
     StartExportProgress(m_job.progress, n, title);

@@ -32,6 +32,8 @@ protected:
     ExportScratch m_scratch;
 
 private:
+    FileExportResult WriteAll(const QString& title);
+
     ExportConflictResolver m_resolver;
     int m_nUnwritten = 0;
     bool m_bReplacing = false;
