@@ -104,6 +104,8 @@ CurlTransfer::CurlTransfer(const char* agent, long stallSeconds)
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::OnData);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_PREREQFUNCTION, &CurlTransfer::OnConnected);
+    curl_easy_setopt(m_curl, CURLOPT_PREREQDATA, this);
     if (!m_caFile.empty()) {
         curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_FUNCTION, &AddExtraCa);
         curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_DATA, &m_caFile);
@@ -170,6 +172,7 @@ CURLcode CurlTransfer::Perform()
     ReportTransferStart(m_url);
     m_error[0] = '\0';
     m_stalled = false;
+    m_connected = false;
     m_lastDown = m_lastUp = -1;
     m_lastMove = std::chrono::steady_clock::now();
     return curl_easy_perform(m_curl);
@@ -192,6 +195,12 @@ int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_
         return 0;
     transfer->m_stalled = true;
     return 1;
+}
+
+int CurlTransfer::OnConnected(void* self, char*, char*, int, int)
+{
+    static_cast<CurlTransfer*>(self)->m_connected = true;
+    return CURL_PREREQFUNC_OK;
 }
 
 long CurlTransfer::StatusCode() const
@@ -225,11 +234,9 @@ CurlTransfer::Failure CurlTransfer::Classify(CURLcode code) const
         if (!m_stalled)
             return Failure::Other;
         [[fallthrough]];
-    case CURLE_OPERATION_TIMEDOUT: {
-        curl_off_t connected = 0;
-        curl_easy_getinfo(m_curl, CURLINFO_CONNECT_TIME_T, &connected);
-        return connected > 0 ? Failure::Other : Failure::Connect;
-    }
+    case CURLE_OPERATION_TIMEDOUT:
+        // A reused connection took no time to connect: what counts is whether the request got one.
+        return m_connected ? Failure::Other : Failure::Connect;
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:

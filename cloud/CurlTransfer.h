@@ -56,6 +56,8 @@ public:
 
 private:
     static size_t OnData(char* data, size_t size, size_t count, void* self);
+    // Runs once the transfer has its connection, new (TLS included) or reused, before the request.
+    static int OnConnected(void* self, char* peerIp, char* localIp, int peerPort, int localPort);
     static int OnProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                           curl_off_t ulnow);
 
@@ -73,5 +75,6 @@ private:
     curl_off_t m_lastDown = -1;
     curl_off_t m_lastUp = -1;
     bool m_stalled = false;
+    bool m_connected = false; // the transfer got its connection
     char m_error[CURL_ERROR_SIZE] = {};
 };

@@ -12,5 +12,5 @@ class QObject;
 // When there is none the scanning kit's hold on any scanner ends (WT_TwainScanEnd) on that
 // thread as well, before the answer comes back.
 // The model name, empty when there is none; nothing when the wait was abandoned (the caller
-// returns at once, see WaitOffUi).
+// returns at once, see WaitOffUi): a device the abandoned lookup opened is closed again.
 std::optional<QString> WaitForConnectedScanner(QObject* owner, bool open = false);

@@ -289,13 +289,15 @@ void CPageSysManageScanSet::OnBnClickedAdvanced()
     const std::optional<QString> opened = WaitForConnectedScanner(this, true);
     if (!opened)
         return;
-    if (opened->isEmpty()) {
+    // A scan that ended after the lookup opened the device closed it again.
+    ScannerSource* source = opened->isEmpty() ? nullptr : SaneSession::Instance().Source();
+    if (!source) {
         ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
                        QMessageBox::Critical);
         return;
     }
     {
-        CDlgScannerOptions options(*SaneSession::Instance().Source(), this);
+        CDlgScannerOptions options(*source, this);
         options.exec();
     }
     // An open device stays busy for every other program.

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QWindow>
 #include <mutex>
 
 namespace {
@@ -35,6 +36,18 @@ void KeepCaptionWhole(QMessageBox& box)
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
+
+// A box that opens while a modal dialog of another window is up (a file dialog, say) stands on that
+// dialog: standing on the window below it, the window manager would raise that window over the
+// dialog until the box is answered. The box stays owned by its parent.
+void StandOnOpenDialog(QMessageBox& box, QWidget* parent)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || (parent && parent->window() == modal) || !modal->windowHandle())
+        return;
+    box.winId();
+    box.windowHandle()->setTransientParent(modal->windowHandle());
+}
 } // namespace
 
 int ShowMessageBox(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
@@ -49,6 +62,7 @@ int ShowMessageBox(QWidget* parent, const QString& text, QMessageBox::StandardBu
         return hook(text, buttons, icon);
     QMessageBox box(icon, QString::fromUtf8(kProductTitle), text, buttons, parent);
     KeepCaptionWhole(box);
+    StandOnOpenDialog(box, parent);
     return box.exec();
 }
 

@@ -82,6 +82,13 @@ void SaneSession::CloseSource()
     m_source.reset();
 }
 
+void SaneSession::CloseSource(const ScannerSource* source)
+{
+    const ScannerLibraryLock lock;
+    if (m_source.get() == source)
+        m_source.reset();
+}
+
 bool SaneSession::OpenSource(const QString& model)
 {
     const ScannerLibraryLock lock;

@@ -27,6 +27,8 @@ public:
     // The open device, or nullptr.
     ScannerSource* Source() const;
     void CloseSource();
+    // Closes the open device only when it is still `source` (another caller may have opened its own).
+    void CloseSource(const ScannerSource* source);
 
 private:
     SaneSession() = default;

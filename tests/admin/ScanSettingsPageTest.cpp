@@ -6,11 +6,14 @@
 #include "core/widgets/FileDialogs.h"
 #include "core/widgets/QtTranslations.h"
 #include "platform/scanner/SaneSession.h"
+#include "platform/scanner/ScannerLibraryLock.h"
 #include "shell/controls/CDlgScannerOptions.h"
 #include "support/HeldScannerLibrary.h"
 #include "support/Sandbox.h"
 #include "support/SaneTestConfig.h"
+#include "support/WindowSystemClose.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +25,7 @@
 #include <QRegularExpression>
 
 #include <clocale>
+#include <optional>
 
 namespace {
 
@@ -31,6 +35,60 @@ QString ScanParaOfFile()
 {
     const QString text = QString::fromUtf8(qvtest::ReadFile(AdminTest::SettingsFilePath()));
     return QRegularExpression(QStringLiteral("<ScanPara[^>]*/>")).match(text).captured(0);
+}
+
+// Ends the scanner library on the UI thread, as a scan worker ends it when its scan is over, as
+// soon as a device is open: before a wait that opened one has come back. The library is held until
+// the first check, which runs in the wait; each check posts the next while it holds the library, so
+// an opening falls between two checks and the wait's end comes after both.
+class LibraryEndOnOpen {
+public:
+    LibraryEndOnOpen() : m_state(std::make_shared<State>()) { Post(m_state); }
+    ~LibraryEndOnOpen()
+    {
+        m_state->stopped = true;
+        m_state->held.reset();
+    }
+    LibraryEndOnOpen(const LibraryEndOnOpen&) = delete;
+    LibraryEndOnOpen& operator=(const LibraryEndOnOpen&) = delete;
+    bool Ended() const { return m_state->ended; }
+
+private:
+    struct State {
+        std::optional<ScannerLibraryLock> held{std::in_place};
+        bool ended = false;
+        bool stopped = false;
+    };
+    static void Post(std::shared_ptr<State> state)
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [state] {
+                if (state->stopped)
+                    return;
+                const ScannerLibraryLock lock;
+                state->held.reset();
+                if (SaneSession::Instance().Source()) {
+                    WT_TwainScanEnd();
+                    state->ended = true;
+                    return;
+                }
+                Post(state);
+            },
+            Qt::QueuedConnection);
+    }
+    std::shared_ptr<State> m_state;
+};
+
+// Rejects the scanner's settings dialog once it shows; the flag tells whether it did.
+std::shared_ptr<const bool> RejectScannerOptionsWhenShown()
+{
+    auto shown = std::make_shared<bool>(false);
+    qvtest::WhenModalShows<CDlgScannerOptions>([shown](CDlgScannerOptions& dialog) {
+        *shown = true;
+        dialog.reject();
+    });
+    return shown;
 }
 
 TEST_F(ScanSettingsPageTest, SaveWritesEveryParameterKeepingTheHiddenOnes)
@@ -104,20 +162,46 @@ TEST_F(ScanSettingsPageTest, AdvancedSettingsLookForTheScannerOffTheWindow)
 {
     CPageSysManageScanSet page;
     qvtest::UseSaneTestBackend(1);
-    bool shown = false;
-    WhenModalShows<CDlgScannerOptions>([&](CDlgScannerOptions& dialog) {
-        shown = true;
-        dialog.reject();
-    });
+    const std::shared_ptr<const bool> shown = RejectScannerOptionsWhenShown();
     EXPECT_TRUE(
-        qvtest::RunWhileScannerHeld([&] { page.OnBnClickedAdvanced(); }, [&] { EXPECT_FALSE(shown); }));
-    EXPECT_TRUE(shown);
+        qvtest::RunWhileScannerHeld([&] { page.OnBnClickedAdvanced(); }, [&] { EXPECT_FALSE(*shown); }));
+    EXPECT_TRUE(*shown);
 
     qvtest::UseSaneTestBackend(0);
     EXPECT_TRUE(qvtest::RunWhileScannerHeld([&] { page.OnBnClickedAdvanced(); },
                                             [&] { EXPECT_TRUE(m_boxes->Texts().isEmpty()); }));
     EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("扫描仪不在线，请正确连接扫描仪！")});
     EXPECT_FALSE(SaneSession::Instance().IsStarted());
+}
+
+// The device the lookup opened is gone before the page gets it: the scanner counts as offline.
+TEST_F(ScanSettingsPageTest, AScanEndingAfterTheLookupOpenedTheScannerLeavesItOffline)
+{
+    CPageSysManageScanSet page;
+    qvtest::UseSaneTestBackend(1);
+    const std::shared_ptr<const bool> shown = RejectScannerOptionsWhenShown();
+    const LibraryEndOnOpen scanEnd;
+    page.OnBnClickedAdvanced();
+    EXPECT_TRUE(scanEnd.Ended());
+    EXPECT_FALSE(*shown);
+    EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("扫描仪不在线，请正确连接扫描仪！")});
+}
+
+// Closing the settings while the lookup waits: the page never comes to the device the lookup opened.
+TEST_F(ScanSettingsPageTest, AnAbandonedLookupClosesTheScannerItOpened)
+{
+    CPageSysManageScanSet page;
+    page.show();
+    qvtest::UseSaneTestBackend(1);
+    const std::shared_ptr<const bool> shown = RejectScannerOptionsWhenShown();
+    EXPECT_TRUE(qvtest::RunWhileScannerHeld([&] { page.OnBnClickedAdvanced(); },
+                                            [&] { qvtest::RequestWindowSystemClose(&page); }));
+    QCoreApplication::processEvents(); // the close, kept while the lookup ran
+    EXPECT_FALSE(page.isVisible());
+    EXPECT_FALSE(*shown);
+    EXPECT_EQ(SaneSession::Instance().Source(), nullptr);
+    EXPECT_TRUE(m_boxes->Texts().isEmpty());
+    WT_TwainScanEnd();
 }
 
 // The titles, words and hints come through SANE's own message catalogue, in Chinese.

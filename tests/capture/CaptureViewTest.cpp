@@ -1,17 +1,26 @@
 #include "CaptureViewFixture.h"
+#include "QvTreePaths.h"
 #include "support/MessageBoxRecorder.h"
 
+#include "capture/CaptureRowFormat.h"
 #include "core/FlatJson.h"
+#include "core/Folders.h"
 #include "core/ServerClock.h"
+#include "core/config/FieldDefinitionFiles.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CListCtrlCl.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <optional>
 
 using namespace CaptureIds;
 
@@ -26,6 +35,29 @@ QLineEdit* Edit(CViewGetImageScanPro& view, int id)
 QPoint CellPoint(CListCtrlCl* list, int row, int column)
 {
     return list->visualRect(list->model()->index(row, column)).center();
+}
+
+// Right-clicks the list's header and clicks the item caption of its column menu; whether the
+// item was checked, nothing when the menu did not offer it.
+std::optional<bool> ChooseFromHeaderMenu(CViewGetImageScanPro& view, const QString& caption)
+{
+    std::optional<bool> wasChecked;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions())
+            if (action->text() == caption) {
+                wasChecked = action->isChecked();
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            }
+        if (menu->isVisible())
+            menu->close();
+    });
+    QWidget* header = view.List()->horizontalHeader()->viewport();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(header, &click);
+    return wasChecked;
 }
 
 } // namespace
@@ -282,6 +314,63 @@ TEST_F(CaptureViewTest, ColumnDragAndTheHeaderMenu)
     EXPECT_EQ(g_SystemSetting.vecTitleField[2].OrderIndex, "000999");
     view.OnHeaderMenuCommand(codeCommand);
     EXPECT_GT(ColumnOf("发票代码"), 0);
+}
+
+// The columns the program ships with offer the upload column, hidden until chosen from the menu.
+TEST_F(CaptureViewTest, TheUploadColumnChosenFromTheHeaderMenuShowsEachRowsState)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_BIN_DIR "/TitleField.xml"),
+                            GetAppDataDir() + QStringLiteral("/TitleField.xml")));
+    QString version;
+    ASSERT_EQ(LoadTitleFieldXml(version, g_SystemSetting.vecTitleField), 0);
+    g_SystemSetting.upLoadSetting.SelectState = 1;
+    PublishSystemSetting();
+    const QList<int> ids = AddRows(3);
+    const struct {
+        const char* stored;
+        const char* shown;
+        QColor color;
+    } rows[] = {{"0&&&成功", "成功", Qt::black},
+                {"-1&&&失败", "失败", kCaptureOrange},
+                {"2&&&未上传", "未上传", Qt::black}};
+    storetest::RawDb raw;
+    for (int i = 0; i < 3; ++i)
+        raw.Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET uploadstate = '%1' WHERE ID = %2")
+                     .arg(QString::fromUtf8(rows[i].stored))
+                     .arg(ids[i]));
+    CViewGetImageScanPro& view = View();
+    view.OnBnClickedQuery();
+    EXPECT_EQ(ColumnOf("上传状态"), -1);
+
+    EXPECT_EQ(ChooseFromHeaderMenu(view, "上传状态"), false);
+    const int column = ColumnOf("上传状态");
+    ASSERT_GT(column, 0);
+    EXPECT_EQ(column,
+              view.List()->GetColumnCount() - 1); // after the examine state, whose colour it overrides
+    CListCtrlCl* list = view.List();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    list->clearSelection(); // the colours as drawn outside the selection
+    for (int row = 0; row < 3; ++row) {
+        InvoiceRecord record;
+        ASSERT_TRUE(view.LockedGetRecord(row, record));
+        const qsizetype i = ids.indexOf(record.id);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(list->GetItemText(row, column), QString::fromUtf8(rows[i].shown)) << rows[i].stored;
+        EXPECT_EQ(list->CellTextColor(row, column), rows[i].color) << rows[i].stored;
+    }
+
+    // With data push off the chosen column stays, empty.
+    g_SystemSetting.upLoadSetting.SelectState = 0;
+    PublishSystemSetting();
+    view.OnBnClickedQuery();
+    ASSERT_EQ(ColumnOf("上传状态"), column);
+    list->clearSelection();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(list->GetItemText(row, column), "");
+        EXPECT_EQ(list->CellTextColor(row, column), QColor(Qt::black));
+    }
+    EXPECT_EQ(ChooseFromHeaderMenu(view, "上传状态"), true);
+    EXPECT_EQ(ColumnOf("上传状态"), -1);
 }
 
 TEST_F(CaptureViewTest, TheRunningTotalCountsAppendedRowsAndDropsMergedOnes)

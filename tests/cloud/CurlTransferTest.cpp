@@ -5,7 +5,11 @@
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +26,57 @@ long NewConnections(const QString& url)
     curl_easy_getinfo(transfer.Handle(), CURLINFO_NUM_CONNECTS, &connects);
     return connects;
 }
+
+struct Outcome {
+    CurlTransfer::Failure failure;
+    long newConnections;
+};
+
+// Posts to url with a stall limit of one second.
+Outcome Post(const QString& url)
+{
+    CurlTransfer transfer("test", 1);
+    transfer.SetUrl(url);
+    transfer.SetPostBody("a=1");
+    transfer.SetReceiver([](const char*, size_t) { return true; });
+    const CURLcode code = transfer.Perform();
+    long connects = -1;
+    curl_easy_getinfo(transfer.Handle(), CURLINFO_NUM_CONNECTS, &connects);
+    return {transfer.Classify(code), connects};
+}
+
+// A loopback listener whose queue one connection fills: the system drops every later connection
+// request unanswered, so a transfer to it never connects.
+class FullListener {
+public:
+    FullListener()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        bind(m_listen, reinterpret_cast<sockaddr*>(&address), size);
+        listen(m_listen, 0);
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+        m_queued = connect(m_filler, reinterpret_cast<sockaddr*>(&address), size) == 0;
+    }
+    ~FullListener()
+    {
+        close(m_filler);
+        close(m_listen);
+    }
+    FullListener(const FullListener&) = delete;
+    FullListener& operator=(const FullListener&) = delete;
+    bool Queued() const { return m_queued; }
+    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(m_port); }
+
+private:
+    int m_listen = socket(AF_INET, SOCK_STREAM, 0);
+    int m_filler = socket(AF_INET, SOCK_STREAM, 0);
+    int m_port = 0;
+    bool m_queued = false;
+};
 
 } // namespace
 
@@ -50,4 +105,33 @@ TEST_F(CurlTransferTest, AThreadsTransfersShareOneConnectionCheckedAgainstTheSam
         EXPECT_EQ(NewConnections(url), 1) << https;
         EXPECT_EQ(NewConnections(url), 0) << https;
     }
+}
+
+// A stall is the read failure once the request had its connection, whether new or kept from the
+// thread's last transfer; only a transfer that never connected failed to connect.
+TEST_F(CurlTransferTest, AStallCountsAsAConnectFailureOnlyWhenTheTransferNeverConnected)
+{
+    const QString base = GetCloudEndpoints().cloudBaseUrl;
+    const QString held = base + QStringLiteral("common/getTime");
+    Standin().Faults().Hold("/common/getTime");
+
+    CurlTransfer::ReleaseThreadHandle();
+    const Outcome fresh = Post(held);
+    EXPECT_EQ(fresh.newConnections, 1);
+    EXPECT_EQ(fresh.failure, CurlTransfer::Failure::Other);
+
+    CurlTransfer::ReleaseThreadHandle();
+    EXPECT_EQ(NewConnections(base + QStringLiteral("update/")), 1);
+    const Outcome reused = Post(held);
+    EXPECT_EQ(reused.newConnections, 0);
+    EXPECT_EQ(reused.failure, CurlTransfer::Failure::Other);
+    Standin().Faults().Release("/common/getTime", 0);
+
+    const CloudTransferLimits limits = GetCloudTransferLimits();
+    SetCloudTransferLimits({300, limits.stallSeconds, limits.uploadStallSeconds});
+    const FullListener full;
+    ASSERT_TRUE(full.Queued());
+    EXPECT_EQ(Post(full.Url()).failure, CurlTransfer::Failure::Connect);
+    SetCloudTransferLimits(limits);
+    CurlTransfer::ReleaseThreadHandle();
 }

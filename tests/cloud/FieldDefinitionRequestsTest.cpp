@@ -79,16 +79,18 @@ TEST_F(FieldDefinitionRequestsTest, ListColumnsLeaveOutTheColumnsTheListsBuildTh
     QString version;
     QList<TitleFieldInfo> columns;
     ASSERT_EQ(CHttpsCommon::GetTitleField(version, "", &columns), 0);
-    EXPECT_EQ(version, "3");
-    ASSERT_EQ(columns.size(), 12); // "createTime" and the reimbursement lists' own columns are dropped
+    EXPECT_EQ(version, "4");
+    ASSERT_EQ(columns.size(), 13); // "createTime" and the reimbursement lists' own columns are dropped
     EXPECT_EQ(columns[0].FieldNameEN, "invoiceCode");
     EXPECT_EQ(columns[5].strVisible, "1101");
+    EXPECT_EQ(columns[8].FieldNameEN, "pushState"); // offered in the capture and management lists only
+    EXPECT_EQ(columns[8].strVisible, "0100");
 
     Answer("/common/gettitle", R"({"fieldInfos":[{"field":"costType"},{"field":"x","id":3}]})");
     ASSERT_EQ(CHttpsCommon::GetTitleField(version, "", &columns), 0);
     ASSERT_EQ(columns.size(), 1);
     EXPECT_TRUE(columns[0].strVisible.isEmpty());
-    EXPECT_EQ(version, "3"); // no version in the answer
+    EXPECT_EQ(version, "4"); // no version in the answer
 }
 
 TEST_F(FieldDefinitionRequestsTest, TaxRatesTaxFieldsAndDeductions)

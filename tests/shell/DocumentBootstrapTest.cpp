@@ -1,3 +1,5 @@
+#include "cloud/CHttpsCommon.h"
+#include "cloud/StandinTest.h"
 #include "cloud/UserInfo.h"
 #include "core/Folders.h"
 #include "core/config/FieldDefinitionFiles.h"
@@ -12,8 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
 #include "QvTreePaths.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -64,6 +66,35 @@ struct BootstrapFixture : ::testing::Test {
     }
     ~BootstrapFixture() override { RestoreCloudBootstrapRequests(); }
 };
+
+// The column definitions come from the stand-in, the rest of the start-up asks nothing.
+struct ServiceColumnsFixture : StandinTest {
+    qvtest::ProgramDirGuard guard{QStringLiteral(QV_BIN_DIR)};
+
+    void SetUp() override
+    {
+        StandinTest::SetUp();
+        SignInAs(QString::fromLatin1(kFinance));
+        BootstrapRequests cloud;
+        cloud.getTitleField = [](QString& version, const QString& local, QList<TitleFieldInfo>* columns) {
+            return CHttpsCommon::GetTitleField(version, local, columns);
+        };
+        SetBootstrapRequests(cloud);
+    }
+    void TearDown() override
+    {
+        RestoreCloudBootstrapRequests();
+        StandinTest::TearDown();
+    }
+};
+
+const TitleFieldInfo* FindColumn(const QString& key)
+{
+    for (const TitleFieldInfo& column : g_SystemSetting.vecTitleField)
+        if (column.FieldNameEN == key)
+            return &column;
+    return nullptr;
+}
 
 } // namespace
 
@@ -174,8 +205,8 @@ TEST_F(BootstrapFixture, OldAccessDatabaseIsMigratedOnceBehindTheWaitingDialog)
         const QString legacy = LegacyDatabasePath();
         QFile::remove(legacy);
         QFile::remove(MigratedLegacyDatabasePath());
-        ASSERT_TRUE(QFile::copy(qvtest::FixturesDir() + QStringLiteral("legacy/") + QString::fromUtf8(c.fixture),
-                                legacy));
+        ASSERT_TRUE(QFile::copy(
+            qvtest::FixturesDir() + QStringLiteral("legacy/") + QString::fromUtf8(c.fixture), legacy));
         qvtest::MessageBoxRecorder boxes;
         {
             CQuorvaneDoc doc;
@@ -186,4 +217,40 @@ TEST_F(BootstrapFixture, OldAccessDatabaseIsMigratedOnceBehindTheWaitingDialog)
         EXPECT_EQ(QFile::exists(legacy), !c.migrated);
         EXPECT_EQ(boxes.Texts().isEmpty(), c.migrated) << boxes.Texts().join(u'|').toStdString();
     }
+}
+
+// The user's column file as the service's column version before the upload column left it.
+TEST_F(ServiceColumnsFixture, AColumnNewToTheUsersFileComesHiddenAndTheUsersChoicesStay)
+{
+    TitleFieldInfo code;
+    code.FieldNameCN = QStringLiteral("发票代码");
+    code.FieldNameEN = QStringLiteral("invoiceCode");
+    code.CategoryID = 1;
+    code.CategoryCN = QStringLiteral("发票信息");
+    code.bShow = 2;
+    code.bVisible = 31;
+    code.strVisible = QStringLiteral("1111");
+    code.OrderIndex = QStringLiteral("007005999");
+    ASSERT_TRUE(SaveTitleFieldXml(QStringLiteral("3"), {code}));
+
+    CQuorvaneDoc doc;
+    doc.LoadFieldDefinitions();
+    EXPECT_EQ(doc.m_strTitleFieldVersion, QStringLiteral("4"));
+    const TitleFieldInfo* upload = FindColumn(QStringLiteral("pushState"));
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->FieldNameCN, QStringLiteral("上传状态"));
+    EXPECT_EQ(upload->bShow, 0);
+    EXPECT_EQ(upload->bVisible, 31);
+    EXPECT_EQ(upload->OrderIndex, QStringLiteral("999999999999"));
+    EXPECT_EQ(upload->strVisible, QStringLiteral("0100")); // the capture and management lists only
+    const TitleFieldInfo* kept = FindColumn(QStringLiteral("invoiceCode"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->bShow, 2);
+    EXPECT_EQ(kept->OrderIndex, QStringLiteral("007005999"));
+
+    QString version;
+    QList<TitleFieldInfo> saved;
+    LoadTitleFieldXml(version, saved);
+    EXPECT_EQ(version, QStringLiteral("4"));
+    EXPECT_EQ(saved, g_SystemSetting.vecTitleField);
 }

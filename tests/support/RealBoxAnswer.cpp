@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 namespace qvtest {
 
@@ -38,6 +39,8 @@ std::shared_ptr<const RealBoxOutcome> AnswerNextRealBox(BoxAnswer how)
     WhenModalShows<QMessageBox>([outcome, how](QMessageBox& box) {
         outcome->shown = true;
         outcome->text = box.text();
+        if (const QWindow* window = box.windowHandle(); window && window->transientParent())
+            outcome->standsOn = window->transientParent()->title();
         QPointer<QMessageBox> guard(&box);
         GiveAnswer(box, how);
         if (guard && guard->isVisible()) {

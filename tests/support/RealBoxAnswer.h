@@ -10,6 +10,7 @@ enum class BoxAnswer { Click, Enter, Escape, CloseBox };
 
 struct RealBoxOutcome {
     QString text;       // the box's text
+    QString standsOn;   // the title of the window the box was shown over (its transient parent)
     bool shown = false; // a box showed
     bool stuck = false; // it was still open after the input: the program then closed it, so a
                         // test fails instead of hanging
