@@ -3,6 +3,7 @@
 #include "core/image/CRawImage.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -13,6 +14,17 @@
 // The picture at path as the image classes read it, turned by a RotateDib mode (0: as it is);
 // empty when the file cannot be read.
 std::shared_ptr<CRawImage> DecodeInvoicePicture(const QString& path, int turn);
+
+// A picture decoded for the screen: its pixels, maybe fewer than the file holds, and the size of
+// the whole picture, both turned.
+struct PictureToShow {
+    std::shared_ptr<CRawImage> pixels;
+    QSize whole;
+};
+// The picture at path as DecodeInvoicePicture reads it, for a screen that draws it fitted into box
+// (the client area times the zoom): a JPEG decodes at the smallest of 1/8, 1/4, 1/2 and whole that
+// still holds as many pixels as are drawn; any other file, or an empty box, whole.
+PictureToShow DecodeInvoicePictureToFit(const QString& path, int turn, const QSizeF& box);
 // The picture at path as Qt reads it, its format taken from the content (a PNG may arrive under
 // ".jpg"), alpha kept; null when it cannot be read.
 QImage DecodePicture(const QString& path);

@@ -4,6 +4,7 @@
 #include "core/image/ImageProcessors.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -31,16 +32,47 @@ int ClampAxis(int x, int drawn, int client)
     return x;
 }
 
+// Qt scales 32-bit pixels smoothly far faster than packed 24-bit ones.
+QImage SmoothScaled(const QImage& source, const QSize& size)
+{
+    const bool wide = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
+    return (wide ? source : source.convertToFormat(QImage::Format_RGB32))
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+struct ScaledPart {
+    QImage pixels;
+    QPoint at; // in the drawn image
+};
+
+// The whole source pixels under part (in drawn-image coordinates) of source drawn in drawn,
+// scaled as they lie in the drawn image, so the picture does not shift as the part moves.
+ScaledPart ScalePart(const QImage& source, const QSize& drawn, const QRect& part)
+{
+    const double kx = double(source.width()) / drawn.width();
+    const double ky = double(source.height()) / drawn.height();
+    const QRect from = QRect(QPoint(int(std::floor(part.left() * kx)), int(std::floor(part.top() * ky))),
+                             QPoint(int(std::ceil((part.right() + 1) * kx)) - 1,
+                                    int(std::ceil((part.bottom() + 1) * ky)) - 1))
+                           .intersected(source.rect());
+    const QPoint at(TruncInt(from.left() / kx), TruncInt(from.top() / ky));
+    const QPoint end(TruncInt((from.right() + 1) / kx), TruncInt((from.bottom() + 1) / ky));
+    return {SmoothScaled(source.copy(from), QSize(end.x() - at.x(), end.y() - at.y())), at};
+}
+
 } // namespace
 
 ImageViewCore::ImageViewCore(const ImageViewOptions& options) : m_options(options) {}
 
-void ImageViewCore::Take(CRawImage& picture, double zoom)
+void ImageViewCore::Take(CRawImage& picture, const QSize& whole, int turn, double zoom)
 {
     m_image.Free();
     m_image.SwapPixels(picture);
     ++m_generation;
-    m_sizeImage = QSize(m_image.GetWidth(), m_image.GetHeight());
+    m_sizeWhole = HasImage() ? whole : QSize();
+    m_bWhole = m_sizeWhole == QSize(m_image.GetWidth(), m_image.GetHeight());
+    m_nTurn = turn;
+    m_sizeImage = m_sizeWhole;
     m_dZoom = zoom;
     m_bDragging = false;
     m_ptDragStart = {};
@@ -51,17 +83,39 @@ void ImageViewCore::Clear()
 {
     m_image.Free();
     ++m_generation;
+    m_sizeWhole = {};
+    m_bWhole = true;
     m_sizeImage = {};
     m_rcImage = {};
 }
 
+bool ImageViewCore::NeedsWholePicture() const
+{
+    if (m_bWhole || !HasImage())
+        return false;
+    const QSize drawn = DrawnSize();
+    return drawn.width() > m_image.GetWidth() || drawn.height() > m_image.GetHeight();
+}
+
+void ImageViewCore::TakeWhole(CRawImage& picture, int turn)
+{
+    if (picture.IsEmpty() || m_bWhole)
+        return;
+    if (const int more = (m_nTurn - turn + 4) % 4; more != 0)
+        RotateDib(&picture, &picture, more, 0.0);
+    m_image.Free();
+    m_image.SwapPixels(picture);
+    m_bWhole = true;
+    ++m_generation;
+}
+
 void ImageViewCore::Fit(const QSize& client)
 {
-    const int iw = m_image.GetWidth();
-    const int ih = m_image.GetHeight();
+    const int iw = m_sizeWhole.width();
+    const int ih = m_sizeWhole.height();
     if (!HasImage() || iw <= 0 || ih <= 0 || client.width() <= 0 || client.height() <= 0)
         return;
-    m_sizeImage = QSize(iw, ih);
+    m_sizeImage = m_sizeWhole;
     const int cw = client.width();
     const int ch = client.height();
     double sx = double(cw) / iw;
@@ -139,6 +193,9 @@ void ImageViewCore::Turn(int mode)
     if (!HasImage())
         return;
     RotateDib(&m_image, &m_image, mode, 0.0);
+    if (mode == 1 || mode == 3)
+        m_sizeWhole.transpose();
+    m_nTurn = (m_nTurn + mode) % 4;
     ++m_generation;
 }
 
@@ -185,30 +242,42 @@ void ImageViewCore::ClampOffset(const QSize& client, const QSize& drawn)
 
 const QImage& ImageViewCore::Scaled(const QSize& drawn, const QRect& part)
 {
-    if (m_scaledGeneration == m_generation && m_scaledDrawn == drawn && m_scaledPart == part)
+    const bool sameImage = m_scaledGeneration == m_generation && m_scaledDrawn == drawn;
+    if (sameImage && m_scaledPart == part)
         return m_scaled;
     const QImage source = DibToQImageView(m_image);
-    if (part == QRect(QPoint(0, 0), drawn)) {
-        m_scaled = source.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect whole(QPoint(0, 0), drawn);
+    if (part == whole) {
+        m_scaled = SmoothScaled(source, drawn);
         m_scaledAt = {};
+    } else if (sameImage && QRect(m_scaledAt, m_scaled.size()).intersects(part)) {
+        ShiftScaled(source, drawn, part);
     } else {
-        // The whole source pixels under the part, scaled as they lie in the drawn image, so the
-        // picture does not shift as the part moves.
-        const double kx = double(source.width()) / drawn.width();
-        const double ky = double(source.height()) / drawn.height();
-        const QRect from = QRect(QPoint(int(std::floor(part.left() * kx)), int(std::floor(part.top() * ky))),
-                                 QPoint(int(std::ceil((part.right() + 1) * kx)) - 1,
-                                        int(std::ceil((part.bottom() + 1) * ky)) - 1))
-                               .intersected(source.rect());
-        m_scaledAt = QPoint(TruncInt(from.left() / kx), TruncInt(from.top() / ky));
-        const QPoint end(TruncInt((from.right() + 1) / kx), TruncInt((from.bottom() + 1) / ky));
-        m_scaled = source.copy(from).scaled(QSize(end.x() - m_scaledAt.x(), end.y() - m_scaledAt.y()),
-                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ScaledPart scaled = ScalePart(source, drawn, part);
+        m_scaled = std::move(scaled.pixels);
+        m_scaledAt = scaled.at;
     }
     m_scaledGeneration = m_generation;
     m_scaledDrawn = drawn;
     m_scaledPart = part;
     return m_scaled;
+}
+
+void ImageViewCore::ShiftScaled(const QImage& source, const QSize& drawn, const QRect& part)
+{
+    QImage moved(part.size(), QImage::Format_RGB32);
+    QPainter painter(&moved);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(m_scaledAt - part.topLeft(), m_scaled);
+    const QRegion uncovered = QRegion(part).subtracted(QRect(m_scaledAt, m_scaled.size()));
+    for (const QRect& band : uncovered) {
+        const ScaledPart scaled = ScalePart(source, drawn, band);
+        painter.setClipRect(band.translated(-part.topLeft()));
+        painter.drawImage(scaled.at - part.topLeft(), scaled.pixels);
+    }
+    painter.end();
+    m_scaled = std::move(moved);
+    m_scaledAt = part.topLeft();
 }
 
 QRect ImageViewCore::Paint(QPainter& painter, const QSize& client)

@@ -28,9 +28,18 @@ public:
     bool HasImage() const { return !m_image.IsEmpty(); }
 
     // Shows a decoded picture (its pixels are taken, leaving it empty; an empty one empties the
-    // image); the size is taken, zoom, drag and offset are reset.
-    void Take(CRawImage& picture, double zoom = 1.0);
+    // image); the size is taken, zoom, drag and offset are reset. The pixels may be fewer than the
+    // picture's: whole is its size, which the geometry uses; turn is the RotateDib mode the
+    // picture was turned by from its file.
+    void Take(CRawImage& picture, const QSize& whole, int turn, double zoom = 1.0);
     void Clear();
+    // Whether the pixels held are fewer than the image drawn now needs.
+    bool NeedsWholePicture() const;
+    // The whole picture in place of fewer pixels; turn is the mode it was turned by from its file
+    // (the image may have turned since it was asked for). An empty picture changes nothing.
+    void TakeWhole(CRawImage& picture, int turn);
+    // The RotateDib mode the image is turned by from its file.
+    int TurnFromFile() const { return m_nTurn; }
 
     // The fit of the whole image into a client area, centred on the axis with room to spare.
     // Does nothing for an empty image or an empty client.
@@ -79,13 +88,19 @@ private:
     // The pixels of part (in drawn-image coordinates) of the image drawn in drawn, scaled; they
     // start at m_scaledAt in the drawn image.
     const QImage& Scaled(const QSize& drawn, const QRect& part);
+    // Moves the scaled pixels held to cover part, scaling only what they did not cover yet.
+    void ShiftScaled(const QImage& source, const QSize& drawn, const QRect& part);
     void DrawBevel(QPainter& painter) const;
 
     ImageViewOptions m_options;
     CRawImage m_image;
+    QSize m_sizeWhole; // of the picture the pixels show, turned as they are
+    bool m_bWhole = true;
+    int m_nTurn = 0;
     QRect m_rcImage;
     // The scan scaled to the drawn size, so a drag step does not rescale it; zoomed past the
-    // client, only the part shown is scaled, so memory stays at the client's size.
+    // client, only the part shown is scaled, so memory stays at the client's size, and a drag
+    // step scales only what it uncovers.
     QImage m_scaled;
     QSize m_scaledDrawn;
     QRect m_scaledPart; // in drawn-image coordinates
