@@ -31,20 +31,13 @@ bool IsQuarterTurn(int turn)
 }
 
 // The largest of 8, 4 and 2 by which libjpeg can divide a picture of size as it decodes and still
-// leave as many pixels as drawing it at scale takes; else 1.
-int ReductionFor(const QSize& size, double scale)
+// leave the pixels drawn; else 1.
+int ReductionFor(const QSize& size, const QSize& drawn)
 {
     for (const int by : {8, 4, 2})
-        if (size.width() / by >= size.width() * scale && size.height() / by >= size.height() * scale)
+        if (size.width() / by >= drawn.width() && size.height() / by >= drawn.height())
             return by;
     return 1;
-}
-
-// The scale at which a picture of size, turned, is drawn fitted into box.
-double FitScale(const QSize& size, int turn, const QSizeF& box)
-{
-    const QSize shown = IsQuarterTurn(turn) ? size.transposed() : size;
-    return std::min(box.width() / shown.width(), box.height() / shown.height());
 }
 
 } // namespace
@@ -60,11 +53,15 @@ std::shared_ptr<CRawImage> DecodeInvoicePicture(const QString& path, int turn)
     return picture;
 }
 
-PictureToShow DecodeInvoicePictureToFit(const QString& path, int turn, const QSizeF& box)
+PictureToShow DecodeInvoicePictureToFit(const QString& path, int turn,
+                                        const std::function<QSize(const QSize&)>& drawnSize)
 {
-    const std::optional<JpegHeader> header = box.isEmpty() ? std::nullopt : ReadJpegFileHeader(path);
+    const std::optional<JpegHeader> header = drawnSize ? ReadJpegFileHeader(path) : std::nullopt;
     const QSize size = header ? QSize(header->width, header->height) : QSize();
-    const int reduction = header ? ReductionFor(size, FitScale(size, turn, box)) : 1;
+    const bool quarter = IsQuarterTurn(turn);
+    const QSize drawn = header ? drawnSize(quarter ? size.transposed() : size) : QSize();
+    const QSize unturned = quarter ? drawn.transposed() : drawn;
+    const int reduction = drawn.isEmpty() ? 1 : ReductionFor(size, unturned);
     if (reduction == 1) {
         std::shared_ptr<CRawImage> whole = DecodeInvoicePicture(path, turn);
         const QSize wholeSize(whole->GetWidth(), whole->GetHeight());
@@ -75,12 +72,15 @@ PictureToShow DecodeInvoicePictureToFit(const QString& path, int turn, const QSi
     // fraction: far less work and memory than the whole picture.
     QImageReader reader(path, "jpeg");
     reader.setScaledSize(QSize(size.width() / reduction, size.height() / reduction));
+    QImage reduced = reader.read();
+    if (!reduced.isNull() && reduced.size() != unturned)
+        reduced = reduced.scaled(unturned, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     auto pixels = std::make_shared<CRawImage>();
-    if (!DibFromQImage(reader.read(), *pixels))
+    if (!DibFromQImage(reduced, *pixels))
         return {std::move(pixels), QSize()};
     if (turn != 0)
         RotateDib(pixels.get(), pixels.get(), turn, 0.0);
-    return {std::move(pixels), IsQuarterTurn(turn) ? size.transposed() : size};
+    return {std::move(pixels), quarter ? size.transposed() : size};
 }
 
 QImage DecodePicture(const QString& path)

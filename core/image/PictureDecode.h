@@ -21,10 +21,12 @@ struct PictureToShow {
     std::shared_ptr<CRawImage> pixels;
     QSize whole;
 };
-// The picture at path as DecodeInvoicePicture reads it, for a screen that draws it fitted into box
-// (the client area times the zoom): a JPEG decodes at the smallest of 1/8, 1/4, 1/2 and whole that
-// still holds as many pixels as are drawn; any other file, or an empty box, whole.
-PictureToShow DecodeInvoicePictureToFit(const QString& path, int turn, const QSizeF& box);
+// The picture at path as DecodeInvoicePicture reads it, for a screen that draws it at
+// drawnSize(its whole size, turned): a JPEG that libjpeg can decode at 1/8, 1/4 or 1/2 and still
+// hold that many pixels decodes so and is scaled to that size; any other file, or no drawnSize,
+// decodes whole.
+PictureToShow DecodeInvoicePictureToFit(const QString& path, int turn,
+                                        const std::function<QSize(const QSize&)>& drawnSize);
 // The picture at path as Qt reads it, its format taken from the content (a PNG may arrive under
 // ".jpg"), alpha kept; null when it cannot be read.
 QImage DecodePicture(const QString& path);

@@ -4,6 +4,7 @@
 #include "core/image/ImageProcessors.h"
 
 #include <QPainter>
+#include <QPointF>
 #include <QRegion>
 #include <algorithm>
 #include <cmath>
@@ -66,9 +67,9 @@ ImageViewCore::ImageViewCore(const ImageViewOptions& options) : m_options(option
 
 void ImageViewCore::Take(CRawImage& picture, const QSize& whole, int turn, double zoom)
 {
+    PixelsChanged();
     m_image.Free();
     m_image.SwapPixels(picture);
-    ++m_generation;
     m_sizeWhole = HasImage() ? whole : QSize();
     m_bWhole = m_sizeWhole == QSize(m_image.GetWidth(), m_image.GetHeight());
     m_nTurn = turn;
@@ -81,8 +82,8 @@ void ImageViewCore::Take(CRawImage& picture, const QSize& whole, int turn, doubl
 
 void ImageViewCore::Clear()
 {
+    PixelsChanged();
     m_image.Free();
-    ++m_generation;
     m_sizeWhole = {};
     m_bWhole = true;
     m_sizeImage = {};
@@ -103,10 +104,46 @@ void ImageViewCore::TakeWhole(CRawImage& picture, int turn)
         return;
     if (const int more = (m_nTurn - turn + 4) % 4; more != 0)
         RotateDib(&picture, &picture, more, 0.0);
+    PixelsChanged();
     m_image.Free();
     m_image.SwapPixels(picture);
     m_bWhole = true;
+}
+
+void ImageViewCore::PixelsChanged()
+{
+    // The scaled pixels may be a view of the image's own.
+    m_scaled = QImage();
     ++m_generation;
+}
+
+QPointF ImageViewCore::FitRatios(const QSize& image, const QSize& client, bool singlePrecision)
+{
+    const int iw = image.width();
+    const int ih = image.height();
+    const int cw = client.width();
+    const int ch = client.height();
+    if (singlePrecision)
+        return QPointF(static_cast<float>(static_cast<float>(cw) / static_cast<float>(iw)),
+                       static_cast<float>(static_cast<float>(ch) / static_cast<float>(ih)));
+    return QPointF(double(cw) / iw, double(ch) / ih);
+}
+
+QSize ImageViewCore::Drawn(const QSize& image, double fit, double zoom)
+{
+    return QSize(TruncInt(image.width() * fit * zoom), TruncInt(image.height() * fit * zoom));
+}
+
+std::function<QSize(const QSize&)> ImageViewCore::FittedSizeIn(const QSize& client, double zoom) const
+{
+    if (client.width() <= 0 || client.height() <= 0)
+        return {};
+    return [client, zoom, single = m_options.singlePrecisionFit](const QSize& image) {
+        if (image.isEmpty())
+            return QSize();
+        const QPointF ratios = FitRatios(image, client, single);
+        return Drawn(image, ratios.x() < ratios.y() ? ratios.x() : ratios.y(), zoom);
+    };
 }
 
 void ImageViewCore::Fit(const QSize& client)
@@ -118,12 +155,9 @@ void ImageViewCore::Fit(const QSize& client)
     m_sizeImage = m_sizeWhole;
     const int cw = client.width();
     const int ch = client.height();
-    double sx = double(cw) / iw;
-    double sy = double(ch) / ih;
-    if (m_options.singlePrecisionFit) {
-        sx = static_cast<float>(static_cast<float>(cw) / static_cast<float>(iw));
-        sy = static_cast<float>(static_cast<float>(ch) / static_cast<float>(ih));
-    }
+    const QPointF ratios = FitRatios(m_sizeWhole, client, m_options.singlePrecisionFit);
+    const double sx = ratios.x();
+    const double sy = ratios.y();
     m_dFitScale = sx < sy ? sx : sy;
     if (sx < sy)
         m_ptOffset = QPoint(0, TruncInt((ch - ih * m_dFitScale) * 0.5));
@@ -192,11 +226,11 @@ void ImageViewCore::Turn(int mode)
 {
     if (!HasImage())
         return;
+    PixelsChanged();
     RotateDib(&m_image, &m_image, mode, 0.0);
     if (mode == 1 || mode == 3)
         m_sizeWhole.transpose();
     m_nTurn = (m_nTurn + mode) % 4;
-    ++m_generation;
 }
 
 int ImageViewCore::UndoingTurn(int angle)
@@ -230,8 +264,7 @@ bool ImageViewCore::DragTo(const QPoint& at)
 
 QSize ImageViewCore::DrawnSize() const
 {
-    return QSize(TruncInt(m_sizeImage.width() * m_dFitScale * m_dZoom),
-                 TruncInt(m_sizeImage.height() * m_dFitScale * m_dZoom));
+    return Drawn(m_sizeImage, m_dFitScale, m_dZoom);
 }
 
 void ImageViewCore::ClampOffset(const QSize& client, const QSize& drawn)
@@ -248,7 +281,8 @@ const QImage& ImageViewCore::Scaled(const QSize& drawn, const QRect& part)
     const QImage source = DibToQImageView(m_image);
     const QRect whole(QPoint(0, 0), drawn);
     if (part == whole) {
-        m_scaled = SmoothScaled(source, drawn);
+        // Pixels decoded at the drawn size are drawn as they are.
+        m_scaled = source.size() == drawn ? source : SmoothScaled(source, drawn);
         m_scaledAt = {};
     } else if (sameImage && QRect(m_scaledAt, m_scaled.size()).intersects(part)) {
         ShiftScaled(source, drawn, part);

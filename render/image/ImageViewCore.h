@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
+#include <functional>
 
 class QPainter;
 
@@ -40,6 +42,9 @@ public:
     void TakeWhole(CRawImage& picture, int turn);
     // The RotateDib mode the image is turned by from its file.
     int TurnFromFile() const { return m_nTurn; }
+    // The size at which a picture of a given size (turned as shown) is drawn once it is taken and
+    // fitted into client at zoom; nothing for an empty client. Callable on any thread.
+    std::function<QSize(const QSize& picture)> FittedSizeIn(const QSize& client, double zoom) const;
 
     // The fit of the whole image into a client area, centred on the axis with room to spare.
     // Does nothing for an empty image or an empty client.
@@ -84,6 +89,11 @@ public:
     QSize m_sizeImage;
 
 private:
+    // The two ratios of the fit, width and height.
+    static QPointF FitRatios(const QSize& image, const QSize& client, bool singlePrecision);
+    static QSize Drawn(const QSize& image, double fit, double zoom);
+    // Drops what was made of the pixels before they change.
+    void PixelsChanged();
     void ClampOffset(const QSize& client, const QSize& drawn);
     // The pixels of part (in drawn-image coordinates) of the image drawn in drawn, scaled; they
     // start at m_scaledAt in the drawn image.

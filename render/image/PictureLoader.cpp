@@ -8,7 +8,8 @@
 #include <memory>
 #include <utility>
 
-void PictureLoader::Load(const QString& path, int turn, const QSize& client, double zoom, Landing landing)
+void PictureLoader::Load(const QString& path, int turn, std::function<QSize(const QSize&)> drawnSize,
+                         Landing landing)
 {
     const quint64 request = ++m_nRequest;
     m_path = path;
@@ -20,9 +21,11 @@ void PictureLoader::Load(const QString& path, int turn, const QSize& client, dou
         return;
     }
     m_bLoading = true;
-    const QSizeF box = QSizeF(client) * zoom;
     RunOffUi(
-        m_owner, [path, turn, box] { return DecodeInvoicePictureToFit(path, turn, box); },
+        m_owner,
+        [path, turn, drawnSize = std::move(drawnSize)] {
+            return DecodeInvoicePictureToFit(path, turn, drawnSize);
+        },
         [this, request, landing = std::move(landing)](const PictureToShow& picture) {
             if (request == m_nRequest)
                 Land(*picture.pixels, picture.whole, landing);

@@ -23,11 +23,11 @@ public:
     // owner: the page; nothing lands once it is gone.
     explicit PictureLoader(QWidget* owner) : m_owner(owner) {}
 
-    // Decodes path turned by a RotateDib mode, with as many pixels as fitting it into client at
-    // zoom draws, then calls landing with it (empty when the file cannot be read). An empty path
-    // lands an empty picture at once. Operations still waiting for an earlier picture are dropped
-    // with it.
-    void Load(const QString& path, int turn, const QSize& client, double zoom, Landing landing);
+    // Decodes path turned by a RotateDib mode, with the pixels drawnSize(its size) takes (see
+    // DecodeInvoicePictureToFit), then calls landing with it (empty when the file cannot be read).
+    // An empty path lands an empty picture at once. Operations still waiting for an earlier
+    // picture are dropped with it.
+    void Load(const QString& path, int turn, std::function<QSize(const QSize&)> drawnSize, Landing landing);
     // Runs operation now, or once the picture on its way has landed.
     void Run(std::function<void()> operation);
     bool IsLoading() const { return m_bLoading; }
