@@ -1,25 +1,32 @@
 #include "render/image/LayeredLook.h"
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 namespace {
 constexpr int kOpacity = 150;
-}
+} // namespace
 
 QImage LayeredImage(QImage painted)
 {
-    // In place and branch-free: a page repaints its whole client area at every drag step.
+    // In place, by a table: a page repaints its whole client area at every drag step.
+    static const std::array<uint32_t, 256> kFaded = [] {
+        std::array<uint32_t, 256> faded{};
+        for (uint32_t channel = 0; channel < faded.size(); ++channel)
+            faded[channel] = channel * kOpacity / 255;
+        return faded;
+    }();
     painted.convertTo(QImage::Format_ARGB32_Premultiplied);
-    constexpr uint32_t opacity = kOpacity;
-    const auto fade = [](uint32_t channel) { return channel * opacity / 255; };
-    for (int y = 0; y < painted.height(); ++y) {
+    const int width = painted.width();
+    const int height = painted.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<uint32_t*>(painted.scanLine(y));
-        for (int x = 0; x < painted.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const uint32_t p = line[x];
-            const uint32_t faded = (opacity << 24) | (fade((p >> 16) & 0xFF) << 16) |
-                                   (fade((p >> 8) & 0xFF) << 8) | fade(p & 0xFF);
-            line[x] = (p & 0xFFFFFF) == 0xFFFFFF ? 0 : faded;
+            line[x] = (p & 0xFFFFFF) == 0xFFFFFF ? 0
+                                                 : uint32_t(kOpacity) << 24 | kFaded[(p >> 16) & 0xFF] << 16 |
+                                                       kFaded[(p >> 8) & 0xFF] << 8 | kFaded[p & 0xFF];
         }
     }
     return painted;
