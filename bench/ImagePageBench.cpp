@@ -1,7 +1,8 @@
-// Opens a 2480 x 3508 JPEG scan in the input image page (load, fit, first paint at 1600 x 1000)
-// next to pdftoppm rendering a one-page PDF that holds the same JPEG to 1600 pixels, and times one
-// repaint after a drag step; prints both ratios. Each side counts its whole process's CPU time: the
-// page's decode runs on the wait pool, and pdftoppm's work is its child's.
+// Opens a 2480 x 3508 JPEG scan in the input image page (load, fit, first paint at 1600 x 1000,
+// where the scan is drawn 1000 pixels high) next to pdftoppm rendering a one-page PDF that holds
+// the same JPEG to that size, written as a JPEG, and times one repaint after a drag step; prints
+// the ratios. Each side counts its whole process's CPU time: the page's decode runs on the wait
+// pool, and pdftoppm's work is its child's. Wall times count the same work on both sides.
 #include "BenchClock.h"
 #include "RatioReporter.h"
 #include "render/image/CPageBillInputShowImage.h"
@@ -20,6 +21,7 @@
 #include <hpdf.h>
 
 namespace {
+constexpr int kRepetitions = 6; // the first warms up and is left out
 QString g_jpegPath;
 QString g_pdfPath;
 QString g_outDir;
@@ -74,7 +76,11 @@ void BM_InputPageOpen(benchmark::State& state)
         benchmark::DoNotOptimize(Paint(page));
     }
 }
-BENCHMARK(BM_InputPageOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_InputPageOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(kRepetitions);
 
 void BM_PdftoppmOpen(benchmark::State& state)
 {
@@ -84,7 +90,7 @@ void BM_PdftoppmOpen(benchmark::State& state)
         return;
     }
     const QStringList args{QStringLiteral("-scale-to"),
-                           QStringLiteral("1600"),
+                           QStringLiteral("1000"),
                            QStringLiteral("-jpeg"),
                            QStringLiteral("-singlefile"),
                            g_pdfPath,
@@ -100,7 +106,11 @@ void BM_PdftoppmOpen(benchmark::State& state)
     state.counters[kChildCpuSeconds] =
         benchmark::Counter(childCpuMs / 1e3, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_PdftoppmOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_PdftoppmOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(kRepetitions);
 
 void BM_RepaintAfterDrag(benchmark::State& state)
 {
@@ -109,13 +119,19 @@ void BM_RepaintAfterDrag(benchmark::State& state)
     page.LoadImage(g_jpegPath, 0, 2.0);
     WaitForOffUiCalls();
     Paint(page);
+    WaitForOffUiCalls(); // zoom 2 needs the whole scan: wherever it decodes, it has landed now
+    Paint(page);
     int step = 0;
     for (auto _ : state) {
         page.View().m_ptOffset -= QPoint(++step % 2 ? 7 : -7, 5);
         benchmark::DoNotOptimize(Paint(page));
     }
 }
-BENCHMARK(BM_RepaintAfterDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_RepaintAfterDrag)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(kRepetitions);
 } // namespace
 
 int main(int argc, char** argv)
@@ -133,6 +149,7 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"page open vs pdftoppm", "BM_InputPageOpen", "BM_PdftoppmOpen"},
+                            {"page open wall vs pdftoppm", "BM_InputPageOpen", "BM_PdftoppmOpen", true},
                             {"repaint after drag vs page open", "BM_RepaintAfterDrag", "BM_InputPageOpen"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <utility>
 
 namespace {
 
@@ -53,13 +54,15 @@ void CPageBillInputShowImage::ShowPage(int index)
     m_view.Clear(); // never the picture before while this one decodes
     update();
     const int turn = ImageViewCore::UndoingTurn(m_nAngle);
-    m_loader.Load(m_vecPages.value(index), turn, [this, turn](CRawImage& picture) {
-        // The picture comes turned: the view ends as a load, fit and turn leave it (a quarter turn
-        // resets the zoom).
-        m_view.Take(picture, turn == 1 || turn == 3 ? 1.0 : m_dInitZoom);
-        m_view.Fit(size());
-        update();
-    });
+    // The picture comes turned: the view ends as a load, fit and turn leave it (a quarter turn
+    // resets the zoom).
+    const double zoom = turn == 1 || turn == 3 ? 1.0 : m_dInitZoom;
+    m_loader.Load(m_vecPages.value(index), turn, m_view.FittedSizeIn(size(), zoom),
+                  [this, turn, zoom](CRawImage& picture, const QSize& whole) {
+                      m_view.Take(picture, whole, turn, zoom);
+                      m_view.Fit(size());
+                      update();
+                  });
     emit pageShown(index);
 }
 
@@ -125,7 +128,8 @@ QString CPageBillInputShowImage::CounterText() const
 
 void CPageBillInputShowImage::paintEvent(QPaintEvent*)
 {
-    QImage buffer(size(), QImage::Format_RGB32);
+    // Painted opaque, in the format the see-through look turns it to in place.
+    QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
     buffer.fill(Qt::white);
     {
         QPainter painter(&buffer);
@@ -140,7 +144,8 @@ void CPageBillInputShowImage::paintEvent(QPaintEvent*)
         }
         PaintArrowsAndCounter(painter);
     }
-    QPainter(this).drawImage(0, 0, LayeredImage(buffer));
+    QPainter(this).drawImage(0, 0, LayeredImage(std::move(buffer)));
+    m_loader.DecodeWholeWhenNeeded(m_view);
 }
 
 void CPageBillInputShowImage::PaintArrowsAndCounter(QPainter& painter)

@@ -29,13 +29,14 @@ void CPageBillManageShowImage::LoadImage(const QString& path, int angle)
     m_view.Clear(); // never the picture before while this one decodes
     update();
     const int turn = ImageViewCore::UndoingTurn(angle);
-    m_loader.Load(path, turn, [this, turn](CRawImage& picture) {
-        // The picture comes turned; a quarter turn refits, as the turn buttons do.
-        m_view.Take(picture);
-        if (turn == 1 || turn == 3)
-            m_view.Fit(size());
-        update();
-    });
+    m_loader.Load(path, turn, m_view.FittedSizeIn(size(), 1.0),
+                  [this, turn](CRawImage& picture, const QSize& whole) {
+                      // The picture comes turned; a quarter turn refits, as the turn buttons do.
+                      m_view.Take(picture, whole, turn);
+                      if (turn == 1 || turn == 3)
+                          m_view.Fit(size());
+                      update();
+                  });
 }
 
 void CPageBillManageShowImage::FitToClient()
@@ -94,6 +95,7 @@ void CPageBillManageShowImage::paintEvent(QPaintEvent*)
         m_view.Paint(painter, size());
     }
     QPainter(this).drawImage(0, 0, buffer);
+    m_loader.DecodeWholeWhenNeeded(m_view);
 }
 
 void CPageBillManageShowImage::mousePressEvent(QMouseEvent* event)

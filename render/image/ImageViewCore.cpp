@@ -4,6 +4,8 @@
 #include "core/image/ImageProcessors.h"
 
 #include <QPainter>
+#include <QPointF>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 
@@ -31,16 +33,47 @@ int ClampAxis(int x, int drawn, int client)
     return x;
 }
 
+// Qt scales 32-bit pixels smoothly far faster than packed 24-bit ones.
+QImage SmoothScaled(const QImage& source, const QSize& size)
+{
+    const bool wide = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
+    return (wide ? source : source.convertToFormat(QImage::Format_RGB32))
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+struct ScaledPart {
+    QImage pixels;
+    QPoint at; // in the drawn image
+};
+
+// The whole source pixels under part (in drawn-image coordinates) of source drawn in drawn,
+// scaled as they lie in the drawn image, so the picture does not shift as the part moves.
+ScaledPart ScalePart(const QImage& source, const QSize& drawn, const QRect& part)
+{
+    const double kx = double(source.width()) / drawn.width();
+    const double ky = double(source.height()) / drawn.height();
+    const QRect from = QRect(QPoint(int(std::floor(part.left() * kx)), int(std::floor(part.top() * ky))),
+                             QPoint(int(std::ceil((part.right() + 1) * kx)) - 1,
+                                    int(std::ceil((part.bottom() + 1) * ky)) - 1))
+                           .intersected(source.rect());
+    const QPoint at(TruncInt(from.left() / kx), TruncInt(from.top() / ky));
+    const QPoint end(TruncInt((from.right() + 1) / kx), TruncInt((from.bottom() + 1) / ky));
+    return {SmoothScaled(source.copy(from), QSize(end.x() - at.x(), end.y() - at.y())), at};
+}
+
 } // namespace
 
 ImageViewCore::ImageViewCore(const ImageViewOptions& options) : m_options(options) {}
 
-void ImageViewCore::Take(CRawImage& picture, double zoom)
+void ImageViewCore::Take(CRawImage& picture, const QSize& whole, int turn, double zoom)
 {
+    PixelsChanged();
     m_image.Free();
     m_image.SwapPixels(picture);
-    ++m_generation;
-    m_sizeImage = QSize(m_image.GetWidth(), m_image.GetHeight());
+    m_sizeWhole = HasImage() ? whole : QSize();
+    m_bWhole = m_sizeWhole == QSize(m_image.GetWidth(), m_image.GetHeight());
+    m_nTurn = turn;
+    m_sizeImage = m_sizeWhole;
     m_dZoom = zoom;
     m_bDragging = false;
     m_ptDragStart = {};
@@ -49,27 +82,82 @@ void ImageViewCore::Take(CRawImage& picture, double zoom)
 
 void ImageViewCore::Clear()
 {
+    PixelsChanged();
     m_image.Free();
-    ++m_generation;
+    m_sizeWhole = {};
+    m_bWhole = true;
     m_sizeImage = {};
     m_rcImage = {};
 }
 
-void ImageViewCore::Fit(const QSize& client)
+bool ImageViewCore::NeedsWholePicture() const
 {
-    const int iw = m_image.GetWidth();
-    const int ih = m_image.GetHeight();
-    if (!HasImage() || iw <= 0 || ih <= 0 || client.width() <= 0 || client.height() <= 0)
+    if (m_bWhole || !HasImage())
+        return false;
+    const QSize drawn = DrawnSize();
+    return drawn.width() > m_image.GetWidth() || drawn.height() > m_image.GetHeight();
+}
+
+void ImageViewCore::TakeWhole(CRawImage& picture, int turn)
+{
+    if (picture.IsEmpty() || m_bWhole)
         return;
-    m_sizeImage = QSize(iw, ih);
+    if (const int more = (m_nTurn - turn + 4) % 4; more != 0)
+        RotateDib(&picture, &picture, more, 0.0);
+    PixelsChanged();
+    m_image.Free();
+    m_image.SwapPixels(picture);
+    m_bWhole = true;
+}
+
+void ImageViewCore::PixelsChanged()
+{
+    // The scaled pixels may be a view of the image's own.
+    m_scaled = QImage();
+    ++m_generation;
+}
+
+QPointF ImageViewCore::FitRatios(const QSize& image, const QSize& client, bool singlePrecision)
+{
+    const int iw = image.width();
+    const int ih = image.height();
     const int cw = client.width();
     const int ch = client.height();
-    double sx = double(cw) / iw;
-    double sy = double(ch) / ih;
-    if (m_options.singlePrecisionFit) {
-        sx = static_cast<float>(static_cast<float>(cw) / static_cast<float>(iw));
-        sy = static_cast<float>(static_cast<float>(ch) / static_cast<float>(ih));
-    }
+    if (singlePrecision)
+        return QPointF(static_cast<float>(static_cast<float>(cw) / static_cast<float>(iw)),
+                       static_cast<float>(static_cast<float>(ch) / static_cast<float>(ih)));
+    return QPointF(double(cw) / iw, double(ch) / ih);
+}
+
+QSize ImageViewCore::Drawn(const QSize& image, double fit, double zoom)
+{
+    return QSize(TruncInt(image.width() * fit * zoom), TruncInt(image.height() * fit * zoom));
+}
+
+std::function<QSize(const QSize&)> ImageViewCore::FittedSizeIn(const QSize& client, double zoom) const
+{
+    if (client.width() <= 0 || client.height() <= 0)
+        return {};
+    return [client, zoom, single = m_options.singlePrecisionFit](const QSize& image) {
+        if (image.isEmpty())
+            return QSize();
+        const QPointF ratios = FitRatios(image, client, single);
+        return Drawn(image, ratios.x() < ratios.y() ? ratios.x() : ratios.y(), zoom);
+    };
+}
+
+void ImageViewCore::Fit(const QSize& client)
+{
+    const int iw = m_sizeWhole.width();
+    const int ih = m_sizeWhole.height();
+    if (!HasImage() || iw <= 0 || ih <= 0 || client.width() <= 0 || client.height() <= 0)
+        return;
+    m_sizeImage = m_sizeWhole;
+    const int cw = client.width();
+    const int ch = client.height();
+    const QPointF ratios = FitRatios(m_sizeWhole, client, m_options.singlePrecisionFit);
+    const double sx = ratios.x();
+    const double sy = ratios.y();
     m_dFitScale = sx < sy ? sx : sy;
     if (sx < sy)
         m_ptOffset = QPoint(0, TruncInt((ch - ih * m_dFitScale) * 0.5));
@@ -138,8 +226,11 @@ void ImageViewCore::Turn(int mode)
 {
     if (!HasImage())
         return;
+    PixelsChanged();
     RotateDib(&m_image, &m_image, mode, 0.0);
-    ++m_generation;
+    if (mode == 1 || mode == 3)
+        m_sizeWhole.transpose();
+    m_nTurn = (m_nTurn + mode) % 4;
 }
 
 int ImageViewCore::UndoingTurn(int angle)
@@ -173,8 +264,7 @@ bool ImageViewCore::DragTo(const QPoint& at)
 
 QSize ImageViewCore::DrawnSize() const
 {
-    return QSize(TruncInt(m_sizeImage.width() * m_dFitScale * m_dZoom),
-                 TruncInt(m_sizeImage.height() * m_dFitScale * m_dZoom));
+    return Drawn(m_sizeImage, m_dFitScale, m_dZoom);
 }
 
 void ImageViewCore::ClampOffset(const QSize& client, const QSize& drawn)
@@ -185,30 +275,43 @@ void ImageViewCore::ClampOffset(const QSize& client, const QSize& drawn)
 
 const QImage& ImageViewCore::Scaled(const QSize& drawn, const QRect& part)
 {
-    if (m_scaledGeneration == m_generation && m_scaledDrawn == drawn && m_scaledPart == part)
+    const bool sameImage = m_scaledGeneration == m_generation && m_scaledDrawn == drawn;
+    if (sameImage && m_scaledPart == part)
         return m_scaled;
     const QImage source = DibToQImageView(m_image);
-    if (part == QRect(QPoint(0, 0), drawn)) {
-        m_scaled = source.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect whole(QPoint(0, 0), drawn);
+    if (part == whole) {
+        // Pixels decoded at the drawn size are drawn as they are.
+        m_scaled = source.size() == drawn ? source : SmoothScaled(source, drawn);
         m_scaledAt = {};
+    } else if (sameImage && QRect(m_scaledAt, m_scaled.size()).intersects(part)) {
+        ShiftScaled(source, drawn, part);
     } else {
-        // The whole source pixels under the part, scaled as they lie in the drawn image, so the
-        // picture does not shift as the part moves.
-        const double kx = double(source.width()) / drawn.width();
-        const double ky = double(source.height()) / drawn.height();
-        const QRect from = QRect(QPoint(int(std::floor(part.left() * kx)), int(std::floor(part.top() * ky))),
-                                 QPoint(int(std::ceil((part.right() + 1) * kx)) - 1,
-                                        int(std::ceil((part.bottom() + 1) * ky)) - 1))
-                               .intersected(source.rect());
-        m_scaledAt = QPoint(TruncInt(from.left() / kx), TruncInt(from.top() / ky));
-        const QPoint end(TruncInt((from.right() + 1) / kx), TruncInt((from.bottom() + 1) / ky));
-        m_scaled = source.copy(from).scaled(QSize(end.x() - m_scaledAt.x(), end.y() - m_scaledAt.y()),
-                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        ScaledPart scaled = ScalePart(source, drawn, part);
+        m_scaled = std::move(scaled.pixels);
+        m_scaledAt = scaled.at;
     }
     m_scaledGeneration = m_generation;
     m_scaledDrawn = drawn;
     m_scaledPart = part;
     return m_scaled;
+}
+
+void ImageViewCore::ShiftScaled(const QImage& source, const QSize& drawn, const QRect& part)
+{
+    QImage moved(part.size(), QImage::Format_RGB32);
+    QPainter painter(&moved);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(m_scaledAt - part.topLeft(), m_scaled);
+    const QRegion uncovered = QRegion(part).subtracted(QRect(m_scaledAt, m_scaled.size()));
+    for (const QRect& band : uncovered) {
+        const ScaledPart scaled = ScalePart(source, drawn, band);
+        painter.setClipRect(band.translated(-part.topLeft()));
+        painter.drawImage(scaled.at - part.topLeft(), scaled.pixels);
+    }
+    painter.end();
+    m_scaled = std::move(moved);
+    m_scaledAt = part.topLeft();
 }
 
 QRect ImageViewCore::Paint(QPainter& painter, const QSize& client)

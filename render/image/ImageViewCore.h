@@ -5,8 +5,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QSize>
+#include <functional>
 
 class QPainter;
 
@@ -28,9 +30,21 @@ public:
     bool HasImage() const { return !m_image.IsEmpty(); }
 
     // Shows a decoded picture (its pixels are taken, leaving it empty; an empty one empties the
-    // image); the size is taken, zoom, drag and offset are reset.
-    void Take(CRawImage& picture, double zoom = 1.0);
+    // image); the size is taken, zoom, drag and offset are reset. The pixels may be fewer than the
+    // picture's: whole is its size, which the geometry uses; turn is the RotateDib mode the
+    // picture was turned by from its file.
+    void Take(CRawImage& picture, const QSize& whole, int turn, double zoom = 1.0);
     void Clear();
+    // Whether the pixels held are fewer than the image drawn now needs.
+    bool NeedsWholePicture() const;
+    // The whole picture in place of fewer pixels; turn is the mode it was turned by from its file
+    // (the image may have turned since it was asked for). An empty picture changes nothing.
+    void TakeWhole(CRawImage& picture, int turn);
+    // The RotateDib mode the image is turned by from its file.
+    int TurnFromFile() const { return m_nTurn; }
+    // The size at which a picture of a given size (turned as shown) is drawn once it is taken and
+    // fitted into client at zoom; nothing for an empty client. Callable on any thread.
+    std::function<QSize(const QSize& picture)> FittedSizeIn(const QSize& client, double zoom) const;
 
     // The fit of the whole image into a client area, centred on the axis with room to spare.
     // Does nothing for an empty image or an empty client.
@@ -75,17 +89,28 @@ public:
     QSize m_sizeImage;
 
 private:
+    // The two ratios of the fit, width and height.
+    static QPointF FitRatios(const QSize& image, const QSize& client, bool singlePrecision);
+    static QSize Drawn(const QSize& image, double fit, double zoom);
+    // Drops what was made of the pixels before they change.
+    void PixelsChanged();
     void ClampOffset(const QSize& client, const QSize& drawn);
     // The pixels of part (in drawn-image coordinates) of the image drawn in drawn, scaled; they
     // start at m_scaledAt in the drawn image.
     const QImage& Scaled(const QSize& drawn, const QRect& part);
+    // Moves the scaled pixels held to cover part, scaling only what they did not cover yet.
+    void ShiftScaled(const QImage& source, const QSize& drawn, const QRect& part);
     void DrawBevel(QPainter& painter) const;
 
     ImageViewOptions m_options;
     CRawImage m_image;
+    QSize m_sizeWhole; // of the picture the pixels show, turned as they are
+    bool m_bWhole = true;
+    int m_nTurn = 0;
     QRect m_rcImage;
     // The scan scaled to the drawn size, so a drag step does not rescale it; zoomed past the
-    // client, only the part shown is scaled, so memory stays at the client's size.
+    // client, only the part shown is scaled, so memory stays at the client's size, and a drag
+    // step scales only what it uncovers.
     QImage m_scaled;
     QSize m_scaledDrawn;
     QRect m_scaledPart; // in drawn-image coordinates

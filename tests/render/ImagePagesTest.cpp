@@ -1,6 +1,8 @@
 #include "HeldPictureDecodes.h"
 #include "RenderTestSupport.h"
 
+#include "core/image/DibQImage.h"
+#include "core/image/PictureDecode.h"
 #include "render/image/CDlgFloatingImage.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "render/image/CPageBillManageShowImage.h"
@@ -9,12 +11,17 @@
 #include "shell/controls/OffUiCall.h"
 #include "support/Sandbox.h"
 
+#include <QBuffer>
 #include <QDialog>
 #include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -30,7 +37,59 @@ protected:
         image.save(path);
         return path;
     }
+
+    struct ScanFiles {
+        QString jpeg, png;
+    };
+    // A scan of the given size in JPEG and PNG: white, with 4-pixel black and white stripes in
+    // rows 100 to 200 that only a whole decode resolves. turned: the JPEG's header asks for a
+    // quarter turn right (EXIF orientation 6).
+    ScanFiles Scan(int w, int h, bool turned = false)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        for (int x = 0; x < w; x += 8)
+            painter.fillRect(x, 100, 4, 100, Qt::black);
+        painter.end();
+        const QString folder = qvtest::MakeTempFolder();
+        ScanFiles files{folder + QStringLiteral("/scan.jpg"), folder + QStringLiteral("/scan.png")};
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(95);
+        EXPECT_TRUE(writer.write(image));
+        if (turned)
+            jpeg.insert(2, QByteArray::fromHex("ffe10022457869660000" // APP1 "Exif"
+                                               "4d4d002a00000008"     // big-endian TIFF header
+                                               "0001011200030000000100060000"
+                                               "00000000"));
+        QFile file(files.jpeg);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+        image.save(files.png);
+        return files;
+    }
 };
+
+// Counts the picture decodes that start while it lives.
+class DecodeCount {
+public:
+    DecodeCount()
+    {
+        SetPictureDecodeGate([count = m_count](const QString&) { ++*count; });
+    }
+    ~DecodeCount() { SetPictureDecodeGate({}); }
+    int operator*() const { return *m_count; }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_count = std::make_shared<std::atomic<int>>(0);
+};
+
+QSize HeldSize(ImageViewCore& view)
+{
+    return QSize(view.Image().GetWidth(), view.Image().GetHeight());
+}
 
 QImage Grab(QWidget& page)
 {
@@ -543,4 +602,141 @@ TEST_F(ImagePagesTest, FloatingPopupShowsOnlyTheNewestBadge)
     EXPECT_GT(qBlue(blue), qRed(blue));
     held.Release();
     EXPECT_EQ(popup.Frame().pixel(20, 20), blue);
+}
+
+// A JPEG scan decodes with only the pixels the fit draws; everything the page measures (image
+// size, fit, drawn size, wheel anchor) is that of the whole picture, as for a file decoded whole.
+TEST_F(ImagePagesTest, AReducedScanKeepsTheWholePicturesGeometry)
+{
+    struct Geometry {
+        QSize image, drawn, held;
+        double fit = 0;
+        QPoint offset, offsetAfterWheel;
+        double zoomAfterWheel = 0;
+    };
+    const auto open = [](auto& page, const QString& path, int angle) {
+        page.resize(500, 400);
+        page.LoadImage(path, angle);
+        WaitForOffUiCalls();
+        page.FitToClient();
+        Grab(page);
+        ImageViewCore& view = page.View();
+        Geometry g{
+            view.m_sizeImage, view.DrawnSize(), HeldSize(view), view.m_dFitScale, view.m_ptOffset, {}, 0};
+        Wheel(page, 120, {300, 200});
+        g.offsetAfterWheel = view.m_ptOffset;
+        g.zoomAfterWheel = view.m_dZoom;
+        return g;
+    };
+    const ScanFiles scan = Scan(2400, 1600);
+    for (const int angle : {0, 90}) {
+        SCOPED_TRACE(angle);
+        const QSize whole = angle == 90 ? QSize(1600, 2400) : QSize(2400, 1600);
+        CPageBillInputShowImage inputJpeg, inputPng;
+        CPageBillManageShowImage manageJpeg, managePng;
+        const std::pair<Geometry, Geometry> pairs[] = {
+            {open(inputJpeg, scan.jpeg, angle), open(inputPng, scan.png, angle)},
+            {open(manageJpeg, scan.jpeg, angle), open(managePng, scan.png, angle)}};
+        for (const auto& [jpeg, png] : pairs) {
+            EXPECT_EQ(jpeg.image, whole);
+            EXPECT_EQ(jpeg.image, png.image);
+            EXPECT_EQ(jpeg.fit, png.fit);
+            EXPECT_EQ(jpeg.drawn, png.drawn);
+            EXPECT_EQ(jpeg.offset, png.offset);
+            EXPECT_EQ(jpeg.offsetAfterWheel, png.offsetAfterWheel);
+            EXPECT_EQ(jpeg.zoomAfterWheel, png.zoomAfterWheel);
+            EXPECT_EQ(png.held, whole);
+            EXPECT_EQ(jpeg.held, jpeg.drawn) << "only the pixels drawn";
+        }
+    }
+    // Printing and exports read the whole file.
+    EXPECT_EQ(DecodePicture(scan.jpeg).size(), QSize(2400, 1600));
+    const std::shared_ptr<CRawImage> printed = DecodeInvoicePicture(scan.jpeg, 0);
+    EXPECT_EQ(QSize(printed->GetWidth(), printed->GetHeight()), QSize(2400, 1600));
+}
+
+// A JPEG whose header asks for a turn shows as a whole decode shows it, turn and all.
+TEST_F(ImagePagesTest, AScanWithAnOrientationShowsAsDecodedWhole)
+{
+    const ScanFiles scan = Scan(2400, 1600, true);
+    ASSERT_EQ(QImageReader(scan.jpeg).transformation(), QImageIOHandler::TransformationRotate90);
+    const std::shared_ptr<CRawImage> whole = DecodeInvoicePicture(scan.jpeg, 0);
+    CPageBillInputShowImage page;
+    page.resize(500, 400);
+    page.LoadImage(scan.jpeg);
+    WaitForOffUiCalls();
+    EXPECT_EQ(page.View().m_sizeImage, QSize(whole->GetWidth(), whole->GetHeight()));
+    EXPECT_EQ(HeldSize(page.View()), page.View().m_sizeImage);
+}
+
+TEST_F(ImagePagesTest, ZoomPastTheHeldPixelsDecodesTheWholeScanOnceAndShowsItsPixels)
+{
+    const ScanFiles scan = Scan(2400, 1600);
+    CPageBillInputShowImage page;
+    page.resize(500, 400);
+    const DecodeCount decodes;
+    page.LoadImage(scan.jpeg);
+    WaitForOffUiCalls();
+    Grab(page);
+    WaitForOffUiCalls();
+    EXPECT_EQ(*decodes, 1);
+    ASSERT_EQ(HeldSize(page.View()), QSize(500, 333));
+
+    // One picture pixel per screen pixel: the stripes at the top left show as they are.
+    page.View().m_dZoom = 1.0 / page.View().m_dFitScale;
+    Grab(page); // shows the pixels held, enlarged, and asks for the whole scan
+    WaitForOffUiCalls();
+    EXPECT_EQ(*decodes, 2);
+    EXPECT_EQ(HeldSize(page.View()), QSize(2400, 1600));
+    const QImage shown = Grab(page);
+    ASSERT_EQ(page.View().ImageRect().topLeft(), QPoint(0, 0));
+    int dark = 0, clear = 0;
+    for (int x = 16; x < 416; ++x) {
+        // See-through: pure white is transparent, the rest faded but of its own colour.
+        const QRgb pixel = shown.pixel(x, 150);
+        const bool stripe = x % 8 < 4;
+        dark += stripe && qAlpha(pixel) > 0 && qGray(pixel) < 80;
+        clear += !stripe && (qAlpha(pixel) == 0 || qGray(pixel) > 180);
+    }
+    EXPECT_GT(dark, 180);
+    EXPECT_GT(clear, 180);
+
+    // Kept: zooming out and in again decodes nothing more.
+    page.ZoomOut();
+    Grab(page);
+    page.View().m_dZoom = 1.0;
+    Grab(page);
+    Wheel(page, 120, {250, 200});
+    Grab(page);
+    WaitForOffUiCalls();
+    EXPECT_EQ(*decodes, 2);
+}
+
+// The whole scan lands turned as the page is by then, also after a turn made while it decoded.
+TEST_F(ImagePagesTest, TheWholeScanLandsTurnedAsThePageIs)
+{
+    const ScanFiles scan = Scan(2400, 1600);
+    CPageBillManageShowImage page;
+    page.resize(500, 400);
+    page.LoadImage(scan.jpeg);
+    WaitForOffUiCalls();
+    page.FitToClient();
+    page.View().m_dZoom = 2.0;
+    const QSize reduced = HeldSize(page.View());
+    qvtest::HeldPictureDecodes held(1);
+    Grab(page);
+    held.Settle();
+    page.RotateRight();
+    EXPECT_EQ(HeldSize(page.View()), reduced.transposed()) << "the reduced pixels turned meanwhile";
+    held.Release();
+    ASSERT_EQ(HeldSize(page.View()), QSize(1600, 2400));
+    // The stripes of the file's top rows now lie along its right edge.
+    const QImage pixels = DibToQImageView(page.View().Image());
+    int darkRight = 0, darkLeft = 0;
+    for (int y = 16; y < 416; ++y) {
+        darkRight += qGray(pixels.pixel(1600 - 150, y)) < 100;
+        darkLeft += qGray(pixels.pixel(150, y)) < 100;
+    }
+    EXPECT_GT(darkRight, 150);
+    EXPECT_EQ(darkLeft, 0);
 }
