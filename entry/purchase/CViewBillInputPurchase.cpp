@@ -37,7 +37,9 @@ template <class W> W* Named(W* widget, int id)
 } // namespace
 
 CViewBillInputPurchase::CViewBillInputPurchase(CQuorvaneDoc* doc, QWidget* parent)
-    : QWidget(parent), m_doc(doc)
+    : QWidget(parent), m_doc(doc),
+      m_closeNotice([this] { m_bStop = true; },
+                    [this](int timeoutMs) { return m_workers.WaitFor(this, timeoutMs); })
 {
     setAutoFillBackground(true);
     QPalette white = palette();

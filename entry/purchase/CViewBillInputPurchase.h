@@ -8,6 +8,7 @@
 #include "entry/purchase/PurchaseWorkers.h"
 #include "shell/CaptureThreadContext.h"
 #include "shell/IManualEntryOwner.h"
+#include "shell/controls/SectionWorkers.h"
 
 #include <QList>
 #include <QPointer>
@@ -253,8 +254,10 @@ private:
     void PostToUi(std::function<void()> work);
 
     CQuorvaneDoc* m_doc;
-    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bStop{false}; // closing: the workers take no next page, file or row
     PurchaseWorkers m_workers;
+    // The program's close tells the workers to stop and waits for them.
+    SectionWorkers m_closeNotice;
     mutable std::mutex m_csExcel;
     QList<InvoiceElementInfo> m_vecExcelRows;
     ExcelRowList m_vecRejectedExcelRows;
