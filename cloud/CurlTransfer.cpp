@@ -63,11 +63,10 @@ void KeepHandle(CURL* curl, const std::string& caFile)
 
 std::atomic<bool> s_closing{false};
 std::atomic<bool> s_abortAll{false};
-// The calling thread's step: 0 none, 1 begun before the close, -1 begun during it.
-thread_local int t_stepDepth = 0;
-thread_local bool t_stepBeforeClose = false;
-thread_local bool t_signOut = false;
-thread_local bool t_lastCut = false;
+thread_local int t_stepDepth = 0;            // the calling thread's nested steps
+thread_local bool t_stepBeforeClose = false; // its outer step began before the close
+thread_local bool t_signOut = false;         // it signs out
+thread_local bool t_lastCut = false;         // its last transfer was cut by a close
 
 // A close lets a transfer start only for the sign-out or within a step that was under way.
 bool RefusedByClose()

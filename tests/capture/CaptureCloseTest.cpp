@@ -57,6 +57,11 @@ protected:
         return storetest::RawDb().Column("SELECT invoice_type || '|' || examine_state || '|' || "
                                          "IFNULL(uploadstate, '') FROM T_InvoiceBaseInfo ORDER BY ID");
     }
+    static QStringList Vouchers()
+    {
+        return storetest::RawDb().Column(
+            "SELECT voucher_path FROM T_InvoiceBaseInfo WHERE IFNULL(voucher_path, '') <> ''");
+    }
 };
 
 } // namespace
@@ -75,6 +80,12 @@ TEST_F(CaptureCloseTest, AnUploadOnTheWireAtTheCloseIsStoredOrLeftQueued)
         // Past the bound: the placeholder, and no failure row.
         EXPECT_EQ(Rows(), QStringList({answeredInTime ? QStringLiteral("1|2|") + kNotPushed
                                                       : QStringLiteral("99|4|")}));
+        // The voucher its answer names is fetched during the close too.
+        const QStringList vouchers = Vouchers();
+        ASSERT_EQ(vouchers.size(), answeredInTime ? 1 : 0);
+        if (answeredInTime) {
+            EXPECT_GT(QFileInfo(vouchers[0]).size(), 0) << vouchers[0].toStdString();
+        }
         Restart();
         EXPECT_EQ(doc.m_queRecognition.HasWork(), !answeredInTime);
         EXPECT_EQ(doc.m_queRecognition.ReadFronts().path.value_or(QString()),
