@@ -395,6 +395,23 @@ TEST_F(StartupFixture, AJobThatOutlivesTheCutSendsNothingNewAndTheProgramEnds)
     delete docLeft;
 }
 
+// A start that finds another instance holding the lock ends at once, with no window and no
+// message, and still signs out.
+TEST_F(StartupFixture, AStartThatFindsTheLockHeldEndsQuietlyAndSignsOut)
+{
+    StandinFixture standin;
+    qvtest::MessageBoxRecorder boxes;
+    QLockFile other(InstanceLockPath()); // another instance, as far as the file says
+    ASSERT_TRUE(other.tryLock(0));
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_EQ(signIns, 0);
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'|').toStdString();
+    EXPECT_EQ(standin.Server().Recorder().Count("/users/logout"), 1u);
+    EXPECT_TRUE(other.isLocked()); // still the other instance's
+}
+
 // The lock goes with the closed document, before the sign-out: a start while the sign-out still
 // waits for its answer finds it free and the column file already written. A document kept for a
 // worker that outlived the close keeps it to the end.
