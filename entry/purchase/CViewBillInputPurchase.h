@@ -244,6 +244,9 @@ private:
     void StartJob(CaptureThreadContext context);
     // One job fewer (never below 0); at none the list polls every 2000 ms when asked.
     void FinishJob(bool refreshAtNone);
+    // The program's close: waits up to timeoutMs for the workers, serving the user-interface
+    // thread meanwhile; true when none runs.
+    bool WaitForWorkersOnClose(int timeoutMs);
     void OfferRejectedRows();
     void ImportImageFiles(const QStringList& files);
     bool HandleKey(QObject* watched, QKeyEvent* key);
