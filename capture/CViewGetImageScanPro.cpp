@@ -39,6 +39,12 @@ using namespace CaptureIds;
 
 namespace {
 
+// What the view's thread does while it waits for its workers: their queued calls to it.
+void ServeWorkers()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 CViewGetImageScanPro::ExportSelectedHook g_exportSelected;
 CViewGetImageScanPro::ExportTimeNodeHook g_exportTimeNode;
 
@@ -88,7 +94,9 @@ void CViewGetImageScanPro::Register()
 }
 
 CViewGetImageScanPro::CViewGetImageScanPro(CQuorvaneDoc* doc, QWidget* parent)
-    : QWidget(parent), m_doc(doc), m_state(CaptureWorkerState::Create())
+    : QWidget(parent), m_doc(doc), m_state(CaptureWorkerState::Create()),
+      m_closeNotice([state = m_state] { state->stop = true; },
+                    [state = m_state](int timeoutMs) { return state->JoinAll(timeoutMs, ServeWorkers); })
 {
     InitCaptureResources();
     setObjectName(QStringLiteral("CViewGetImageScanPro"));
@@ -108,8 +116,9 @@ CViewGetImageScanPro::~CViewGetImageScanPro()
     Log(QStringLiteral("Enter ~CViewGetImageScanPro\n"));
     m_timerUnChecked.stop();
     m_state->stop = true;
+    m_state->abort = true; // an upload cut here leaves its entry queued
     // Workers may be waiting for a queued answer of this thread: keep serving those until they end.
-    const auto serve = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); };
+    const auto serve = ServeWorkers;
     const bool ended = m_state->checkWorker.JoinFor(m_nRecognitionCloseWaitMs, serve);
     Log(ended ? QStringLiteral("线程已退出\n") : QStringLiteral("线程未能及时退出\n"));
     // The others share one bounded wait. One still blocked (a scan inside the scanner library)
@@ -380,8 +389,8 @@ void CViewGetImageScanPro::OnStartCheckTimer(int periodMs)
 void CViewGetImageScanPro::OnTimer()
 {
     Log(QStringLiteral("Enter OnTimer \n"));
-    if (!m_doc)
-        return;
+    if (!m_doc || m_state->stop)
+        return; // closing: no worker starts
     m_doc->m_ctxCapture.m_pView = this;
     const RecognitionQueue& queue = m_doc->m_queRecognition;
     if (queue.HasWork()) {

@@ -13,6 +13,7 @@
 #include "shell/CaptureThreadContext.h"
 #include "shell/ICaptureExportHost.h"
 #include "shell/ICaptureSection.h"
+#include "shell/controls/SectionWorkers.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -345,6 +346,8 @@ private:
 
     CQuorvaneDoc* m_doc;
     std::shared_ptr<CaptureWorkerState> m_state;
+    // The program's close tells the workers to take nothing new and waits for them.
+    SectionWorkers m_closeNotice;
     std::shared_ptr<ListConnection> m_listStore;
     // Counts the loads of the list (UI thread): only the newest lands.
     int m_nPageLoadTicket = 0;

@@ -103,7 +103,7 @@ int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceReco
         });
         state->workerBusy = 0;
     }};
-    CurlTransfer::SetThreadAbortFlag(&state->stop);
+    CurlTransfer::SetThreadAbortFlag(&state->abort);
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0)
         return -1;
@@ -119,8 +119,11 @@ int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceReco
         bool moved = false;
         if (pushOn && store.GetInvoiceById(ticked.id, record) == 0) {
             MarkUnpushedWithoutAmount(record);
-            if (PushInvoiceRecord(record, BuildRecordJson(record), engine) != 0)
+            if (PushInvoiceRecord(record, BuildRecordJson(record), engine) != 0) {
+                if (CurlTransfer::LastTransferCut())
+                    break; // the close cut it: the row stays as it was before this push
                 ++failed;
+            }
             ++processed;
             moved = true;
             store.UpdateUploadState(record.uploadState, record.id);
@@ -179,7 +182,7 @@ int CViewGetImageScanPro::ThreadRecheck(CaptureViewLink link, QList<InvoiceRecor
         state->workerBusy = 0;
         link.Call([](CViewGetImageScanPro& view) { view.m_dlgWaitRecheck->m_bBusy = 0; });
     }};
-    CurlTransfer::SetThreadAbortFlag(&state->stop);
+    CurlTransfer::SetThreadAbortFlag(&state->abort);
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0)
         return -1;

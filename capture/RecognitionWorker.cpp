@@ -50,8 +50,8 @@ int RecognitionWorker::Run()
         if (!m_state->stop && m_doc->m_queRecognition.HasWork())
             OnView([](CViewGetImageScanPro& view) { view.ArmCheckTimer(); });
     }};
-    // Closing the view aborts an upload under way; its entry stays queued.
-    CurlTransfer::SetThreadAbortFlag(&m_state->stop);
+    // Closing the view cuts an upload under way; its entry stays queued.
+    CurlTransfer::SetThreadAbortFlag(&m_state->abort);
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0)
         return -1;
@@ -81,16 +81,22 @@ bool RecognitionWorker::ProcessImageEntry(DatabaseManage_sqlite& store, const QS
     const int uploadKind = kind == RecognitionQueue::kScannedPage ? kind : RecognitionQueue::kImportedFile;
     QString message;
     QList<InvoiceRecord> answers;
-    const int code =
-        CRecognitionRequests::AddInvoiceImagePur_Pro(message, g_CurUser.uid, path, name, uploadKind, answers);
-    if (m_state->stop)
-        return false;
+    int code = 0;
+    bool cut = false;
+    {
+        // The upload and the downloads its answer names end even when a close begins meanwhile:
+        // the service keeps the page, so its answer is stored as any other.
+        const CurlTransfer::Step step;
+        code = CRecognitionRequests::AddInvoiceImagePur_Pro(message, g_CurUser.uid, path, name, uploadKind,
+                                                            answers);
+        cut = CurlTransfer::LastTransferCut();
+    }
     const bool recognised = code == 0 && !answers.isEmpty();
+    if (!recognised && cut)
+        return false; // no answer came before the close cut it: the entry stays queued
     if (recognised)
         RecognisedPage::Step("recognised");
     const Outcome outcome = recognised ? StorePage(store, answers, path) : StoreFailure(store, path, name);
-    if (outcome == Outcome::Stopped)
-        return false;
     RecognitionQueue& queue = m_doc->m_queRecognition;
     // Nothing of a refused page stayed: its placeholder waits, and the page goes up again.
     if (outcome == Outcome::Refused && recognised) {
@@ -160,7 +166,7 @@ RecognitionWorker::Outcome RecognitionWorker::StoreFailure(DatabaseManage_sqlite
             return Outcome::Refused; // the placeholder still waits for the next start
     }
     if (m_state->stop)
-        return Outcome::Stopped;
+        return Outcome::Stored; // closing: the view's part is left out
     record.id = id;
     ReplacePageRecord(record, path, false);
     OnView([record](CViewGetImageScanPro& view) { view.RefreshPageAfterCheck(false, record); });
@@ -177,8 +183,6 @@ RecognitionWorker::Outcome RecognitionWorker::StorePage(DatabaseManage_sqlite& s
     RecognisedPage page(store, m_doc->m_pdfEngine, path, answers, LocalNow());
     if (!page.Plan())
         return Outcome::Refused;
-    if (m_state->stop)
-        return Outcome::Stopped;
     if (!page.Write())
         return Outcome::Refused;
     RecognisedPage::Step("page committed");
@@ -186,7 +190,7 @@ RecognitionWorker::Outcome RecognitionWorker::StorePage(DatabaseManage_sqlite& s
     // Closing: the page is stored; what follows is the view's, and the push waits for the
     // upload button.
     if (m_state->stop)
-        return Outcome::Stopped;
+        return Outcome::Stored;
     PushStored(store, page);
     ListStored(page, path);
     RecognisedPage::Step("page listed");
@@ -203,10 +207,19 @@ void RecognitionWorker::PushStored(DatabaseManage_sqlite& store, RecognisedPage&
         if (stored.foldedIntoRow)
             continue;
         InvoiceRecord record = stored.record;
-        PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
+        if (!PushStoredRecord(store, record))
+            return;
         RecognisedPage::Step("pushed");
-        store.UpdateUploadState(record.uploadState, record.id);
     }
+}
+
+bool RecognitionWorker::PushStoredRecord(DatabaseManage_sqlite& store, InvoiceRecord& record)
+{
+    const int code = PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
+    if (code != 0 && CurlTransfer::LastTransferCut())
+        return false; // the close cut it: the row stays "not pushed" for the upload button
+    store.UpdateUploadState(record.uploadState, record.id);
+    return true;
 }
 
 void RecognitionWorker::ListStored(const RecognisedPage& page, const QString& path)
@@ -334,10 +347,8 @@ bool RecognitionWorker::VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElem
     }
     if (m_state->stop)
         return true;
-    if (IsDataPushOn()) {
-        PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
-        store.UpdateUploadState(record.uploadState, record.id);
-    }
+    if (IsDataPushOn())
+        PushStoredRecord(store, record);
     m_state->pageRecords.Add(record);
     OnView([record](CViewGetImageScanPro& view) { view.RefreshListRow(record); });
     return true;

@@ -30,13 +30,15 @@ public:
     int Run();
 
 private:
-    enum class Outcome { Stored, Refused, Stopped };
+    enum class Outcome { Stored, Refused };
 
-    // False when the view is closing: the entry stays queued for the next worker.
+    // False when a close cut the upload before its answer came: the entry stays queued.
     bool ProcessImageEntry(DatabaseManage_sqlite& store, const QString& path, const QString& name, int kind);
     Outcome StoreFailure(DatabaseManage_sqlite& store, const QString& path, const QString& name);
     Outcome StorePage(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& answers, const QString& path);
     void PushStored(DatabaseManage_sqlite& store, RecognisedPage& page);
+    // Pushes a stored record and writes its answer to its row; false when a close cut the push.
+    bool PushStoredRecord(DatabaseManage_sqlite& store, InvoiceRecord& record);
     void ListStored(const RecognisedPage& page, const QString& path);
     void ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem);
     void ShowMergedFile(const InvoiceRecord& merged);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QUrl>
+#include <cstdio>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <utility>
@@ -60,18 +61,80 @@ void KeepHandle(CURL* curl, const std::string& caFile)
     t_kept.caFile = caFile;
 }
 
+std::atomic<bool> s_closing{false};
 std::atomic<bool> s_abortAll{false};
+thread_local int t_stepDepth = 0;            // the calling thread's nested steps
+thread_local bool t_stepBeforeClose = false; // its outer step began before the close
+thread_local bool t_signOut = false;         // it signs out
+thread_local bool t_lastCut = false;         // its last transfer was cut by a close
+
+// A close lets a transfer start only for the sign-out or within a step that was under way.
+bool RefusedByClose()
+{
+    if (t_signOut)
+        return false;
+    if (s_abortAll)
+        return true;
+    return s_closing && !(t_stepDepth > 0 && t_stepBeforeClose);
+}
 
 } // namespace
+
+CurlTransfer::Step::Step() : m_outer(t_stepDepth++ == 0)
+{
+    if (!m_outer)
+        return;
+    t_stepBeforeClose = !s_closing;
+    t_lastCut = false;
+}
+
+CurlTransfer::Step::~Step()
+{
+    --t_stepDepth;
+    if (m_outer)
+        t_stepBeforeClose = false;
+}
+
+CurlTransfer::SignOut::SignOut()
+{
+    t_signOut = true;
+}
+
+CurlTransfer::SignOut::~SignOut()
+{
+    t_signOut = false;
+}
 
 void CurlTransfer::SetThreadAbortFlag(const std::atomic<bool>* flag)
 {
     t_abortFlag = flag;
 }
 
-void CurlTransfer::AbortAll(bool on)
+void CurlTransfer::BeginClose()
 {
-    s_abortAll = on;
+    s_closing = true;
+}
+
+void CurlTransfer::AbortAll()
+{
+    s_closing = true;
+    s_abortAll = true;
+}
+
+void CurlTransfer::EndCloseForTest()
+{
+    s_abortAll = false;
+    s_closing = false;
+}
+
+bool CurlTransfer::LastTransferCut()
+{
+    return t_lastCut;
+}
+
+bool CurlTransfer::CutByClose() const
+{
+    return (s_abortAll && !t_signOut) || (m_abortFlag && m_abortFlag->load());
 }
 
 void CurlTransfer::ReleaseThreadHandle()
@@ -169,20 +232,27 @@ CURLcode CurlTransfer::Perform()
 {
     if (!m_curl)
         return CURLE_FAILED_INIT;
-    ReportTransferStart(m_url);
     m_error[0] = '\0';
+    // Unsent: the close cut it before it started.
+    t_lastCut = RefusedByClose() || (m_abortFlag && m_abortFlag->load());
+    if (t_lastCut) {
+        std::snprintf(m_error, sizeof m_error, "not sent: the program is closing");
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
+    ReportTransferStart(m_url);
     m_stalled = false;
     m_connected = false;
     m_lastDown = m_lastUp = -1;
     m_lastMove = std::chrono::steady_clock::now();
-    return curl_easy_perform(m_curl);
+    const CURLcode code = curl_easy_perform(m_curl);
+    t_lastCut = code != CURLE_OK && CutByClose();
+    return code;
 }
 
 int CurlTransfer::OnProgress(void* self, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto* transfer = static_cast<CurlTransfer*>(self);
-    if (s_abortAll || (transfer->m_abortFlag && transfer->m_abortFlag->load()) ||
-        (transfer->m_cancelFlag && transfer->m_cancelFlag->load()))
+    if (transfer->CutByClose() || (transfer->m_cancelFlag && transfer->m_cancelFlag->load()))
         return 1;
     const auto now = std::chrono::steady_clock::now();
     if (dlnow != transfer->m_lastDown || ulnow != transfer->m_lastUp) {

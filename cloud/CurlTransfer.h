@@ -24,8 +24,39 @@ public:
     // Transfers made on the calling thread from now on end early once *flag is true (a worker
     // of a closing window); nullptr: none.
     static void SetThreadAbortFlag(const std::atomic<bool>* flag);
-    // Shut-down: while on, every transfer ends early, those running and those that start.
-    static void AbortAll(bool on);
+    // The program's close, in two steps. BeginClose: transfers on the wire go on, but a new one
+    // starts only within a step begun before (Step) or for the sign-out (SignOut); others end at
+    // once, unsent. AbortAll: the close's wait is over; every transfer ends early, those running
+    // and those that start, but the sign-out's. Both hold for the rest of the run.
+    static void BeginClose();
+    static void AbortAll();
+    // Lets transfers start again after a close (tests that run the program again in one process).
+    static void EndCloseForTest();
+    // True when the calling thread's last transfer was cut by a close (its window's, its worker's
+    // or the program's) instead of ending with an answer or a failure of the network or peer: what
+    // it was for was not done, and stays to be done again.
+    static bool LastTransferCut();
+
+    // The transfers of one worker step, such as an upload and the downloads its answer names: a
+    // close that begins during the step lets the step's further transfers start.
+    class Step {
+    public:
+        Step();
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        bool m_outer;
+    };
+    // The sign-out of the shut-down, on its own thread: the one transfer a close lets through.
+    class SignOut {
+    public:
+        SignOut();
+        ~SignOut();
+        SignOut(const SignOut&) = delete;
+        SignOut& operator=(const SignOut&) = delete;
+    };
     // Each thread keeps the handle of its last transfer, with its open connection, for its next
     // one. Closes the calling thread's (before libcurl's global clean-up).
     static void ReleaseThreadHandle();
@@ -60,6 +91,8 @@ private:
     static int OnConnected(void* self, char* peerIp, char* localIp, int peerPort, int localPort);
     static int OnProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                           curl_off_t ulnow);
+    // True once a close cuts this transfer.
+    bool CutByClose() const;
 
     CURL* m_curl = nullptr;
     curl_slist* m_headers = nullptr;

@@ -13,27 +13,23 @@
 #include "shell/CMainFrame.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/SectionFactory.h"
-#include "shell/controls/LongJobs.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/controls/WaitingSign.h"
+#include "shell/controls/WorkerShutdown.h"
 #include "shell/update/CCUpdateDlg.h"
 #include "shell/update/UpdateClient.h"
 #include "shell/update/UpdateState.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
-#include <QTimer>
 #include <thread>
 
 namespace {
 
 CQuorvaneApp* g_theApp = nullptr;
-// How long the shut-down waits for calls in flight, once their transfers were aborted.
-constexpr int kCallsInFlightMs = 10000;
 std::function<bool()> g_signInRunner;
 std::function<bool()> g_restartLauncher;
 
@@ -175,7 +171,10 @@ CQuorvaneApp::DatabaseProvision CQuorvaneApp::ProvisionWorkingDatabase()
 int CQuorvaneApp::ExitInstance()
 {
     // The windows are gone; the sign-out still keeps to the transfer limits, on a thread of its own.
-    std::thread signOut([uid = g_CurUser.uid] { CSessionRequests::LogoutUser(uid); });
+    std::thread signOut([uid = g_CurUser.uid] {
+        const CurlTransfer::SignOut signingOut;
+        CSessionRequests::LogoutUser(uid);
+    });
     signOut.join();
     Log(QStringLiteral(" ExitInstance")); // after the logout's own trace: the last line of a run
     delete g_pGdiplusSession;
@@ -204,18 +203,7 @@ void CQuorvaneApp::CloseMainFrame()
 
 void CQuorvaneApp::StopCallsInFlight()
 {
-    // A timer would start new calls while those in flight end.
-    if (m_frame)
-        for (QTimer* timer : m_frame->findChildren<QTimer*>())
-            timer->stop();
-    offui::BeginShutdown();
-    CurlTransfer::AbortAll(true);
-    const QDeadlineTimer deadline(kCallsInFlightMs);
-    // Both pools share the bound, and the transfers stay aborted until both were waited for.
-    const bool callsEnded = DrainOffUiCalls(static_cast<int>(deadline.remainingTime()));
-    const bool jobsEnded = DrainLongJobs(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
-    CurlTransfer::AbortAll(false); // the sign-out still goes out
-    if (callsEnded && jobsEnded)
+    if (ShutDownWorkers(m_frame.get()))
         return;
     Log(QStringLiteral("Shut-down: calls still running after the wait"));
     m_bWorkerLeftRunning = true;
@@ -230,6 +218,10 @@ int CQuorvaneApp::Run()
     // library) goes only once they ended.
     StopCallsInFlight();
     CloseMainFrame();
+    // The document is closed (its files written, its store shut): a new start may begin while the
+    // sign-out waits. A document kept for a worker that still runs keeps the lock to the end.
+    if (!m_bWorkerLeftRunning)
+        ReleaseInstanceLock();
     ExitInstance();
     ReleaseInstanceLock();
     if (restart)

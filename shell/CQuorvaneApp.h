@@ -51,8 +51,8 @@ public:
 
 private:
     bool CheckForUpdate();
-    // Stops the section timers, aborts the transfers in flight and waits, bounded, for the calls
-    // and long jobs that use them to end; one still running marks the worker left running.
+    // The close of the workers and calls beside the user-interface thread; one still running
+    // after it marks the worker left running.
     void StopCallsInFlight();
     void CloseMainFrame();
 

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QValidator>
+#include <algorithm>
 
 namespace {
 
@@ -37,7 +39,9 @@ template <class W> W* Named(W* widget, int id)
 } // namespace
 
 CViewBillInputPurchase::CViewBillInputPurchase(CQuorvaneDoc* doc, QWidget* parent)
-    : QWidget(parent), m_doc(doc)
+    : QWidget(parent), m_doc(doc),
+      m_closeNotice([this] { m_bStop = true; },
+                    [this](int timeoutMs) { return WaitForWorkersOnClose(timeoutMs); })
 {
     setAutoFillBackground(true);
     QPalette white = palette();
@@ -56,6 +60,19 @@ CViewBillInputPurchase::~CViewBillInputPurchase()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall); // what the workers handed back last
     if (!m_strScratchShown.isEmpty())
         QFile::remove(m_strScratchShown);
+}
+
+bool CViewBillInputPurchase::WaitForWorkersOnClose(int timeoutMs)
+{
+    constexpr qint64 kLookMs = 10;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_workers.WaitFor(this,
+                              static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kLookMs)))) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    return true;
 }
 
 void CViewBillInputPurchase::Register()

@@ -8,6 +8,7 @@
 #include "entry/purchase/PurchaseWorkers.h"
 #include "shell/CaptureThreadContext.h"
 #include "shell/IManualEntryOwner.h"
+#include "shell/controls/SectionWorkers.h"
 
 #include <QList>
 #include <QPointer>
@@ -243,6 +244,9 @@ private:
     void StartJob(CaptureThreadContext context);
     // One job fewer (never below 0); at none the list polls every 2000 ms when asked.
     void FinishJob(bool refreshAtNone);
+    // The program's close: waits up to timeoutMs for the workers, serving the user-interface
+    // thread meanwhile; true when none runs.
+    bool WaitForWorkersOnClose(int timeoutMs);
     void OfferRejectedRows();
     void ImportImageFiles(const QStringList& files);
     bool HandleKey(QObject* watched, QKeyEvent* key);
@@ -253,8 +257,10 @@ private:
     void PostToUi(std::function<void()> work);
 
     CQuorvaneDoc* m_doc;
-    std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bStop{false}; // closing: the workers take no next page, file or row
     PurchaseWorkers m_workers;
+    // The program's close tells the workers to stop and waits for them.
+    SectionWorkers m_closeNotice;
     mutable std::mutex m_csExcel;
     QList<InvoiceElementInfo> m_vecExcelRows;
     ExcelRowList m_vecRejectedExcelRows;

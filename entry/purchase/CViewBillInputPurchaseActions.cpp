@@ -2,6 +2,7 @@
 // the editor on a double click, the keys and the column chooser.
 #include "entry/purchase/CViewBillInputPurchase.h"
 
+#include "cloud/CurlTransfer.h"
 #include "cloud/UserInfo.h"
 #include "cloud/requests/CInputRequests.h"
 #include "cloud/requests/CPurchaseRequests.h"
@@ -215,6 +216,8 @@ void CViewBillInputPurchase::OnRowSelected(int row)
     PdfEngine* engine = m_doc ? &m_doc->m_pdfEngine : nullptr;
     // An earlier download still running ends unseen: only the newest generation is shown.
     m_workers.Start([this, generation, name, path, engine] {
+        // Only the view shows it: its close cuts the download at once.
+        CurlTransfer::SetThreadAbortFlag(&m_bStop);
         const int result =
             name.isEmpty() || path.isEmpty() ? -1 : CDownloadRequests::DownloadImg(path, name, true);
         const QString shown = result == 0 && EndsWithPdf(path) ? FirstPageOf(path, engine) : path;

@@ -186,7 +186,7 @@ void CViewBillInputPurchase::ThreadScan(CaptureThreadContext context, int uid, i
             FinishJob(false);
             return;
         }
-        if (!kit.IsHavePaper())
+        if (m_bStop || !kit.IsHavePaper())
             break;
     }
     PostToUi([this] { StartRefresh(m_nRefreshPeriod); });
@@ -365,7 +365,7 @@ void CViewBillInputPurchase::InputJobThread(CaptureThreadContext context, int ui
 {
     const int way = context.m_nInputWay;
     if (way == kWayScanner || way == kWayImages) {
-        for (int i = 0; i < context.m_vecFilePaths.size(); ++i) {
+        for (int i = 0; i < context.m_vecFilePaths.size() && !m_bStop; ++i) {
             const QString& path = context.m_vecFilePaths[i];
             QString message;
             if (CInputRequests::InputInvoicePur(uid, way, path, context.m_vecFileNames.value(i), message) ==
@@ -374,11 +374,15 @@ void CViewBillInputPurchase::InputJobThread(CaptureThreadContext context, int ui
         }
     } else if (way == kWayBarcode || way == kWayManual) {
         for (const InvoiceElementInfo& row : context.m_vecElements) {
+            if (m_bStop)
+                break;
             QString message;
             CInputRequests::VerInvoicePur(way, uid, 0, context.m_nReserved1, row, message);
         }
     } else if (way == kWayExcel) {
         for (InvoiceElementInfo row : context.m_vecElements) {
+            if (m_bStop)
+                break;
             QString message;
             const int code =
                 CInputRequests::VerInvoicePur(kWayExcel, uid, 0, kExcelInvoiceType, row, message);

@@ -1,6 +1,7 @@
 #include "entry/purchase/PurchaseWorkers.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 
 PurchaseWorkers::~PurchaseWorkers()
@@ -34,13 +35,22 @@ void PurchaseWorkers::Start(std::function<void()> work)
                          done});
 }
 
-void PurchaseWorkers::JoinAll(QObject* owner)
+bool PurchaseWorkers::WaitFor(QObject* owner, int timeoutMs)
 {
+    const QDeadlineTimer deadline(timeoutMs);
     while (m_nRunning.load() > 0) {
+        if (deadline.hasExpired())
+            return false;
         if (owner)
             QCoreApplication::sendPostedEvents(owner, QEvent::MetaCall);
         std::this_thread::yield();
     }
+    return true;
+}
+
+void PurchaseWorkers::JoinAll(QObject* owner)
+{
+    WaitFor(owner, -1);
     std::lock_guard lock(m_mutex);
     for (Worker& worker : m_workers)
         worker.thread.join();

@@ -21,6 +21,9 @@ public:
     // Workers still running.
     int Running() const { return m_nRunning.load(); }
     void JoinAll(QObject* owner);
+    // Waits up to timeoutMs (negative: no limit) for the running workers, serving the calls they
+    // make through owner; true when none runs.
+    bool WaitFor(QObject* owner, int timeoutMs);
 
 private:
     struct Worker {

@@ -46,10 +46,12 @@ void RunReimbInputJob(const ReimbInputJob& job)
                 LogFailure(QStringLiteral("上传报销发票"), job.paths[i], code, message);
         }
     } else if (job.kind == 2 || job.kind == 4) {
-        for (const InvoiceElementInfo& e : job.elements)
+        for (qsizetype i = 0; i < job.elements.size() && !LongJobsStopping(); ++i) {
+            const InvoiceElementInfo& e = job.elements[i];
             CInputRequests::VerInvoiceReimb(job.kind, job.invoiceType, job.uid, 0, e.invoiceCode,
                                             e.invoiceNumber, e.billingDate, e.amount, e.checkCode, QString(),
                                             QString(), job.bid, message);
+        }
     }
 }
 

@@ -16,5 +16,6 @@ bool LongJobsStopping();
 // Waits until every long job started so far has finished (tests).
 void WaitForLongJobs();
 
-// Shut-down: waits at most timeoutMs for the running long jobs; true when all ended.
+// Shut-down: waits at most timeoutMs for the running long jobs, serving the user-interface thread
+// meanwhile; true when all ended.
 bool DrainLongJobs(int timeoutMs);

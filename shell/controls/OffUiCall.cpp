@@ -130,7 +130,12 @@ void StartDetached(std::function<void()> job)
         --s_pending;
         return;
     }
-    Pool().start(std::move(job));
+    Pool().start([job = std::move(job)]() mutable {
+        // The close abandons a window's calls at once, their transfers with them.
+        CurlTransfer::SetThreadAbortFlag(&s_shutdown);
+        job();
+        CurlTransfer::SetThreadAbortFlag(nullptr);
+    });
 }
 
 void Deliver(std::function<void()> onUi)
@@ -225,6 +230,7 @@ bool ShuttingDown()
 void ResetShutdownForTest()
 {
     s_shutdown = false;
+    CurlTransfer::EndCloseForTest();
 }
 
 } // namespace offui

@@ -65,7 +65,8 @@ void MarkAsCloseControl(QWidget* control);
 void BeginShutdown();
 // True once the shut-down began (or the program was seen quitting during a wait).
 bool ShuttingDown();
-// Tests that end a QApplication::exec() during a wait: lets later waits run again.
+// Tests that end a QApplication::exec() during a wait, or run the program's close: lets later
+// waits and transfers run again.
 void ResetShutdownForTest();
 
 } // namespace offui
@@ -128,7 +129,6 @@ int OffUiPending();
 // Runs the event loop until no call is pending (tests and shut-down).
 void WaitForOffUiCalls();
 // Shut-down: runs the event loop until every call has ended and the pool's threads, with the
-// connections they kept, are gone, at most timeoutMs; true when all ended. Abort the transfers
-// first (CurlTransfer::AbortAll), so that none waits out its limits, and keep them aborted until
-// the long jobs are drained too.
+// connections they kept, are gone, at most timeoutMs; true when all ended. Begin the shut-down
+// first: it cuts the calls' transfers, so that none waits out its limits.
 bool DrainOffUiCalls(int timeoutMs);

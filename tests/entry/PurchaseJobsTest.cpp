@@ -10,6 +10,8 @@
 #include "platform/scanner/ScannerDiscovery.h"
 #include "platform/workbook/WorkbookReader.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
+#include "shell/controls/WorkerShutdown.h"
 #include "standin/StandinWire.h"
 #include "support/HeldAnswer.h"
 #include "support/HeldScannerLibrary.h"
@@ -20,6 +22,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -292,3 +295,26 @@ TEST_F(PurchaseJobsTest, ConcurrentExcelJobsAskOnceAndAFailedSaveKeepsTheRows)
 }
 
 } // namespace
+
+// The program closes while the first of three files is on the wire: its answer comes within the
+// close's wait, and the job takes no next file.
+TEST_F(PurchaseJobsTest, AnUploadJobTakesNoNextFileOnceTheProgramCloses)
+{
+    Open();
+    const QString folder = qvtest::MakeTempFolder("pick");
+    QStringList chosen;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        QImage(30, 20, QImage::Format_RGB32).save(folder + '/' + name);
+        chosen << folder + '/' + name;
+    }
+    ChooseFiles(chosen);
+    const std::string upload = "/invoicepur/inputInvoicePur";
+    Standin().Faults().Hold(upload);
+    view->OnBnClickedImageInput();
+    ASSERT_TRUE(Standin().Faults().AwaitHeld(upload));
+    QTimer::singleShot(0, [this, upload] { Standin().Faults().Release(upload, 0); }); // once the close waits
+    EXPECT_TRUE(ShutDownWorkers(view.get()));
+    offui::ResetShutdownForTest();
+    EXPECT_EQ(Requests(upload).size(), 1u);
+    EXPECT_EQ(FilesUnder(library).size(), 2); // the two never sent
+}

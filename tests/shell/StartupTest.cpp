@@ -1,6 +1,7 @@
 #include "StandinFixture.h"
 
 #include "cloud/CHttpsCommon.h"
+#include "cloud/CurlTransfer.h"
 #include "cloud/requests/CInputRequests.h"
 #include "core/Folders.h"
 #include "platform/instance/InstanceLock.h"
@@ -11,6 +12,7 @@
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/LongJobs.h"
 #include "shell/controls/OffUiCall.h"
+#include "shell/controls/WorkerShutdown.h"
 #include "shell/update/UpdateClient.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
@@ -19,15 +21,19 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLockFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QScreen>
 #include <QTimer>
 #include <functional>
+#include <future>
+#include <thread>
 
 #include "QvTreePaths.h"
 #include <gtest/gtest.h>
@@ -40,6 +46,16 @@ QString LogText()
         const QByteArray bytes = qvtest::ReadFile(GetLogFilePath());
         return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     }();
+}
+
+// A picture to upload.
+QString SavedPage()
+{
+    const QString path = qvtest::MakeTempFolder(QStringLiteral("upload")) + QStringLiteral("/page.jpg");
+    QImage page(60, 40, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    page.save(path);
+    return path;
 }
 
 // A program folder holding the database template, and a signed-in user for the start-up.
@@ -59,6 +75,7 @@ struct StartupFixture : ::testing::Test {
     {
         CQuorvaneApp::SetSignInRunner({});
         CQuorvaneApp::SetRestartLauncher({});
+        SetWorkerShutdownBoundForTest(0);
         offui::ResetShutdownForTest(); // the next test's program starts afresh
     }
 
@@ -67,6 +84,7 @@ struct StartupFixture : ::testing::Test {
     void WhenFrameIsUp(std::function<void(CMainFrame&)> action)
     {
         framePoll.setInterval(0);
+        QObject::disconnect(&framePoll, &QTimer::timeout, nullptr, nullptr); // an earlier run's action
         QObject::connect(&framePoll, &QTimer::timeout, [this, action] {
             if (CMainFrame* frame =
                     CQuorvaneApp::Instance() ? CQuorvaneApp::Instance()->MainFrame() : nullptr) {
@@ -164,10 +182,13 @@ TEST_F(StartupFixture, NewerOptionalUpdateLetsTheStartUpGoOn)
     EXPECT_EQ(standin.update.downloads, 0);
 }
 
-// Closing while the service holds its answer: the close is kept, the transfer in flight aborted,
-// and the normal shut-down with its sign-out runs once the wait has ended.
+// Closing while the service holds the answer a window waits for: the close is kept, the window's
+// transfer aborted at once, without waiting out the bound the workers get, and the normal
+// shut-down with its sign-out runs once the wait has ended.
 TEST_F(StartupFixture, ClosingDuringAHeldAnswerShutsDownOnceTheTransferIsAborted)
 {
+    constexpr int kBoundMs = 120000;
+    SetWorkerShutdownBoundForTest(kBoundMs);
     StandinFixture standin;
     qvtest::MessageBoxRecorder boxes;
     StandinFaults& faults = standin.Server().Faults();
@@ -183,8 +204,11 @@ TEST_F(StartupFixture, ClosingDuringAHeldAnswerShutsDownOnceTheTransferIsAborted
         // A screen's action probes the session first (导入 does); its answer is held.
         EXPECT_FALSE(ProbeSession(&frame));
     });
+    QElapsedTimer run;
+    run.start();
     CQuorvaneApp app;
     EXPECT_EQ(app.Run(), 0);
+    EXPECT_LT(run.elapsed(), kBoundMs);
     faults.Release("/major/checkLogin", 0);
     EXPECT_TRUE(closedDuringTheWait);
     StandinRecorder& recorder = standin.Server().Recorder();
@@ -255,32 +279,99 @@ TEST_F(StartupFixture, ClosingWhileAHeldPollAndAPdfRenderRunEndsThemFirst)
     EXPECT_EQ(OffUiPending(), 0);
 }
 
-// A long job's upload is held when the program closes: its transfer stays aborted until both
-// pools were waited for, so the job ends within the shut-down's wait and nothing is kept for it.
-TEST_F(StartupFixture, ClosingDuringAHeldLongJobUploadEndsTheJobWithinTheWait)
+// A long job's upload is on the wire when the program closes: an answer within the bound reaches
+// the job, which then takes no next file; one held past the bound is cut, and the job ends in the
+// close's wait, so nothing is kept for it.
+TEST_F(StartupFixture, ALongJobsUploadAtTheCloseEndsWithItsAnswerOrIsCut)
 {
+    for (const bool answeredInTime : {true, false}) {
+        SCOPED_TRACE(answeredInTime ? "answered within the bound" : "held past the bound");
+        SetWorkerShutdownBoundForTest(answeredInTime ? 120000 : 200);
+        StandinFixture standin;
+        StandinFaults& faults = standin.Server().Faults();
+        const std::string upload = "/invoicereim/inputInvoiceReimb";
+        faults.Hold(upload);
+        const QString picture = SavedPage();
+        struct Seen {
+            std::atomic<bool> cut{false};
+            std::atomic<int> files{0};
+            std::atomic<bool> delivered{false};
+        };
+        auto seen = std::make_shared<Seen>();
+        WhenFrameIsUp([&, seen](CMainFrame& frame) {
+            RunLongJob(
+                &frame,
+                [seen, picture] {
+                    for (int file = 0; file < 2 && !LongJobsStopping(); ++file) {
+                        QString message;
+                        CInputRequests::InputInvoiceReimb(2, 5, picture, QStringLiteral("page.jpg"), 418,
+                                                          message);
+                        seen->cut = CurlTransfer::LastTransferCut();
+                        ++seen->files;
+                    }
+                },
+                [seen] { seen->delivered = true; });
+            QTimer::singleShot(0, &frame, [&faults, &frame, upload] {
+                if (faults.AwaitHeld(upload))
+                    frame.OnCloseApp();
+            });
+        });
+        QTimer letGo; // once the close waits
+        QObject::connect(&letGo, &QTimer::timeout, [&] {
+            if (offui::ShuttingDown() && faults.Release(upload, 0))
+                letGo.stop();
+        });
+        if (answeredInTime)
+            letGo.start(0);
+        CQuorvaneApp app;
+        EXPECT_EQ(app.Run(), 0);
+        faults.Release(upload, 0);
+        EXPECT_EQ(seen->files, 1);
+        EXPECT_EQ(seen->cut, !answeredInTime);
+        EXPECT_FALSE(app.WorkerLeftRunning());
+        EXPECT_FALSE(LogText().contains(QStringLiteral("calls still running")));
+        EXPECT_FALSE(seen->delivered);
+        EXPECT_EQ(standin.Server().Recorder().Count(upload), 1u);
+        offui::ResetShutdownForTest();
+    }
+}
+
+// A job that goes on past the close's cut, ignoring it: the frame is hidden, the job is told to
+// stop, nothing it starts is sent, and the program ends with its sign-out, keeping what the job
+// may use.
+TEST_F(StartupFixture, AJobThatOutlivesTheCutSendsNothingNewAndTheProgramEnds)
+{
+    SetWorkerShutdownBoundForTest(200);
     StandinFixture standin;
     StandinFaults& faults = standin.Server().Faults();
     const std::string upload = "/invoicereim/inputInvoiceReimb";
     faults.Hold(upload);
-    const QString picture = qvtest::MakeTempFolder(QStringLiteral("upload")) + QStringLiteral("/page.jpg");
-    QImage page(60, 40, QImage::Format_RGB32);
-    page.fill(Qt::white);
-    ASSERT_TRUE(page.save(picture));
+    const QString picture = SavedPage();
     struct Seen {
-        std::atomic<bool> ended{false};
-        std::atomic<bool> delivered{false};
+        std::atomic<bool> firstCut{false};
+        std::atomic<bool> laterCut{false};
+        std::atomic<bool> toldToStop{false};
+        std::promise<void> goOn;
     };
     auto seen = std::make_shared<Seen>();
-    WhenFrameIsUp([&, seen](CMainFrame& frame) {
+    std::shared_future<void> goOn = seen->goOn.get_future().share();
+    CMainFrame* frameLeft = nullptr;
+    CQuorvaneDoc* docLeft = nullptr;
+    WhenFrameIsUp([&, seen, goOn](CMainFrame& frame) {
+        frameLeft = &frame;
+        docLeft = CQuorvaneApp::Instance()->Document();
         RunLongJob(
             &frame,
-            [seen, picture] {
+            [seen, picture, goOn] {
                 QString message;
                 CInputRequests::InputInvoiceReimb(2, 5, picture, QStringLiteral("page.jpg"), 418, message);
-                seen->ended = true;
+                seen->firstCut = CurlTransfer::LastTransferCut();
+                goOn.wait(); // busy past the cut, whatever it was told
+                seen->toldToStop = LongJobsStopping();
+                CInputRequests::InputInvoiceReimb(2, 5, picture, QStringLiteral("page.jpg"), 418, message);
+                seen->laterCut = CurlTransfer::LastTransferCut();
             },
-            [seen] { seen->delivered = true; });
+            {});
         QTimer::singleShot(0, &frame, [&faults, &frame, upload] {
             if (faults.AwaitHeld(upload))
                 frame.OnCloseApp();
@@ -288,13 +379,81 @@ TEST_F(StartupFixture, ClosingDuringAHeldLongJobUploadEndsTheJobWithinTheWait)
     });
     CQuorvaneApp app;
     EXPECT_EQ(app.Run(), 0);
-    EXPECT_TRUE(seen->ended); // while its answer is still held
-    faults.Release(upload, 0);
+    EXPECT_TRUE(app.WorkerLeftRunning());
+    ASSERT_NE(frameLeft, nullptr);
+    EXPECT_FALSE(frameLeft->isVisible());
+    seen->goOn.set_value();
     WaitForLongJobs();
-    EXPECT_FALSE(app.WorkerLeftRunning());
-    EXPECT_FALSE(LogText().contains(QStringLiteral("calls still running")));
-    EXPECT_FALSE(seen->delivered);
-    EXPECT_EQ(standin.Server().Recorder().Count(upload), 1u);
+    faults.Release(upload, 0);
+    EXPECT_TRUE(seen->firstCut); // at the bound
+    EXPECT_TRUE(seen->toldToStop);
+    EXPECT_TRUE(seen->laterCut);
+    const StandinRecorder& recorder = standin.Server().Recorder();
+    EXPECT_EQ(recorder.Count(upload), 1u); // the second one never went out
+    EXPECT_EQ(recorder.Count("/users/logout"), 1u);
+    delete frameLeft; // the process would end here; the test goes on
+    delete docLeft;
+}
+
+// A start that finds another instance holding the lock ends at once, with no window and no
+// message, and still signs out.
+TEST_F(StartupFixture, AStartThatFindsTheLockHeldEndsQuietlyAndSignsOut)
+{
+    StandinFixture standin;
+    qvtest::MessageBoxRecorder boxes;
+    QLockFile other(InstanceLockPath()); // another instance, as far as the file says
+    ASSERT_TRUE(other.tryLock(0));
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_EQ(signIns, 0);
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << boxes.Texts().join(u'|').toStdString();
+    EXPECT_EQ(standin.Server().Recorder().Count("/users/logout"), 1u);
+    EXPECT_TRUE(other.isLocked()); // still the other instance's
+}
+
+// The lock goes with the closed document, before the sign-out: a start while the sign-out still
+// waits for its answer finds it free and the column file already written. A document kept for a
+// worker that outlived the close keeps it to the end.
+TEST_F(StartupFixture, TheLockIsFreeWhileTheSignOutWaitsOnceTheDocumentIsClosed)
+{
+    for (const bool workerLeft : {false, true}) {
+        SCOPED_TRACE(workerLeft ? "a worker outlived the close" : "every worker ended");
+        StandinFixture standin;
+        StandinFaults& faults = standin.Server().Faults();
+        faults.Hold("/users/logout");
+        QDateTime closed;
+        CQuorvaneDoc* kept = nullptr;
+        WhenFrameIsUp([&](CMainFrame& frame) {
+            if (workerLeft) {
+                kept = CQuorvaneApp::Instance()->Document();
+                kept->NoteWorkerLeftRunning();
+            }
+            closed = QDateTime::currentDateTime();
+            QTimer::singleShot(0, &frame, [&frame] { frame.OnCloseApp(); });
+        });
+        bool anotherStartTookIt = false;
+        QDateTime columnsWritten;
+        std::thread signOutWatch([&] {
+            if (!faults.AwaitHeld("/users/logout"))
+                return;
+            QLockFile another(InstanceLockPath()); // a second start, as far as the lock goes
+            anotherStartTookIt = another.tryLock(0);
+            columnsWritten = QFileInfo(GetAppDataDir() + QStringLiteral("/TitleField.xml")).lastModified();
+            faults.Release("/users/logout", 0);
+        });
+        {
+            CQuorvaneApp app;
+            EXPECT_EQ(app.Run(), 0);
+        }
+        signOutWatch.join();
+        delete kept; // the process would end here; the test goes on
+        EXPECT_EQ(anotherStartTookIt, !workerLeft);
+        EXPECT_GE(columnsWritten, closed);
+        EXPECT_FALSE(HoldsInstanceLock());
+        EXPECT_EQ(standin.Server().Recorder().Count("/users/logout"), 1u);
+        offui::ResetShutdownForTest();
+    }
 }
 
 // A closing view stopped waiting for a worker that still runs: the document it uses (the queue,
