@@ -183,4 +183,34 @@ TEST_F(VerificationTest, UnknownInvoicesAreAnsweredAsSentAndCatalogueSamplesWhol
     }
 }
 
+// An answer whose detail leaves a member out keeps its own value of that member in the field: the
+// row written from the fields does not lose it. A member the detail holds stays as it says.
+TEST_F(VerificationTest, FieldsTheDetailLeavesOutTakeTheAnswersOwnValues)
+{
+    const auto verify = Standin().Router().Find("/major/verInvoicePur");
+    Standin().Router().Add(
+        "/major/verInvoicePur", StandinAccess::Session, [](const StandinRequest&, StandinState&) {
+            Json::Value answer;
+            answer["invoiceType"]["value"] = 4;
+            answer["invoiceNumber"] = "07815599";
+            answer["totalAmount"] = "200.00";
+            answer["salesName"] = "苏州某店";
+            answer["purchaserName"] = "苏州示范贸易有限公司";
+            answer["invoiceInfo"] = R"({"invoiceNumber":"07815599","amountTax":"226.00","purchaserName":""})";
+            Json::Value data(Json::arrayValue);
+            data.append(answer);
+            return StandinReply::Success(data);
+        });
+    InvoiceElementInfo e = Elements();
+    e.invoiceType = 4;
+    InvoiceRecord record;
+    QString message;
+    ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, record, 0, 1, message, 0, 0, e), 0);
+    Standin().Router().Add("/major/verInvoicePur", StandinAccess::Session, verify->handler);
+    EXPECT_EQ(FieldValue(record, "totalAmount"), "200.00");
+    EXPECT_EQ(FieldValue(record, "salesName"), QStringLiteral("苏州某店"));
+    EXPECT_EQ(FieldValue(record, "amountTax"), "226.00");
+    EXPECT_EQ(FieldValue(record, "purchaserName"), "");
+}
+
 } // namespace
