@@ -183,34 +183,45 @@ TEST_F(VerificationTest, UnknownInvoicesAreAnsweredAsSentAndCatalogueSamplesWhol
     }
 }
 
-// An answer whose detail leaves a member out keeps its own value of that member in the field: the
-// row written from the fields does not lose it. A member the detail holds stays as it says.
+// An answer whose detail leaves a member out keeps its own value of that member in the field, on
+// the recognition and on the verification: the row written from the fields does not lose it. A
+// member the detail holds stays as it says.
 TEST_F(VerificationTest, FieldsTheDetailLeavesOutTakeTheAnswersOwnValues)
 {
-    const auto verify = Standin().Router().Find("/major/verInvoicePur");
-    Standin().Router().Add(
-        "/major/verInvoicePur", StandinAccess::Session, [](const StandinRequest&, StandinState&) {
-            Json::Value answer;
-            answer["invoiceType"]["value"] = 4;
-            answer["invoiceNumber"] = "07815599";
-            answer["totalAmount"] = "200.00";
-            answer["salesName"] = "苏州某店";
-            answer["purchaserName"] = "苏州示范贸易有限公司";
-            answer["invoiceInfo"] = R"({"invoiceNumber":"07815599","amountTax":"226.00","purchaserName":""})";
-            Json::Value data(Json::arrayValue);
-            data.append(answer);
-            return StandinReply::Success(data);
-        });
-    InvoiceElementInfo e = Elements();
-    e.invoiceType = 4;
-    InvoiceRecord record;
-    QString message;
-    ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, record, 0, 1, message, 0, 0, e), 0);
-    Standin().Router().Add("/major/verInvoicePur", StandinAccess::Session, verify->handler);
-    EXPECT_EQ(FieldValue(record, "totalAmount"), "200.00");
-    EXPECT_EQ(FieldValue(record, "salesName"), QStringLiteral("苏州某店"));
-    EXPECT_EQ(FieldValue(record, "amountTax"), "226.00");
-    EXPECT_EQ(FieldValue(record, "purchaserName"), "");
+    const auto answer = [](const StandinRequest&, StandinState&) {
+        Json::Value invoice;
+        invoice["invoiceType"]["value"] = 4;
+        invoice["invoiceNumber"] = "07815599";
+        invoice["totalAmount"] = "200.00";
+        invoice["salesName"] = "苏州某店";
+        invoice["purchaserName"] = "苏州示范贸易有限公司";
+        invoice["invoiceInfo"] = R"({"invoiceNumber":"07815599","amountTax":"226.00","purchaserName":""})";
+        Json::Value data(Json::arrayValue);
+        data.append(invoice);
+        return StandinReply::Success(data);
+    };
+    const QString image = WriteCapture(QStringLiteral("page.jpg"), "image");
+    for (const char* path : {"/major/invoicePur", "/major/verInvoicePur"}) {
+        SCOPED_TRACE(path);
+        const auto kept = Standin().Router().Find(path);
+        Standin().Router().Add(path, StandinAccess::Session, answer);
+        QList<InvoiceRecord> records;
+        QString message;
+        if (std::string_view(path) == "/major/invoicePur") {
+            ASSERT_EQ(CHttpsCommon::AddInvoiceImagePur_Pro(message, 1, image, "page.jpg", 5, records), 0);
+        } else {
+            InvoiceElementInfo e = Elements();
+            e.invoiceType = 4;
+            records.append(InvoiceRecord());
+            ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, records[0], 0, 1, message, 0, 0, e), 0);
+        }
+        Standin().Router().Add(path, StandinAccess::Session, kept->handler);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(FieldValue(records[0], "totalAmount"), "200.00");
+        EXPECT_EQ(FieldValue(records[0], "salesName"), QStringLiteral("苏州某店"));
+        EXPECT_EQ(FieldValue(records[0], "amountTax"), "226.00");
+        EXPECT_EQ(FieldValue(records[0], "purchaserName"), "");
+    }
 }
 
 } // namespace
