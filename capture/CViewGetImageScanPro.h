@@ -302,16 +302,20 @@ private:
 
     // Actions on checked invoices
     void ReloadAfterDelete(const QString& lastFolder);
-    // False when the view went while the push waited.
-    bool FinishReview(InvoiceRecord& result, const InvoiceRecord& listed);
+    // Stores the saved review off the window's thread, then pushes it when data push is on.
+    void FinishReview(InvoiceRecord& result, const InvoiceRecord& listed);
     void ReloadAfterReview(const InvoiceRecord& shown);
+    // At once, or after a close kept during the review's waits was carried out (waits are refused
+    // until then).
+    void ReloadAfterReviewWhenFree(const InvoiceRecord& shown);
     // The sixteen filter values the review dialog pages with, in the store query's order.
     QStringList ReviewFilterTexts() const;
-    // False when the store refused the review: then it holds none of it.
-    bool StoreReviewedRecord(const QString& json, InvoiceRecord row, const InvoiceRecord& saved,
-                             bool pushing);
-    // Pushes the stored review and records its push state; false when the wait ended early.
-    bool PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id);
+    // False when the store refused the review: then it holds none of it. Without a push the row
+    // keeps its stored upload state.
+    static bool StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json, InvoiceRecord row,
+                                    const InvoiceRecord& saved, bool pushing);
+    // Pushes the stored review and records its push state, unless the wait ended early.
+    void PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id);
 
     // Month tree
     QTreeWidgetItem* AddTreeNode(QTreeWidgetItem* parent, const QString& text, bool first);

@@ -198,7 +198,7 @@ int CViewGetImageScanPro::ThreadRecheck(CaptureViewLink link, QList<InvoiceRecor
         InvoiceRecord answer;
         if (!RecheckRecord(store, record, answer))
             continue; // refused or failed: the row stays as it was
-        KeepRecordAmountTax(answer, record.amountTax);
+        KeepRecordAmounts(answer, record);
         const DuplicateKeys keys = DuplicateKeysOf(answer, settings->vecInvoiceType);
         QString hit;
         if (store.CheckRepeatEntry(answer, keys.ticket, keys.code, keys.number, true, &record, hit) >= 1) {

@@ -14,6 +14,7 @@
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreTransaction.h"
 
+#include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -83,14 +84,16 @@ bool CViewGetImageScanPro::OnNMDblclkList(int row)
     request.index = row;
     request.filter = ReviewFilterTexts();
     request.page = m_nCurPage;
+    const QPointer<CViewGetImageScanPro> alive(this);
     ReviewOutcome outcome = run(*m_doc, this, request);
-    if (outcome.accepted && !FinishReview(outcome.result, outcome.current))
-        return true; // the view went while the push waited
-    ReloadAfterReview(outcome.current);
+    if (alive && outcome.accepted)
+        FinishReview(outcome.result, outcome.current);
+    if (alive) // not when the view went while the store or the push waited
+        ReloadAfterReviewWhenFree(outcome.current);
     return true;
 }
 
-bool CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceRecord& saved)
+void CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceRecord& saved)
 {
     DatabaseManage_sqlite& store = m_doc->m_dbManage;
     if (HasLocalChecks(result.invoiceType)) {
@@ -109,12 +112,35 @@ bool CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceReco
     if (push)
         MarkUnpushedWithoutAmount(result);
     const QString json = BuildRecordJson(result);
-    if (!StoreReviewedRecord(json, result, saved, push)) {
+    // Another program may hold the store: the window keeps running while the write waits for it.
+    // A close meanwhile does not stop the write; the push is then left to the upload button.
+    bool abandoned = false;
+    const std::optional<bool> stored = WaitOffUiToEnd(
+        this,
+        [json, row = InvoiceRecord(result), saved, push] {
+            DatabaseManage_sqlite own; // this thread's own connection
+            return StoreReviewedRecord(own, json, row, saved, push);
+        },
+        &abandoned);
+    if (!stored)
+        return;
+    if (!*stored) {
         // Nothing goes to the receiving system that the store does not hold.
         ShowStoreFailure(this);
-        return true;
+        return;
     }
-    return !push || PushReviewedRecord(result, json, saved.id);
+    if (push && !abandoned)
+        PushReviewedRecord(result, json, saved.id);
+}
+
+void CViewGetImageScanPro::ReloadAfterReviewWhenFree(const InvoiceRecord& shown)
+{
+    if (!offui::Refused()) {
+        ReloadAfterReview(shown);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, shown] { ReloadAfterReview(shown); }, Qt::QueuedConnection);
 }
 
 void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
@@ -151,20 +177,19 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
 
 // The detail and the row in one transaction: a kill leaves both as they were or both reviewed.
 // A row about to be pushed is stored as not pushed; its push's answer is written when it comes.
-bool CViewGetImageScanPro::StoreReviewedRecord(const QString& json, InvoiceRecord row,
-                                               const InvoiceRecord& saved, bool pushing)
+bool CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json,
+                                               InvoiceRecord row, const InvoiceRecord& saved, bool pushing)
 {
     if (pushing)
         row.uploadState = NotPushedState();
-    DatabaseManage_sqlite& store = m_doc->m_dbManage;
     StoreTransaction transaction(store);
     return transaction.BeginResult() == 0 && store.UpdateInvoiceInfoVal(json, row.vid) == 0 &&
-           store.UpdateInvoiceBaseInfo(row, saved) == 0 && transaction.Commit() == 0;
+           store.UpdateInvoiceBaseInfo(row, saved, !pushing) == 0 && transaction.Commit() == 0;
 }
 
 // After the commit: the receiving system may be slow, and the window keeps running while it
 // answers. A kill or a close meanwhile leaves the row as not pushed, for the upload button to send.
-bool CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id)
+void CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id)
 {
     PdfEngine* engine = &m_doc->m_pdfEngine;
     const std::optional<QString> state =
@@ -172,8 +197,6 @@ bool CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& result, const
             PushInvoiceRecord(record, json, engine);
             return record.uploadState;
         });
-    if (!state)
-        return false;
-    m_doc->m_dbManage.UpdateUploadState(*state, id);
-    return true;
+    if (state)
+        m_doc->m_dbManage.UpdateUploadState(*state, id);
 }

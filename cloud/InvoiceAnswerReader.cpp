@@ -113,13 +113,39 @@ void FillFieldsFromInvoiceInfo(const QString& invoiceInfoText, int excludedType,
     record.fields = fields;
 }
 
-void KeepRecordAmountTax(InvoiceRecord& answer, const QString& amountTax)
+void KeepAnswerMembersInFields(const QString& invoiceInfoText, InvoiceRecord& record)
+{
+    Json::Value info;
+    if (!JsonParseString(invoiceInfoText.toStdString(), info) || !info.isObject())
+        return;
+    const std::pair<const char*, const QString*> members[] = {
+        {"invoiceCode", &record.invoiceCode},    {"invoiceNumber", &record.invoiceNumber},
+        {"billingDate", &record.billingDate},    {"checkCode", &record.checkCode},
+        {"totalAmount", &record.totalAmount},    {"amountTax", &record.amountTax},
+        {"salesName", &record.salesName},        {"purchaserName", &record.purchaserName},
+        {"commodityName", &record.commodityName}};
+    for (InvoiceFieldItem& field : record.fields)
+        for (const auto& [key, member] : members)
+            if (field.CloudName == QLatin1String(key) && !info.isMember(key))
+                field.value = *member;
+}
+
+void KeepRecordAmounts(InvoiceRecord& answer, const InvoiceRecord& record)
 {
     if (answer.amountTax.isEmpty())
-        answer.amountTax = amountTax;
+        answer.amountTax = record.amountTax;
     for (InvoiceFieldItem& field : answer.fields)
         if (field.CloudName == QLatin1String("amountTax")) {
-            field.value = amountTax;
+            field.value = record.amountTax;
+            break;
+        }
+    if (!answer.totalAmount.isEmpty())
+        return;
+    answer.totalAmount = record.totalAmount;
+    for (InvoiceFieldItem& field : answer.fields)
+        if (field.CloudName == QLatin1String("totalAmount")) {
+            if (field.value.isEmpty())
+                field.value = record.totalAmount;
             break;
         }
 }

@@ -27,9 +27,14 @@ void ReadInvoiceAnswerMembers(const Json::Value& element, InvoiceRecord& record)
 // unchanged.
 void FillFieldsFromInvoiceInfo(const QString& invoiceInfoText, int excludedType, InvoiceRecord& record);
 
+// The field items whose key the detail text does not hold at all take the answer's own value of
+// that key (codes, date, amounts, names), so that a detail that leaves a member out does not blank it.
+void KeepAnswerMembersInFields(const QString& invoiceInfoText, InvoiceRecord& record);
+
 // A verification answer for a record already stored keeps the record's amount with tax: as the
-// amount when the answer has none, and always as the value of its "amountTax" field.
-void KeepRecordAmountTax(InvoiceRecord& answer, const QString& amountTax);
+// amount when the answer has none, and always as the value of its "amountTax" field. An answer
+// without an amount before tax keeps the record's too, in its empty "totalAmount" field as well.
+void KeepRecordAmounts(InvoiceRecord& answer, const InvoiceRecord& record);
 
 // Where the voucher of an invoice image is kept: beside it, named "<image stem>_凭证.pdf".
 QString VoucherPathBeside(const QString& imagePath);

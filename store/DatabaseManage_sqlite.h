@@ -96,9 +96,10 @@ public:
     int SaveRecognizedInvoice(int& id, InvoiceRecord record);
     // newId, when given, receives the new row's ID.
     int InsertInvoiceBaseInfo(InvoiceRecord record, int* newId = nullptr);
-    // The record's values over the listed row; an amount or text without a field item of its
-    // own keeps the record's value.
-    int UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed);
+    // The record's values over the listed row; an amount or the goods without a field item of
+    // their own keep the record's value, other texts without one are emptied. With keepUploadState
+    // the row's stored upload state stays as it is.
+    int UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed, bool keepUploadState = false);
     // A verification answer over row id: the recognised values, states and voucher, leaving the
     // upload state and the custom fields as they are stored.
     int UpdateRecheckedInvoice(InvoiceRecord answer, int id);

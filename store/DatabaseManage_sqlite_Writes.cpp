@@ -56,9 +56,15 @@ constexpr std::initializer_list<const char*> kEditedColumns = {
     "invoice_type", "sales_name",   "total_amount", "examine_state",  "veragain_state", "purchaser_name",
     "link_info",    "uploadstate",  "MomeInfo",     "voucher_path"};
 
+constexpr std::initializer_list<const char*> kEditedColumnsButUpload = {
+    "amount_tax",     "billing_date",   "check_code", "commodity_name", "invoice_code",
+    "invoice_number", "invoice_type",   "sales_name", "total_amount",   "examine_state",
+    "veragain_state", "purchaser_name", "link_info",  "MomeInfo",       "voucher_path"};
+
 // The recognised values of an edited record come from its field items; the last item of a key
-// wins. A missing item blanks a text unless keepMissing; an amount without an item is no edit and
-// keeps the record's value (a pre-tax amount reads "0.00" when it has none).
+// wins. A missing item blanks a text unless keepMissing; an amount or the goods without an item
+// is no edit and keeps the record's value (no type lists the goods as a field of their own; a
+// pre-tax amount reads "0.00" when it has none).
 void TakeEditedFieldValues(InvoiceRecord& record, bool keepMissing)
 {
     const std::pair<const char*, QString*> members[] = {
@@ -75,8 +81,9 @@ void TakeEditedFieldValues(InvoiceRecord& record, bool keepMissing)
                 found = true;
             }
         }
-        const bool amount = member == &record.amountTax || member == &record.totalAmount;
-        if (!found && !keepMissing && !amount)
+        const bool kept =
+            member == &record.amountTax || member == &record.totalAmount || member == &record.commodityName;
+        if (!found && !keepMissing && !kept)
             member->clear();
         if (!found && member == &record.totalAmount && member->isEmpty())
             *member = QStringLiteral("0.00");
@@ -111,12 +118,15 @@ int DatabaseManage_sqlite::InsertInvoiceBaseInfo(InvoiceRecord record, int* newI
     return rc;
 }
 
-int DatabaseManage_sqlite::UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed)
+int DatabaseManage_sqlite::UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRecord listed,
+                                                 bool keepUploadState)
 {
     TakeEditedFieldValues(edited, false);
-    std::vector<SqlValue> values = RecordColumns::Values(edited, kEditedColumns);
+    const std::initializer_list<const char*> columns =
+        keepUploadState ? kEditedColumnsButUpload : kEditedColumns;
+    std::vector<SqlValue> values = RecordColumns::Values(edited, columns);
     values.emplace_back(std::int64_t(listed.id));
-    return RunWrite(RecordColumns::UpdateSql(kEditedColumns, "ID = ?"), values, {-1, -2, -2});
+    return RunWrite(RecordColumns::UpdateSql(columns, "ID = ?"), values, {-1, -2, -2});
 }
 
 int DatabaseManage_sqlite::UpdateRecheckedInvoice(InvoiceRecord answer, int id)

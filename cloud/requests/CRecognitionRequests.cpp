@@ -145,6 +145,7 @@ InvoiceRecord ReadElement(const Json::Value& e, const Upload& upload, int index)
     AppendCheckResults(JsonGetCString(e, "linkInfo"), CheckSet::All, record.linkInfo);
     record.invoiceInfo = JsonGetCString(e, "invoiceInfo");
     FillFieldsFromInvoiceInfo(record.invoiceInfo, kNoFieldsType, record);
+    KeepAnswerMembersInFields(record.invoiceInfo, record);
     return record;
 }
 

@@ -59,7 +59,9 @@ void ReadVerifiedInvoice(const Json::Value& e, int collectionType, const Invoice
     record.depId = JsonGetInt(e, "depId");
     record.commodityName = JsonGetCString(e, "commodityName");
     AppendCheckResults(JsonGetCString(e, "linkInfo"), CheckSet::All, record.linkInfo);
-    FillFieldsFromInvoiceInfo(JsonGetCString(e, "invoiceInfo"), kAttachmentType, record);
+    const QString detail = JsonGetCString(e, "invoiceInfo");
+    FillFieldsFromInvoiceInfo(detail, kAttachmentType, record);
+    KeepAnswerMembersInFields(detail, record);
 }
 
 } // namespace

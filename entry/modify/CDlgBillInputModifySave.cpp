@@ -258,7 +258,7 @@ CDlgBillInputModify::Verified CDlgBillInputModify::SendVerification(const Invoic
     if (g_bForcedLogout.load())
         return verified;
     InvoiceRecord& result = verified.result;
-    KeepRecordAmountTax(result, record.amountTax);
+    KeepRecordAmounts(result, record);
     QString hit;
     DatabaseManage_sqlite store; // this thread's own connection
     if (store.CheckRepeatEntry(result, QString(), LastFieldValue(result.fields, "invoiceCode"),

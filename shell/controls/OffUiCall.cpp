@@ -174,16 +174,19 @@ std::shared_ptr<WaitState> NewWaitState()
     return std::make_shared<WaitState>();
 }
 
-bool Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
+namespace {
+
+// An abandoned wait's job runs only when it must end once asked for; its transfers end early.
+bool StartJob(const std::shared_ptr<WaitState>& state, std::function<void()> job, bool toEnd)
 {
     if (s_shutdown) {
         state->abort = true;
         state->done = true;
         return false;
     }
-    Pool().start([state, job = std::move(job)]() mutable {
-        if (!state->abort) {
-            CurlTransfer::SetThreadAbortFlag(&state->abort);
+    Pool().start([state, job = std::move(job), toEnd]() mutable {
+        if (toEnd || !state->abort) {
+            CurlTransfer::SetThreadAbortFlag(toEnd ? nullptr : &state->abort);
             job();
             CurlTransfer::SetThreadAbortFlag(nullptr);
         }
@@ -191,6 +194,23 @@ bool Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
         Finish(state);
     });
     return true;
+}
+
+} // namespace
+
+bool Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
+{
+    return StartJob(state, std::move(job), false);
+}
+
+bool StartToEnd(const std::shared_ptr<WaitState>& state, std::function<void()> job)
+{
+    return StartJob(state, std::move(job), true);
+}
+
+bool Abandoned(const std::shared_ptr<WaitState>& state)
+{
+    return state->abort;
 }
 
 bool Wait(QObject* owner, const std::shared_ptr<WaitState>& state)

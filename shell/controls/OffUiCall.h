@@ -31,6 +31,11 @@ class QWidget;
 // once work has ended, so nothing is ever written into the caller's frame after it returned.
 // The nested event loop means a caller driven by a timer must not start a second wait while one
 // is in flight.
+//
+// WaitOffUiToEnd: as WaitOffUi, for work that must end once asked for (a store write): a close
+// request during the wait does not abandon it, and its result is returned all the same, with
+// *abandoned (when given) set to tell that a close request came meanwhile. Nothing is returned only
+// when owner was destroyed during the wait, or when the program quits before the work began.
 
 namespace offui {
 
@@ -52,6 +57,10 @@ std::shared_ptr<WaitState> NewWaitState();
 // Starts job on the wait pool; transfers it starts end early once the wait is abandoned. Once the
 // shut-down began it starts nothing: the wait is then over, not done, and false is returned.
 bool Start(const std::shared_ptr<WaitState>& state, std::function<void()> job);
+// The same for a job that runs even when the wait is abandoned before it began.
+bool StartToEnd(const std::shared_ptr<WaitState>& state, std::function<void()> job);
+// True when a close request or the shut-down abandoned the wait.
+bool Abandoned(const std::shared_ptr<WaitState>& state);
 // Runs the UI thread's events until the job has ended; true when it ended and the wait was not
 // abandoned.
 bool Wait(QObject* owner, const std::shared_ptr<WaitState>& state);
@@ -122,6 +131,28 @@ template <typename Work> auto WaitOffUi(QObject* owner, Work work)
             return std::optional<Result>();
         return std::optional<Result>(std::move(*result));
     }
+}
+
+template <typename Work> auto WaitOffUiToEnd(QObject* owner, Work work, bool* abandoned = nullptr)
+{
+    using Result = std::invoke_result_t<Work&>;
+    if (abandoned)
+        *abandoned = false;
+    if (!offui::OnUiThread())
+        return std::optional<Result>(work());
+    if (offui::ShuttingDown())
+        return std::optional<Result>();
+    QPointer<QObject> guard(owner);
+    auto state = offui::NewWaitState();
+    auto result = std::make_shared<std::optional<Result>>();
+    if (!offui::StartToEnd(state, [work = std::move(work), result]() mutable { result->emplace(work()); }))
+        return std::optional<Result>();
+    offui::Wait(owner, state);
+    if (abandoned)
+        *abandoned = offui::Abandoned(state);
+    if (guard.isNull())
+        return std::optional<Result>();
+    return std::move(*result);
 }
 
 // Calls started and not yet delivered.

@@ -250,8 +250,10 @@ Json::Value AnswerObject(StandinState& state, const StandinUser& user, const Jso
     a["purchaserName"] = elements["purchaserName"];
     a["checkCode"] = elements["checkCode"];
     a["collectionType"] = CodeAndName(collectionType, CollectionName(collectionType));
-    a["totalAmount"] = elements["totalAmount"];
-    a["amountTax"] = elements["amountTax"];
+    // An amount the invoice's description does not give is left out, not answered empty.
+    for (const char* key : {"totalAmount", "amountTax"})
+        if (!elements[key].isNull())
+            a[key] = elements[key];
     a["billingDate"] = elements["billingDate"];
     a["inputer"] = user.name;
     a["salesName"] = elements["salesName"];
@@ -311,6 +313,16 @@ Json::Value RecognizeUpload(StandinState& state, const StandinUser& user, const 
         data.append(answer);
     }
     return data;
+}
+
+Json::Value CatalogueInvoice(StandinState& state, const std::string& code, const std::string& number)
+{
+    const Catalogue& catalogue = LoadedCatalogue(state);
+    for (const auto& [file, invoices] : catalogue.invoicesByName)
+        for (const Json::Value& invoice : invoices)
+            if (invoice["invoiceCode"].asString() == code && invoice["invoiceNumber"].asString() == number)
+                return invoice;
+    return Json::Value();
 }
 
 Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value elements,

@@ -33,6 +33,9 @@ enum class Verification { Entry, Again };
 Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::Value elements,
                            int collectionType, Verification kind = Verification::Entry);
 
+// The catalogue's description of the sample invoice of that code and number, or null.
+Json::Value CatalogueInvoice(StandinState& state, const std::string& code, const std::string& number);
+
 // The elements of a verification request (code, number, date, check code, amount) and of a
 // hand-typed invoice (type, date, amount; number given), as VerifyElements takes them.
 Json::Value VerifyRequestElements(const StandinRequest& request);

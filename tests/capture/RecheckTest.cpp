@@ -15,7 +15,8 @@ namespace {
 class RecheckTest : public CaptureCloudTest {
 protected:
     // A stored row of the type, its JSON detail holding salesTaxNo and orderNo, checked in the view.
-    InvoiceRecord StoredRow(int type, const QString& number, const QString& billingDate = "2025-06-01")
+    InvoiceRecord StoredRow(int type, const QString& number, const QString& billingDate = "2025-06-01",
+                            int collectionType = 5)
     {
         InvoiceRecord record;
         record.invoiceType = type;
@@ -25,7 +26,7 @@ protected:
         record.totalAmount = "88.50";
         record.amountTax = "100.00";
         record.examineState = 2;
-        record.collectionType = 5;
+        record.collectionType = collectionType;
         record.createTime = FormatServerTime(8);
         record.imgPath = QStringLiteral("/lib/%1.jpg").arg(number);
         record.uploadState = "2&&&未上传";
@@ -235,6 +236,54 @@ TEST_F(RecheckTest, ARecognisedInvoiceKeepsItsAmountAndSellerAfterARecheck)
     Recheck();
     ASSERT_NE(RequestFor("00461218"), nullptr);
     EXPECT_EQ(row(), "10000.00|8849.56|南京凯泽办公设备有限公司|2");
+}
+
+// Excel rows of every kind of verification keep both amounts through a re-check: the service
+// answers the amount it was sent, and the row keeps the one the service was not asked about.
+TEST_F(RecheckTest, ExcelRowsOfEveryVerificationKeepTheirAmounts)
+{
+    g_SystemSetting.invoiceSetups.bCheckCrossYear = 0;
+    g_SystemSetting.vecInvoiceType.clear();
+    for (const int type : {1, 4, 15, 21, 36, 38}) {
+        InvoiceTypeFields fields{QString::number(type), type, {}};
+        for (const char* key : {"invoiceCode", "invoiceNumber", "totalAmount", "amountTax", "salesName"}) {
+            InvoiceFieldItem field;
+            field.CloudName = key;
+            fields.vecFields.append(field);
+        }
+        g_SystemSetting.vecInvoiceType.append(fields);
+    }
+    PublishSystemSetting();
+    // A VAT special invoice imported from a list, which gives its amount before tax only.
+    InvoiceElementInfo imported;
+    imported.invoiceCode = "3200191130";
+    imported.invoiceNumber = "00000318";
+    imported.billingDate = "2025-06-01";
+    imported.amount = "200.00";
+    imported.invoiceType = -1;
+    doc.m_queRecognition.AppendExcelBatch({imported});
+    Recognise();
+    QList<InvoiceRecord> checked;
+    const auto amounts = [] {
+        return storetest::RawDb().Column(
+            "SELECT invoice_type || '|' || total_amount || '|' || IFNULL(amount_tax, '') FROM "
+            "T_InvoiceBaseInfo WHERE collection_type = 3 ORDER BY ID");
+    };
+    ASSERT_EQ(amounts(), QStringList{"1|200.00|"});
+    ASSERT_EQ(View().LockedGetRecordCount(), 1);
+    InvoiceRecord row;
+    View().LockedGetRecord(0, row);
+    checked.append(row);
+    // Ordinary before tax and with tax, general, blockchain and fiscal.
+    int n = 0;
+    for (const int type : {4, 15, 36, 21, 38})
+        checked.append(StoredRow(type, QStringLiteral("4000%1").arg(++n), "2025-06-01", 3));
+    const QStringList before = amounts();
+    ASSERT_EQ(before.size(), 6);
+    View().SetCheckedRecords(checked);
+    Recheck();
+    EXPECT_EQ(server->Recorder().Count("/major/verInvoicePur"), 4u); // the import's and three
+    EXPECT_EQ(amounts(), before);
 }
 
 TEST_F(RecheckTest, TickedRowsAreReadAgainAndKeepTheirValuesAndCustomFields)

@@ -4,10 +4,13 @@
 #include "capture/CaptureDialogs.h"
 #include "core/Conversions.h"
 #include "core/config/SystemSettingInfo.h"
+#include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "support/HeldAnswer.h"
+#include "support/WindowSystemClose.h"
 
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -156,6 +159,75 @@ TEST_F(ReviewPushTest, AReviewTheStoreRefusesIsNeitherKeptNorPushed)
         EXPECT_EQ(Stored("uploadstate", id), "0&&&成功");
         EXPECT_EQ(StoredDetail(id), "{}");
         EXPECT_TRUE(ListedIds().contains(later)); // reloaded
+    }
+}
+
+// A close request while the push waits gives up the push, not the list: once the close was carried
+// out, the list shows the row as the store holds it.
+TEST_F(ReviewPushTest, AGivenUpPushStillReloadsTheList)
+{
+    const int id = AddRow("0&&&成功");
+    View().OnBnClickedQuery();
+    const int row = ListedIds().indexOf(id);
+    ASSERT_GE(row, 0);
+    qvtest::RunWhileHeld(
+        *server, "/pushData", [&] { EXPECT_TRUE(View().OnNMDblclkList(row)); },
+        [&] { qvtest::RequestWindowSystemClose(&View()); });
+    QCoreApplication::processEvents(); // the kept close, then the reload
+    EXPECT_EQ(Stored("uploadstate", id), kNotPushed);
+    const InvoiceRecord listed = View().WorkerState()->pageRecords.Snapshot().value(ListedIds().indexOf(id));
+    EXPECT_EQ(listed.invoiceNumber, "00461299");
+    EXPECT_EQ(listed.uploadState, kNotPushed);
+}
+
+// Another program holding the store keeps the review's write waiting, not the window, and input
+// meanwhile is dropped. A close request does not stop the write: it ends, the push is left to the
+// upload button and the list shows the stored row. A store that stays busy refuses the review.
+TEST_F(ReviewPushTest, AReviewWaitsForABusyStoreWithTheWindowRunning)
+{
+    const auto runner = GetReviewDialogRunner();
+    int opened = 0;
+    SetReviewDialogRunner([&](CQuorvaneDoc& doc, QWidget* parent, const ReviewRequest& request) {
+        ++opened;
+        return runner(doc, parent, request);
+    });
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "the store freed meanwhile" : "the store busy throughout");
+        View().show();
+        const int id = AddRow("0&&&成功");
+        View().OnBnClickedQuery();
+        const int row = ListedIds().indexOf(id);
+        ASSERT_GE(row, 0);
+        opened = 0;
+        storetest::RawDb other;
+        other.Exec("BEGIN EXCLUSIVE");
+        std::string meanwhile;
+        QTimer::singleShot(0, &View(), [&] {
+            meanwhile = Stored("invoice_number", id);
+            const QRect cell = View().List()->visualRect(View().List()->model()->index(row, 0));
+            QTest::mouseDClick(View().List()->viewport(), Qt::LeftButton, {}, cell.center());
+            if (released) {
+                qvtest::RequestWindowSystemClose(&View());
+                other.Exec("COMMIT");
+            }
+        });
+        const size_t pushes = server->Recorder().Count("/pushData");
+        qvtest::MessageBoxRecorder boxes;
+        EXPECT_TRUE(View().OnNMDblclkList(row));
+        if (!released)
+            other.Exec("COMMIT");
+        QCoreApplication::processEvents(); // the kept close, then the reload
+        EXPECT_EQ(meanwhile, "00461218");
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(server->Recorder().Count("/pushData"), pushes);
+        EXPECT_EQ(boxes.Texts(),
+                  released ? QStringList() : QStringList{QStringLiteral("数据库缺失或异常，请联系客服！")});
+        EXPECT_EQ(Stored("invoice_number", id), released ? "00461299" : "00461218");
+        EXPECT_EQ(Stored("uploadstate", id), released ? kNotPushed : "0&&&成功");
+        const InvoiceRecord listed =
+            View().WorkerState()->pageRecords.Snapshot().value(ListedIds().indexOf(id));
+        EXPECT_EQ(listed.invoiceNumber.toStdString(), Stored("invoice_number", id));
+        EXPECT_EQ(listed.uploadState.toStdString(), Stored("uploadstate", id));
     }
 }
 

@@ -241,4 +241,26 @@ TEST_F(ReviewTest, TheSavedRowIsLeftOutAndSelectedAfterPagingInTheDialog)
     EXPECT_EQ(view.m_nTotalRows, 3);
 }
 
+// A verification answer has no upload state: a review saved without a push keeps the row's.
+TEST_F(ReviewTest, AReviewWithoutAPushKeepsTheStoredUploadState)
+{
+    for (const char* uploadState : {"2&&&未上传", "0&&&成功"}) {
+        SCOPED_TRACE(uploadState);
+        const int id = AddRow(1, 1);
+        RawDb().Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET uploadstate = '%1' WHERE ID = %2")
+                         .arg(QString::fromUtf8(uploadState))
+                         .arg(id));
+        SaveAs(1, 2);
+        const auto verified = answer;
+        answer = [verified](const ReviewRequest& request) {
+            ReviewOutcome outcome = verified(request);
+            outcome.result.uploadState.clear();
+            return outcome;
+        };
+        Ready().OnNMDblclkList(RowOf(id));
+        EXPECT_EQ(Stored(id, "examine_state"), "2");
+        EXPECT_EQ(Stored(id, "uploadstate"), QString::fromUtf8(uploadState));
+    }
+}
+
 } // namespace

@@ -110,8 +110,7 @@ TEST_F(VerificationTest, RecordsWithoutAnImageGetVouchersOfTheirOwnInTheDaysFold
         InvoiceRecord record;
         QString message;
         ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(collectionType, record, 0, 1, message, 0, 0, e), 0);
-        EXPECT_TRUE(record.voucherPath.startsWith(today))
-            << record.voucherPath.toStdString();
+        EXPECT_TRUE(record.voucherPath.startsWith(today)) << record.voucherPath.toStdString();
         EXPECT_TRUE(QFile::exists(record.voucherPath));
         vouchers << record.voucherPath;
     }
@@ -143,6 +142,86 @@ TEST_F(VerificationTest, NoAnswerAServerFailureAndAnAnswerThatIsNotJson)
     EXPECT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, record, 0, 1, message, 0, 0, noNumber), 1);
     EXPECT_EQ(message, QStringLiteral("发票号码不能为空"));
     EXPECT_EQ(record, InvoiceRecord());
+}
+
+// An invoice the service does not know is answered as sent: its amount only under the key it is,
+// seller, buyer and goods from the detail sent. A sample of its catalogue is answered whole, as
+// recognising it gives it, also before anyone uploaded it.
+TEST_F(VerificationTest, UnknownInvoicesAreAnsweredAsSentAndCatalogueSamplesWhole)
+{
+    struct Case {
+        int type, fiscal;
+        const char* code;
+        const char* number;
+        const char* val;
+        const char* expected; // total | with tax | seller | buyer | goods
+    };
+    const Case cases[] = {
+        {4, 0, "3200192130", "07815599", "", "452.83||||"},
+        {15, 0, "3200192130", "07815598", "", "|452.83|||"},
+        {38, 38, "3200192130", "07815597",
+         R"({"salesName":"苏州某店","purchaserName":"苏州示范贸易有限公司","invoiceLists":[{"commodityName":"纸"}]})",
+         "|452.83|苏州某店|苏州示范贸易有限公司|纸"},
+        {1, 0, "3200191130", "00461218", "",
+         "8849.56|10000.00|南京凯泽办公设备有限公司|苏州示范贸易有限公司|激光打印机"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        InvoiceElementInfo e = Elements();
+        e.invoiceType = c.type;
+        e.invoiceCode = c.code;
+        e.invoiceNumber = c.number;
+        e.val = QString::fromUtf8(c.val);
+        InvoiceRecord record;
+        QString message;
+        ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, record, 0, 1, message, 0, c.fiscal, e), 0)
+            << message.toStdString();
+        EXPECT_EQ(QStringList({record.totalAmount, record.amountTax, record.salesName, record.purchaserName,
+                               record.commodityName})
+                      .join('|'),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+// An answer whose detail leaves a member out keeps its own value of that member in the field, on
+// the recognition and on the verification: the row written from the fields does not lose it. A
+// member the detail holds stays as it says.
+TEST_F(VerificationTest, FieldsTheDetailLeavesOutTakeTheAnswersOwnValues)
+{
+    const auto answer = [](const StandinRequest&, StandinState&) {
+        Json::Value invoice;
+        invoice["invoiceType"]["value"] = 4;
+        invoice["invoiceNumber"] = "07815599";
+        invoice["totalAmount"] = "200.00";
+        invoice["salesName"] = "苏州某店";
+        invoice["purchaserName"] = "苏州示范贸易有限公司";
+        invoice["invoiceInfo"] = R"({"invoiceNumber":"07815599","amountTax":"226.00","purchaserName":""})";
+        Json::Value data(Json::arrayValue);
+        data.append(invoice);
+        return StandinReply::Success(data);
+    };
+    const QString image = WriteCapture(QStringLiteral("page.jpg"), "image");
+    for (const char* path : {"/major/invoicePur", "/major/verInvoicePur"}) {
+        SCOPED_TRACE(path);
+        const auto kept = Standin().Router().Find(path);
+        Standin().Router().Add(path, StandinAccess::Session, answer);
+        QList<InvoiceRecord> records;
+        QString message;
+        if (std::string_view(path) == "/major/invoicePur") {
+            ASSERT_EQ(CHttpsCommon::AddInvoiceImagePur_Pro(message, 1, image, "page.jpg", 5, records), 0);
+        } else {
+            InvoiceElementInfo e = Elements();
+            e.invoiceType = 4;
+            records.append(InvoiceRecord());
+            ASSERT_EQ(CHttpsCommon::AddInvoiceElementPur_Pro(5, records[0], 0, 1, message, 0, 0, e), 0);
+        }
+        Standin().Router().Add(path, StandinAccess::Session, kept->handler);
+        ASSERT_EQ(records.size(), 1);
+        EXPECT_EQ(FieldValue(records[0], "totalAmount"), "200.00");
+        EXPECT_EQ(FieldValue(records[0], "salesName"), QStringLiteral("苏州某店"));
+        EXPECT_EQ(FieldValue(records[0], "amountTax"), "226.00");
+        EXPECT_EQ(FieldValue(records[0], "purchaserName"), "");
+    }
 }
 
 } // namespace

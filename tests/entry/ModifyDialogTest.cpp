@@ -1,8 +1,10 @@
 #include "AnnexEditorFixture.h"
+#include "QvTreePaths.h"
 #include "render/HeldPictureDecodes.h"
 #include "support/ModalWatcher.h"
 
 #include "cloud/ForcedLogout.h"
+#include "cloud/requests/CRecognitionRequests.h"
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
 #include "entry/edit/CDlgBillInputModifyEdit.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -621,4 +624,71 @@ TEST_F(ModifyDialogTest, TagsWrapIntoRows)
     ASSERT_GT(tops.size(), 1);
     const int h = modify->CheckTags()[0]->height();
     EXPECT_EQ(tops[1] - tops[0], h);
+}
+
+// An invoice the service recognised, saved again with nothing changed: verified anew (failed by the
+// cross-year rule, or with its fields unlocked), its row keeps its amounts, seller and goods.
+TEST_F(ModifyDialogTest, AnUnchangedRecognisedInvoiceKeepsItsAmountsSellerAndGoods)
+{
+    const auto vat = [](const char* name, int code) {
+        return Type(name, code,
+                    {Def("发票代码", "invoiceCode", 1), Def("发票号码", "invoiceNumber", 2),
+                     Def("开票日期", "billingDate", 3), Def("校验码", "checkCode"),
+                     Def("购方名称", "purchaserName"), Def("销方名称", "salesName"),
+                     Def("合计金额", "totalAmount", 4), Def("价税合计", "amountTax"),
+                     entrytest::ListDef("明细列表", "invoiceLists", {"commodityName", "amount"})});
+    };
+    entrytest::UseTypes(
+        {vat("增值税专用发票", 1), vat("货物运输业增值税专用发票", 2), vat("增值税普通发票", 4)});
+    PublishSystemSetting();
+    const QString samples[] = {QV_SOURCE_DIR "/standin/seed/samples/vat-special.jpg",
+                               QV_SOURCE_DIR "/standin/seed/samples/vat-freight.jpg"};
+    for (const bool unlocked : {false, true}) {
+        SetServiceCrossYear(unlocked ? "" : "01-01"); // the invoices are of 2019
+        // A page the service recognises by its content, and one it makes up an invoice for.
+        const QString generic = library + QStringLiteral("/generic-%1.jpg").arg(unlocked);
+        QImage page(64 + unlocked, 48, QImage::Format_RGB888);
+        page.fill(Qt::gray);
+        ASSERT_TRUE(page.save(generic));
+        for (const QString& file : {samples[unlocked], generic}) {
+            SCOPED_TRACE((unlocked ? "unlocked " : "cross-year ") + file.toStdString());
+            QList<InvoiceRecord> recognised;
+            QString message;
+            const QString copy =
+                library + QStringLiteral("/%1-%2").arg(unlocked).arg(QFileInfo(file).fileName());
+            QFile::copy(file, copy);
+            qvtest::FromTestThread([&] {
+                EXPECT_EQ(CRecognitionRequests::AddInvoiceImagePur_Pro(
+                              message, g_CurUser.uid, copy, QFileInfo(copy).fileName(), 5, recognised),
+                          0);
+            });
+            ASSERT_EQ(recognised.size(), 1) << message.toStdString();
+            InvoiceRecord record = recognised[0];
+            ASSERT_EQ(record.examineState, unlocked ? 2 : 1);
+            ASSERT_FALSE(record.commodityName.isEmpty());
+            int id = 0;
+            ASSERT_EQ(doc->m_dbManage.InsertInvoiceBaseInfo(record, &id), 0);
+            record.id = id;
+            const auto stored = [&] {
+                return raw
+                    ->Value(QStringLiteral("SELECT total_amount || '|' || amount_tax || '|' || sales_name || "
+                                           "'|' || commodity_name FROM T_InvoiceBaseInfo WHERE ID = %1")
+                                .arg(id))
+                    .toString();
+            };
+            const QString before = stored();
+
+            OpenModify(record);
+            if (unlocked) {
+                boxes->QueueAnswer(QMessageBox::Yes);
+                modify->Editor()->OnBnClickedForceEdit();
+            }
+            const size_t verifications = Recorder().Count("/major/verInvoicePur");
+            modify->OnBnClickedSaveAndAudit();
+            ASSERT_EQ(modify->result(), QDialog::Accepted) << boxes->Texts().join(',').toStdString();
+            EXPECT_EQ(Recorder().Count("/major/verInvoicePur"), verifications + 1);
+            ASSERT_EQ(doc->m_dbManage.UpdateInvoiceBaseInfo(modify->m_ResultRecord, record), 0);
+            EXPECT_EQ(stored(), before);
+        }
+    }
 }

@@ -477,6 +477,42 @@ TEST_F(OffUiWaitTest, QuittingDuringAWaitEndsItNotDoneWithNoWriteAfterItReturned
 }
 
 // A wait asked for on a worker thread (a helper shared with the workers) runs its work right there.
+// A wait for work that must end once asked for (a store write) is not given up by a close request:
+// its result comes back with the close noted, and one asked for while a kept close waits to be
+// carried out still runs its work. The close is carried out after the caller returned.
+TEST(OffUiCallTest, AWaitToTheEndRunsItsWorkThroughACloseRequest)
+{
+    QWidget window;
+    window.show();
+    std::promise<void> closed;
+    std::shared_future<void> afterTheClose = closed.get_future().share();
+    QTimer::singleShot(0, &window, [&] {
+        qvtest::RequestWindowSystemClose(&window);
+        closed.set_value();
+    });
+    bool abandoned = false;
+    const std::optional<int> first = WaitOffUiToEnd(
+        &window,
+        [afterTheClose] {
+            afterTheClose.wait();
+            return 7;
+        },
+        &abandoned);
+    EXPECT_EQ(first, 7);
+    EXPECT_TRUE(abandoned);
+    EXPECT_TRUE(window.isVisible());
+    bool ran = false;
+    EXPECT_FALSE(WaitOffUi(&window, [&ran] { ran = true; })); // refused until the close ran
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(WaitOffUiToEnd(&window, [] { return 8; }), 8);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(WaitOffUiToEnd(
+                  &window, [] { return 9; }, &abandoned),
+              9);
+    EXPECT_FALSE(abandoned);
+}
+
 TEST(OffUiCallTest, AWaitAskedForOffTheUiThreadRunsItsWorkInPlace)
 {
     QObject owner;
