@@ -6,6 +6,7 @@
 #include "shell/WindowMessages.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStatusBar>
@@ -119,6 +120,13 @@ void CMainFrame::OnRestartApp()
 void CMainFrame::OnCloseApp()
 {
     close();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit Closed();
 }
 
 bool CMainFrame::event(QEvent* event)

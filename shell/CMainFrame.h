@@ -39,8 +39,13 @@ public slots:
     void OnRestartApp();
     void OnCloseApp();
 
+signals:
+    // The frame closed: the program's run ends, whatever dialog or wait is still open over it.
+    void Closed();
+
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void HideAllSections();

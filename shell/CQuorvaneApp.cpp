@@ -209,10 +209,25 @@ void CQuorvaneApp::StopCallsInFlight()
     m_bWorkerLeftRunning = true;
 }
 
+void CQuorvaneApp::RunMessageLoop()
+{
+    // The frame's close ends the run. The last window's close would not: a dialog that stays open
+    // over the frame, or a wait that keeps the windows there from closing, holds that quit back and
+    // leaves the program running without a window. Ending the loop ends the loops nested in it too;
+    // a wait then ends as the program quits.
+    const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const QMetaObject::Connection ends =
+        QObject::connect(m_frame.get(), &CMainFrame::Closed, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    QObject::disconnect(ends);
+    QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
+}
+
 int CQuorvaneApp::Run()
 {
     if (InitInstance())
-        QApplication::exec();
+        RunMessageLoop();
     const bool restart = m_frame && m_frame->RestartRequested();
     // What the calls in flight use (the views, the document and its PDF engine, the network
     // library) goes only once they ended.

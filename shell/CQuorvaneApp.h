@@ -51,6 +51,8 @@ public:
 
 private:
     bool CheckForUpdate();
+    // The message loop, from the shown frame to its close.
+    void RunMessageLoop();
     // The close of the workers and calls beside the user-interface thread; one still running
     // after it marks the worker left running.
     void StopCallsInFlight();

@@ -2,25 +2,30 @@
 
 #include "cloud/CHttpsCommon.h"
 #include "cloud/CurlTransfer.h"
+#include "cloud/ForcedLogout.h"
 #include "cloud/requests/CInputRequests.h"
 #include "core/Folders.h"
 #include "platform/instance/InstanceLock.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuorvaneApp.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/CQuorvaneView.h"
 #include "shell/WindowMessages.h"
 #include "shell/account/SessionCheck.h"
+#include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/LongJobs.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/controls/WorkerShutdown.h"
 #include "shell/update/UpdateClient.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/RealBoxAnswer.h"
 #include "support/Sandbox.h"
 #include "support/UiThreadTransfers.h"
 #include "support/WindowSystemClose.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +61,14 @@ QString SavedPage()
     page.fill(Qt::white);
     page.save(path);
     return path;
+}
+
+bool WaitingSignShows()
+{
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && qobject_cast<const CDlgWaitingImg*>(window))
+            return true;
+    return false;
 }
 
 // A program folder holding the database template, and a signed-in user for the start-up.
@@ -476,4 +489,81 @@ TEST_F(StartupFixture, ADocumentAWorkerStillUsesOutlivesTheClose)
     ASSERT_EQ(kept->m_pdfEngine.AcquirePdfEngine(), 1); // what the worker would do next
     kept->m_pdfEngine.ReleasePdfEngine();
     delete kept; // the process would end here; the test goes on
+}
+
+// The session ends while a dialog is open over the frame, its notice answered in a real box: the
+// notice seen after the dialog's own wait, or during a wait of the dialog that is still on the
+// wire. The program closes the dialog with the frame and restarts through the normal shut-down,
+// also when the window under the dialog starts a wait of its own as the dialog ends; it is never
+// left running without a window.
+TEST_F(StartupFixture, AnEndedSessionMetWhileADialogIsOpenClosesItAndRestarts)
+{
+    for (const bool duringTheDialogsWait : {false, true}) {
+        SCOPED_TRACE(duringTheDialogsWait ? "during the dialog's wait" : "after the dialog's wait");
+        StandinFixture standin;
+        StandinFaults& faults = standin.Server().Faults();
+        faults.Hold("/common/getTime");
+        int restarts = 0;
+        QStringList visibleAtRestart;
+        CQuorvaneApp::SetRestartLauncher([&] {
+            ++restarts;
+            for (const QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    visibleAtRestart << window->metaObject()->className();
+            return true;
+        });
+        const auto box = qvtest::AnswerNextRealBox(qvtest::BoxAnswer::Click);
+        bool stuck = false;
+        QTimer signPoll;
+        QTimer watchdog; // a failing program would run on without a window: end the test instead
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stuck = true;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                window->close();
+            QCoreApplication::quit();
+        });
+        WhenFrameIsUp([&](CMainFrame& frame) {
+            ResetForcedLogoutForTest(); // the start-up's own calls are not the point here
+            QDialog dialog(&frame);
+            QTimer::singleShot(0, &dialog, [&] {
+                if (!duringTheDialogsWait) {
+                    EXPECT_FALSE(ProbeSessionOrRestart(&dialog));
+                    return;
+                }
+                // A second call of the dialog (an answer delivered meanwhile) meets the ended
+                // session while its first call is held and the waiting sign shows.
+                QObject::connect(&signPoll, &QTimer::timeout, frame.View(), [&] {
+                    if (!WaitingSignShows())
+                        return;
+                    signPoll.stop();
+                    EXPECT_FALSE(ProbeSessionOrRestart(&dialog));
+                });
+                signPoll.start(10);
+                WaitOffUi(&dialog, [] {
+                    QString time;
+                    qint64 mark = 0;
+                    CHttpsCommon::GetServerTime(time, mark);
+                });
+            });
+            watchdog.start(20000);
+            dialog.exec();
+            signPoll.stop();
+            // The list under the dialog reads its page again, as after any review.
+            WaitOffUi(frame.View(), [] {});
+        });
+        CQuorvaneApp app;
+        EXPECT_EQ(app.Run(), 0);
+        faults.Release("/common/getTime", 0);
+        EXPECT_FALSE(stuck);
+        EXPECT_TRUE(box->shown);
+        EXPECT_FALSE(box->stuck);
+        EXPECT_EQ(box->text, QStringLiteral("账号已登录过期，请重新登录"));
+        EXPECT_EQ(restarts, 1);
+        EXPECT_TRUE(visibleAtRestart.isEmpty()) << visibleAtRestart.join(u'|').toStdString();
+        EXPECT_EQ(standin.Server().Recorder().Count("/users/logout"), 1u);
+        CQuorvaneApp::SetRestartLauncher({});
+        ResetForcedLogoutForTest();
+        offui::ResetShutdownForTest();
+    }
 }
