@@ -51,15 +51,11 @@ constexpr std::initializer_list<const char*> kPendingColumns = {
     "examine_state", "create_time",  "img_path",        "orig_file_name", "amount_tax",
     "total_amount",  "invoice_type", "collection_type", "fullpdf"};
 
+// The upload state last: a save that leaves it as stored writes all but it.
 constexpr std::initializer_list<const char*> kEditedColumns = {
     "amount_tax",   "billing_date", "check_code",   "commodity_name", "invoice_code",   "invoice_number",
     "invoice_type", "sales_name",   "total_amount", "examine_state",  "veragain_state", "purchaser_name",
-    "link_info",    "uploadstate",  "MomeInfo",     "voucher_path"};
-
-constexpr std::initializer_list<const char*> kEditedColumnsButUpload = {
-    "amount_tax",     "billing_date",   "check_code", "commodity_name", "invoice_code",
-    "invoice_number", "invoice_type",   "sales_name", "total_amount",   "examine_state",
-    "veragain_state", "purchaser_name", "link_info",  "MomeInfo",       "voucher_path"};
+    "link_info",    "MomeInfo",     "voucher_path", "uploadstate"};
 
 // The recognised values of an edited record come from its field items; the last item of a key
 // wins. A missing item blanks a text unless keepMissing; an amount or the goods without an item
@@ -122,8 +118,8 @@ int DatabaseManage_sqlite::UpdateInvoiceBaseInfo(InvoiceRecord edited, InvoiceRe
                                                  bool keepUploadState)
 {
     TakeEditedFieldValues(edited, false);
-    const std::initializer_list<const char*> columns =
-        keepUploadState ? kEditedColumnsButUpload : kEditedColumns;
+    const RecordColumns::Columns columns =
+        RecordColumns::Columns(kEditedColumns).first(kEditedColumns.size() - (keepUploadState ? 1 : 0));
     std::vector<SqlValue> values = RecordColumns::Values(edited, columns);
     values.emplace_back(std::int64_t(listed.id));
     return RunWrite(RecordColumns::UpdateSql(columns, "ID = ?"), values, {-1, -2, -2});

@@ -77,7 +77,7 @@ SqlValue Value(const InvoiceRecord& record, const char* column)
     return std::int64_t(0);
 }
 
-std::vector<SqlValue> Values(const InvoiceRecord& record, std::initializer_list<const char*> columns)
+std::vector<SqlValue> Values(const InvoiceRecord& record, Columns columns)
 {
     std::vector<SqlValue> values;
     values.reserve(columns.size());
@@ -86,7 +86,7 @@ std::vector<SqlValue> Values(const InvoiceRecord& record, std::initializer_list<
     return values;
 }
 
-QString InsertSql(std::initializer_list<const char*> columns)
+QString InsertSql(Columns columns)
 {
     QStringList names;
     for (const char* column : columns)
@@ -95,7 +95,7 @@ QString InsertSql(std::initializer_list<const char*> columns)
         .arg(names.join(QStringLiteral(", ")), IdList::Placeholders(columns.size()));
 }
 
-QString UpdateSql(std::initializer_list<const char*> columns, const char* where)
+QString UpdateSql(Columns columns, const char* where)
 {
     QStringList sets;
     for (const char* column : columns)

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 // The T_InvoiceBaseInfo column that each record member is written to. Statements name their
@@ -22,11 +23,12 @@ inline constexpr std::initializer_list<const char*> kFullRow = {
 
 // The value the record writes to column (one of T_InvoiceBaseInfo's own columns but ID).
 SqlValue Value(const InvoiceRecord& record, const char* column);
-std::vector<SqlValue> Values(const InvoiceRecord& record, std::initializer_list<const char*> columns);
+using Columns = std::span<const char* const>;
+std::vector<SqlValue> Values(const InvoiceRecord& record, Columns columns);
 // "INSERT INTO T_InvoiceBaseInfo(a, b) VALUES (?, ?)"
-QString InsertSql(std::initializer_list<const char*> columns);
+QString InsertSql(Columns columns);
 // "UPDATE T_InvoiceBaseInfo SET a=?, b=? WHERE " followed by where.
-QString UpdateSql(std::initializer_list<const char*> columns, const char* where);
+QString UpdateSql(Columns columns, const char* where);
 // The custom fields as one JSON object of texts; empty when there are none.
 QString MomeInfoText(const QMap<QString, QString>& momeInfo);
 
