@@ -12,11 +12,11 @@
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/ProgressRun.h"
+#include "shell/controls/ServedWait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QValidator>
-#include <algorithm>
 
 namespace {
 
@@ -64,15 +63,7 @@ CViewBillInputPurchase::~CViewBillInputPurchase()
 
 bool CViewBillInputPurchase::WaitForWorkersOnClose(int timeoutMs)
 {
-    constexpr qint64 kLookMs = 10;
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!m_workers.WaitFor(this,
-                              static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kLookMs)))) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
+    return WaitServingUi(timeoutMs, [this](int lookMs) { return m_workers.WaitFor(this, lookMs); });
 }
 
 void CViewBillInputPurchase::Register()

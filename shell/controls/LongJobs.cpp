@@ -1,17 +1,15 @@
 #include "shell/controls/LongJobs.h"
 
 #include "shell/controls/OffUiCall.h"
+#include "shell/controls/ServedWait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QThreadPool>
-#include <algorithm>
 
 namespace {
 
 constexpr int kMaxLongJobs = 16;
-constexpr qint64 kDrainLookMs = 10;
 
 QThreadPool& Pool()
 {
@@ -57,13 +55,5 @@ void WaitForLongJobs()
 
 bool DrainLongJobs(int timeoutMs)
 {
-    // Serves the user-interface thread meanwhile: a job may wait for a call to it.
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!Pool().waitForDone(
-        static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kDrainLookMs)))) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
+    return WaitServingUi(timeoutMs, [](int lookMs) { return Pool().waitForDone(lookMs); });
 }
