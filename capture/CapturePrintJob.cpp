@@ -1,6 +1,7 @@
 #include "capture/CapturePrintJob.h"
 
 #include "cloud/ScratchFile.h"
+#include "cloud/VoucherFiles.h"
 #include "core/FormPaper.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/image/PictureDecode.h"
@@ -50,15 +51,26 @@ void AddAttachmentSheets(QList<CapturePrintSheet>& sheets, PdfEngine& engine, Da
         sheets.append({AttachmentPicture(engine, path), FormPaperInches(0), false, true});
 }
 
+// A private copy of the voucher: a local file copied, one whose download was given up (the row
+// kept the service's name) fetched from the service.
+QString VoucherCopy(const QString& voucherPath, const QString& suffix)
+{
+    const QString copy = CreateScratchFile(kWorkStem, suffix);
+    if (copy.isEmpty() || FetchVoucher(voucherPath, copy))
+        return copy;
+    QFile::remove(copy);
+    return {};
+}
+
 void AddVoucherSheets(QList<CapturePrintSheet>& sheets, PdfEngine& engine, const InvoiceRecord& record)
 {
-    if (!QFileInfo(record.voucherPath).isFile())
+    if (!QFileInfo(record.voucherPath).isFile() && !IsServiceVoucherName(record.voucherPath))
         return;
     if (!IsPdfName(record.voucherPath)) {
-        sheets.append({CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".jpg")), {}, true, true});
+        sheets.append({VoucherCopy(record.voucherPath, QStringLiteral(".jpg")), {}, true, true});
         return;
     }
-    const ScratchFileGuard pdf(CopyToScratch(record.voucherPath, kWorkStem, QStringLiteral(".pdf")));
+    const ScratchFileGuard pdf(VoucherCopy(record.voucherPath, QStringLiteral(".pdf")));
     int count = 0;
     // Page 0 only counts the pages; it writes nothing.
     if (!pdf.Path().isEmpty())

@@ -150,11 +150,6 @@ void KeepRecordAmounts(InvoiceRecord& answer, const InvoiceRecord& record)
         }
 }
 
-QString VoucherPathBeside(const QString& imagePath)
-{
-    return PathWithoutExtension(imagePath) + QStringLiteral("_凭证.pdf");
-}
-
 QDir TodaysImageFolder()
 {
     constexpr int kServerDate = 5; // yyyy-MM-dd

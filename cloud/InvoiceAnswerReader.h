@@ -36,8 +36,5 @@ void KeepAnswerMembersInFields(const QString& invoiceInfoText, InvoiceRecord& re
 // without an amount before tax keeps the record's too, in its empty "totalAmount" field as well.
 void KeepRecordAmounts(InvoiceRecord& answer, const InvoiceRecord& record);
 
-// Where the voucher of an invoice image is kept: beside it, named "<image stem>_凭证.pdf".
-QString VoucherPathBeside(const QString& imagePath);
-
 // The image library's folder of the server's day (created when missing).
 QDir TodaysImageFolder();

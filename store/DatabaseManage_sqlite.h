@@ -134,6 +134,9 @@ public:
     // Whether a row names the file as its image or its voucher: 0 with the answer, or a failure code.
     int IsFileNamedByRows(const QString& path, bool& named);
     int UpdateMomeInfo(const QString& momeInfo, int id);
+    // Row id's voucher_path becomes localPath, only while the row still names serviceName: 0
+    // written, 1 when the row is gone or names another voucher by now, else a failure code.
+    int UpdateVoucherPath(int id, const QString& serviceName, const QString& localPath);
     int DeleteInvoiceBaseInfo(QList<InvoiceRecord> records);
     int DeleteInvoiceInfo(QList<InvoiceRecord> records);
     int GetMaxInvoiceInfoID(int& maxId);

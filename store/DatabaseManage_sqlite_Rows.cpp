@@ -24,6 +24,17 @@ int DatabaseManage_sqlite::UpdateMomeInfo(const QString& momeInfo, int id)
                     {momeInfo, std::int64_t(id)});
 }
 
+int DatabaseManage_sqlite::UpdateVoucherPath(int id, const QString& serviceName, const QString& localPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(g_StoreWriteLock);
+    const int rc = RunWrite(
+        QStringLiteral("UPDATE T_InvoiceBaseInfo SET voucher_path = ? WHERE ID = ? AND voucher_path = ?"),
+        {localPath, std::int64_t(id), serviceName});
+    if (rc != 0)
+        return rc;
+    return sqlite3_changes(db) > 0 ? 0 : 1;
+}
+
 int DatabaseManage_sqlite::GetMaxInvoiceInfoID(int& maxId)
 {
     maxId = 0;

@@ -6,6 +6,7 @@
 #include "cloud/FileUpload.h"
 #include "cloud/InvoiceAnswerReader.h"
 #include "cloud/ScratchFile.h"
+#include "cloud/VoucherFiles.h"
 #include "core/Conversions.h"
 #include "core/Folders.h"
 #include "core/JsonAccess.h"
@@ -92,21 +93,6 @@ bool CutOutInvoice(const QString& filePath, const QString& regionText, InvoiceRe
     return true;
 }
 
-// Downloads the voucher into a file reserved beside wanted (wanted itself unless another upload
-// holds that name); voucherPath changes only when the download worked.
-void DownloadVoucherTo(const QString& wanted, const QString& serviceName, InvoiceRecord& record)
-{
-    const QFileInfo info(wanted);
-    const QString target =
-        CreateNewFile(info.path(), PathWithoutExtension(info.fileName()), FileExtension(wanted));
-    if (target.isEmpty())
-        return;
-    if (CHttpsCommon::DownloadVoucher(target, serviceName, true) == 0)
-        record.voucherPath = target;
-    else
-        QFile::remove(target);
-}
-
 struct Upload {
     QString filePath;
     int count = 0;
@@ -132,7 +118,9 @@ InvoiceRecord ReadElement(const Json::Value& e, const Upload& upload, int index)
             voucherTarget = PathWithoutExtension(upload.filePath) + u'_' + QString::number(index + 1) +
                             QStringLiteral("_凭证.pdf");
     }
-    DownloadVoucherTo(voucherTarget, serviceVoucher, record);
+    if (const QString local = StoreServiceVoucher(serviceVoucher, voucherTarget, VoucherRoute::Answer);
+        !local.isEmpty())
+        record.voucherPath = local;
 
     if (upload.isOfd) {
         const QString png = PathWithoutExtension(upload.filePath) + QStringLiteral(".png");

@@ -4,7 +4,7 @@
 #include "cloud/CloudSession.h"
 #include "cloud/CloudUrl.h"
 #include "cloud/InvoiceAnswerReader.h"
-#include "cloud/ScratchFile.h"
+#include "cloud/VoucherFiles.h"
 #include "cloud/requests/CloudForm.h"
 #include "core/Folders.h"
 #include "core/JsonAccess.h"
@@ -12,36 +12,16 @@
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace {
 
 constexpr int kFiscalType = 38;
-constexpr int kExcelRows = 3;        // InputTypeCode of the rows of an Excel import
 constexpr int kAttachmentType = 101; // attachment rows carry no invoice fields
-constexpr int kServerTimeMs = 12;
 constexpr int kServerDate = 5;
 
 // The fixed tail stands in the middle of these bodies; the fields after it follow "format=json".
 QString WithTailThen(const CloudForm& head, const CloudForm& after)
 {
     return head.Fields() + u'&' + CloudForm::Tail() + u'&' + after.Fields();
-}
-
-// A row without an image of its own gets a name no other voucher in today's folder has.
-QString VoucherTarget(int collectionType, const InvoiceElementInfo& elements)
-{
-    if (collectionType != kExcelRows && !elements.imgPath.isEmpty())
-        return VoucherPathBeside(elements.imgPath);
-    const QDir day = TodaysImageFolder();
-    const QString stem =
-        (collectionType == kExcelRows ? QStringLiteral("Excel_") : QStringLiteral("Voucher_")) +
-        FormatServerTime(kServerTimeMs);
-    QString target = day.filePath(stem + QStringLiteral("_凭证.pdf"));
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = day.filePath(stem + QStringLiteral("_%1_凭证.pdf").arg(n));
-    return target;
 }
 
 void ReadVerifiedInvoice(const Json::Value& e, int collectionType, const InvoiceElementInfo& elements,
@@ -51,7 +31,7 @@ void ReadVerifiedInvoice(const Json::Value& e, int collectionType, const Invoice
     record.angle = JsonGetInt(e, "angle");
     const QString serviceVoucher = record.voucherPath;
     if (!serviceVoucher.isEmpty()) {
-        const QString target = VoucherTarget(collectionType, elements);
+        const QString target = LocalVoucherName(collectionType, elements.imgPath);
         if (CHttpsCommon::DownloadVoucher(target, serviceVoucher, true) == 0)
             record.voucherPath = target;
     }

@@ -138,6 +138,7 @@ private:
     bool LoadOriginalImage(bool afterPaging);
     void ApplyAngle(CPageBillInputShowImage* page, int angle);
     bool AddVoucherTab(bool firstPageOnly);
+    bool GetGivenUpVoucher();
     bool AddAttachmentTabs();
     // The page files of path: a PDF's first page drawn off the user-interface thread while it
     // waits, the others when their page first shows; none when the dialog went meanwhile.

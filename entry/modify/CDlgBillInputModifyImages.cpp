@@ -2,6 +2,7 @@
 // image tools, the attachment editor and save-as.
 #include "entry/modify/CDlgBillInputModify.h"
 
+#include "cloud/VoucherFiles.h"
 #include "cloud/requests/CReimburseRequests.h"
 #include "core/CodeTables.h"
 #include "core/ProgramDir.h"
@@ -13,6 +14,7 @@
 #include "entry/PdfPageImages.h"
 #include "entry/RecordFields.h"
 #include "entry/annex/CDlgEditAnnex.h"
+#include "entry/modify/GivenUpVoucher.h"
 #include "entry/modify/ModifySaveAs.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "render/pages/CPageBillInputShowVirtualImage.h"
@@ -117,9 +119,11 @@ CPageBillInputShowImage* CDlgBillInputModify::AddTabPage(const QString& text, in
 // The voucher: a local PDF's pages, a local image as it is, else the failure picture.
 bool CDlgBillInputModify::AddVoucherTab(bool firstPageOnly)
 {
-    const QString path = m_CurRecord.voucherPath;
-    if (path.isEmpty() || g_SystemSetting.invoiceSetups.returnVoucher != 1)
+    if (m_CurRecord.voucherPath.isEmpty() || g_SystemSetting.invoiceSetups.returnVoucher != 1)
         return true;
+    if (!GetGivenUpVoucher())
+        return false;
+    const QString path = m_CurRecord.voucherPath;
     const PdfPageStyle style = firstPageOnly ? PdfPageStyle::VoucherFirst : PdfPageStyle::VoucherAll;
     if (!QFileInfo(path).isFile()) {
         AddTabPage(QStringLiteral("查验凭证"), 2, QString(), style, {FailurePicture()});
@@ -129,6 +133,27 @@ bool CDlgBillInputModify::AddVoucherTab(bool firstPageOnly)
     if (!files)
         return false;
     AddTabPage(QStringLiteral("查验凭证"), 2, path, style, *files);
+    return true;
+}
+
+// A row of the store that kept the service's name for its voucher gets the voucher now, while the
+// window waits; only records of the local store have a row to name it.
+bool CDlgBillInputModify::GetGivenUpVoucher()
+{
+    const QString kept = m_CurRecord.voucherPath;
+    if (!m_bLocalStore || !IsServiceVoucherName(kept) || QFileInfo(kept).isFile())
+        return true;
+    const std::optional<QString> local =
+        WaitOffUi(this, [id = m_CurRecord.id] { return FetchGivenUpVoucher(id); });
+    if (!local)
+        return false;
+    if (local->isEmpty())
+        return true;
+    const int invoice = m_CurRecord.id;
+    m_CurRecord.voucherPath = *local;
+    for (InvoiceRecord& record : m_vecRecords)
+        if (record.id == invoice)
+            record.voucherPath = *local;
     return true;
 }
 

@@ -1,8 +1,10 @@
+#include "CaptureCloudFixture.h"
 #include "CaptureViewFixture.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
 #include "capture/CaptureDialogs.h"
+#include "capture/CapturePrintJob.h"
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/print/PrinterSeam.h"
@@ -221,6 +223,33 @@ TEST_F(CapturePrintTest, NothingCheckedOrAChoiceCancelledPrintsNothing)
     View().m_vecCheckedRecords = {Record(1, 3, QString())};
     View().OnBnClickedPrint();
     EXPECT_FALSE(QFile::exists(output));
+}
+
+using CapturePrintCloudTest = CaptureCloudTest;
+
+// The service held the voucher past the receive limit, so the row kept the service's name for it:
+// the print fetches the voucher into its own copy, as the exports do, and prints its page.
+TEST_F(CapturePrintCloudTest, AVoucherWhoseDownloadWasGivenUpIsFetchedForThePrint)
+{
+    g_SystemSetting.invoiceSetups.returnVoucher = 1;
+    PublishSystemSetting();
+    Queue(5, "vat-special.jpg");
+    SetCloudTransferLimits({15000, 1, 30});
+    server->Faults().Hold("/major/downloadVoucher");
+    Recognise();
+    EXPECT_TRUE(server->Faults().Release("/major/downloadVoucher"));
+    SetCloudTransferLimits({15000, 15, 30});
+    InvoiceRecord row;
+    ASSERT_EQ(Store().GetInvoiceById(StoredIds().value(0), row), 0);
+    ASSERT_TRUE(row.voucherPath.startsWith("invoiceimg")) << row.voucherPath.toStdString();
+
+    const QList<CapturePrintSheet> sheets = qvtest::FromTestThread([&] {
+        return CapturePrintJob::PlanSheets({row}, {false, false, true}, doc.m_pdfEngine, Store());
+    });
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_FALSE(CapturePrintJob::LoadPicture(sheets[0]).isNull());
+    CapturePrintJob::RemoveScratch(sheets);
+    EXPECT_TRUE(QDir(GetTempWorkDir()).entryList({"TempPrint*"}, QDir::Files).isEmpty());
 }
 
 } // namespace

@@ -3,9 +3,13 @@
 #include "render/HeldPictureDecodes.h"
 #include "support/ModalWatcher.h"
 
+#include "cloud/CloudEndpoints.h"
 #include "cloud/ForcedLogout.h"
+#include "cloud/ScratchFile.h"
 #include "cloud/requests/CRecognitionRequests.h"
+#include "cloud/requests/CVerificationRequests.h"
 #include "core/Folders.h"
+#include "core/ProgramDir.h"
 #include "core/config/SystemSettingInfo.h"
 #include "entry/edit/CDlgBillInputModifyEdit.h"
 #include "entry/modify/CDlgBillInputModify.h"
@@ -101,6 +105,55 @@ protected:
     {
         return raw->Value(QStringLiteral("SELECT angle FROM T_InvoiceBaseInfo WHERE vid = %1").arg(vid))
             .toInt();
+    }
+
+    // What recognise() stores while the service holds every voucher past the receive limit: the
+    // row keeps the service's name for its voucher.
+    template <typename Recognise> InvoiceRecord StoredWithVoucherGivenUp(Recognise recognise)
+    {
+        SetCloudTransferLimits({15000, 1, 30});
+        Standin().Faults().Hold("/major/downloadVoucher");
+        InvoiceRecord record = qvtest::FromTestThread(recognise);
+        EXPECT_TRUE(Standin().Faults().Release("/major/downloadVoucher"));
+        SetCloudTransferLimits({15000, 15, 30});
+        EXPECT_TRUE(record.voucherPath.startsWith("invoiceimg")) << record.voucherPath.toStdString();
+        int id = 0;
+        EXPECT_EQ(doc->m_dbManage.InsertInvoiceBaseInfo(record, &id), 0);
+        record.id = id;
+        return record;
+    }
+    InvoiceRecord RecognisedImage(const QString& image)
+    {
+        return StoredWithVoucherGivenUp([image] {
+            QList<InvoiceRecord> records;
+            QString message;
+            EXPECT_EQ(CRecognitionRequests::AddInvoiceImagePur_Pro(message, g_CurUser.uid, image,
+                                                                   QFileInfo(image).fileName(), 1, records),
+                      0);
+            return records.value(0);
+        });
+    }
+    InvoiceRecord VerifiedExcelRow()
+    {
+        return StoredWithVoucherGivenUp([] {
+            InvoiceElementInfo row;
+            row.invoiceCode = "044001900111";
+            row.invoiceNumber = "12345678";
+            row.billingDate = "2024-01-02";
+            row.amount = "100.00";
+            row.invoiceType = 1;
+            InvoiceRecord record;
+            QString message;
+            EXPECT_EQ(CVerificationRequests::AddInvoiceElementPur_Pro(3, record, 0, g_CurUser.uid, message, 0,
+                                                                      0, row),
+                      0);
+            return record;
+        });
+    }
+    QString StoredVoucher(int id)
+    {
+        return raw->Value(QStringLiteral("SELECT voucher_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
+            .toString();
     }
 
     std::unique_ptr<CDlgBillInputModify> modify;
@@ -691,4 +744,58 @@ TEST_F(ModifyDialogTest, AnUnchangedRecognisedInvoiceKeepsItsAmountsSellerAndGoo
             EXPECT_EQ(stored(), before);
         }
     }
+}
+
+// A capture whose voucher the service held past the receive limit kept the service's name for it.
+// The dialog fetches the voucher while the window runs, when it opens on the row and when it pages
+// to it; the voucher lies where recognition would have put it and the row names that file.
+TEST_F(ModifyDialogTest, AVoucherWhoseDownloadWasGivenUpIsFetchedWhenItsTabIsBuilt)
+{
+    const QString image = library + "/2024-05-06/20240506101010123.jpg";
+    ASSERT_TRUE(
+        qvtest::WriteFile(image, qvtest::ReadFile(QV_SOURCE_DIR "/standin/seed/samples/vat-special.jpg")));
+    const InvoiceRecord scanned = RecognisedImage(image);
+    const InvoiceRecord excel = VerifiedExcelRow();
+    ASSERT_EQ(excel.collectionType, 3);
+
+    qvtest::RunWhileHeld(
+        Standin(), "/download/downloadImg",
+        [&] {
+            OpenModify(scanned, {scanned, excel});
+        },
+        [&] { EXPECT_EQ(StoredVoucher(scanned.id), scanned.voucherPath); });
+    const QString beside = library + "/2024-05-06/20240506101010123_凭证.pdf";
+    EXPECT_EQ(StoredVoucher(scanned.id), beside);
+    EXPECT_EQ(modify->m_CurRecord.voucherPath, beside);
+    EXPECT_TRUE(qvtest::ReadFile(beside).startsWith("%PDF"));
+    EXPECT_EQ(Names(modify->TabPageFiles("查验凭证")), QStringList{"20240506101010123_凭证1.jpg"});
+
+    modify->OnBnClickedNext();
+    const QString local = StoredVoucher(excel.id);
+    EXPECT_TRUE(QFileInfo(local).fileName().startsWith("Excel_")) << local.toStdString();
+    EXPECT_TRUE(local.endsWith("_凭证.pdf")) << local.toStdString();
+    EXPECT_TRUE(qvtest::ReadFile(local).startsWith("%PDF"));
+    EXPECT_EQ(modify->m_CurRecord.voucherPath, local);
+    EXPECT_EQ(modify->TabPageFiles("查验凭证"), QStringList{PathWithoutExtension(local) + ".jpg"});
+
+    // Paged back, the row's voucher is the file: nothing is fetched again.
+    const size_t fetches = Recorder().Count("/download/downloadImg");
+    modify->OnBnClickedPrevious();
+    EXPECT_EQ(Recorder().Count("/download/downloadImg"), fetches);
+    EXPECT_EQ(modify->m_CurRecord.voucherPath, beside);
+}
+
+// A fetch that fails again shows the failure picture, as before, and the row keeps the service's name.
+TEST_F(ModifyDialogTest, AGivenUpVoucherThatCannotBeFetchedKeepsTheServicesName)
+{
+    const QString image = library + "/2024-05-06/20240506101010124.jpg";
+    ASSERT_TRUE(
+        qvtest::WriteFile(image, qvtest::ReadFile(QV_SOURCE_DIR "/standin/seed/samples/vat-special.jpg")));
+    const InvoiceRecord scanned = RecognisedImage(image);
+    Standin().Faults().Set("/download/downloadImg", {StandinFault::Kind::Status, 0, 500});
+    OpenModify(scanned);
+    EXPECT_EQ(modify->TabPageFiles("查验凭证"), QStringList{ProgramDir() + "DownLoadFailed.jpg"});
+    EXPECT_EQ(StoredVoucher(scanned.id), scanned.voucherPath);
+    EXPECT_EQ(modify->m_CurRecord.voucherPath, scanned.voucherPath);
+    EXPECT_EQ(QDir(library + "/2024-05-06").entryList({"*_凭证*"}, QDir::Files), QStringList());
 }

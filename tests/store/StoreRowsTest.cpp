@@ -119,6 +119,34 @@ TEST_F(StoreTest, ReadsAndSingleColumnUpdatesByRowId)
     EXPECT_EQ(waiting[0].examineState, 4);
 }
 
+// The voucher fetched for a row that kept the service's name: a row that names another voucher by
+// now (a re-check stored one meanwhile) keeps it.
+TEST_F(StoreTest, AFetchedVoucherIsNamedOnlyByTheRowThatStillKeptTheServicesName)
+{
+    DatabaseManage_sqlite& store = Store();
+    RawDb raw;
+    raw.Insert("T_InvoiceBaseInfo", {{"ID", 21}, {"voucher_path", "invoiceimg-v21.pdf"}});
+    raw.Insert("T_InvoiceBaseInfo", {{"ID", 22}, {"voucher_path", "/lib/rechecked_凭证.pdf"}});
+    const struct {
+        int id;
+        int result;
+        const char* stored;
+    } cases[] = {{21, 0, "/lib/a_凭证.pdf"}, {22, 1, "/lib/rechecked_凭证.pdf"}, {23, 1, nullptr}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(store.UpdateVoucherPath(c.id, QStringLiteral("invoiceimg-v21.pdf"),
+                                          QStringLiteral("/lib/a_凭证.pdf")),
+                  c.result)
+            << c.id;
+        if (c.stored)
+            EXPECT_EQ(
+                raw.Value(
+                       QStringLiteral("SELECT voucher_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(c.id))
+                    .toString(),
+                QString::fromUtf8(c.stored))
+                << c.id;
+    }
+}
+
 // A delete asks this once per library file: with a million rows a scan would stall each time.
 TEST_F(StoreTest, WhetherARowStillNamesAFileIsAnsweredFromIndexes)
 {

@@ -1,3 +1,4 @@
+#include "cloud/VoucherFiles.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/CaptureInvoiceFileRun.h"
 #include "platform/pdf/PdfEngine.h"

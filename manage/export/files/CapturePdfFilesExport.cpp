@@ -1,3 +1,4 @@
+#include "cloud/VoucherFiles.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/CaptureInvoiceFileRun.h"
 #include "manage/export/pdf/ConvertImageToPdf.h"
@@ -75,7 +76,7 @@ void PdfFilesRun::WriteVoucher(const InvoiceRecord& record, const QString& stem)
     if (!m_job.withVouchers || record.voucherPath.isEmpty())
         return;
     const QString target = SuffixedName(stem, QStringLiteral("_查验凭证.pdf"));
-    if (record.voucherPath.contains(QStringLiteral("invoiceimg")))
+    if (IsServiceVoucherName(record.voucherPath))
         Wrote(DownloadReplacing(record.voucherPath, target, m_scratch));
     else if (ReplacingInvoice() || !QFile::exists(target)) // else an earlier voucher of that name stays
         Wrote(CopyReplacing(record.voucherPath, target));

@@ -1,3 +1,4 @@
+#include "cloud/VoucherFiles.h"
 #include "core/FileBatch.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/ExportFileOps.h"

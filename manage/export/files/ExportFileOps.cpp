@@ -59,13 +59,6 @@ bool CopyReplacing(const QString& source, const QString& target)
     return FileReplacement::Copy(source, target);
 }
 
-bool FetchVoucher(const QString& voucherPath, const QString& target)
-{
-    if (voucherPath.contains(QStringLiteral("invoiceimg")))
-        return CDownloadRequests::DownloadImg(target, voucherPath, true) == 0;
-    return CopyReplacing(voucherPath, target);
-}
-
 bool DownloadReplacing(const QString& cloudName, const QString& target, ExportScratch& scratch)
 {
     const QString copy = scratch.Next(QStringLiteral(".part"));

@@ -21,10 +21,6 @@ bool ExportStillRunning(const CDlgProgress* progress);
 // mobile and the cloud service.
 bool HasCapturedPicture(int collectionType);
 
-// A voucher copied to target: one whose name holds "invoiceimg" lies on the cloud service and is
-// downloaded, any other is a local file.
-bool FetchVoucher(const QString& voucherPath, const QString& target);
-
 class ExportScratch;
 
 // Copies source over target through a temporary file, so a failure keeps a good target.
