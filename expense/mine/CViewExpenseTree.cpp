@@ -130,37 +130,23 @@ void CViewExpenseTree::LayoutControls()
 void CViewExpenseTree::OnInitialUpdate()
 {
     Q_INIT_RESOURCE(expense);
-    m_bSearchMode = false;
-    m_strSearchText.clear();
-    m_nSearchSelection = -1;
-    ShowActiveTree();
+    ResetSearch();
     LayoutControls();
-    // Called while the section is being built: the tree fills in when the time nodes arrive.
-    const quint64 fetch = ++m_timeNodeFetches;
-    RunOffUi(
-        this, [uid = g_CurUser.uid, linked = m_strTimeLinked] { return FetchTimeNodes(uid, linked); },
-        [this, fetch](const TimeNodes& nodes) {
-            if (fetch != m_timeNodeFetches)
-                return; // a reload asked again meanwhile
-            TakeTimeNodes(nodes.states, nodes.linked);
-            BuildTree(m_strTimeLinked, CurrentMonthNode());
-        });
-}
-
-void CViewExpenseTree::TakeTimeNodes(const QMap<QString, int>& states, const QString& linked)
-{
-    m_timeNodeStates = states;
-    m_strTimeLinked = linked;
+    // The section's start waits for the time nodes as every later showing does, so that input
+    // given meanwhile is discarded; the month's forms then load on a worker.
+    if (AwaitTimeNodes())
+        BuildTree(m_strTimeLinked, CurrentMonthNode());
 }
 
 bool CViewExpenseTree::AwaitTimeNodes(bool keepText)
 {
-    ++m_timeNodeFetches;
     const std::optional<TimeNodes> nodes = WaitOffUi(
         this, [uid = g_CurUser.uid, linked = m_strTimeLinked] { return FetchTimeNodes(uid, linked); });
     if (!nodes)
         return false;
-    TakeTimeNodes(nodes->states, keepText ? nodes->linked : m_strTimeLinked);
+    m_timeNodeStates = nodes->states;
+    if (keepText)
+        m_strTimeLinked = nodes->linked;
     return true;
 }
 

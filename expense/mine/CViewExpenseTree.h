@@ -86,7 +86,6 @@ private:
     // Fetches the time nodes off the UI thread and takes them (the text only when keepText);
     // false when the view went or the program ends during the wait.
     bool AwaitTimeNodes(bool keepText = true);
-    void TakeTimeNodes(const QMap<QString, int>& states, const QString& linked);
     // Shows the form of a search result or a loaded one once its records arrived; nothing when
     // another selection came meanwhile.
     void ShowFetchedForm(int bid, const QString& text, bool searchResult);
@@ -99,6 +98,5 @@ private:
     CGdipButton* m_btnDelete;
 
     int m_nButtonHeight = 0;
-    quint64 m_timeNodeFetches = 0; // a time-node answer lands only when no later request started
-    quint64 m_formShows = 0;       // a form's records land only when no later selection came
+    quint64 m_formShows = 0; // a form's records land only when no later selection came
 };
