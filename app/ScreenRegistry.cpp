@@ -87,20 +87,7 @@ void RegisterScreens()
         [](InvoiceRecord& record, PdfEngine& engine, const QStringList& pages, QStringList& consumed) {
             return SplitPdfPages(record, engine, pages, &consumed);
         });
-    SetReviewDialogRunner([](CQuorvaneDoc& doc, QWidget* parent, const ReviewRequest& request) {
-        CDlgBillInputModify dialog(doc, parent);
-        dialog.m_vecRecords = request.records;
-        dialog.m_CurRecord = request.current;
-        dialog.m_nCurIndex = request.index;
-        dialog.m_nOpenMode = request.mode;
-        dialog.SetQueryFilter(request.filter, request.page);
-        ReviewOutcome outcome;
-        outcome.accepted = dialog.DoModal() == QDialog::Accepted;
-        outcome.result = dialog.m_ResultRecord;
-        outcome.current = dialog.m_CurRecord;
-        outcome.index = dialog.m_nCurIndex;
-        return outcome;
-    });
+    SetReviewDialogRunner(&CDlgBillInputModify::RunForReview);
     SetPrintChoiceRunner([](QWidget* parent, PrintChoices& choices) {
         CDlgBillManagePrint dialog(parent);
         dialog.SetTitle(QStringLiteral("打印选择项界面"));

@@ -330,6 +330,9 @@ bool RecognitionWorker::VerifyExcelRow(DatabaseManage_sqlite& store, InvoiceElem
         row.errorText = hit;
         return false;
     }
+    // The answer's own detail text fills the fields but is not kept: the row's detail, and what
+    // its push sends, is built from the verified fields.
+    record.invoiceInfo = BuildRecordJson(record);
     // Both rows in one transaction; the push follows the commit, never inside it.
     record.uploadState = NotPushedState();
     {

@@ -1,5 +1,6 @@
 #include "entry/modify/CDlgBillInputModify.h"
 
+#include "capture/CaptureDialogs.h"
 #include "core/CodeTables.h"
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
@@ -137,6 +138,23 @@ int CDlgBillInputModify::DoModal()
 {
     OnInitDialog();
     return exec();
+}
+
+ReviewOutcome CDlgBillInputModify::RunForReview(CQuorvaneDoc& doc, QWidget* parent,
+                                                const ReviewRequest& request)
+{
+    CDlgBillInputModify dialog(doc, parent);
+    dialog.m_vecRecords = request.records;
+    dialog.m_CurRecord = request.current;
+    dialog.m_nCurIndex = request.index;
+    dialog.m_nOpenMode = request.mode;
+    dialog.SetQueryFilter(request.filter, request.page);
+    ReviewOutcome outcome;
+    outcome.accepted = dialog.DoModal() == QDialog::Accepted;
+    outcome.result = dialog.m_ResultRecord;
+    outcome.current = dialog.m_CurRecord;
+    outcome.index = dialog.m_nCurIndex;
+    return outcome;
 }
 
 void CDlgBillInputModify::showEvent(QShowEvent* event)

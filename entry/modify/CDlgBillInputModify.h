@@ -23,6 +23,8 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTabBar;
+struct ReviewOutcome;
+struct ReviewRequest;
 
 // "修改发票信息": one invoice with its images on the left (original, virtual, voucher, one tab
 // per attachment, and 添加附件 for the attachment editor), the check results and the field
@@ -71,6 +73,8 @@ public:
     // Builds the dialog for m_CurRecord; runs once, on first show at the latest.
     void OnInitDialog();
     int DoModal();
+    // The capture list's review: the dialog run modally on the request, and what it ended with.
+    static ReviewOutcome RunForReview(CQuorvaneDoc& doc, QWidget* parent, const ReviewRequest& request);
 
     // State for the capture list and tests.
     bool IsEditable() const { return m_bEditable; }

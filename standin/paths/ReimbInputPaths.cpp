@@ -139,11 +139,8 @@ StandinReply OtherInvoiceReimb(const StandinRequest& request, StandinState& stat
     std::string refusal;
     if (!FormIsOpen(request, state, refusal))
         return Refused(refusal);
-    Json::Value elements =
+    const Json::Value elements =
         ManualRequestElements(request, "M" + std::to_string(ReimbStore(state).nextReimbId));
-    Json::Value val;
-    if (JsonParseString(request.Field("val"), val) && val.isObject())
-        elements["val"] = val;
     return FileOnForm(request, state, Verified(request, state, elements), "");
 }
 

@@ -346,10 +346,11 @@ Json::Value VerifyRequestElements(const StandinRequest& request)
 {
     Json::Value elements(Json::objectValue);
     elements["invoiceType"] = request.IntField("invoiceType");
+    Json::Value val(Json::objectValue);
     for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", "checkCode", "totalAmount"})
-        elements[key] = request.Field(key);
+        elements[key] = val[key] = request.Field(key);
     elements["amountTax"] = request.Field("totalAmount");
-    elements["val"] = Json::Value(Json::objectValue);
+    elements["val"] = val;
     return elements;
 }
 
@@ -362,6 +363,9 @@ Json::Value ManualRequestElements(const StandinRequest& request, const std::stri
     elements["totalAmount"] = request.Field("amountTax");
     elements["invoiceCode"] = "";
     elements["invoiceNumber"] = invoiceNumber;
-    elements["val"] = Json::Value(Json::objectValue);
+    Json::Value val;
+    if (!JsonParseString(request.Field("val"), val) || !val.isObject())
+        val = Json::Value(Json::objectValue);
+    elements["val"] = val;
     return elements;
 }

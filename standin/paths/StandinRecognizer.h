@@ -37,6 +37,7 @@ Json::Value VerifyElements(StandinState& state, const StandinUser& user, Json::V
 Json::Value CatalogueInvoice(StandinState& state, const std::string& code, const std::string& number);
 
 // The elements of a verification request (code, number, date, check code, amount) and of a
-// hand-typed invoice (type, date, amount; number given), as VerifyElements takes them.
+// hand-typed invoice (type, date, amount; number given), as VerifyElements takes them. The
+// invoice's detail ("val") holds the verified elements, or the typed fields that were sent.
 Json::Value VerifyRequestElements(const StandinRequest& request);
 Json::Value ManualRequestElements(const StandinRequest& request, const std::string& invoiceNumber);

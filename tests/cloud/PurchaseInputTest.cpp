@@ -104,6 +104,41 @@ TEST_F(PurchaseInputTest, HandTypedAndVerifiedInvoicesSendTheirFieldsInOrder)
     EXPECT_EQ(Recorder().Last("/invoicereim/verInvoiceReimb")->rawForm[11].first, "bid");
 }
 
+// An invoice of an Excel list and a hand-typed one are listed with their detail, as an uploaded one
+// is: the modify dialog shows their fields.
+TEST_F(PurchaseInputTest, ListedAndHandTypedInvoicesKeepTheirDetail)
+{
+    QString message;
+    InvoiceElementInfo row;
+    row.invoiceCode = "3200191130";
+    row.invoiceNumber = "00000318";
+    row.billingDate = "2019-06-01";
+    row.amount = "200.00";
+    ASSERT_EQ(CHttpsCommon::VerInvoicePur(3, 1, 0, 1, row, message), 0) << message.toStdString();
+    ASSERT_EQ(
+        CHttpsCommon::OtherInvoicePur(1, 25, "2019-10-12", "36.00",
+                                      QStringLiteral(R"({"invoiceCode":"132001782045",)"
+                                                     R"("invoiceNumber":"10452999","amountTax":"36.00"})"),
+                                      message),
+        0);
+    QList<InvoiceRecord> records;
+    int total = 0, pages = 0;
+    ASSERT_EQ(CHttpsCommon::GetPur(1, 11, "", "", 1, 10, records, total, pages, message), 0);
+    ASSERT_EQ(records.size(), 2);
+    const auto byType = [&](int type) {
+        return *std::find_if(records.begin(), records.end(),
+                             [type](const InvoiceRecord& r) { return r.invoiceType == type; });
+    };
+    const InvoiceRecord listed = byType(1);
+    EXPECT_EQ(FieldValue(listed, "invoiceCode"), "3200191130");
+    EXPECT_EQ(FieldValue(listed, "invoiceNumber"), "00000318");
+    EXPECT_EQ(FieldValue(listed, "billingDate"), "2019-06-01");
+    EXPECT_EQ(FieldValue(listed, "totalAmount"), "200.00");
+    const InvoiceRecord typed = byType(25);
+    EXPECT_EQ(FieldValue(typed, "invoiceNumber"), "10452999");
+    EXPECT_EQ(FieldValue(typed, "amountTax"), "36.00");
+}
+
 TEST_F(PurchaseInputTest, PurchaseInvoicesAreListedMovedRotatedAndDeleted)
 {
     QString message;

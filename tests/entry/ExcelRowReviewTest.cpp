@@ -1,0 +1,263 @@
+#include "AnnexEditorFixture.h"
+#include "support/ExcelSheets.h"
+#include "support/ModalWatcher.h"
+
+#include "capture/CViewGetImageScanPro.h"
+#include "capture/CaptureDialogs.h"
+#include "capture/ExcelImportRows.h"
+#include "core/Conversions.h"
+#include "core/JsonAccess.h"
+#include "core/ServerClock.h"
+#include "core/config/SystemSettingInfo.h"
+#include "core/widgets/FileDialogs.h"
+#include "entry/KeyedControl.h"
+#include "entry/edit/CDlgBillInputModifyEdit.h"
+#include "entry/modify/CDlgBillInputModify.h"
+#include "shell/ICaptureSection.h"
+#include "shell/controls/CGdipButton.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFileDialog>
+
+using entrytest::Def;
+using entrytest::Type;
+
+namespace {
+
+// An invoice listed in an Excel import, and what the stand-in's verification makes of it: its
+// type and the key of the amount the type shows.
+struct ExcelInvoice {
+    const char* kind;
+    QString code, number, date, amount, checkCode;
+    int type;
+    const char* amountKey;
+    QString shownAmount;
+};
+
+QString Today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString CodeOfThisYear(const char* eighthOnwards)
+{
+    return QStringLiteral("3200") + QDate::currentDate().toString(QStringLiteral("yy")) + u'1' +
+           QString::fromLatin1(eighthOnwards);
+}
+
+// A special and an ordinary VAT invoice the service verifies by the elements sent, and a used-car
+// invoice it knows, whose amount is the one with tax.
+QList<ExcelInvoice> Invoices()
+{
+    return {
+        {"VAT special", CodeOfThisYear("130"), "00000318", Today(), "200.00", "", 1, "totalAmount", "200.00"},
+        {"VAT ordinary", CodeOfThisYear("330"), "00000427", Today(), "100.00", "123456", 4, "totalAmount",
+         "100.00"},
+        {"used car", "132001926620", "00120481", "2019-06-17", "56000.00", "", 15, "amountTax", "56000.00"}};
+}
+
+// The modify dialog showed the invoice's code, number, date and amount.
+void ExpectShown(const QMap<QString, QString>& shown, const ExcelInvoice& invoice)
+{
+    EXPECT_EQ(shown.value("invoiceCode").toStdString(), invoice.code.toStdString());
+    EXPECT_EQ(shown.value("invoiceNumber").toStdString(), invoice.number.toStdString());
+    EXPECT_EQ(shown.value("billingDate").toStdString(), invoice.date.toStdString());
+    EXPECT_EQ(shown.value(invoice.amountKey).toStdString(), invoice.shownAmount.toStdString());
+}
+
+// The capture view on the document's store, importing an Excel list through 导入 and reviewing its
+// rows in the modify dialog, with the stand-in verifying them.
+class ExcelRowReviewTest : public AnnexEditorTest {
+protected:
+    void SetUp() override
+    {
+        AnnexEditorTest::SetUp();
+        SetServerTimeFetcher(nullptr);
+        SetServiceCrossYear("");
+        const auto vat = [](const char* name, int code, const char* fourthRequired) {
+            const bool checkCodeRequired = std::string_view(fourthRequired) == "checkCode";
+            return Type(name, code,
+                        {Def("发票代码", "invoiceCode", 1), Def("发票号码", "invoiceNumber", 2),
+                         Def("开票日期", "billingDate", 3),
+                         Def("校验码", "checkCode", checkCodeRequired ? 4 : 0), Def("销方名称", "salesName"),
+                         Def("合计金额", "totalAmount", checkCodeRequired ? 0 : 4),
+                         Def("价税合计", "amountTax")});
+        };
+        entrytest::UseTypes({vat("增值税专用发票", 1, "totalAmount"), vat("增值税普通发票", 4, "checkCode"),
+                             Type("二手车销售统一发票", 15,
+                                  {Def("发票代码", "invoiceCode", 1), Def("发票号码", "invoiceNumber", 2),
+                                   Def("开票日期", "billingDate", 3), Def("买方单位", "purchaserName"),
+                                   Def("车价合计", "amountTax", 4)})});
+        // The organisation's custom fields keep 保存并审核 open on a verified invoice.
+        g_SystemSetting.invoiceSetups.openMome = 1;
+        g_SystemSetting.invoiceSetups.mome = R"({"memo1":""})";
+        QString address = QString::fromStdString(Standin().HttpBaseUrl());
+        address.chop(1);
+        g_SystemSetting.upLoadSetting = {1, address, "0"};
+        PublishSystemSetting();
+        SetReviewDialogRunner(&CDlgBillInputModify::RunForReview);
+        view = std::make_unique<CViewGetImageScanPro>(doc.get());
+        view->resize(1510, 800);
+        view->SetTickSource([this] { return tick += 1000; });
+        view->OnInitialUpdate();
+        Join(view->WorkerState()->reloadWorker);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        SetReviewDialogRunner({});
+        SetServerTimeFetcher(nullptr);
+        AnnexEditorTest::TearDown();
+    }
+    static void Join(WorkerSlot& worker)
+    {
+        worker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+    }
+    // 导入 → the list as an .xlsx file; its rows are verified and listed.
+    void ImportList(const QList<ExcelInvoice>& invoices)
+    {
+        QList<qvtest::Cell> cells =
+            qvtest::RowCells(0, {ExcelImportNote()}) + qvtest::RowCells(1, ExcelImportHeadings());
+        int row = 2;
+        for (const ExcelInvoice& invoice : invoices)
+            cells += qvtest::RowCells(
+                row++, {invoice.code, invoice.number, invoice.date, invoice.amount, invoice.checkCode});
+        const QString list = library + QStringLiteral("/list.xlsx");
+        ASSERT_TRUE(qvtest::WriteXlsx(list, cells));
+        SetFileDialogHook([list](QFileDialog&) { return QStringList{list}; });
+        view->SetInputMode(ICaptureSection::kInputFileImport);
+        view->AddInvoiceInfo();
+        Join(view->WorkerState()->importWorker);
+        view->OnTimer();
+        Join(view->WorkerState()->checkWorker);
+        Join(view->WorkerState()->reloadWorker);
+        SetFileDialogHook({});
+    }
+    // The listed record of the invoice number; its row is the record's index.
+    std::optional<std::pair<int, InvoiceRecord>> Listed(const QString& number)
+    {
+        InvoiceRecord record;
+        for (int row = 0; view->LockedGetRecord(row, record); ++row)
+            if (record.invoiceNumber == number)
+                return std::pair{row, record};
+        return std::nullopt;
+    }
+    // Double-clicks the invoice's row: the modify dialog's fields as shown, then 保存并审核 when
+    // save is set, else 取消.
+    QMap<QString, QString> Review(const QString& number, bool save)
+    {
+        const auto listed = Listed(number);
+        EXPECT_TRUE(listed.has_value()) << number.toStdString();
+        if (!listed)
+            return {};
+        QMap<QString, QString> shown;
+        qvtest::WhenModalShows<CDlgBillInputModify>([&shown, save](CDlgBillInputModify& dialog) {
+            for (const KeyedControl& edit : dialog.Editor()->FieldEdits())
+                shown.insert(edit.key, edit.Text());
+            const int id =
+                save ? CDlgBillInputModify::IDC_BUTTON_SAVE : CDlgBillInputModify::IDC_BUTTON_CANCEL;
+            auto* button = dialog.findChild<CGdipButton*>(QString::number(id));
+            EXPECT_TRUE(button->isEnabled()) << id;
+            if (button->isEnabled())
+                button->click();
+            if (dialog.isVisible()) // refused: the row is left as it was
+                dialog.reject();
+        });
+        EXPECT_TRUE(view->OnNMDblclkList(listed->first));
+        return shown;
+    }
+    // The stored row and its detail.
+    QString Stored(const QString& number)
+    {
+        return raw
+            ->Value(
+                QStringLiteral("SELECT b.invoice_code || '|' || b.billing_date || '|' || b.total_amount || "
+                               "'|' || IFNULL(b.amount_tax, '') || '|' || b.examine_state || '|' || i.val "
+                               "FROM T_InvoiceBaseInfo b JOIN T_InvoiceInfo i ON i.ID = b.vid WHERE "
+                               "b.invoice_number = '%1'")
+                    .arg(number))
+            .toString();
+    }
+    // The "val" of each push of the invoice, in push order.
+    QList<Json::Value> PushedVals(const QString& number)
+    {
+        QList<Json::Value> vals;
+        for (const StandinRequest& request : Recorder().All()) {
+            if (request.path != "/pushData")
+                continue;
+            const std::string& body = request.body;
+            const size_t start = body.find("data=") + 5;
+            Json::Value pushed;
+            if (!JsonParseString(Base64Decode(body.substr(start, body.find("&type=") - start)), pushed))
+                continue;
+            const Json::Value& info = pushed["data"]["invoices"][0]["info"];
+            if (info["invoiceNumber"].asString() == number.toStdString())
+                vals.append(info["val"]);
+        }
+        return vals;
+    }
+
+    std::unique_ptr<CViewGetImageScanPro> view;
+    qint64 tick = 0;
+};
+
+} // namespace
+
+// An imported row opens with its code, number, date and amount; saved unchanged it keeps them, and
+// every push of it carries them in its "val".
+TEST_F(ExcelRowReviewTest, ImportedRowsOpenWholeAndAnUnchangedSaveKeepsThem)
+{
+    const QList<ExcelInvoice> invoices = Invoices();
+    ImportList(invoices);
+    ASSERT_TRUE(boxes->Texts().isEmpty()) << boxes->Texts().join(',').toStdString();
+    for (const ExcelInvoice& invoice : invoices) {
+        SCOPED_TRACE(invoice.kind);
+        const QString before = Stored(invoice.number);
+        EXPECT_TRUE(before.endsWith(u'}')) << before.toStdString();
+
+        const QMap<QString, QString> shown = Review(invoice.number, true);
+        ExpectShown(shown, invoice);
+        EXPECT_TRUE(boxes->Texts().isEmpty()) << boxes->Texts().join(',').toStdString();
+        EXPECT_EQ(Stored(invoice.number), before);
+        const auto listed = Listed(invoice.number);
+        ASSERT_TRUE(listed.has_value());
+        EXPECT_EQ(listed->second.examineState, 2);
+
+        // Pushed by the import, and again by the save.
+        const QList<Json::Value> vals = PushedVals(invoice.number);
+        ASSERT_EQ(vals.size(), 2);
+        for (const Json::Value& val : vals) {
+            QMap<QString, QString> pushed;
+            for (const char* key : {"invoiceCode", "invoiceNumber", "billingDate", invoice.amountKey})
+                pushed.insert(key, QString::fromStdString(val[key].asString()));
+            ExpectShown(pushed, invoice);
+        }
+    }
+}
+
+// A row an earlier build stored without its detail opens empty; a re-check stores the detail again.
+TEST_F(ExcelRowReviewTest, ARowStoredWithoutItsDetailOpensFilledOnceRechecked)
+{
+    g_SystemSetting.upLoadSetting.SelectState = 0;
+    PublishSystemSetting();
+    const QList<ExcelInvoice> invoices = Invoices();
+    ImportList(invoices);
+    raw->Exec("UPDATE T_InvoiceInfo SET val = '' WHERE ID IN (SELECT vid FROM T_InvoiceBaseInfo)");
+    view->OnBnClickedQuery();
+    QList<InvoiceRecord> checked;
+    for (const ExcelInvoice& invoice : invoices) {
+        EXPECT_EQ(Review(invoice.number, false).value("invoiceNumber"), "");
+        const auto listed = Listed(invoice.number);
+        ASSERT_TRUE(listed.has_value());
+        checked.append(listed->second);
+    }
+    view->SetCheckedRecords(checked);
+    view->OnBnClickedRecheck();
+    Join(view->WorkerState()->recheckWorker);
+
+    for (const ExcelInvoice& invoice : invoices) {
+        SCOPED_TRACE(invoice.kind);
+        ExpectShown(Review(invoice.number, false), invoice);
+    }
+}
