@@ -21,8 +21,6 @@ public:
     void Drop() { ++m_sequence; }
     // The page no longer shows the file: it goes, and a fetch on its way is not shown.
     void Clear();
-    // The fetched file shown now; empty when none.
-    const QString& Path() const { return m_shown.Path(); }
 
 private:
     quint64 m_sequence = 0;
