@@ -1,18 +1,15 @@
 #include "expense/mine/CViewExpenseList.h"
 
 #include "cloud/ReimbBillWriter.h"
-#include "cloud/ScratchFile.h"
 #include "cloud/requests/CInputRequests.h"
 #include "cloud/requests/CReimbBillRequests.h"
 #include "cloud/requests/CReimburseRequests.h"
 #include "cloud/requests/DownloadRequests.h"
 #include "core/CodeTables.h"
-#include "core/Folders.h"
 #include "core/config/ColumnOrder.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "expense/mine/CViewExpenseShowTable.h"
-#include "expense/mine/ListWorkers.h"
 #include "expense/mine/ReimbListHooks.h"
 #include "expense/mine/ReimbListRows.h"
 #include "expense/mine/ReimbListRules.h"
@@ -23,12 +20,10 @@
 #include "shell/controls/CGdipButton.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
-#include "shell/print/CloudPicture.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -231,7 +226,7 @@ void CViewExpenseList::ShowBill(const ReimbBillRecord& form, const QList<Invoice
     m_form = form;
     m_rows = rows;
     ++m_formGeneration;
-    ++m_downloadSequence; // a download of the previous form is not shown
+    m_picture.Drop(); // a download of the previous form is not shown
     const bool shown = !form.userName.isEmpty();
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_btnScanner, m_btnManual, m_btnImages,
                                                       m_btnDelete, m_btnReverify})
@@ -275,9 +270,9 @@ void CViewExpenseList::SelectRow(int row)
 
 void CViewExpenseList::ClearImagePage()
 {
-    ++m_downloadSequence;
     if (m_panes && m_panes->tables && m_panes->tables->ImagePage())
         m_panes->tables->ImagePage()->LoadImage(QString());
+    m_picture.Clear();
 }
 
 qint64 CViewExpenseList::RowId(int row) const
@@ -319,21 +314,13 @@ void CViewExpenseList::OnRowSelected(int row)
     if (!record)
         return;
     m_current = *record;
-    const quint64 sequence = ++m_downloadSequence;
-    const QString cloudName = m_current.imgPath;
     const int angle = m_current.angle;
-    FetchPreviewPicture(this, cloudName, [this, sequence, angle](const QString& path) {
-        ShowDownloadedImage(sequence, path.isEmpty() ? -1 : 0, path, angle);
-    });
+    m_picture.Fetch(this, m_current.imgPath,
+                    [this, angle](const QString& path) { ShowDownloadedImage(path, angle); });
 }
 
-void CViewExpenseList::ShowDownloadedImage(quint64 sequence, int result, QString path, int angle)
+void CViewExpenseList::ShowDownloadedImage(const QString& path, int angle)
 {
-    const ScratchFileGuard scratch(path);
-    if (sequence != m_downloadSequence)
-        return; // a newer selection superseded this download
-    if (result != 0)
-        path = QDir(GetExeDirectory(QString())).filePath(QStringLiteral("DownLoadFailed.jpg"));
     if (m_panes && m_panes->tables) {
         if (m_panes->tables->ImagePage())
             m_panes->tables->ImagePage()->LoadImage(path, angle, 1.0);

@@ -3,6 +3,7 @@
 #include "core/config/TitleFieldInfo.h"
 #include "expense/mine/IExpenseFormList.h"
 #include "expense/mine/ReimbInputJob.h"
+#include "expense/mine/ShownCloudPicture.h"
 #include "shell/IManualEntryOwner.h"
 #include "shell/controls/OffUiCall.h"
 
@@ -136,7 +137,7 @@ private:
     void AfterListChange(bool selectFirst);
     void SelectRow(int row);
     void OnRowSelected(int row);
-    void ShowDownloadedImage(quint64 sequence, int result, QString path, int angle);
+    void ShowDownloadedImage(const QString& path, int angle);
     void ClearImagePage();
     void ShowColumnMenu(const QPoint& globalPos);
     void SetStatus(const QString& text, const QColor& colour);
@@ -163,7 +164,7 @@ private:
     QList<TitleFieldInfo> m_columns;
     int m_maxShown = 0;
     InvoiceRecord m_current;
-    quint64 m_downloadSequence = 0;
+    ShownCloudPicture m_picture; // the selected row's picture, kept while the image page shows it
     // The cell under edit, named by its record: a reload while the editor is open may move rows.
     struct OpenEdit {
         InvoiceRecord record; // as it was when the editor opened

@@ -1,17 +1,13 @@
 #include "expense/print/CDlgReimbursePrint.h"
 
-#include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
-#include "expense/mine/ListWorkers.h"
 #include "expense/mine/ReimbListRows.h"
 #include "expense/print/ReimbFormPrinter.h"
 #include "render/image/CPageBillInputShowImage.h"
 #include "shell/controls/CListCtrlCl.h"
-#include "shell/print/CloudPicture.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -127,24 +123,8 @@ void CDlgReimbursePrint::OnRowSelected(int row)
     const QList<InvoiceRecord>& list = ShownList();
     if (row < 0 || row >= list.size())
         return;
-    const QString cloudName = list[row].imgPath;
-    const quint64 sequence = ++m_sequence;
-    FetchPreviewPicture(this, cloudName,
-                        [this, sequence](const QString& path) { ShowPreview(sequence, path); });
-}
-
-void CDlgReimbursePrint::ShowPreview(quint64 sequence, QString path)
-{
-    if (sequence != m_sequence) {
-        QFile::remove(path); // a newer row was selected meanwhile
-        return;
-    }
-    if (!m_previewPath.isEmpty() && m_previewPath != path && m_previewPath.startsWith(GetTempWorkDir()))
-        QFile::remove(m_previewPath);
-    if (path.isEmpty())
-        path = QDir(GetExeDirectory(QString())).filePath(QStringLiteral("DownLoadFailed.jpg"));
-    m_previewPath = path;
-    m_preview->LoadImage(path, 0, 1.0);
+    m_picture.Fetch(this, list[row].imgPath,
+                    [this](const QString& path) { m_preview->LoadImage(path, 0, 1.0); });
 }
 
 void CDlgReimbursePrint::OnBnClickedOk()

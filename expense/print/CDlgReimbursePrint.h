@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/config/TitleFieldInfo.h"
+#include "expense/mine/ShownCloudPicture.h"
 #include "expense/print/ReimbPrintChoice.h"
 
 #include <QDialog>
@@ -38,8 +39,6 @@ public:
     CListCtrlCl* List() const { return m_list; }
     QCheckBox* CheckBox(int id) const;
     CPageBillInputShowImage* Preview() const { return m_preview; }
-    // The file the preview shows last (empty until a download came back).
-    const QString& PreviewPath() const { return m_previewPath; }
 
 public slots:
     void OnBnClickedOk();
@@ -54,14 +53,12 @@ private:
     void FillRows();
     const QList<InvoiceRecord>& ShownList() const;
     void OnRowSelected(int row);
-    void ShowPreview(quint64 sequence, QString path);
 
     QList<TitleFieldInfo> m_columns;
     QList<InvoiceRecord> m_items;
     QList<InvoiceRecord> m_invoices;
     ReimbPrintChoice m_choice;
-    QString m_previewPath;
-    quint64 m_sequence = 0;
+    ShownCloudPicture m_picture; // kept while the preview shows it
     bool m_placed = false;
 
     QCheckBox* m_checkForm;
