@@ -3,23 +3,25 @@
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/WaitInputFilter.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace {
 
 int s_shown = 0; // UI thread only
+constexpr int kQuestionRecheckMs = 100;
 
 } // namespace
 
-WaitingSign::WaitingSign(QWidget* window, int delayMs) : m_window(window)
+WaitingSign::WaitingSign(QWidget* window, int delayMs)
+    : m_window(window), m_modalAtStart(QApplication::activeModalWidget())
 {
-    if (delayMs <= 0) {
-        Show();
-        return;
-    }
     m_timer.setSingleShot(true);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Show(); });
-    m_timer.start(delayMs);
+    if (delayMs <= 0)
+        Show();
+    else
+        m_timer.start(delayMs);
 }
 
 WaitingSign::~WaitingSign()
@@ -34,10 +36,20 @@ WaitingSign::~WaitingSign()
     delete m_dialog.data();
 }
 
+bool WaitingSign::QuestionIsOpen() const
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != m_modalAtStart;
+}
+
 void WaitingSign::Show()
 {
     if (s_shown > 0)
         return;
+    if (QuestionIsOpen()) {
+        m_timer.start(kQuestionRecheckMs);
+        return;
+    }
     ++s_shown;
     m_counted = true;
     m_dialog = new CDlgWaitingImg(m_window);

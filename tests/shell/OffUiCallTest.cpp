@@ -4,6 +4,7 @@
 #include "core/widgets/MessageBox.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/OffUiCall.h"
+#include "shell/controls/WaitingSign.h"
 #include "support/ModalWatcher.h"
 #include "support/RealBoxAnswer.h"
 #include "support/UiThreadTransfers.h"
@@ -14,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -180,6 +182,41 @@ TEST(OffUiCallTest, OnlyALongWaitShowsTheWaitingAnimation)
     EXPECT_TRUE(seen);
     EXPECT_FALSE(tookEscape);
     EXPECT_FALSE(WaitingDialogShown()); // closed when the wait ended
+}
+
+// A box that opens before the sign is due keeps the sign away while it asks: drawn later, the sign
+// would stand on the box. Once the box is answered the sign shows for the rest of the wait.
+TEST(OffUiCallTest, TheSignWaitsForABoxThatOpenedDuringTheWait)
+{
+    QWidget window;
+    window.show();
+    Held held;
+    bool signOverBox = true;
+    bool signAfterBox = false;
+    qvtest::WhenModalShows<QMessageBox>([&](QMessageBox& box) {
+        // The sign's own timer is older and shorter: it has fired by the time this one does.
+        QTimer::singleShot(WaitingSign::kAfterHalfASecond + 100, &box,
+                           [&, shown = QPointer<QMessageBox>(&box)] {
+                               signOverBox = WaitingDialogShown();
+                               if (shown)
+                                   shown->accept();
+                           });
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (WaitingDialogShown() && !signAfterBox) {
+            signAfterBox = true;
+            held.release.set_value();
+        }
+    });
+    QTimer::singleShot(0, &window, [&] {
+        ShowMessageBox(&window, QStringLiteral("网络异常，获得费用类失败，请重试"));
+        poll.start(10);
+    });
+    EXPECT_TRUE(WaitOffUi(&window, [&] { held.WaitReleased(); }));
+    EXPECT_FALSE(signOverBox);
+    EXPECT_TRUE(signAfterBox);
+    EXPECT_FALSE(WaitingDialogShown());
 }
 
 namespace {
