@@ -4,6 +4,7 @@
 
 #include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
+#include "capture/PushAnswerWrite.h"
 #include "capture/RecognitionRecords.h"
 #include "cloud/CHttpsCommon.h"
 #include "cloud/CurlTransfer.h"
@@ -119,14 +120,14 @@ int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceReco
         bool moved = false;
         if (pushOn && store.GetInvoiceById(ticked.id, record) == 0) {
             MarkUnpushedWithoutAmount(record);
-            if (PushInvoiceRecord(record, BuildRecordJson(record), engine) != 0) {
-                if (CurlTransfer::LastTransferCut())
-                    break; // the close cut it: the row stays as it was before this push
-                ++failed;
-            }
+            const int code = PushInvoiceRecord(record, BuildRecordJson(record), engine);
+            if (code != 0 && CurlTransfer::LastTransferCut())
+                break; // the close cut it: the row stays as it was before this push
             ++processed;
             moved = true;
-            store.UpdateUploadState(record.uploadState, record.id);
+            // An answer the row does not hold counts as not uploaded, as the row shows it.
+            if (!PushAnswerWrite::Write(store, record.id, record.uploadState, link) || code != 0)
+                ++failed;
         }
         const bool running = link.Ask(
             [moved, processed](CViewGetImageScanPro& view) {

@@ -4,7 +4,9 @@
 #include "capture/CaptureDialogs.h"
 #include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
+#include "capture/PushAnswerWrite.h"
 #include "capture/RecognitionRecords.h"
+#include "cloud/CurlTransfer.h"
 #include "core/CodeTables.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/CQuorvaneDoc.h"
@@ -188,15 +190,19 @@ bool CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, con
 }
 
 // After the commit: the receiving system may be slow, and the window keeps running while it
-// answers. A kill or a close meanwhile leaves the row as not pushed, for the upload button to send.
+// answers. A kill, or a close that cuts the push, leaves the row as not pushed, for the upload
+// button to send. An answer that came is written on the push's thread, even when a close request
+// came meanwhile, and the store may keep it waiting.
 void CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id)
 {
     PdfEngine* engine = &m_doc->m_pdfEngine;
-    const std::optional<QString> state =
-        WaitOffUi(this, [record = InvoiceRecord(result), json, engine]() mutable {
-            PushInvoiceRecord(record, json, engine);
-            return record.uploadState;
+    const std::optional<bool> written =
+        WaitOffUi(this, [record = InvoiceRecord(result), json, engine, id]() mutable {
+            if (PushInvoiceRecord(record, json, engine) != 0 && CurlTransfer::LastTransferCut())
+                return true;
+            DatabaseManage_sqlite own; // this thread's own connection
+            return PushAnswerWrite::Write(own, id, record.uploadState);
         });
-    if (state)
-        m_doc->m_dbManage.UpdateUploadState(*state, id);
+    if (written && !*written)
+        PushAnswerWrite::ReportUnwritten(this);
 }

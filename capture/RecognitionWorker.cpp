@@ -3,6 +3,7 @@
 #include "capture/CViewGetImageScanPro.h"
 #include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
+#include "capture/PushAnswerWrite.h"
 #include "capture/RecognisedPage.h"
 #include "capture/RecognitionRecords.h"
 #include "capture/ScanRoad.h"
@@ -215,10 +216,12 @@ void RecognitionWorker::PushStored(DatabaseManage_sqlite& store, RecognisedPage&
 
 bool RecognitionWorker::PushStoredRecord(DatabaseManage_sqlite& store, InvoiceRecord& record)
 {
+    const QString stored = record.uploadState;
     const int code = PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
     if (code != 0 && CurlTransfer::LastTransferCut())
         return false; // the close cut it: the row stays "not pushed" for the upload button
-    store.UpdateUploadState(record.uploadState, record.id);
+    if (!PushAnswerWrite::Write(store, record.id, record.uploadState, m_link))
+        record.uploadState = stored; // listed as the row holds it
     return true;
 }
 

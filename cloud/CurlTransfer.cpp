@@ -132,6 +132,16 @@ bool CurlTransfer::LastTransferCut()
     return t_lastCut;
 }
 
+void CurlTransfer::ForgetLastTransfer()
+{
+    t_lastCut = false;
+}
+
+bool CurlTransfer::CloseWaitOver()
+{
+    return s_abortAll;
+}
+
 bool CurlTransfer::CutByClose() const
 {
     return (s_abortAll && !t_signOut) || (m_abortFlag && m_abortFlag->load());

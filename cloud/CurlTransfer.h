@@ -36,6 +36,11 @@ public:
     // or the program's) instead of ending with an answer or a failure of the network or peer: what
     // it was for was not done, and stays to be done again.
     static bool LastTransferCut();
+    // Starts the calling thread's next request afresh: until it makes a transfer, LastTransferCut
+    // is false, so a request that ends before any transfer (a refused address) counts as failed.
+    static void ForgetLastTransfer();
+    // True once AbortAll ran: the close no longer waits for what its workers finish.
+    static bool CloseWaitOver();
 
     // The transfers of one worker step, such as an upload and the downloads its answer names: a
     // close that begins during the step lets the step's further transfers start.

@@ -84,7 +84,7 @@ int DatabaseManage_sqlite::ConnDataBase()
             sqlite3_close_v2(handle);
             return rc;
         }
-        sqlite3_busy_timeout(handle, 2000);
+        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
         if (ListIdCollector::Register(handle) != SQLITE_OK) {
             sqlite3_close_v2(handle);
             return -5;

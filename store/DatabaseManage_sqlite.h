@@ -41,6 +41,8 @@ public:
     // 0, or -1 template missing, -2 copy failed, -3 file not writable, -5 open or probe failed,
     // or the result of the WAL pragma.
     int ConnDataBase();
+    // How long a statement waits for another connection's write to end before it fails as busy.
+    static constexpr int kBusyTimeoutMs = 2000;
     void DisConnDataBase();
     bool IsConnected() const { return db != nullptr; }
     sqlite3* Handle() const { return db; }

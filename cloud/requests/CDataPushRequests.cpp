@@ -2,12 +2,14 @@
 
 #include "cloud/CHttpsCommonBase.h"
 #include "cloud/CloudUrl.h"
+#include "cloud/CurlTransfer.h"
 #include "core/Conversions.h"
 #include "core/JsonAccess.h"
 
 int CDataPushRequests::PushData(const QString& baseAddress, const QString& data, const QString& type,
                                 const QString& hasImg, QString& message)
 {
+    CurlTransfer::ForgetLastTransfer();
     const QString url = baseAddress + QStringLiteral("/pushData");
     std::string answer;
     if (CheckTransferUrl(url, PlainHttp::Allowed) == UrlVerdict::Ok) {

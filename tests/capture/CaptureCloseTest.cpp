@@ -1,7 +1,9 @@
 #include "CaptureCloudFixture.h"
 #include "support/ModalWatcher.h"
+#include "support/Sandbox.h"
 
 #include "capture/InvoicePush.h"
+#include "capture/PushAnswerWrite.h"
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/controls/WorkerShutdown.h"
@@ -9,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -18,26 +23,20 @@ const QString kNotPushed = QStringLiteral("2&&&未上传");
 // during the close's wait, or stays held past its bound. The view then goes, as the frame does.
 class CaptureCloseTest : public CaptureCloudTest {
 protected:
-    CaptureCloseTest()
-    {
-        QString address = QString::fromStdString(server->HttpBaseUrl());
-        address.chop(1);
-        g_SystemSetting.upLoadSetting = {1, address, "0"};
-        PublishSystemSetting();
-    }
+    CaptureCloseTest() { SwitchPushOn(); }
     ~CaptureCloseTest() override
     {
         SetWorkerShutdownBoundForTest(0);
         offui::ResetShutdownForTest();
     }
 
-    void CloseWhileHeld(const std::string& path, bool answeredInTime)
+    // start() sends the request on path; it is held from before it starts, so that it cannot be
+    // answered before the hold exists.
+    void CloseWhileHeld(const std::string& path, bool answeredInTime, const std::function<void()>& start)
     {
         server->Faults().Hold(path);
-        const QDeadlineTimer bound(30000);
-        while (!server->Faults().AwaitHeld(path, 0) && !bound.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        ASSERT_TRUE(server->Faults().AwaitHeld(path, 0)) << path;
+        start();
+        ASSERT_TRUE(AwaitHeld(path)) << path;
         if (answeredInTime) // let go once the close waits
             QTimer::singleShot(0, [this, path] { server->Faults().Release(path, 0); });
         else
@@ -45,6 +44,13 @@ protected:
         EXPECT_TRUE(ShutDownWorkers(&View())); // a cut worker ends too
         view.reset();
         server->Faults().Release(path, 0);
+    }
+    bool AwaitHeld(const std::string& path)
+    {
+        const QDeadlineTimer bound(30000);
+        while (!server->Faults().AwaitHeld(path, 0) && !bound.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return server->Faults().AwaitHeld(path, 0);
     }
     // What the next start finds: the store as the close left it, and the pages it queues again.
     void Restart()
@@ -75,8 +81,7 @@ TEST_F(CaptureCloseTest, AnUploadOnTheWireAtTheCloseIsStoredOrLeftQueued)
         storetest::RawDb().Exec("DELETE FROM T_InvoiceBaseInfo");
         server->Recorder().Clear();
         const QString page = Queue(5, "vat-special.jpg");
-        View().OnTimer();
-        CloseWhileHeld("/major/invoicePur", answeredInTime);
+        CloseWhileHeld("/major/invoicePur", answeredInTime, [this] { View().OnTimer(); });
         // Past the bound: the placeholder, and no failure row.
         EXPECT_EQ(Rows(), QStringList({answeredInTime ? QStringLiteral("1|2|") + kNotPushed
                                                       : QStringLiteral("99|4|")}));
@@ -125,8 +130,7 @@ TEST_F(CaptureCloseTest, APushOnTheWireAtTheCloseWritesItsAnswerOrLeavesTheRow)
         View().SetCheckedRecords(ticked);
         // The progress window goes out of the way; the push goes on.
         qvtest::WhenModalShows<CDlgProgress>([](CDlgProgress& progress) { progress.hide(); });
-        View().OnBnClickedUpload();
-        CloseWhileHeld("/pushData", c.answeredInTime);
+        CloseWhileHeld("/pushData", c.answeredInTime, [this] { View().OnBnClickedUpload(); });
         const auto state = [](int id) {
             return storetest::RawDb()
                 .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
@@ -137,4 +141,42 @@ TEST_F(CaptureCloseTest, APushOnTheWireAtTheCloseWritesItsAnswerOrLeavesTheRow)
         EXPECT_EQ(server->Recorder().Count("/pushData"), 1u);
         Restart();
     }
+}
+
+// A push answer that met a store another program holds is tried again only while the close still
+// waits: at its bound the write gives up, the worker ends, the row stays as it was and the log
+// names the row and the answer.
+TEST_F(CaptureCloseTest, APushAnswerMetByABusyStoreIsTriedOnlyWithinTheClosesBound)
+{
+    const int id = AddRows(1).constFirst();
+    storetest::RawDb().Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET uploadstate = '%1' WHERE ID = %2")
+                                .arg(kNotPushed)
+                                .arg(id));
+    InvoiceRecord ticked;
+    ticked.id = id;
+    View().SetCheckedRecords({ticked});
+    qvtest::WhenModalShows<CDlgProgress>([](CDlgProgress& progress) { progress.hide(); });
+    const auto busyMet = std::make_shared<std::atomic<bool>>(false);
+    PushAnswerWrite::SetBusyHookForTest([busyMet] { *busyMet = true; });
+    storetest::RawDb other;
+    server->Faults().Hold("/pushData");
+    View().OnBnClickedUpload();
+    ASSERT_TRUE(AwaitHeld("/pushData"));
+    other.Exec("BEGIN EXCLUSIVE");
+    server->Faults().Release("/pushData", 0);
+    const QDeadlineTimer bound(30000);
+    while (!*busyMet && !bound.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(*busyMet);
+
+    SetWorkerShutdownBoundForTest(200);
+    EXPECT_TRUE(ShutDownWorkers(&View()));
+    view.reset();
+    other.Exec("COMMIT");
+    EXPECT_EQ(storetest::RawDb()
+                  .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
+                  .toString(),
+              kNotPushed);
+    EXPECT_TRUE(qvtest::ReadLogText().contains(QStringLiteral("ID=%1, 上传状态=0&&&成功").arg(id)));
+    EXPECT_EQ(server->Recorder().Count("/pushData"), 1u);
 }

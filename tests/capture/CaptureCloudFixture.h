@@ -63,6 +63,14 @@ protected:
         server->Stop();
         ResetForcedLogoutForTest();
     }
+    // Data push on, to the stand-in's endpoint, without the image.
+    void SwitchPushOn()
+    {
+        QString address = QString::fromStdString(server->HttpBaseUrl());
+        address.chop(1);
+        g_SystemSetting.upLoadSetting = {1, address, "0"};
+        PublishSystemSetting();
+    }
     // The cross-year deadline the service judges the organisation's invoices by; empty: off.
     void SetServiceCrossYear(const char* monthDay) { StandinStarter::SetServiceCrossYear(*server, monthDay); }
     // The cross-year rule as the program holds the organisation's settings; empty: off.

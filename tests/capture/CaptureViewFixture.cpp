@@ -1,14 +1,19 @@
 #include "CaptureViewFixture.h"
 
+#include "capture/PushAnswerWrite.h"
 #include "cloud/CHttpsCommon.h"
 #include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "support/TestResets.h"
 
 #include <QLabel>
 
 namespace {
+
+// A push answer's write keeps its bound, hook and shown failure box for the whole run.
+const bool g_pushAnswerResets = qvtest::ResetBeforeEachTest([] { PushAnswerWrite::ResetForTest(); });
 
 TitleFieldInfo Column(const char* key, const char* caption, int position)
 {

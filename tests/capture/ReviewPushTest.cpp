@@ -26,10 +26,7 @@ class ReviewPushTest : public CaptureCloudTest {
 protected:
     ReviewPushTest()
     {
-        QString address = QString::fromStdString(server->HttpBaseUrl());
-        address.chop(1);
-        g_SystemSetting.upLoadSetting = {1, address, "0"};
-        PublishSystemSetting();
+        SwitchPushOn();
         SetReviewDialogRunner([](CQuorvaneDoc&, QWidget*, const ReviewRequest& request) {
             ReviewOutcome outcome;
             outcome.accepted = true;

@@ -1,7 +1,10 @@
 #include "StandinTest.h"
 
 #include "cloud/CHttpsCommon.h"
+#include "cloud/CurlTransfer.h"
 #include "core/Conversions.h"
+
+#include <atomic>
 
 namespace {
 
@@ -69,12 +72,20 @@ TEST_F(DataPushTest, AnswersAreAcceptedOnlyWhenShortAndSuccessful)
     }
 }
 
-TEST_F(DataPushTest, OnlyHttpAndHttpsAddressesAreUsed)
+// A refused address fails the push before any transfer: it is no cut, even right after a push the
+// close did cut on the same thread.
+TEST_F(DataPushTest, OnlyHttpAndHttpsAddressesAreUsedAndARefusedOneIsNoCut)
 {
+    const std::atomic<bool> closing{true};
     for (const char* address : {"file:///tmp/push", "ftp://127.0.0.1/x", "not an address"}) {
         QString message;
+        CurlTransfer::SetThreadAbortFlag(&closing);
+        EXPECT_EQ(CHttpsCommon::PushData(Endpoint(), "{}", "1", "0", message), -1);
+        EXPECT_TRUE(CurlTransfer::LastTransferCut());
+        CurlTransfer::SetThreadAbortFlag(nullptr);
         EXPECT_EQ(CHttpsCommon::PushData(QString::fromLatin1(address), "{}", "1", "0", message), -1);
         EXPECT_EQ(message, "UpLoad Error!");
+        EXPECT_FALSE(CurlTransfer::LastTransferCut()) << address;
     }
     EXPECT_EQ(Recorder().Count("/pushData"), 0u);
 }

@@ -1,5 +1,6 @@
 #include "support/Sandbox.h"
 
+#include "core/Folders.h"
 #include "core/ProgramDir.h"
 
 #include "QvTreePaths.h"
@@ -100,6 +101,12 @@ QByteArray ReadFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QString ReadLogText()
+{
+    const QByteArray bytes = ReadFile(GetLogFilePath());
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
 }
 
 } // namespace qvtest

@@ -35,5 +35,7 @@ QString FixturesDir();
 // Writes bytes to a file, creating folders; returns false on failure.
 bool WriteFile(const QString& path, const QByteArray& bytes);
 QByteArray ReadFile(const QString& path);
+// The program's log ("log.txt", UTF-16LE) as text; empty when there is none.
+QString ReadLogText();
 
 } // namespace qvtest
