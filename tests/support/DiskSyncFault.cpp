@@ -11,6 +11,7 @@ using Kind = FileReplacement::SyncKind;
 
 std::atomic<DiskSyncFault::Failing> g_failing{DiskSyncFault::Failing::Nothing};
 std::atomic<int> g_error{EIO};
+std::atomic<int> g_only{0};
 std::atomic<int> g_fileSyncs{0};
 std::atomic<int> g_folderSyncs{0};
 std::atomic<int> g_fileSystemSyncs{0};
@@ -20,6 +21,7 @@ DiskSyncFault::Failing FailingFor(Kind kind)
 {
     switch (kind) {
     case Kind::File:
+    case Kind::FileData:
         return DiskSyncFault::Failing::WrittenFile;
     case Kind::Folder:
         return DiskSyncFault::Failing::Folder;
@@ -29,20 +31,34 @@ DiskSyncFault::Failing FailingFor(Kind kind)
     return DiskSyncFault::Failing::Nothing;
 }
 
+std::atomic<int>& CountOf(DiskSyncFault::Failing failing)
+{
+    switch (failing) {
+    case DiskSyncFault::Failing::Folder:
+        return g_folderSyncs;
+    case DiskSyncFault::Failing::FileSystem:
+        return g_fileSystemSyncs;
+    default:
+        return g_fileSyncs;
+    }
+}
+
 int CountedSync(int descriptor, Kind kind)
 {
-    ++(kind == Kind::File ? g_fileSyncs : kind == Kind::Folder ? g_folderSyncs : g_fileSystemSyncs);
-    if (g_failing == FailingFor(kind))
+    const DiskSyncFault::Failing failing = FailingFor(kind);
+    const int count = ++CountOf(failing);
+    if (g_failing == failing && (g_only == 0 || g_only == count))
         return g_error;
     return g_before(descriptor, kind);
 }
 
 } // namespace
 
-DiskSyncFault::DiskSyncFault(Failing failing, int error)
+DiskSyncFault::DiskSyncFault(Failing failing, int error, int only)
 {
     g_failing = failing;
     g_error = error;
+    g_only = only;
     g_fileSyncs = g_folderSyncs = g_fileSystemSyncs = 0;
     g_before = FileReplacement::SetSync(&CountedSync);
 }
