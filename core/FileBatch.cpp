@@ -71,18 +71,23 @@ QStringList FileBatch::Finish()
     FinishSlice();
     QStringList failed;
     failed.swap(m_failed);
-    failed.removeDuplicates(); // a file written over again in the same batch
+    failed.removeDuplicates(); // a file written over again that failed again
     return failed;
 }
 
 void FileBatch::FinishSlice()
 {
-    const std::vector<bool> reached = SyncFileSystems();
+    // Every file's data is read back before any is put in place: a rename between two of them
+    // would cost each following sync a journal commit of its own.
+    std::vector<bool> reached = SyncFileSystems();
+    for (size_t i = 0; i < m_slice.size(); ++i)
+        reached[i] = reached[i] &&
+                     FileReplacement::SyncToDisk(m_slice[i].descriptor, FileReplacement::SyncKind::FileData);
     QStringList folders;
     for (size_t i = 0; i < m_slice.size(); ++i) {
         const WaitingFile& file = m_slice[i];
-        if (reached[i] && FileReplacement::SyncToDisk(file.descriptor, FileReplacement::SyncKind::FileData) &&
-            Place(file)) {
+        if (reached[i] && Place(file)) {
+            m_failed.removeAll(file.target); // written over again, this time to the disk
             const QString folder = QFileInfo(file.target).absolutePath();
             if (!folders.contains(folder))
                 folders.append(folder);
