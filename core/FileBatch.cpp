@@ -77,16 +77,11 @@ QStringList FileBatch::Finish()
 
 void FileBatch::FinishSlice()
 {
-    // Every file's data is read back before any is put in place: a rename between two of them
-    // would cost each following sync a journal commit of its own.
-    std::vector<bool> reached = SyncFileSystems();
-    for (size_t i = 0; i < m_slice.size(); ++i)
-        reached[i] = reached[i] &&
-                     FileReplacement::SyncToDisk(m_slice[i].descriptor, FileReplacement::SyncKind::FileData);
+    const std::vector<std::optional<FileReplacement::SyncKind>> owed = SyncFileSystems();
     QStringList folders;
     for (size_t i = 0; i < m_slice.size(); ++i) {
         const WaitingFile& file = m_slice[i];
-        if (reached[i] && Place(file)) {
+        if (owed[i] && FileReplacement::SyncToDisk(file.descriptor, *owed[i]) && Place(file)) {
             m_failed.removeAll(file.target); // written over again, this time to the disk
             const QString folder = QFileInfo(file.target).absolutePath();
             if (!folders.contains(folder))
@@ -104,9 +99,10 @@ void FileBatch::FinishSlice()
 }
 
 // One sync of each file system that holds two or more of the slice's files, through one of
-// their own descriptors (their folder may not be readable); a file alone is synced by its own
-// sync. Tells for each file whether its file system got there.
-std::vector<bool> FileBatch::SyncFileSystems() const
+// their own descriptors (their folder may not be readable). Tells for each file the sync it still
+// needs: none when its file system did not get there, the reading of its own error when it did,
+// its own data's sync when it is alone there.
+std::vector<std::optional<FileReplacement::SyncKind>> FileBatch::SyncFileSystems() const
 {
     std::map<dev_t, std::vector<size_t>> byDevice;
     for (size_t i = 0; i < m_slice.size(); ++i) {
@@ -114,15 +110,18 @@ std::vector<bool> FileBatch::SyncFileSystems() const
         if (::fstat(m_slice[i].descriptor, &info) == 0)
             byDevice[info.st_dev].push_back(i);
     }
-    std::vector<bool> reached(m_slice.size(), false);
+    std::vector<std::optional<FileReplacement::SyncKind>> owed(m_slice.size());
     for (const auto& [device, files] : byDevice) {
-        const bool synced =
-            files.size() < 2 || FileReplacement::SyncToDisk(m_slice[files.front()].descriptor,
-                                                            FileReplacement::SyncKind::FileSystem);
+        std::optional<FileReplacement::SyncKind> kind = FileReplacement::SyncKind::FileData;
+        if (files.size() > 1)
+            kind = FileReplacement::SyncToDisk(m_slice[files.front()].descriptor,
+                                               FileReplacement::SyncKind::FileSystem)
+                       ? std::optional(FileReplacement::SyncKind::FileWriteback)
+                       : std::nullopt;
         for (const size_t i : files)
-            reached[i] = synced;
+            owed[i] = kind;
     }
-    return reached;
+    return owed;
 }
 
 // Removes what the slice wrote; the slices before it are in place.

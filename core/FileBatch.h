@@ -1,18 +1,22 @@
 #pragma once
 
+#include "core/FileReplacement.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // The files of one run (an export, a migration) brought to the disk together, a slice at a time,
 // instead of one sync per file. While a batch lives, every file replacement committed on its
 // thread joins it, still open: a new file takes its name at once, one that replaces an existing
 // file waits under its temporary name. Once a slice is full (or at Finish), each file system its
-// files lie on is synced once, then each file's own data is synced, which reads the file's own
-// write error; the files that got there are put in place and each of their folders is synced
-// once. A file that did not get there is removed, its older file kept. So a run needs room for at
-// most one slice beyond the files it writes, and an interrupted one leaves at most one slice of
-// temporary files. A batch that ends without Finish removes what its last slice wrote.
+// files lie on is synced once, then each file's own write error is read (a file alone on its
+// file system is synced by itself instead); the files that got there are put in place and each
+// of their folders is synced once. A file that did not get there is removed, its older file
+// kept. So a run needs room for at most one slice beyond the files it writes, and an interrupted
+// one leaves at most one slice of temporary files. A batch that ends without Finish removes what
+// its last slice wrote.
 class FileBatch {
 public:
     // The most a slice holds before it is brought to the disk.
@@ -54,7 +58,7 @@ public:
 
 private:
     void FinishSlice();
-    std::vector<bool> SyncFileSystems() const;
+    std::vector<std::optional<FileReplacement::SyncKind>> SyncFileSystems() const;
     void Abandon();
     void Leave();
 

@@ -24,6 +24,13 @@ int SyncDescriptor(int descriptor, FileReplacement::SyncKind kind)
     case FileReplacement::SyncKind::FileData:
         result = ::fdatasync(descriptor);
         break;
+    case FileReplacement::SyncKind::FileWriteback:
+        // Reads the error this descriptor has not seen yet, as fdatasync would, but leaves the
+        // disk's cache alone: its file system's sync flushed it already.
+        result = ::sync_file_range(descriptor, 0, 0,
+                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                       SYNC_FILE_RANGE_WAIT_AFTER);
+        break;
     case FileReplacement::SyncKind::File:
     case FileReplacement::SyncKind::Folder:
         result = ::fsync(descriptor);

@@ -20,9 +20,10 @@ class FileBatch;
 // A sync that the file system does not offer counts as done; any other sync error fails.
 class FileReplacement {
 public:
-    // File: a file alone, its data and metadata. FileData: a file's data, read back for its own
-    // error once its file system has been synced. FileSystem: the whole file system holding it.
-    enum class SyncKind { File, FileData, Folder, FileSystem };
+    // File: a file alone, its data and metadata. FileData: a file's data. FileWriteback: a file
+    // whose file system has just been synced: its writeback awaited and its own write error read,
+    // without another flush of the disk's cache. FileSystem: the whole file system holding it.
+    enum class SyncKind { File, FileData, FileWriteback, Folder, FileSystem };
     // Brings a file, a folder or the whole file system holding the descriptor to the disk; 0 when
     // it got there, else the errno.
     using Sync = int (*)(int descriptor, SyncKind kind);

@@ -48,8 +48,8 @@ TEST_F(MigrationTest, TheCurrentVersionMovesNothing)
     EXPECT_EQ(Paths(), before);
 }
 
-// The copies reach the disk, with one sync of their file system and one of each copy, before any
-// row names them; a row moves only to a copy that got there, and no other copy stays.
+// The copies reach the disk, with one sync of their file system and each copy's own error read,
+// before any row names them; a row moves only to a copy that got there, and no other copy stays.
 TEST_F(MigrationTest, TheCopiesReachTheDiskBeforeTheRowsNameThem)
 {
     qvtest::WriteFile(GetTempWorkDir() + "second.png", "second.png");

@@ -60,9 +60,9 @@ struct TwoFolders {
 };
 
 // A batch brings its files to the disk a slice at a time: one sync of their file system per
-// slice, then one of each file's own data and one of each folder. Until its slice is synced an
-// older file stays in place; a new file has its name at once. A slice, or a run, of one file is
-// synced by that file's own sync alone.
+// slice, then each file's own error read and one sync of each folder. Until its slice is synced
+// an older file stays in place; a new file has its name at once. A slice, or a run, of one file
+// is synced by that file's own sync alone, a full one.
 TEST(FileBatch, ItsFilesReachTheDiskASliceAtATime)
 {
     const TwoFolders folders;
@@ -78,6 +78,7 @@ TEST(FileBatch, ItsFilesReachTheDiskASliceAtATime)
     EXPECT_EQ(FilesIn(folders.first), QStringList({"kept.jpg", "new.jpg"}));
     EXPECT_EQ(disk.FileSystemSyncs(), 1);
     EXPECT_EQ(disk.FileSyncs(), 2);
+    EXPECT_EQ(disk.WritebackReads(), 2);
     EXPECT_EQ(disk.FolderSyncs(), 1);
 
     ASSERT_TRUE(FileReplacement::Copy(folders.first + QStringLiteral("/new.jpg"),
@@ -91,12 +92,14 @@ TEST(FileBatch, ItsFilesReachTheDiskASliceAtATime)
     EXPECT_EQ(FilesIn(folders.second), QStringList{"kept.jpg"});
     EXPECT_EQ(disk.FileSystemSyncs(), 1);
     EXPECT_EQ(disk.FileSyncs(), 3);
+    EXPECT_EQ(disk.WritebackReads(), 2);
     EXPECT_EQ(disk.FolderSyncs(), 2);
 
     EXPECT_TRUE(FileBatch::Written(
         [&] { return FileReplacement::Write(folders.first + QStringLiteral("/list.pdf"), "list"); }));
     EXPECT_EQ(disk.FileSystemSyncs(), 1);
     EXPECT_EQ(disk.FileSyncs(), 4);
+    EXPECT_EQ(disk.WritebackReads(), 2);
 
     // Once finished, the thread's replacements are on their own again.
     EXPECT_TRUE(FileReplacement::Write(folders.first + QStringLiteral("/later.jpg"), "later"));

@@ -443,7 +443,7 @@ TEST_F(CaptureFileExportTest, PdfListWritesAFullLengthNameOverTheOldFile)
 }
 
 // A run syncs no file on its own, scratch neither: its files reach the disk with one sync of
-// their file system per slice, then one of each file's data, before it reports. A file that does
+// their file system per slice, then each file's own error is read, before it reports. A file that does
 // not get there fails the run and keeps the file it would have replaced; a failed file system
 // sync fails every file of its slice.
 TEST_F(CaptureFileExportTest, AnImageRunBringsItsFilesToTheDiskOnceASlice)

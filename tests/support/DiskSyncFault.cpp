@@ -13,6 +13,7 @@ std::atomic<DiskSyncFault::Failing> g_failing{DiskSyncFault::Failing::Nothing};
 std::atomic<int> g_error{EIO};
 std::atomic<int> g_only{0};
 std::atomic<int> g_fileSyncs{0};
+std::atomic<int> g_writebackReads{0};
 std::atomic<int> g_folderSyncs{0};
 std::atomic<int> g_fileSystemSyncs{0};
 FileReplacement::Sync g_before = nullptr;
@@ -22,6 +23,7 @@ DiskSyncFault::Failing FailingFor(Kind kind)
     switch (kind) {
     case Kind::File:
     case Kind::FileData:
+    case Kind::FileWriteback:
         return DiskSyncFault::Failing::WrittenFile;
     case Kind::Folder:
         return DiskSyncFault::Failing::Folder;
@@ -47,6 +49,8 @@ int CountedSync(int descriptor, Kind kind)
 {
     const DiskSyncFault::Failing failing = FailingFor(kind);
     const int count = ++CountOf(failing);
+    if (kind == Kind::FileWriteback)
+        ++g_writebackReads;
     if (g_failing == failing && (g_only == 0 || g_only == count))
         return g_error;
     return g_before(descriptor, kind);
@@ -59,7 +63,7 @@ DiskSyncFault::DiskSyncFault(Failing failing, int error, int only)
     g_failing = failing;
     g_error = error;
     g_only = only;
-    g_fileSyncs = g_folderSyncs = g_fileSystemSyncs = 0;
+    g_fileSyncs = g_writebackReads = g_folderSyncs = g_fileSystemSyncs = 0;
     g_before = FileReplacement::SetSync(&CountedSync);
 }
 
@@ -72,6 +76,11 @@ DiskSyncFault::~DiskSyncFault()
 int DiskSyncFault::FileSyncs() const
 {
     return g_fileSyncs;
+}
+
+int DiskSyncFault::WritebackReads() const
+{
+    return g_writebackReads;
 }
 
 int DiskSyncFault::FolderSyncs() const

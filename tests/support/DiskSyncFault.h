@@ -17,6 +17,8 @@ public:
 
     // A written file's own syncs, alone or in a batch.
     int FileSyncs() const;
+    // Of those, the ones that only read the file's error after its file system's sync.
+    int WritebackReads() const;
     int FolderSyncs() const;
     int FileSystemSyncs() const;
 };
