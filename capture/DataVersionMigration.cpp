@@ -26,7 +26,7 @@ int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, 
     QStringList paths, names;
     ListFilesInFolder(GetTempWorkDir(), paths, names);
     const QString library = GetImageDataDir();
-    // The copies reach the disk together before any row names them.
+    // The copies reach the disk before any row names them; a row moves only to a copy that got there.
     FileBatch batch;
     QStringList copied;
     for (qsizetype i = 0; i < paths.size(); ++i) {

@@ -4,14 +4,33 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
+#include <atomic>
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 thread_local FileBatch* t_current = nullptr;
+
+// A slice is brought to the disk at 64 files or 256 MB, whichever comes first: few syncs, and
+// little held back on a nearly full disk.
+std::atomic<int> g_sliceFiles{64};
+std::atomic<qint64> g_sliceBytes{qint64(256) << 20};
+
+// The file's older file stays: a replacement's temporary goes, a new file leaves its name.
+void Drop(const FileBatch::WaitingFile& file)
+{
+    QFile::remove(file.temporary.isEmpty() ? file.target : file.temporary);
+}
+
+bool Place(const FileBatch::WaitingFile& file)
+{
+    return file.temporary.isEmpty() || std::rename(QFile::encodeName(file.temporary).constData(),
+                                                   QFile::encodeName(file.target).constData()) == 0;
+}
 
 } // namespace
 
@@ -38,83 +57,85 @@ void FileBatch::Leave()
     m_bCurrent = false;
 }
 
-void FileBatch::Hold(const QString& temporary, const QString& target)
+void FileBatch::Add(WaitingFile file)
 {
-    m_held.push_back({temporary, target});
-}
-
-void FileBatch::Placed(const QString& target)
-{
-    m_placed.append(target);
+    m_sliceBytes += file.size;
+    m_slice.push_back(std::move(file));
+    if (int(m_slice.size()) >= g_sliceFiles || m_sliceBytes >= g_sliceBytes)
+        FinishSlice();
 }
 
 QStringList FileBatch::Finish()
 {
     Leave();
-    const QStringList folders = Folders();
-    if (!SyncFileSystems(folders))
-        return Abandon();
+    FinishSlice();
     QStringList failed;
-    for (const Held& held : m_held)
-        if (std::rename(QFile::encodeName(held.temporary).constData(),
-                        QFile::encodeName(held.target).constData()) != 0) {
-            QFile::remove(held.temporary);
-            failed.append(held.target);
-        }
-    m_held.clear();
-    m_placed.clear();
-    for (const QString& folder : folders)
-        FileReplacement::SyncFolder(folder, FileReplacement::SyncKind::Folder); // a failure undoes nothing
+    failed.swap(m_failed);
+    failed.removeDuplicates(); // a file written over again that failed again
     return failed;
 }
 
-// Removes the waiting files and the new ones; returns all the batch's targets.
-QStringList FileBatch::Abandon()
+void FileBatch::FinishSlice()
 {
-    QStringList targets = m_placed;
-    for (const QString& target : m_placed)
-        QFile::remove(target);
-    for (const Held& held : m_held) {
-        QFile::remove(held.temporary);
-        targets.append(held.target);
-    }
-    m_held.clear();
-    m_placed.clear();
-    targets.removeDuplicates(); // a new file written over again in the same batch
-    return targets;
-}
-
-QStringList FileBatch::Folders() const
-{
+    const std::vector<std::optional<FileReplacement::SyncKind>> owed = SyncFileSystems();
     QStringList folders;
-    QSet<QString> seen;
-    const auto add = [&](const QString& target) {
-        const QString folder = QFileInfo(target).absolutePath();
-        if (!seen.contains(folder)) {
-            seen.insert(folder);
-            folders.append(folder);
+    for (size_t i = 0; i < m_slice.size(); ++i) {
+        const WaitingFile& file = m_slice[i];
+        if (owed[i] && FileReplacement::SyncToDisk(file.descriptor, *owed[i]) && Place(file)) {
+            m_failed.removeAll(file.target); // written over again, this time to the disk
+            const QString folder = QFileInfo(file.target).absolutePath();
+            if (!folders.contains(folder))
+                folders.append(folder);
+        } else {
+            Drop(file);
+            m_failed.append(file.target);
         }
-    };
-    for (const QString& target : m_placed)
-        add(target);
-    for (const Held& held : m_held)
-        add(held.target);
-    return folders;
+        ::close(file.descriptor);
+    }
+    m_slice.clear();
+    m_sliceBytes = 0;
+    for (const QString& folder : folders)
+        FileReplacement::SyncFolder(folder); // a failure undoes nothing
 }
 
-// One sync of each file system that holds one of the folders.
-bool FileBatch::SyncFileSystems(const QStringList& folders) const
+// One sync of each file system that holds two or more of the slice's files, through one of
+// their own descriptors (their folder may not be readable). Tells for each file the sync it still
+// needs: none when its file system did not get there, the reading of its own error when it did,
+// its own data's sync when it is alone there.
+std::vector<std::optional<FileReplacement::SyncKind>> FileBatch::SyncFileSystems() const
 {
-    QSet<dev_t> synced;
-    for (const QString& folder : folders) {
+    std::map<dev_t, std::vector<size_t>> byDevice;
+    for (size_t i = 0; i < m_slice.size(); ++i) {
         struct stat info {};
-        if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
-            return false;
-        if (synced.contains(info.st_dev))
-            continue;
-        if (!FileReplacement::SyncFolder(folder, FileReplacement::SyncKind::FileSystem))
-            return false;
-        synced.insert(info.st_dev);
+        if (::fstat(m_slice[i].descriptor, &info) == 0)
+            byDevice[info.st_dev].push_back(i);
     }
-    return true;
+    std::vector<std::optional<FileReplacement::SyncKind>> owed(m_slice.size());
+    for (const auto& [device, files] : byDevice) {
+        std::optional<FileReplacement::SyncKind> kind = FileReplacement::SyncKind::FileData;
+        if (files.size() > 1)
+            kind = FileReplacement::SyncToDisk(m_slice[files.front()].descriptor,
+                                               FileReplacement::SyncKind::FileSystem)
+                       ? std::optional(FileReplacement::SyncKind::FileWriteback)
+                       : std::nullopt;
+        for (const size_t i : files)
+            owed[i] = kind;
+    }
+    return owed;
+}
+
+// Removes what the slice wrote; the slices before it are in place.
+void FileBatch::Abandon()
+{
+    for (const WaitingFile& file : m_slice) {
+        Drop(file);
+        ::close(file.descriptor);
+    }
+    m_slice.clear();
+    m_sliceBytes = 0;
+}
+
+FileBatch::Slice FileBatch::SetSliceLimits(Slice limits)
+{
+    return {g_sliceFiles.exchange(limits.files), g_sliceBytes.exchange(limits.bytes)};
 }

@@ -16,8 +16,26 @@ namespace {
 
 int SyncDescriptor(int descriptor, FileReplacement::SyncKind kind)
 {
-    const int result =
-        kind == FileReplacement::SyncKind::FileSystem ? ::syncfs(descriptor) : ::fsync(descriptor);
+    int result = 0;
+    switch (kind) {
+    case FileReplacement::SyncKind::FileSystem:
+        result = ::syncfs(descriptor);
+        break;
+    case FileReplacement::SyncKind::FileData:
+        result = ::fdatasync(descriptor);
+        break;
+    case FileReplacement::SyncKind::FileWriteback:
+        // Reads the error this descriptor has not seen yet, as fdatasync would, but leaves the
+        // disk's cache alone: its file system's sync flushed it already.
+        result = ::sync_file_range(descriptor, 0, 0,
+                                   SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                       SYNC_FILE_RANGE_WAIT_AFTER);
+        break;
+    case FileReplacement::SyncKind::File:
+    case FileReplacement::SyncKind::Folder:
+        result = ::fsync(descriptor);
+        break;
+    }
     return result == 0 ? 0 : errno;
 }
 
@@ -29,8 +47,9 @@ bool Unsupported(int error)
     return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-// The process's umask, read without changing it; 022 where the kernel does not tell.
-mode_t CurrentUmask()
+// The process's umask, read without changing it (that would race with other threads creating
+// files); 022 where the kernel does not tell.
+mode_t ReadUmask()
 {
     FILE* status = std::fopen("/proc/self/status", "re");
     unsigned mask = 022;
@@ -41,16 +60,31 @@ mode_t CurrentUmask()
                 break;
         std::fclose(status);
     }
+    return mode_t(mask & 0777);
+}
+
+std::atomic<int> g_umask{-1}; // not read yet
+
+mode_t UserUmask()
+{
+    int mask = g_umask.load();
+    if (mask < 0) {
+        mask = int(ReadUmask());
+        g_umask = mask;
+    }
     return mode_t(mask);
 }
 
-// The mode the written file takes: a replaced file keeps its own, a new one is an ordinary file
-// of the user's as any program would create it (the temporary file is private).
-mode_t ModeFor(const struct stat& existing, bool exists)
+// Gives the written file its mode: a replaced file keeps its permission bits (never setuid,
+// setgid or sticky on content it did not have), a new one is an ordinary file of the user's as
+// any program would create it (the temporary file is private). True when target exists.
+bool TakeMode(const QString& temporary, const QString& target)
 {
-    if (exists && S_ISREG(existing.st_mode))
-        return existing.st_mode & 07777;
-    return 0666 & ~CurrentUmask();
+    struct stat existing {};
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &existing) == 0;
+    const mode_t mode = exists && S_ISREG(existing.st_mode) ? existing.st_mode & 0777 : 0666 & ~UserUmask();
+    ::chmod(QFile::encodeName(temporary).constData(), mode);
+    return exists;
 }
 
 bool IsScratch(const QString& target)
@@ -76,22 +110,50 @@ bool FileReplacement::Commit()
         return false;
     const bool scratch = IsScratch(m_strTarget);
     FileBatch* batch = scratch ? nullptr : FileBatch::Current();
-    if (!CloseWritten(!scratch && !batch))
+    if (!Flushed()) {
+        m_temporary.close();
         return false;
-    struct stat existing {};
-    const bool exists = ::stat(QFile::encodeName(m_strTarget).constData(), &existing) == 0;
-    ::chmod(QFile::encodeName(m_temporary.fileName()).constData(), ModeFor(existing, exists));
-    if (batch && exists) { // the older file stays until the batch has reached the disk
-        m_temporary.setAutoRemove(false);
-        batch->Hold(m_temporary.fileName(), m_strTarget);
-        return true;
     }
+    return batch ? HandTo(*batch) : CommitAlone(scratch);
+}
+
+// Reopens a temporary file its writer closed; true when all written reached the file.
+bool FileReplacement::Flushed()
+{
+    return (m_temporary.isOpen() || m_temporary.open()) && m_temporary.flush();
+}
+
+bool FileReplacement::CommitAlone(bool scratch)
+{
+    const bool synced = scratch || SyncToDisk(m_temporary.handle(), SyncKind::File);
+    m_temporary.close();
+    if (!synced)
+        return false;
+    TakeMode(m_temporary.fileName(), m_strTarget);
     if (!TakeTargetsPlace())
         return false;
-    if (batch)
-        batch->Placed(m_strTarget);
-    else if (!scratch)
-        SyncFolder(QFileInfo(m_strTarget).absolutePath(), SyncKind::Folder); // a failure undoes nothing
+    if (!scratch)
+        SyncFolder(QFileInfo(m_strTarget).absolutePath()); // a failure undoes nothing
+    return true;
+}
+
+// The file stays open in the batch until its slice has reached the disk, so that its own write
+// error can still be read then. A replacement waits under its temporary name, the older file
+// staying in place until then; a new file takes its name at once.
+bool FileReplacement::HandTo(FileBatch& batch)
+{
+    const int descriptor = ::fcntl(m_temporary.handle(), F_DUPFD_CLOEXEC, 0);
+    const qint64 size = m_temporary.size();
+    m_temporary.close();
+    if (descriptor < 0)
+        return false;
+    const bool replaces = TakeMode(m_temporary.fileName(), m_strTarget);
+    if (!replaces && !TakeTargetsPlace()) {
+        ::close(descriptor);
+        return false;
+    }
+    m_temporary.setAutoRemove(false);
+    batch.Add({replaces ? m_temporary.fileName() : QString(), m_strTarget, descriptor, size});
     return true;
 }
 
@@ -105,30 +167,25 @@ bool FileReplacement::TakeTargetsPlace()
     return true;
 }
 
-// Flushes the temporary file, syncs it when asked, then closes it.
-bool FileReplacement::CloseWritten(bool sync)
-{
-    if (!m_temporary.isOpen() && !m_temporary.open())
-        return false;
-    const bool written = m_temporary.flush() && (!sync || SyncToDisk(m_temporary.handle(), SyncKind::File));
-    m_temporary.close();
-    return written;
-}
-
 bool FileReplacement::SyncToDisk(int descriptor, SyncKind kind)
 {
     const int error = g_sync.load()(descriptor, kind);
     return error == 0 || Unsupported(error);
 }
 
-bool FileReplacement::SyncFolder(const QString& folder, SyncKind kind)
+bool FileReplacement::SyncFolder(const QString& folder)
 {
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return false;
-    const bool synced = SyncToDisk(descriptor, kind);
+    const bool synced = SyncToDisk(descriptor, SyncKind::Folder);
     ::close(descriptor);
     return synced;
+}
+
+void FileReplacement::ForgetUmask()
+{
+    g_umask = -1;
 }
 
 bool FileReplacement::Write(const QString& target, const QByteArray& bytes)

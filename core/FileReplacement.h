@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryFile>
 
+class FileBatch;
+
 // A file written under a short temporary name in its target's folder and renamed over the target
 // by Commit: a failed write never destroys a good file, and since the temporary name does not
 // grow with the target's, a target name of any legal length (255 bytes) can be written.
@@ -12,13 +14,16 @@
 // - alone, the written file is synced before the rename and its folder after it, so that a power
 //   loss leaves the older file or the whole new one, and a store row or setting that names a new
 //   file never names one that is not there;
-// - while a FileBatch lives on the committing thread (an export run), the file joins it and the
-//   batch brings all its files to the disk at once;
+// - while a FileBatch lives on the committing thread (an export run), the file joins it, still
+//   open, and the batch brings its files to the disk a slice at a time;
 // - a file in the program's scratch folder is never synced: nothing is lost with it.
 // A sync that the file system does not offer counts as done; any other sync error fails.
 class FileReplacement {
 public:
-    enum class SyncKind { File, Folder, FileSystem };
+    // File: a file alone, its data and metadata. FileData: a file's data. FileWriteback: a file
+    // whose file system has just been synced: its writeback awaited and its own write error read,
+    // without another flush of the disk's cache. FileSystem: the whole file system holding it.
+    enum class SyncKind { File, FileData, FileWriteback, Folder, FileSystem };
     // Brings a file, a folder or the whole file system holding the descriptor to the disk; 0 when
     // it got there, else the errno.
     using Sync = int (*)(int descriptor, SyncKind kind);
@@ -34,7 +39,7 @@ public:
     // is replaced), or hands it to the thread's batch. Fails, leaving the target as it was, when
     // the written file does not reach the disk; a folder that cannot be synced after the rename
     // undoes nothing. Without a successful Commit the temporary file is removed. A new file takes
-    // the user's umask, a replaced one keeps its mode.
+    // the user's umask, a replaced one keeps its permission bits.
     bool Commit();
 
     // bytes written to target through a replacement; false (target untouched) on any failure.
@@ -43,17 +48,21 @@ public:
     // source cannot be read or the copy cannot be written.
     static bool Copy(const QString& source, const QString& target);
 
-    // Puts sync in place of fsync and syncfs for every replacement; returns the one it replaces,
+    // Puts sync in place of the real syncs for every replacement; returns the one it replaces,
     // to be put back. Tests use it to make the disk fail.
     static Sync SetSync(Sync sync);
     // descriptor brought to the disk through the sync in place; true also when the file system
     // does not offer that sync.
     static bool SyncToDisk(int descriptor, SyncKind kind);
-    // The folder, or the file system that holds it, brought to the disk.
-    static bool SyncFolder(const QString& folder, SyncKind kind);
+    // The folder brought to the disk.
+    static bool SyncFolder(const QString& folder);
+    // The umask is read once, for the first new file; tests that change it have it read again.
+    static void ForgetUmask();
 
 private:
-    bool CloseWritten(bool sync);
+    bool Flushed();
+    bool CommitAlone(bool scratch);
+    bool HandTo(FileBatch& batch);
     bool TakeTargetsPlace();
 
     QString m_strTarget;

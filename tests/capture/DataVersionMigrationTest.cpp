@@ -4,6 +4,7 @@
 #include "support/DiskSyncFault.h"
 #include "support/Sandbox.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -47,18 +48,40 @@ TEST_F(MigrationTest, TheCurrentVersionMovesNothing)
     EXPECT_EQ(Paths(), before);
 }
 
-// The copies reach the disk with one sync before any row names them; when they do not, no row
-// moves and no copy stays.
-TEST_F(MigrationTest, TheCopiesReachTheDiskOnceBeforeTheRowsNameThem)
+// The copies reach the disk, with one sync of their file system and each copy's own error read,
+// before any row names them; a row moves only to a copy that got there, and no other copy stays.
+TEST_F(MigrationTest, TheCopiesReachTheDiskBeforeTheRowsNameThem)
 {
-    for (const auto failing :
-         {qvtest::DiskSyncFault::Failing::FileSystem, qvtest::DiskSyncFault::Failing::Nothing}) {
-        const bool fine = failing == qvtest::DiskSyncFault::Failing::Nothing;
-        qvtest::DiskSyncFault disk(failing);
-        EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7"), fine ? 1 : 0);
-        EXPECT_EQ(disk.FileSyncs(), 0);
-        EXPECT_EQ(disk.FileSystemSyncs(), 1);
-        EXPECT_EQ(QFile::exists(GetImageDataDir() + "old.jpg"), fine);
-        EXPECT_EQ(Paths().first(), (fine ? GetImageDataDir() : GetTempWorkDir()) + "old.jpg");
+    qvtest::WriteFile(GetTempWorkDir() + "second.png", "second.png");
+    InvoiceRecord second;
+    second.imgPath = GetTempWorkDir() + "second.png";
+    second.origFileName = "second.png";
+    int id = 0;
+    Store().InsertPendingInvoice(id, second);
+    const struct {
+        const char* name;
+        qvtest::DiskSyncFault::Failing failing;
+        int only; // the one sync of its kind that fails; 0: all
+        int moved;
+        int fileSyncs;
+    } cases[] = {
+        {"file system sync fails", qvtest::DiskSyncFault::Failing::FileSystem, 0, 0, 0},
+        {"one copy's own sync fails", qvtest::DiskSyncFault::Failing::WrittenFile, 1, 1, 2},
+        {"disk fine", qvtest::DiskSyncFault::Failing::Nothing, 0, 2, 2},
+    };
+    for (const auto& c : cases) {
+        QDir(GetImageDataDir()).removeRecursively();
+        QDir().mkpath(GetImageDataDir());
+        qvtest::DiskSyncFault disk(c.failing, EIO, c.only);
+        EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7"), c.moved) << c.name;
+        EXPECT_EQ(disk.FileSyncs(), c.fileSyncs) << c.name;
+        EXPECT_EQ(disk.FileSystemSyncs(), 1) << c.name;
+        const QStringList paths = Paths();
+        for (const QString& name : {QStringLiteral("old.jpg"), QStringLiteral("second.png")}) {
+            const bool moved = paths.contains(GetImageDataDir() + name);
+            EXPECT_TRUE(moved || paths.contains(GetTempWorkDir() + name)) << c.name;
+            EXPECT_EQ(QFile::exists(GetImageDataDir() + name), moved) << c.name;
+        }
+        EXPECT_EQ(int(paths.filter(GetImageDataDir()).size()), c.moved) << c.name;
     }
 }

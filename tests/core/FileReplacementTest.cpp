@@ -18,16 +18,22 @@ mode_t ModeOf(const QString& path)
     return info.st_mode & 07777;
 }
 
-// Sets the process's umask while it lives.
+// Sets the process's umask while it lives; replacements read it again.
 class Umask {
 public:
-    explicit Umask(mode_t mask) : m_before(::umask(mask)) {}
-    ~Umask() { ::umask(m_before); }
+    explicit Umask(mode_t mask) : m_before(::umask(mask)) { FileReplacement::ForgetUmask(); }
+    ~Umask()
+    {
+        ::umask(m_before);
+        FileReplacement::ForgetUmask();
+    }
 
 private:
     mode_t m_before;
 };
 
+// A replaced file keeps its permission bits, never setuid, setgid or sticky: those were given to
+// the content it had.
 TEST(FileReplacement, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask)
 {
     const QString folder = qvtest::MakeTempFolder();
@@ -39,6 +45,7 @@ TEST(FileReplacement, AReplacedFileKeepsItsModeAndANewOneTakesTheUmask)
     } cases[] = {
         {"new.pdf", 022, 0, 0644},        {"private-new.pdf", 077, 0, 0600}, {"group-new.pdf", 002, 0, 0664},
         {"private.pdf", 022, 0600, 0600}, {"shared.pdf", 077, 0664, 0664},   {"script.sh", 022, 0755, 0755},
+        {"setuid.sh", 022, 04755, 0755},  {"setgid.sh", 022, 02775, 0775},   {"sticky.pdf", 022, 01666, 0666},
     };
     for (const auto& c : cases) {
         const QString path = folder + u'/' + QLatin1String(c.name);

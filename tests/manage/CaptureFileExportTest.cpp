@@ -442,17 +442,30 @@ TEST_F(CaptureFileExportTest, PdfListWritesAFullLengthNameOverTheOldFile)
     EXPECT_EQ(FilesIn(out), QStringList{name});
 }
 
-// A run syncs no file on its own, scratch neither: its files reach the disk with one sync at its
-// end, before it reports. A run whose sync fails leaves the replaced files as they were.
-TEST_F(CaptureFileExportTest, AnImageRunBringsItsFilesToTheDiskOnceAtItsEnd)
+// A run syncs no file on its own, scratch neither: its files reach the disk with one sync of
+// their file system per slice, then each file's own error is read, before it reports. A file that does
+// not get there fails the run and keeps the file it would have replaced; a failed file system
+// sync fails every file of its slice.
+TEST_F(CaptureFileExportTest, AnImageRunBringsItsFilesToTheDiskOnceASlice)
 {
+    using Failing = qvtest::DiskSyncFault::Failing;
+    const QStringList all{"X0001.jpg", "X0002.jpg", "X0003.jpg"};
     const struct {
         const char* name;
-        qvtest::DiskSyncFault::Failing failing;
+        Failing failing;
+        int only; // the one sync of its kind that fails; 0: all
         FileExportResult result;
+        QStringList files;
+        int fileSyncs;
     } cases[] = {
-        {"disk fine", qvtest::DiskSyncFault::Failing::Nothing, {}},
-        {"end sync fails", qvtest::DiskSyncFault::Failing::FileSystem, {FileExportOutcome::Failed, 3}},
+        {"disk fine", Failing::Nothing, 0, {}, all, 3},
+        {"file system sync fails", Failing::FileSystem, 0, {FileExportOutcome::Failed, 3}, {"X0002.jpg"}, 0},
+        {"the replacing file's own sync fails",
+         Failing::WrittenFile,
+         2,
+         {FileExportOutcome::Failed, 1},
+         all,
+         3},
     };
     job.chosenPath = Out("X");
     job.extension = ".jpg";
@@ -463,16 +476,13 @@ TEST_F(CaptureFileExportTest, AnImageRunBringsItsFilesToTheDiskOnceAtItsEnd)
         for (const QString& f : FilesIn(out))
             QFile::remove(Out(f));
         Put(out, "X0002.jpg", "old");
-        qvtest::DiskSyncFault disk(c.failing);
+        qvtest::DiskSyncFault disk(c.failing, EIO, c.only);
         EXPECT_EQ(CaptureFileExports::ExportImages(job), c.result) << c.name;
-        EXPECT_EQ(disk.FileSyncs(), 0) << c.name;
+        EXPECT_EQ(disk.FileSyncs(), c.fileSyncs) << c.name;
         EXPECT_EQ(disk.FileSystemSyncs(), 1) << c.name;
-        const bool written = c.result == FileExportResult();
-        EXPECT_EQ(disk.FolderSyncs(), written ? 1 : 0) << c.name;
-        EXPECT_EQ(FilesIn(out),
-                  written ? QStringList({"X0001.jpg", "X0002.jpg", "X0003.jpg"}) : QStringList{"X0002.jpg"})
-            << c.name;
-        EXPECT_EQ(ReadFile(Out("X0002.jpg")) == "old", !written) << c.name;
+        EXPECT_EQ(disk.FolderSyncs(), c.files.size() > 1 ? 1 : 0) << c.name;
+        EXPECT_EQ(FilesIn(out), c.files) << c.name;
+        EXPECT_EQ(ReadFile(Out("X0002.jpg")) == "old", c.result != FileExportResult()) << c.name;
     }
 }
 

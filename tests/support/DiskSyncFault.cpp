@@ -11,7 +11,9 @@ using Kind = FileReplacement::SyncKind;
 
 std::atomic<DiskSyncFault::Failing> g_failing{DiskSyncFault::Failing::Nothing};
 std::atomic<int> g_error{EIO};
+std::atomic<int> g_only{0};
 std::atomic<int> g_fileSyncs{0};
+std::atomic<int> g_writebackReads{0};
 std::atomic<int> g_folderSyncs{0};
 std::atomic<int> g_fileSystemSyncs{0};
 FileReplacement::Sync g_before = nullptr;
@@ -20,6 +22,8 @@ DiskSyncFault::Failing FailingFor(Kind kind)
 {
     switch (kind) {
     case Kind::File:
+    case Kind::FileData:
+    case Kind::FileWriteback:
         return DiskSyncFault::Failing::WrittenFile;
     case Kind::Folder:
         return DiskSyncFault::Failing::Folder;
@@ -29,21 +33,37 @@ DiskSyncFault::Failing FailingFor(Kind kind)
     return DiskSyncFault::Failing::Nothing;
 }
 
+std::atomic<int>& CountOf(DiskSyncFault::Failing failing)
+{
+    switch (failing) {
+    case DiskSyncFault::Failing::Folder:
+        return g_folderSyncs;
+    case DiskSyncFault::Failing::FileSystem:
+        return g_fileSystemSyncs;
+    default:
+        return g_fileSyncs;
+    }
+}
+
 int CountedSync(int descriptor, Kind kind)
 {
-    ++(kind == Kind::File ? g_fileSyncs : kind == Kind::Folder ? g_folderSyncs : g_fileSystemSyncs);
-    if (g_failing == FailingFor(kind))
+    const DiskSyncFault::Failing failing = FailingFor(kind);
+    const int count = ++CountOf(failing);
+    if (kind == Kind::FileWriteback)
+        ++g_writebackReads;
+    if (g_failing == failing && (g_only == 0 || g_only == count))
         return g_error;
     return g_before(descriptor, kind);
 }
 
 } // namespace
 
-DiskSyncFault::DiskSyncFault(Failing failing, int error)
+DiskSyncFault::DiskSyncFault(Failing failing, int error, int only)
 {
     g_failing = failing;
     g_error = error;
-    g_fileSyncs = g_folderSyncs = g_fileSystemSyncs = 0;
+    g_only = only;
+    g_fileSyncs = g_writebackReads = g_folderSyncs = g_fileSystemSyncs = 0;
     g_before = FileReplacement::SetSync(&CountedSync);
 }
 
@@ -56,6 +76,11 @@ DiskSyncFault::~DiskSyncFault()
 int DiskSyncFault::FileSyncs() const
 {
     return g_fileSyncs;
+}
+
+int DiskSyncFault::WritebackReads() const
+{
+    return g_writebackReads;
 }
 
 int DiskSyncFault::FolderSyncs() const

@@ -2,20 +2,23 @@
 
 #include <cerrno>
 
-// Makes the syncs of every file replacement fail while it lives (the written file's, its
+// Makes the syncs of every file replacement fail while it lives (a written file's own, its
 // folder's, or a batch's sync of a whole file system) with the given errno, and counts the syncs
-// asked for. One at a time.
+// asked for. With only, just the only-th sync of that kind fails (1 for the first). One at a time.
 namespace qvtest {
 
 class DiskSyncFault {
 public:
     enum class Failing { Nothing, WrittenFile, Folder, FileSystem };
-    explicit DiskSyncFault(Failing failing = Failing::Nothing, int error = EIO);
+    explicit DiskSyncFault(Failing failing = Failing::Nothing, int error = EIO, int only = 0);
     ~DiskSyncFault();
     DiskSyncFault(const DiskSyncFault&) = delete;
     DiskSyncFault& operator=(const DiskSyncFault&) = delete;
 
+    // A written file's own syncs, alone or in a batch.
     int FileSyncs() const;
+    // Of those, the ones that only read the file's error after its file system's sync.
+    int WritebackReads() const;
     int FolderSyncs() const;
     int FileSystemSyncs() const;
 };

@@ -19,7 +19,7 @@ bool PerInvoiceFileRun::Wrote(bool written)
 
 FileExportResult PerInvoiceFileRun::Run(const QString& title)
 {
-    // The files reach the disk together at the end, also those of a stopped run.
+    // The files reach the disk a slice at a time, the last at the end, also those of a stopped run.
     FileBatch batch;
     FileExportResult result = WriteAll(title);
     result.unwritten += int(batch.Finish().size());
