@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
@@ -85,8 +86,10 @@ void CDlgProgress::CloseDialog()
 void CDlgProgress::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event); // centres the dialog on its parent's window
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        m_placement = pos();
         KeepPlacement();
+    }
     m_bShown = true;
     m_pBar->setRange(m_nLower, std::max<int>(m_nLower, m_nUpper));
     m_pBar->setValue(m_nLower);
@@ -103,7 +106,18 @@ void CDlgProgress::showEvent(QShowEvent* event)
 void CDlgProgress::KeepPlacement()
 {
     if (QWindow* window = windowHandle())
-        window->setFramePosition(pos());
+        window->setFramePosition(m_placement);
+}
+
+// A resize sends the window's place along with its new size, as the windowing system last read it.
+// Just after the show, while the window manager frames the new window, X11 may read the frame's
+// corner before it is placed, and a resize then (a worker's first settings showing the cancel
+// button) would move the dialog there; so the centred place is sent again.
+void CDlgProgress::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (isVisible() && !event->spontaneous())
+        KeepPlacement();
 }
 
 void CDlgProgress::timerEvent(QTimerEvent* event)

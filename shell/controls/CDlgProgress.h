@@ -48,6 +48,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
@@ -62,6 +63,7 @@ private:
     QPushButton* m_pCancel;
     QBasicTimer m_tick;
     QBasicTimer m_finish;
+    QPoint m_placement; // where the dialog was centred when it showed
     std::atomic<bool> m_bShown{false};
     std::atomic<bool> m_bClosePending{false};
 };

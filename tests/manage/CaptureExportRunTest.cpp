@@ -8,7 +8,9 @@
 #include "manage/export/run/CaptureExportRun.h"
 #include "shell/ICaptureExportHost.h"
 #include "shell/controls/CDlgCopyFile.h"
+#include "shell/controls/CDlgProgress.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalWatcher.h"
 #include "support/Sandbox.h"
 #include "support/UiThreadTransfers.h"
 
@@ -17,9 +19,12 @@
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +39,16 @@ InvoiceRecord WithGoods(int type, QStringList names, int id = 0)
     InvoiceRecord r = Invoice(type, {Field("invoiceLists", "", lines.join(QStringLiteral("&&")))});
     r.id = id;
     return r;
+}
+
+// A scanned invoice whose picture lies at imgPath.
+InvoiceRecord ScannedInvoice(const QString& imgPath)
+{
+    InvoiceRecord scanned = Invoice(20, {});
+    scanned.collectionType = 1;
+    scanned.imgPath = imgPath;
+    EXPECT_TRUE(WriteFile(imgPath, PictureBytes({300, 200}, 300)));
+    return scanned;
 }
 
 QList<int> TypesOf(const QList<InvoiceRecord>& records)
@@ -151,10 +166,7 @@ TEST_F(CaptureExportRunTest, FileOutputsRunToTheirEndOrStopAtAnAbandonedConflict
 {
     const QString folder = MakeTempFolder();
     const QString library = MakeTempFolder();
-    InvoiceRecord scanned = Invoice(20, {});
-    scanned.collectionType = 1;
-    scanned.imgPath = library + QStringLiteral("/a.jpg");
-    ASSERT_TRUE(WriteFile(scanned.imgPath, PictureBytes({300, 200}, 300)));
+    const InvoiceRecord scanned = ScannedInvoice(library + QStringLiteral("/a.jpg"));
     host.checked = {scanned};
     AnswerExportDialog(CCDlgBillManageExportDoc::kTypePdf, folder);
     CaptureExportRun::ExportSelected(host);
@@ -186,17 +198,83 @@ TEST_F(CaptureExportRunTest, FileOutputsRunToTheirEndOrStopAtAnAbandonedConflict
     EXPECT_TRUE(host.label.isEmpty());
 }
 
+// As X11 reads a progress window just mapped while the window manager frames it: at the frame's
+// corner, not yet placed. A resize in that moment sends that place back to the window.
+class FramedAtTheCorner : public QObject {
+public:
+    FramedAtTheCorner() { qApp->installEventFilter(this); }
+    ~FramedAtTheCorner() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* progress = qobject_cast<CDlgProgress*>(watched); progress && event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(
+                progress, [progress] { progress->windowHandle()->setFramePosition(QPoint(0, 0)); },
+                Qt::QueuedConnection);
+        return false;
+    }
+};
+
+struct ProgressSeen {
+    QRect frame;
+    int lower = -1, upper = -1, value = -1;
+};
+
+ProgressSeen ShownProgress()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<CDlgProgress*>(w); progress && progress->isVisible()) {
+            const auto* bar = progress->findChild<QProgressBar*>(QString::number(CDlgProgress::kIdBar));
+            return {QRect(progress->windowHandle()->framePosition(), progress->frameGeometry().size()),
+                    bar->minimum(), bar->maximum(), bar->value()};
+        }
+    return {};
+}
+
+TEST_F(CaptureExportRunTest, TheProgressStandsOverTheWindowWhileAConflictIsAskedOnEveryRun)
+{
+    const QString folder = MakeTempFolder();
+    const QString library = MakeTempFolder();
+    const InvoiceRecord scanned = ScannedInvoice(library + QStringLiteral("/a.jpg"));
+    InvoiceRecord unscanned = scanned; // counted, but without a picture to write
+    unscanned.imgPath = library + QStringLiteral("/gone.jpg");
+    ASSERT_TRUE(WriteFile(folder + QStringLiteral("/book0001.jpg"), "old"));
+    host.window.setGeometry(40, 30, 700, 500); // within the offscreen screen, away from its corner
+    host.window.show();
+    const FramedAtTheCorner corner;
+    QList<ProgressSeen> seen; // while each run's question waited
+    for (int run = 0; run < 2; ++run) {
+        WhenModalShows<CDlgCopyFile>([&seen](CDlgCopyFile& question) {
+            seen.append(ShownProgress());
+            QTest::keyClick(&question, Qt::Key_Return); // skips the file
+        });
+        host.checked = {scanned, unscanned};
+        AnswerExportDialog(CCDlgBillManageExportDoc::kTypeJpg, folder);
+        CaptureExportRun::ExportSelected(host);
+        EXPECT_EQ(host.label, QStringLiteral("共1页  共2条"));
+    }
+    const QRect over(host.window.mapToGlobal(QPoint(0, 0)), host.window.size());
+    ASSERT_EQ(seen.size(), 2);
+    for (const ProgressSeen& at : seen) {
+        EXPECT_TRUE(over.contains(at.frame))
+            << at.frame.x() << "," << at.frame.y() << " " << at.frame.width() << "x" << at.frame.height();
+        EXPECT_NEAR(at.frame.center().x(), over.center().x(), 1);
+        EXPECT_EQ(at.lower, 0);
+        EXPECT_EQ(at.upper, 2);
+        EXPECT_EQ(at.value, 0);
+    }
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/book0001.jpg")), "old");
+}
+
 TEST_F(CaptureExportRunTest, AttachmentsAreReadByTheExportWorkerOncePerList)
 {
     const QString folder = MakeTempFolder();
     const QString library = MakeTempFolder();
     QList<InvoiceRecord> records;
     for (const char* name : {"a.jpg", "b.jpg"}) {
-        InvoiceRecord scanned = Invoice(20, {});
-        scanned.collectionType = 1;
-        scanned.imgPath = library + u'/' + QLatin1String(name);
+        InvoiceRecord scanned = ScannedInvoice(library + u'/' + QLatin1String(name));
         scanned.annexid = QStringLiteral("7,8");
-        ASSERT_TRUE(WriteFile(scanned.imgPath, PictureBytes({300, 200}, 300)));
         records.append(scanned);
     }
     host.attachments[QStringLiteral("7,8")] = {library + QStringLiteral("/s.jpg")};
