@@ -140,8 +140,9 @@ void CViewGetImageScanPro::AddCapturedPage(const CaptureViewLink& link, Database
 // The open device's own settings before the run; a kit without a SANE device has none to show.
 void CViewGetImageScanPro::ShowScannerOptions()
 {
-    if (ScannerSource* source = SaneSession::Instance().Source()) {
-        CDlgScannerOptions options(*source, this);
+    // Held: a scan that ends elsewhere meanwhile closes the device under the dialog, never frees it.
+    if (std::shared_ptr<ScannerSource> source = SaneSession::Instance().Source()) {
+        CDlgScannerOptions options(std::move(source), this);
         options.exec();
     }
 }

@@ -4,8 +4,8 @@
 #include "core/config/SettingsFile.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
-#include "core/widgets/MessageBox.h"
 #include "platform/scanner/SaneSession.h"
+#include "platform/scanner/ScannerSource.h"
 #include "shell/ConnectedScanner.h"
 #include "shell/controls/CDlgScannerOptions.h"
 #include "shell/controls/CGdipButton.h"
@@ -286,20 +286,20 @@ void CPageSysManageScanSet::OnBnClickedReset()
 
 void CPageSysManageScanSet::OnBnClickedAdvanced()
 {
-    const std::optional<QString> opened = WaitForConnectedScanner(this, true);
+    const std::optional<std::shared_ptr<ScannerSource>> opened = WaitForOpenedScanner(this);
     if (!opened)
         return;
-    // A scan that ended after the lookup opened the device closed it again.
-    ScannerSource* source = opened->isEmpty() ? nullptr : SaneSession::Instance().Source();
-    if (!source) {
-        ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
-                       QMessageBox::Critical);
+    // Held, so a scan that ends from here on closes the device under the dialog but cannot free it;
+    // one that ended after the lookup has closed it already.
+    const std::shared_ptr<ScannerSource> source = *opened;
+    if (!source || !source->IsOpen()) {
+        ShowScannerOffline(this);
         return;
     }
     {
-        CDlgScannerOptions options(*source, this);
+        CDlgScannerOptions options(source, this);
         options.exec();
     }
-    // An open device stays busy for every other program.
-    SaneSession::Instance().CloseSource();
+    // An open device stays busy for every other program; one opened meanwhile is not ours to close.
+    SaneSession::Instance().CloseSource(source.get());
 }

@@ -160,17 +160,19 @@ bool SaneScannerKit::Start()
 
 void* SaneScannerKit::Device() const
 {
-    const ScannerSource* source = SaneSession::Instance().Source();
+    // Never another caller's device: pages and settings go only to the one this kit opened.
+    const std::shared_ptr<ScannerSource> source = m_source.lock();
     return source ? source->Handle() : nullptr;
 }
 
 void SaneScannerKit::Close()
 {
     m_pending.reset();
-    if (!Device())
-        return;
-    sane_cancel(Handle(Device()));
-    SaneSession::Instance().CloseSource();
+    if (void* device = Device()) {
+        sane_cancel(Handle(device));
+        SaneSession::Instance().CloseSource(m_source.lock().get());
+    }
+    m_source.reset();
 }
 
 bool SaneScannerKit::SelectSource(const QString& name)
@@ -180,6 +182,7 @@ bool SaneScannerKit::SelectSource(const QString& name)
     // The session owns the device, so the options dialog and the scan work on the same one.
     if (!SaneSession::Instance().OpenSource(name))
         return false;
+    m_source = SaneSession::Instance().Source();
     ApplyOptions();
     return true;
 }

@@ -3,7 +3,10 @@
 #include "platform/scanner/IScannerKit.h"
 
 #include <QImage>
+#include <memory>
 #include <optional>
+
+class ScannerSource;
 
 // The scanning kit on SANE. Where SANE has no counterpart of a setting the page is worked on in
 // software: a colour drops out, blank pages are dropped, the page is inverted.
@@ -28,7 +31,7 @@ public:
 
 private:
     void Close();
-    // The open device's SANE_Handle, or nullptr.
+    // The SANE_Handle of the device this kit opened while it is open, or nullptr.
     void* Device() const;
     void ApplyOptions();
     bool IsFeeder() const { return m_feeder; }
@@ -36,6 +39,8 @@ private:
     std::optional<QImage> NextPage();
     std::optional<QImage> ReadPage();
 
+    // Not owned: another caller's opening or the library's end closes it under a scan.
+    std::weak_ptr<ScannerSource> m_source;
     ScanParameters m_parameters;
     bool m_feeder = false;
     int m_dpi = 0;

@@ -33,7 +33,7 @@ void SaneSession::End()
     const ScannerLibraryLock lock;
     if (!m_started)
         return;
-    m_source.reset();
+    CloseSource();
     sane_exit();
     m_started = false;
 }
@@ -70,15 +70,18 @@ void ApplyRememberedOptions(ScannerSource& source)
 
 } // namespace
 
-ScannerSource* SaneSession::Source() const
+std::shared_ptr<ScannerSource> SaneSession::Source() const
 {
     const ScannerLibraryLock lock;
-    return m_source.get();
+    return m_source;
 }
 
+// Closed, not only let go: others may still hold it, and the library frees its handle.
 void SaneSession::CloseSource()
 {
     const ScannerLibraryLock lock;
+    if (m_source)
+        m_source->Close();
     m_source.reset();
 }
 
@@ -86,13 +89,13 @@ void SaneSession::CloseSource(const ScannerSource* source)
 {
     const ScannerLibraryLock lock;
     if (m_source.get() == source)
-        m_source.reset();
+        CloseSource();
 }
 
 bool SaneSession::OpenSource(const QString& model)
 {
     const ScannerLibraryLock lock;
-    m_source.reset();
+    CloseSource();
     for (const ScannerDevice& device : Devices()) {
         if (!device.model.contains(model))
             continue;

@@ -24,8 +24,9 @@ public:
     // Opens the first connected device whose model contains `model`, closing an open one, and
     // sets the option values remembered for its model. False when none opens.
     bool OpenSource(const QString& model);
-    // The open device, or nullptr.
-    ScannerSource* Source() const;
+    // The open device, or nullptr. The caller holds it: a device the session closes meanwhile
+    // (another opening, the library's end) stays a closed object for its holder.
+    std::shared_ptr<ScannerSource> Source() const;
     void CloseSource();
     // Closes the open device only when it is still `source` (another caller may have opened its own).
     void CloseSource(const ScannerSource* source);
@@ -33,7 +34,7 @@ public:
 private:
     SaneSession() = default;
     bool m_started = false;
-    std::unique_ptr<ScannerSource> m_source;
+    std::shared_ptr<ScannerSource> m_source;
 };
 
 // The scanning kit's entry points.

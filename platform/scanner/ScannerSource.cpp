@@ -131,14 +131,30 @@ std::unique_ptr<ScannerSource> ScannerSource::Open(const QString& deviceName, co
 
 ScannerSource::~ScannerSource()
 {
+    Close();
+}
+
+bool ScannerSource::IsOpen() const
+{
     const ScannerLibraryLock lock;
+    return m_handle != nullptr;
+}
+
+void ScannerSource::Close()
+{
+    const ScannerLibraryLock lock;
+    if (!m_handle)
+        return;
     sane_close(AsHandle(m_handle));
+    m_handle = nullptr;
 }
 
 QList<ScannerOption> ScannerSource::Options() const
 {
     const ScannerLibraryLock lock;
     QList<ScannerOption> options;
+    if (!m_handle)
+        return options;
     const SANE_Handle handle = AsHandle(m_handle);
     const SANE_Int count = OptionCount(handle);
     for (SANE_Int i = 1; i < count; ++i) {
@@ -162,6 +178,8 @@ QList<ScannerOption> ScannerSource::Options() const
 bool ScannerSource::SetOption(const QString& name, const QVariant& value)
 {
     const ScannerLibraryLock lock;
+    if (!m_handle)
+        return false;
     const SANE_Handle handle = AsHandle(m_handle);
     const SANE_Int count = OptionCount(handle);
     const QByteArray key = name.toUtf8();

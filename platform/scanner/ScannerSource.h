@@ -6,7 +6,8 @@
 #include <QString>
 #include <memory>
 
-// An opened scanner: its settable options. Closing the object releases the device.
+// An opened scanner: its settable options. The session closes it when another device opens or
+// the library ends; whoever still holds it then finds it closed, never freed.
 class ScannerSource {
 public:
     // Opens the device by the library's device name; nullptr when it cannot be opened.
@@ -17,11 +18,15 @@ public:
 
     QString DeviceName() const { return m_deviceName; }
     QString Model() const { return m_model; }
+    // The library's handle, nullptr once closed; use it only under ScannerLibraryLock.
     void* Handle() const { return m_handle; }
+    bool IsOpen() const;
+    // Releases the device; what is asked of it afterwards finds nothing.
+    void Close();
 
-    // The single-valued options that can be set now, in the driver's order.
+    // The single-valued options that can be set now, in the driver's order; none once closed.
     QList<ScannerOption> Options() const;
-    // Sets one option by name; the driver may round the value. False when refused.
+    // Sets one option by name; the driver may round the value. False when refused or closed.
     bool SetOption(const QString& name, const QVariant& value);
 
 private:

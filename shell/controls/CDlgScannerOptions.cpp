@@ -1,8 +1,10 @@
 #include "shell/controls/CDlgScannerOptions.h"
 
 #include "core/widgets/MessageBox.h"
+#include "platform/scanner/ScannerLibraryLock.h"
 #include "platform/scanner/ScannerOptionMemory.h"
 #include "platform/scanner/ScannerSource.h"
+#include "shell/ConnectedScanner.h"
 #include "shell/controls/SaneTexts.h"
 
 #include <QCheckBox>
@@ -32,10 +34,10 @@ QString RowLabel(const ScannerOption& option)
 
 } // namespace
 
-CDlgScannerOptions::CDlgScannerOptions(ScannerSource& source, QWidget* parent)
-    : QDialog(parent), m_source(source), m_options(source.Options())
+CDlgScannerOptions::CDlgScannerOptions(std::shared_ptr<ScannerSource> source, QWidget* parent)
+    : QDialog(parent), m_source(std::move(source)), m_options(m_source->Options())
 {
-    setWindowTitle(QStringLiteral("扫描仪设置 - %1").arg(source.Model()));
+    setWindowTitle(QStringLiteral("扫描仪设置 - %1").arg(m_source->Model()));
     auto* form = new QWidget;
     auto* rows = new QFormLayout(form);
     for (const ScannerOption& option : m_options) {
@@ -115,15 +117,30 @@ QVariant CDlgScannerOptions::EditedValue(const ScannerOption& option) const
     return qobject_cast<QLineEdit*>(editor)->text();
 }
 
-void CDlgScannerOptions::accept()
+std::optional<QList<ScannerOption>> CDlgScannerOptions::SetEditedValues()
 {
+    // One hold of the library, so that the values read back come from the device as it was set.
+    const ScannerLibraryLock lock;
+    if (!m_source->IsOpen())
+        return std::nullopt;
     for (const ScannerOption& option : m_options) {
         const QVariant value = EditedValue(option);
         if (value != option.value)
-            m_source.SetOption(option.name, value);
+            m_source->SetOption(option.name, value);
     }
     // What the device holds now, after its own rounding and dependencies.
-    if (!RememberScannerOptions(m_source.Model(), m_source.Options()))
+    return m_source->Options();
+}
+
+void CDlgScannerOptions::accept()
+{
+    const std::optional<QList<ScannerOption>> held = SetEditedValues();
+    if (!held) {
+        ShowScannerOffline(this);
+        QDialog::reject();
+        return;
+    }
+    if (!RememberScannerOptions(m_source->Model(), *held))
         ShowMessageBox(this, QStringLiteral("扫描仪设置保存失败，请检查文件权限！"), QMessageBox::Ok,
                        QMessageBox::Critical);
     QDialog::accept();

@@ -7,6 +7,7 @@
 #include "core/widgets/QtTranslations.h"
 #include "platform/scanner/SaneSession.h"
 #include "platform/scanner/ScannerLibraryLock.h"
+#include "platform/scanner/ScannerOptionMemory.h"
 #include "shell/controls/CDlgScannerOptions.h"
 #include "support/HeldScannerLibrary.h"
 #include "support/Sandbox.h"
@@ -26,6 +27,7 @@
 
 #include <clocale>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -202,6 +204,32 @@ TEST_F(ScanSettingsPageTest, AnAbandonedLookupClosesTheScannerItOpened)
     EXPECT_EQ(SaneSession::Instance().Source(), nullptr);
     EXPECT_TRUE(m_boxes->Texts().isEmpty());
     WT_TwainScanEnd();
+}
+
+// A scan that ends on its own thread while the scanner's settings are open closes the device under
+// the dialog: its OK reaches no device, says so, and keeps what the model's next opening starts from.
+TEST_F(ScanSettingsPageTest, AScanEndingWhileTheScannersSettingsAreOpenLeavesThemOffline)
+{
+    qvtest::UseSaneTestBackend(1);
+    ScannerOption colour;
+    colour.name = QStringLiteral("mode");
+    colour.value = QStringLiteral("Color");
+    ASSERT_TRUE(RememberScannerOptions(QStringLiteral("frontend-tester"), {colour}));
+    CPageSysManageScanSet page;
+    bool shown = false;
+    WhenModalShows<CDlgScannerOptions>([&](CDlgScannerOptions& dialog) {
+        shown = true;
+        std::thread([] { WT_TwainScanEnd(); }).join();
+        auto* mode = qobject_cast<QComboBox*>(dialog.Editor("mode"));
+        mode->setCurrentIndex(mode->findData(QStringLiteral("Gray")));
+        dialog.accept();
+    });
+    page.OnBnClickedAdvanced();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(m_boxes->Texts(), QStringList{QStringLiteral("扫描仪不在线，请正确连接扫描仪！")});
+    EXPECT_EQ(RememberedScannerOptions(QStringLiteral("frontend-tester")),
+              (QVariantMap{{QStringLiteral("mode"), QStringLiteral("Color")}}));
+    EXPECT_EQ(SaneSession::Instance().Source(), nullptr);
 }
 
 // The titles, words and hints come through SANE's own message catalogue, in Chinese.

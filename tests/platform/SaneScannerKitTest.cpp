@@ -85,7 +85,7 @@ TEST(SaneScannerKit, AThreePassScanGivesThePictureOfAOnePassScan)
     SaneScannerKit kit;
     ASSERT_TRUE(kit.Start());
     ASSERT_TRUE(kit.SelectSource("frontend-tester"));
-    ScannerSource* source = SaneSession::Instance().Source();
+    const std::shared_ptr<ScannerSource> source = SaneSession::Instance().Source();
     ASSERT_TRUE(source);
     ASSERT_TRUE(source->SetOption("test-picture", "Color pattern"));
     ASSERT_TRUE(source->SetOption("mode", "Color"));
@@ -103,6 +103,38 @@ TEST(SaneScannerKit, AThreePassScanGivesThePictureOfAOnePassScan)
     EXPECT_GT(colours.size(), 4); // the pattern, not a blank page
     EXPECT_EQ(scan(true), onePass);
     kit.End();
+}
+
+// Another caller's opening (the settings page's lookup) closes the kit's device: the kit's settings
+// and pages never reach the other's device, and the library's end closes that one under its holder.
+TEST(SaneScannerKit, ADeviceAnotherCallerOpenedIsNotTheKits)
+{
+    qvtest::UseSaneTestBackend(1);
+    SaneScannerKit kit;
+    ASSERT_TRUE(kit.Start());
+    ASSERT_TRUE(kit.SelectSource("frontend-tester"));
+    ASSERT_TRUE(WT_SelectSourceEx("frontend-tester"));
+    const std::shared_ptr<ScannerSource> other = SaneSession::Instance().Source();
+    ASSERT_TRUE(other);
+    const auto resolution = [&other] {
+        for (const ScannerOption& option : other->Options())
+            if (option.name == "resolution")
+                return option.value.toDouble();
+        return 0.0;
+    };
+    const double before = resolution();
+    ScanParameters parameters;
+    parameters.dpi = 300;
+    ASSERT_NE(before, 300.0);
+    kit.SetParameters(parameters);
+    EXPECT_EQ(resolution(), before);
+    EXPECT_EQ(kit.ScanImage(qvtest::MakeTempFolder() + "/page.jpg"), IScannerKit::kScanNoPage);
+    EXPECT_TRUE(other->IsOpen());
+
+    kit.End();
+    EXPECT_FALSE(other->IsOpen());
+    EXPECT_TRUE(other->Options().isEmpty());
+    EXPECT_FALSE(other->SetOption("resolution", 300));
 }
 
 TEST(SaneScannerKit, BlankPagesAndDroppedColours)
