@@ -96,7 +96,8 @@ void CViewGetImageScanPro::Register()
 CViewGetImageScanPro::CViewGetImageScanPro(CQuorvaneDoc* doc, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_state(CaptureWorkerState::Create()),
       m_closeNotice([state = m_state] { state->stop = true; },
-                    [state = m_state](int timeoutMs) { return state->JoinAll(timeoutMs, ServeWorkers); })
+                    [state = m_state](int timeoutMs) { return state->JoinAll(timeoutMs, ServeWorkers); }),
+      m_timerUnChecked(this)
 {
     InitCaptureResources();
     setObjectName(QStringLiteral("CViewGetImageScanPro"));

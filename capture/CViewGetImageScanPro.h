@@ -372,7 +372,7 @@ private:
     CDlgWaitingImg* m_dlgWaitRecheck = nullptr;
     CDlgProgress* m_dlgProgress = nullptr;
     std::function<QDateTime()> m_localClock = [] { return QDateTime::currentDateTime(); };
-    QTimer m_timerUnChecked;
+    QTimer m_timerUnChecked; // a child, so that the program's close finds and stops it
     std::function<qint64()> m_tickSource;
     bool m_bInitialUpdateDone = false;
     int m_nWorkerCloseWaitMs = kWorkerCloseWaitMs;

@@ -13,6 +13,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/SectionFactory.h"
+#include "shell/controls/ClosingWindows.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/controls/WaitingSign.h"
 #include "shell/controls/WorkerShutdown.h"
@@ -217,8 +218,11 @@ void CQuorvaneApp::RunMessageLoop()
     // a wait then ends as the program quits.
     const bool quitOnLastWindow = QGuiApplication::quitOnLastWindowClosed();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    const QMetaObject::Connection ends =
-        QObject::connect(m_frame.get(), &CMainFrame::Closed, [] { QCoreApplication::exit(0); });
+    // Every window goes with the frame, also while the loops nested in this one unwind.
+    const QMetaObject::Connection ends = QObject::connect(m_frame.get(), &CMainFrame::Closed, [] {
+        ClosingWindows::Begin();
+        QCoreApplication::exit(0);
+    });
     QApplication::exec();
     QObject::disconnect(ends);
     QGuiApplication::setQuitOnLastWindowClosed(quitOnLastWindow);

@@ -40,7 +40,8 @@ template <class W> W* Named(W* widget, int id)
 CViewBillInputPurchase::CViewBillInputPurchase(CQuorvaneDoc* doc, QWidget* parent)
     : QWidget(parent), m_doc(doc),
       m_closeNotice([this] { m_bStop = true; },
-                    [this](int timeoutMs) { return WaitForWorkersOnClose(timeoutMs); })
+                    [this](int timeoutMs) { return WaitForWorkersOnClose(timeoutMs); }),
+      m_timer1(this), m_timer2(this)
 {
     setAutoFillBackground(true);
     QPalette white = palette();

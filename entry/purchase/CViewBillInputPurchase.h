@@ -293,6 +293,7 @@ private:
     CPageBillInputShowVirtualImage* m_pageVirtual = nullptr;
     CDlgWaitingImg* m_dlgWaiting;
     CDlgProgress* m_dlgProgress;
+    // Children, so that the program's close finds and stops them.
     QTimer m_timer1;
     QTimer m_timer2;
 };

@@ -3,6 +3,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <algorithm>
+#include <chrono>
+
+namespace {
+// How long a wait sleeps between serving the calls the workers post.
+constexpr qint64 kLookMs = 5;
+} // namespace
 
 PurchaseWorkers::~PurchaseWorkers()
 {
@@ -29,7 +36,11 @@ void PurchaseWorkers::Start(std::function<void()> work)
     ++m_nRunning;
     m_workers.push_back({std::thread([this, work = std::move(work), done] {
                              work();
-                             --m_nRunning;
+                             {
+                                 std::lock_guard ending(m_endMutex);
+                                 --m_nRunning;
+                             }
+                             m_ended.notify_all();
                              done->store(true);
                          }),
                          done});
@@ -38,12 +49,19 @@ void PurchaseWorkers::Start(std::function<void()> work)
 bool PurchaseWorkers::WaitFor(QObject* owner, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    std::unique_lock lock(m_endMutex);
     while (m_nRunning.load() > 0) {
         if (deadline.hasExpired())
             return false;
-        if (owner)
+        if (owner) {
+            lock.unlock(); // a call served here may start a worker
             QCoreApplication::sendPostedEvents(owner, QEvent::MetaCall);
-        std::this_thread::yield();
+            lock.lock();
+        }
+        // A call posted meanwhile waits at most one look.
+        const qint64 left = deadline.remainingTime();
+        m_ended.wait_for(lock, std::chrono::milliseconds(left < 0 ? kLookMs : std::min(left, kLookMs)),
+                         [this] { return m_nRunning.load() == 0; });
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -22,7 +23,7 @@ public:
     int Running() const { return m_nRunning.load(); }
     void JoinAll(QObject* owner);
     // Waits up to timeoutMs (negative: no limit) for the running workers, serving the calls they
-    // make through owner; true when none runs.
+    // make through owner; true when none runs. It sleeps between looks, woken by a worker's end.
     bool WaitFor(QObject* owner, int timeoutMs);
 
 private:
@@ -35,4 +36,6 @@ private:
     std::mutex m_mutex;
     std::list<Worker> m_workers;
     std::atomic<int> m_nRunning{0};
+    std::mutex m_endMutex;
+    std::condition_variable m_ended;
 };

@@ -12,7 +12,8 @@ CSmsCountdown::CSmsCountdown(QAbstractButton* button)
 }
 
 CSmsCountdown::CSmsCountdown(QAbstractButton* button, QString waitPattern, std::function<qint64()> clockMs)
-    : QObject(button), m_button(button), m_waitPattern(std::move(waitPattern)), m_clockMs(std::move(clockMs))
+    : QObject(button), m_button(button), m_waitPattern(std::move(waitPattern)), m_clockMs(std::move(clockMs)),
+      m_timer(this)
 {
     m_timer.setInterval(g_tickMs);
     connect(&m_timer, &QTimer::timeout, this, &CSmsCountdown::Tick);

@@ -50,6 +50,6 @@ private:
     QString m_waitPattern;
     std::function<qint64()> m_clockMs;
     qint64 m_startMs = 0;
-    QTimer m_timer;
+    QTimer m_timer; // a child, so that the program's close finds and stops it
     int m_nCountdown = kSeconds;
 };

@@ -30,7 +30,8 @@ constexpr int kMaxWaits = 64;
 
 std::atomic<int> s_pending{0};
 std::atomic<bool> s_shutdown{false};
-std::vector<WaitState*> s_active; // UI thread only
+std::atomic<bool> s_poolDrained{false}; // the shut-down let the pool's threads go
+std::vector<WaitState*> s_active;       // UI thread only
 
 QThreadPool& Pool()
 {
@@ -181,8 +182,16 @@ bool StartJob(const std::shared_ptr<WaitState>& state, std::function<void()> job
 {
     if (s_shutdown) {
         state->abort = true;
-        state->done = true;
-        return false;
+        if (!toEnd) {
+            state->done = true;
+            return false;
+        }
+        if (s_poolDrained) {
+            // A new thread would keep its own store connection past the document's close.
+            job();
+            state->done = true;
+            return true;
+        }
     }
     Pool().start([state, job = std::move(job), toEnd]() mutable {
         if (toEnd || !state->abort) {
@@ -203,9 +212,9 @@ bool Start(const std::shared_ptr<WaitState>& state, std::function<void()> job)
     return StartJob(state, std::move(job), false);
 }
 
-bool StartToEnd(const std::shared_ptr<WaitState>& state, std::function<void()> job)
+void StartToEnd(const std::shared_ptr<WaitState>& state, std::function<void()> job)
 {
-    return StartJob(state, std::move(job), true);
+    StartJob(state, std::move(job), true);
 }
 
 bool Abandoned(const std::shared_ptr<WaitState>& state)
@@ -250,6 +259,7 @@ bool ShuttingDown()
 void ResetShutdownForTest()
 {
     s_shutdown = false;
+    s_poolDrained = false;
     CurlTransfer::EndCloseForTest();
 }
 
@@ -277,5 +287,6 @@ bool DrainOffUiCalls(int timeoutMs)
     // Its threads end here, and with them the connections each kept, on their own threads.
     const bool ended =
         offui::Pool().waitForDone(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())));
+    offui::s_poolDrained = offui::s_shutdown.load();
     return ended && offui::s_pending == 0;
 }

@@ -34,8 +34,10 @@ class QWidget;
 //
 // WaitOffUiToEnd: as WaitOffUi, for work that must end once asked for (a store write): a close
 // request during the wait does not abandon it, and its result is returned all the same, with
-// *abandoned (when given) set to tell that a close request came meanwhile. Nothing is returned only
-// when owner was destroyed during the wait, or when the program quits before the work began.
+// *abandoned (when given) set to tell that a close request came meanwhile. It runs even once the
+// program quits (the store stays open until the document closes), abandoned from the start: on the
+// calling thread once the shut-down let the pool's threads go. Nothing is returned only when owner
+// was destroyed during the wait.
 
 namespace offui {
 
@@ -57,8 +59,9 @@ std::shared_ptr<WaitState> NewWaitState();
 // Starts job on the wait pool; transfers it starts end early once the wait is abandoned. Once the
 // shut-down began it starts nothing: the wait is then over, not done, and false is returned.
 bool Start(const std::shared_ptr<WaitState>& state, std::function<void()> job);
-// The same for a job that runs even when the wait is abandoned before it began.
-bool StartToEnd(const std::shared_ptr<WaitState>& state, std::function<void()> job);
+// The same for a job that runs even when the wait is abandoned before it began, or the shut-down
+// began (abandoned then, and run right here once the pool's threads are gone).
+void StartToEnd(const std::shared_ptr<WaitState>& state, std::function<void()> job);
 // True when a close request or the shut-down abandoned the wait.
 bool Abandoned(const std::shared_ptr<WaitState>& state);
 // Runs the UI thread's events until the job has ended; true when it ended and the wait was not
@@ -140,13 +143,10 @@ template <typename Work> auto WaitOffUiToEnd(QObject* owner, Work work, bool* ab
         *abandoned = false;
     if (!offui::OnUiThread())
         return std::optional<Result>(work());
-    if (offui::ShuttingDown())
-        return std::optional<Result>();
     QPointer<QObject> guard(owner);
     auto state = offui::NewWaitState();
     auto result = std::make_shared<std::optional<Result>>();
-    if (!offui::StartToEnd(state, [work = std::move(work), result]() mutable { result->emplace(work()); }))
-        return std::optional<Result>();
+    offui::StartToEnd(state, [work = std::move(work), result]() mutable { result->emplace(work()); });
     offui::Wait(owner, state);
     if (abandoned)
         *abandoned = offui::Abandoned(state);
@@ -161,5 +161,6 @@ int OffUiPending();
 void WaitForOffUiCalls();
 // Shut-down: runs the event loop until every call has ended and the pool's threads, with the
 // connections they kept, are gone, at most timeoutMs; true when all ended. Begin the shut-down
-// first: it cuts the calls' transfers, so that none waits out its limits.
+// first: it cuts the calls' transfers, so that none waits out its limits. A wait to the end asked
+// for later runs on the calling thread.
 bool DrainOffUiCalls(int timeoutMs);

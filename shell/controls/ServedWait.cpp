@@ -11,7 +11,12 @@ constexpr qint64 kLookMs = 10;
 bool WaitServingUi(int timeoutMs, const std::function<bool(int lookMs)>& ended)
 {
     const QDeadlineTimer deadline(timeoutMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(timeoutMs));
-    while (!ended(static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kLookMs)))) {
+    // Each look waits (no limit reads as -1): the loop sleeps between rounds instead of spinning.
+    const auto look = [&deadline] {
+        const qint64 left = deadline.remainingTime();
+        return static_cast<int>(left < 0 ? kLookMs : std::min(left, kLookMs));
+    };
+    while (!ended(look())) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -14,7 +14,27 @@ namespace {
 const char* const kCloseControl = "qvClosesWindow";
 const char* const kWaitingSign = "qvWaitingSign";
 
-bool IsDiscardedInput(QEvent::Type type)
+// The windows a keyboard shortcut acts in: a QShortcut's own, or those of the widgets an action was
+// added to (its parent's when it was added to none).
+std::vector<QWidget*> ShortcutWindows(QObject* owner)
+{
+    std::vector<QWidget*> windows;
+    if (auto* shortcut = qobject_cast<QShortcut*>(owner)) {
+        if (auto* parent = qobject_cast<QWidget*>(shortcut->parent()))
+            windows.push_back(parent->window());
+    } else if (auto* action = qobject_cast<QAction*>(owner)) {
+        for (QObject* object : action->associatedObjects())
+            if (object->isWidgetType())
+                windows.push_back(static_cast<QWidget*>(object)->window());
+        if (auto* parent = qobject_cast<QWidget*>(action->parent()); windows.empty() && parent)
+            windows.push_back(parent->window());
+    }
+    return windows;
+}
+
+} // namespace
+
+bool WaitInputFilter::IsDiscardedInput(QEvent::Type type)
 {
     switch (type) {
     case QEvent::MouseButtonPress:
@@ -36,26 +56,6 @@ bool IsDiscardedInput(QEvent::Type type)
         return false;
     }
 }
-
-// The windows a keyboard shortcut acts in: a QShortcut's own, or those of the widgets an action was
-// added to (its parent's when it was added to none).
-std::vector<QWidget*> ShortcutWindows(QObject* owner)
-{
-    std::vector<QWidget*> windows;
-    if (auto* shortcut = qobject_cast<QShortcut*>(owner)) {
-        if (auto* parent = qobject_cast<QWidget*>(shortcut->parent()))
-            windows.push_back(parent->window());
-    } else if (auto* action = qobject_cast<QAction*>(owner)) {
-        for (QObject* object : action->associatedObjects())
-            if (object->isWidgetType())
-                windows.push_back(static_cast<QWidget*>(object)->window());
-        if (auto* parent = qobject_cast<QWidget*>(action->parent()); windows.empty() && parent)
-            windows.push_back(parent->window());
-    }
-    return windows;
-}
-
-} // namespace
 
 WaitInputFilter::WaitInputFilter(std::function<void()> onClose) : m_onClose(std::move(onClose)) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +23,8 @@ public:
     static void MarkAsCloseControl(QWidget* control);
     // Marks the waiting sign's window: it takes no input, though it opens after its wait began.
     static void MarkAsWaitingSign(QWidget* window);
+    // The user input a wait discards: presses, keys, shortcuts, wheels, drops and the like.
+    static bool IsDiscardedInput(QEvent::Type type);
 
     // A wait begins: the windows there now wait with it, until the program opens one of them.
     // Every BeginWait has its EndWait.

@@ -1,13 +1,13 @@
 #include "shell/controls/WorkerShutdown.h"
 
 #include "cloud/CurlTransfer.h"
+#include "shell/controls/ClosingWindows.h"
 #include "shell/controls/LongJobs.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/controls/SectionWorkers.h"
 
 #include <QDeadlineTimer>
-#include <QTimer>
-#include <QWidget>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -34,12 +34,9 @@ bool WaitForWorkers(int ms)
 
 bool ShutDownWorkers(QWidget* window)
 {
-    if (window) {
-        // The window goes at once; its timers would start new calls while those on the wire end.
-        window->hide();
-        for (QTimer* timer : window->findChildren<QTimer*>())
-            timer->stop();
-    }
+    // The windows go at once; their timers would start new calls while those on the wire end.
+    ClosingWindows::Begin(window);
+    const auto closed = qScopeGuard(&ClosingWindows::End);
     offui::BeginShutdown();
     SectionWorkers::StopAll();
     CurlTransfer::BeginClose();

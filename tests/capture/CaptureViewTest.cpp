@@ -9,6 +9,8 @@
 #include "core/config/FieldDefinitionFiles.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
+#include "shell/controls/WorkerShutdown.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -404,6 +406,16 @@ TEST_F(CaptureViewTest, UploadControlsFollowTheDataPushSwitch)
         EXPECT_FALSE(view.Control(id)->isHidden()) << id;
     EXPECT_EQ(static_cast<QComboBox*>(view.Control(ComboUpload))->currentText(), "全部");
     EXPECT_TRUE(view.IsTimerActive());
+}
+
+// The program's close stops the recognition timer with the window it sits in: it would start a
+// recognition while the close waits.
+TEST_F(CaptureViewTest, TheProgramsCloseStopsTheRecognitionTimer)
+{
+    ASSERT_TRUE(View().IsTimerActive());
+    EXPECT_TRUE(ShutDownWorkers(&View()));
+    offui::ResetShutdownForTest();
+    EXPECT_FALSE(View().IsTimerActive());
 }
 
 TEST_F(CaptureViewTest, ACellEditLandsOnItsRecordAfterAReloadMovedTheRows)

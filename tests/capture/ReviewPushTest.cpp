@@ -228,4 +228,33 @@ TEST_F(ReviewPushTest, AReviewWaitsForABusyStoreWithTheWindowRunning)
     }
 }
 
+// The program quits as the user accepts a review: the review still reaches its row, stored as not
+// pushed, for the upload button to send; nothing is pushed during the close. Alike whether the
+// close's wait still has its threads or has let them go.
+TEST_F(ReviewPushTest, AReviewAcceptedAsTheProgramQuitsKeepsItsWrite)
+{
+    const auto runner = GetReviewDialogRunner();
+    for (const bool drained : {false, true}) {
+        SCOPED_TRACE(drained ? "the close's threads gone" : "the close's threads there");
+        SetReviewDialogRunner([&](CQuorvaneDoc& doc, QWidget* parent, const ReviewRequest& request) {
+            const ReviewOutcome accepted = runner(doc, parent, request);
+            offui::BeginShutdown();
+            if (drained) {
+                EXPECT_TRUE(DrainOffUiCalls(10000));
+            }
+            return accepted;
+        });
+        const int id = AddRow("0&&&成功");
+        View().OnBnClickedQuery();
+        const int row = ListedIds().indexOf(id);
+        ASSERT_GE(row, 0);
+        const size_t pushes = server->Recorder().Count("/pushData");
+        EXPECT_TRUE(View().OnNMDblclkList(row));
+        offui::ResetShutdownForTest();
+        EXPECT_EQ(Stored("invoice_number", id), "00461299");
+        EXPECT_EQ(Stored("uploadstate", id), kNotPushed);
+        EXPECT_EQ(server->Recorder().Count("/pushData"), pushes);
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/workbook/WorkbookReader.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
+#include "shell/controls/SectionWorkers.h"
 #include "shell/controls/WorkerShutdown.h"
 #include "standin/StandinWire.h"
 #include "support/HeldAnswer.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <ctime>
 
 namespace {
 
@@ -41,6 +43,14 @@ QStringList FilesUnder(const QString& folder)
     while (it.hasNext())
         files << it.next();
     return files;
+}
+
+// CPU time the calling thread has spent.
+qint64 ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 InvoiceElementInfo Row(const char* number)
@@ -312,9 +322,40 @@ TEST_F(PurchaseJobsTest, AnUploadJobTakesNoNextFileOnceTheProgramCloses)
     Standin().Faults().Hold(upload);
     view->OnBnClickedImageInput();
     ASSERT_TRUE(Standin().Faults().AwaitHeld(upload));
+    ASSERT_TRUE(view->RefreshTimer1().isActive());
+    view->RefreshTimer2().start(60000);
     QTimer::singleShot(0, [this, upload] { Standin().Faults().Release(upload, 0); }); // once the close waits
     EXPECT_TRUE(ShutDownWorkers(view.get()));
     offui::ResetShutdownForTest();
     EXPECT_EQ(Requests(upload).size(), 1u);
-    EXPECT_EQ(FilesUnder(library).size(), 2); // the two never sent
+    EXPECT_EQ(FilesUnder(library).size(), 2);       // the two never sent
+    EXPECT_FALSE(view->RefreshTimer1().isActive()); // they would reload the list during the close
+    EXPECT_FALSE(view->RefreshTimer2().isActive());
+}
+
+// The close's wait for a job held on the wire sleeps: the window's thread spends a small part of
+// the wait, where a spinning one spends about all of it. Once the job goes on, the wait serves the
+// question it asks the window's thread, and ends.
+TEST_F(PurchaseJobsTest, TheCloseWaitSleepsWhileAJobIsHeldAndServesItsCall)
+{
+    Open();
+    const std::string verify = "/invoicepur/verInvoicePur";
+    Standin().Faults().Hold(verify);
+    boxes->QueueAnswer(QMessageBox::No);
+    CViewBillInputPurchase::SetDialogRunners(
+        [](CDlgBillInput_ExcelInput& dialog) {
+            dialog.m_vecAcceptedRows = {Row("10000001")};
+            dialog.m_vecRejectedRows = {Row("1")};
+            return int(QDialog::Accepted);
+        },
+        {}, {});
+    view->OnBnClickedExcelInput();
+    ASSERT_TRUE(Standin().Faults().AwaitHeld(verify));
+    constexpr int kHeldMs = 500;
+    const qint64 before = ThreadCpuMs();
+    EXPECT_FALSE(SectionWorkers::WaitForAll(kHeldMs));
+    EXPECT_LT(ThreadCpuMs() - before, kHeldMs / 5);
+    Standin().Faults().Release(verify, 0);
+    EXPECT_TRUE(SectionWorkers::WaitForAll(30000));
+    EXPECT_EQ(boxes->Last(), QStringLiteral("本次导入:成功1条,失败1条,失败数据是否导出Excel?"));
 }

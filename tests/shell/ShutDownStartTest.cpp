@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -39,8 +41,10 @@ struct ShutDownStartTest : ::testing::Test {
 } // namespace
 
 // Once the shut-down began, no way of running work off the UI thread starts any: each caller sees
-// it not done at once, with no dialog shown and nothing left pending.
-TEST_F(ShutDownStartTest, NothingStartsOnceTheShutDownBegan)
+// it not done at once, with no dialog shown and nothing left pending. Only a wait to the end (a
+// store write the user asked for) still runs, abandoned: on the pool while its threads are there,
+// on the calling thread once the shut-down let them go.
+TEST_F(ShutDownStartTest, NothingStartsOnceTheShutDownBeganButAWaitToTheEnd)
 {
     offui::BeginShutdown();
     RunLongJob(
@@ -58,6 +62,25 @@ TEST_F(ShutDownStartTest, NothingStartsOnceTheShutDownBegan)
     EXPECT_EQ(RunWithProgress(progress, [&] { Work(progress); }), QDialog::Rejected);
     ExpectNothingRan();
     EXPECT_FALSE(shown);
+
+    for (const bool drained : {false, true}) {
+        SCOPED_TRACE(drained ? "the pool's threads gone" : "the pool still there");
+        if (drained) {
+            ASSERT_TRUE(DrainOffUiCalls(10000));
+        }
+        std::thread::id ranOn;
+        bool abandoned = false;
+        const std::optional<int> written = WaitOffUiToEnd(
+            &owner,
+            [&ranOn] {
+                ranOn = std::this_thread::get_id();
+                return 7;
+            },
+            &abandoned);
+        EXPECT_EQ(written, 7);
+        EXPECT_TRUE(abandoned); // what would follow the write (a push) is left
+        EXPECT_EQ(ranOn == std::this_thread::get_id(), drained);
+    }
 }
 
 // The shut-down begins while a progress dialog opens, before its work started: the work does not

@@ -5,6 +5,7 @@
 #include "cloud/ForcedLogout.h"
 #include "cloud/requests/CInputRequests.h"
 #include "core/Folders.h"
+#include "core/widgets/MessageBox.h"
 #include "platform/instance/InstanceLock.h"
 #include "shell/CMainFrame.h"
 #include "shell/CQuorvaneApp.h"
@@ -34,7 +35,10 @@
 #include <QLockFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <future>
@@ -406,6 +410,91 @@ TEST_F(StartupFixture, AJobThatOutlivesTheCutSendsNothingNewAndTheProgramEnds)
     EXPECT_EQ(recorder.Count("/users/logout"), 1u);
     delete frameLeft; // the process would end here; the test goes on
     delete docLeft;
+}
+
+// The close comes while a dialog of the frame runs modally, a window of its own floats over the
+// frame (as the reimbursement form's stamp badge does) and an upload keeps the close waiting: every
+// window hides as the close begins and their timers stop. While the close waits, no window shows,
+// a click or a key sent to one does nothing, and a box that opens goes again at once, unanswered.
+TEST_F(StartupFixture, TheCloseHidesEveryWindowAndNoneTakesInputWhileItWaits)
+{
+    SetWorkerShutdownBoundForTest(120000);
+    StandinFixture standin;
+    StandinFaults& faults = standin.Server().Faults();
+    const std::string upload = "/invoicereim/inputInvoiceReimb";
+    faults.Hold(upload);
+    const QString picture = SavedPage();
+    QPointer<QDialog> dialog;
+    QPointer<QPushButton> ok;
+    QPointer<QTimer> badgeTimer;
+    int clicks = 0;
+    WhenFrameIsUp([&](CMainFrame& frame) {
+        RunLongJob(&frame,
+                   [picture] {
+                       QString message;
+                       CInputRequests::InputInvoiceReimb(2, 5, picture, QStringLiteral("page.jpg"), 418,
+                                                         message);
+                   },
+                   {});
+        auto* badge = new QWidget(frame.View(), Qt::Tool | Qt::FramelessWindowHint);
+        badge->resize(80, 80);
+        badge->show();
+        badgeTimer = new QTimer(badge);
+        badgeTimer->start(1000);
+        dialog = new QDialog(&frame);
+        ok = new QPushButton(QStringLiteral("确定"), dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, [&clicks] { ++clicks; });
+        QTimer::singleShot(0, &frame, [&faults, &frame, upload] {
+            if (faults.AwaitHeld(upload))
+                frame.OnCloseApp();
+        });
+        dialog->exec(); // ended by the close
+    });
+    QStringList shownMeanwhile;
+    bool badgeTimerRan = false;
+    int boxAnswer = -1;
+    bool boxStayed = false;
+    QTimer boxWatch; // a box that stayed would hold the close forever: end the test instead
+    boxWatch.setSingleShot(true);
+    QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxStayed = true;
+            box->done(QMessageBox::Yes);
+        }
+    });
+    QTimer duringTheWait;
+    QObject::connect(&duringTheWait, &QTimer::timeout, [&] {
+        if (!offui::ShuttingDown())
+            return;
+        duringTheWait.stop();
+        badgeTimerRan = badgeTimer && badgeTimer->isActive();
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                shownMeanwhile << window->metaObject()->className();
+        if (ok) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QTest::keyClick(dialog, Qt::Key_Return);
+        }
+        boxWatch.start(20000);
+        boxAnswer = ShowMessageBox(nullptr, QStringLiteral("继续吗?"), QMessageBox::Yes | QMessageBox::No);
+        boxWatch.stop();
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                shownMeanwhile << window->metaObject()->className();
+        faults.Release(upload, 0);
+    });
+    duringTheWait.start(0);
+    CQuorvaneApp app;
+    EXPECT_EQ(app.Run(), 0);
+    faults.Release(upload, 0);
+    EXPECT_TRUE(shownMeanwhile.isEmpty()) << shownMeanwhile.join(u'|').toStdString();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_FALSE(boxStayed);
+    EXPECT_NE(boxAnswer, QMessageBox::Yes);
+    EXPECT_FALSE(badgeTimerRan);
+    EXPECT_EQ(standin.Server().Recorder().Count(upload), 1u);
+    EXPECT_FALSE(app.WorkerLeftRunning());
 }
 
 // A start that finds another instance holding the lock ends at once, with no window and no
