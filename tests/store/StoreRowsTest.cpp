@@ -137,13 +137,12 @@ TEST_F(StoreTest, AFetchedVoucherIsNamedOnlyByTheRowThatStillKeptTheServicesName
                                           QStringLiteral("/lib/a_凭证.pdf")),
                   c.result)
             << c.id;
-        if (c.stored)
-            EXPECT_EQ(
-                raw.Value(
-                       QStringLiteral("SELECT voucher_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(c.id))
-                    .toString(),
-                QString::fromUtf8(c.stored))
-                << c.id;
+        if (!c.stored)
+            continue;
+        const QString kept =
+            raw.Value(QStringLiteral("SELECT voucher_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(c.id))
+                .toString();
+        EXPECT_EQ(kept, QString::fromUtf8(c.stored)) << c.id;
     }
 }
 
