@@ -6,7 +6,10 @@
 
 #include <QImageReader>
 #include <QSet>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -63,6 +66,23 @@ TEST(SaneScannerKit, TheFeederGivesTenPagesAndTheFlatbedOne)
         EXPECT_TRUE(qvtest::ReadFile(page).startsWith("II*") || qvtest::ReadFile(page).startsWith("MM"))
             << page.toStdString();
     kit.End();
+}
+
+// The library's page readers ask for asynchronous cancellation through the symbol the loaded
+// backends see; a reader cancelled inside the allocator would hang every later page.
+TEST(SaneScannerKit, AReaderThreadAskingForAsynchronousCancellationGetsDeferred)
+{
+    using SetCancelType = int (*)(int, int*);
+    const auto seen = reinterpret_cast<SetCancelType>(dlsym(RTLD_DEFAULT, "pthread_setcanceltype"));
+    ASSERT_NE(seen, nullptr);
+    int typeAfter = -1;
+    std::thread reader([&] {
+        int old = 0;
+        seen(PTHREAD_CANCEL_ASYNCHRONOUS, &old);
+        seen(PTHREAD_CANCEL_ASYNCHRONOUS, &typeAfter);
+    });
+    reader.join();
+    EXPECT_EQ(typeAfter, PTHREAD_CANCEL_DEFERRED);
 }
 
 TEST(SaneScannerKit, PagesDecodeAsTheirExtensionSays)
