@@ -419,8 +419,7 @@ void CViewToolBar::OnBnClickedScan()
     if (!model)
         return;
     if (model->isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
-                       QMessageBox::Critical);
+        ShowScannerOffline(this);
         return;
     }
     capture = m_host->CaptureSection();

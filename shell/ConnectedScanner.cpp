@@ -47,6 +47,5 @@ std::optional<std::shared_ptr<ScannerSource>> WaitForOpenedScanner(QObject* owne
 
 void ShowScannerOffline(QWidget* parent)
 {
-    ShowMessageBox(parent, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
-                   QMessageBox::Critical);
+    ShowErrorBox(parent, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"));
 }

@@ -24,11 +24,6 @@
 
 namespace {
 
-void ShowError(QWidget* parent, const QString& text)
-{
-    ShowMessageBox(parent, text, QMessageBox::Ok, QMessageBox::Critical);
-}
-
 QString KeyOf(int number)
 {
     return QStringLiteral("mome%1").arg(number);
@@ -187,13 +182,13 @@ void CPageSysManageCustomField::OnBnClickedAdd()
     if (!MayChangeOrgSettings())
         return;
     if (m_listFields->GetItemCount() >= kMaxFields)
-        return ShowError(this, QStringLiteral("自定义字段已达上限！"));
+        return ShowErrorBox(this, QStringLiteral("自定义字段已达上限！"));
     const QString name = m_editNew->text();
     if (name.isEmpty())
-        return ShowError(this, QStringLiteral("新增加字段不能为空！"));
+        return ShowErrorBox(this, QStringLiteral("新增加字段不能为空！"));
     for (int row = 0; row < m_listFields->GetItemCount(); ++row)
         if (m_listFields->GetItemText(row, 0) == name) {
-            ShowError(this, QStringLiteral("字段已存在！"));
+            ShowErrorBox(this, QStringLiteral("字段已存在！"));
             m_editNew->end(false);
             return;
         }
@@ -206,7 +201,7 @@ void CPageSysManageCustomField::OnBnClickedAdd()
         return;
     const auto& [result, key] = *answer;
     if (result != 0 || KeyNumber(key) == 0)
-        return ShowError(this, GetServerErrorText(result != 0 ? result : -1));
+        return ShowErrorBox(this, GetServerErrorText(result != 0 ? result : -1));
     m_editNew->clear();
     const int row = m_listFields->InsertItem(m_listFields->GetItemCount(), name);
     m_listFields->SetItemData(row, KeyNumber(key));
@@ -221,7 +216,7 @@ void CPageSysManageCustomField::OnEnChangeEdit()
     auto* edit = qobject_cast<QLineEdit*>(sender());
     if (!edit || edit->text().size() <= kMaxNameLength)
         return;
-    ShowError(this, QStringLiteral("自定义字段长度最长为10位"));
+    ShowErrorBox(this, QStringLiteral("自定义字段长度最长为10位"));
     edit->setText(CutToLength(edit->text(), kMaxNameLength));
     edit->end(false);
 }
@@ -265,7 +260,7 @@ void CPageSysManageCustomField::EndEdit(bool byEnter)
         if (other != row && m_listFields->GetItemText(other, 0) == text)
             failure = QStringLiteral("修改后的字段已存在！");
     if (byEnter && !failure.isEmpty()) {
-        ShowError(this, failure);
+        ShowErrorBox(this, failure);
         m_editName->setFocus();
         return;
     }
@@ -273,7 +268,7 @@ void CPageSysManageCustomField::EndEdit(bool byEnter)
     m_editName->hide();
     m_editName->clear();
     if (!failure.isEmpty())
-        return ShowError(this, failure);
+        return ShowErrorBox(this, failure);
     m_listFields->SetItemText(row, 0, text);
 }
 
@@ -342,7 +337,7 @@ void CPageSysManageCustomField::OnBnClickedSave()
         m_listFields->EnableWindow(false);
     }
     if (const QString failure = NameCheckFailure(on); !failure.isEmpty())
-        return ShowError(this, failure);
+        return ShowErrorBox(this, failure);
     QStringList keys, names;
     for (int row = 0; row < count; ++row) {
         keys.append(KeyOf(int(m_listFields->GetItemData(row))));
@@ -357,7 +352,7 @@ void CPageSysManageCustomField::OnBnClickedSave()
     if (!answer)
         return;
     if (!answer->Succeeded())
-        return ShowError(this, answer->message);
+        return ShowErrorBox(this, answer->message);
 
     // The custom list columns follow the fields, once the cloud holds them.
     QList<TitleFieldInfo>& columns = g_SystemSetting.vecCustomTitleField;

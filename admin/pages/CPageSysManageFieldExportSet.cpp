@@ -45,11 +45,6 @@ void ShowWarning(QWidget* parent, const QString& text)
     ShowMessageBox(parent, text, QMessageBox::Ok, QMessageBox::Warning);
 }
 
-void ShowError(QWidget* parent, const QString& text)
-{
-    ShowMessageBox(parent, text, QMessageBox::Ok, QMessageBox::Critical);
-}
-
 bool IsListField(const QString& key)
 {
     return key == u"flights" || key == u"invoiceLists";
@@ -767,7 +762,7 @@ void CPageSysManageFieldExportSet::OnBnClickedSave()
     if (!saved)
         return;
     if (!saved->Succeeded())
-        return ShowError(this, saved->message);
+        return ShowErrorBox(this, saved->message);
 
     {
         const QSignalBlocker blocker(m_comboTemplate);
@@ -823,7 +818,7 @@ void CPageSysManageFieldExportSet::OnBnClickedDelete()
     if (!deleted)
         return;
     if (!deleted->Succeeded())
-        return ShowError(this, deleted->message);
+        return ShowErrorBox(this, deleted->message);
     // Both loads work on a copy: the settings object takes their outcome on this thread.
     const auto reloaded = WaitOffUi(this, [settings = SystemSettingInfo(g_SystemSetting)]() mutable {
         LoadExportTemplates(settings);
@@ -909,7 +904,7 @@ void CPageSysManageFieldExportSet::OnGoodsNameModify()
 {
     const int row = m_listGoods->GetSelectedItem();
     if (row < 0)
-        return ShowError(this, QStringLiteral("请选择数据！"));
+        return ShowErrorBox(this, QStringLiteral("请选择数据！"));
     QString word;
     if (ReadGoodsWord(word, m_listGoods->GetItemText(row, 0)))
         m_listGoods->SetItemText(row, 0, word);
@@ -919,7 +914,7 @@ void CPageSysManageFieldExportSet::OnGoodsNameDelete()
 {
     const int row = m_listGoods->GetSelectedItem();
     if (row < 0)
-        return ShowError(this, QStringLiteral("请选择数据！"));
+        return ShowErrorBox(this, QStringLiteral("请选择数据！"));
     m_listGoods->DeleteItem(row);
 }
 
@@ -959,7 +954,7 @@ bool CPageSysManageFieldExportSet::SaveNamingMode(int flag)
         PublishSystemSetting();
         return true;
     }
-    ShowError(this, answer->reply.message);
+    ShowErrorBox(this, answer->reply.message);
     return false;
 }
 

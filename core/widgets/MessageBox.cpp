@@ -71,3 +71,8 @@ void SetMessageBoxHook(MessageBoxHook hook)
     std::lock_guard lock(g_hookMutex);
     g_hook = std::move(hook);
 }
+
+void ShowErrorBox(QWidget* parent, const QString& text)
+{
+    ShowMessageBox(parent, text, QMessageBox::Ok, QMessageBox::Critical);
+}

@@ -13,6 +13,9 @@ int ShowMessageBox(QWidget* parent, const QString& text,
                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                    QMessageBox::Icon icon = QMessageBox::Information);
 
+// An error with only OK, shown with the critical icon.
+void ShowErrorBox(QWidget* parent, const QString& text);
+
 // A hook that answers in place of the real box; empty restores the real box.
 using MessageBoxHook =
     std::function<int(const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)>;

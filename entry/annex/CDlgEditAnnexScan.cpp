@@ -19,11 +19,6 @@ namespace {
 
 constexpr int kScannerInput = 1; // InputTypeCode 扫描仪录入
 
-void ShowError(QWidget* parent, const QString& text)
-{
-    ShowMessageBox(parent, text, QMessageBox::Ok, QMessageBox::Critical);
-}
-
 ICaptureSection* CaptureOf(CQuorvaneDoc& doc)
 {
     return dynamic_cast<ICaptureSection*>(doc.m_pCaptureView.data());
@@ -76,7 +71,7 @@ bool CDlgEditAnnex::ScanMayStart()
         // The kit's session ended, and with it the flag that says it is open.
         if (ICaptureSection* capture = CaptureOf(m_doc))
             capture->SetScannerSessionOpen(false);
-        ShowError(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"));
+        ShowScannerOffline(this);
         return false;
     }
     return true;
@@ -87,18 +82,18 @@ void CDlgEditAnnex::FinishScan(const AnnexScanJob& job)
     m_vecScanPages = job.pages;
     switch (job.outcome) {
     case AnnexScanJob::kNoFolder:
-        return ShowError(this, QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！"));
+        return ShowErrorBox(this, QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！"));
     case AnnexScanJob::kNoFile:
-        return ShowError(this, QStringLiteral("扫描驱动未在指定位置生成图片！"));
+        return ShowErrorBox(this, QStringLiteral("扫描驱动未在指定位置生成图片！"));
     case AnnexScanJob::kKitError:
         return;
     case AnnexScanJob::kPdfFailed:
-        return ShowError(this, QStringLiteral("PDF合成失败！"));
+        return ShowErrorBox(this, QStringLiteral("PDF合成失败！"));
     case AnnexScanJob::kDone:
         break;
     }
     for (int i = 0; i < job.failedPages; ++i)
-        ShowError(this, QStringLiteral("PDF合成失败！"));
+        ShowErrorBox(this, QStringLiteral("PDF合成失败！"));
     m_store.InsertAnnexRecords(NewAnnexRow(job.pdfPath, QString(), kScannerInput, job.createTime));
     m_doc.m_ctxCapture.m_nInputWay = kScannerInput;
     ReloadCandidates();

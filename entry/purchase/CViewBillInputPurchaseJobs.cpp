@@ -130,8 +130,7 @@ void CViewBillInputPurchase::OnBnClickedScannerInput()
     if (model->isEmpty()) {
         scanning.Clear();
         m_bScannerSession = 0;
-        ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
-                       QMessageBox::Critical);
+        ShowScannerOffline(this);
         return;
     }
     if (!ResetFiltersAndReload())

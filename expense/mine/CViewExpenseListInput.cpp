@@ -70,8 +70,7 @@ void CViewExpenseList::OnBnClickedScanner()
     if (name->isEmpty()) {
         scanning.Clear();
         m_scannerSession = false;
-        ShowMessageBox(this, QStringLiteral("扫描仪不在线，请正确连接扫描仪！"), QMessageBox::Ok,
-                       QMessageBox::Critical);
+        ShowScannerOffline(this);
         return;
     }
     scanning.Keep(); // the scan clears it when it ends

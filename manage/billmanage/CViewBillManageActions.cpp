@@ -29,11 +29,6 @@ bool CanRecheck(const InvoiceRecord& record)
            record.veragainState != 2 && record.veragainState != 3;
 }
 
-void ShowError(QWidget* parent, const QString& text)
-{
-    ShowMessageBox(parent, text, QMessageBox::Ok, QMessageBox::Critical);
-}
-
 QString DeletionWarning(const QList<InvoiceRecord>& records)
 {
     const bool reimbursed =
@@ -61,7 +56,7 @@ void CViewBillManage::OnBnClickedRecheck()
     if (m_bWaiting)
         return;
     if (m_vecChecked.isEmpty()) {
-        ShowError(this, QStringLiteral("请选择重审数据!"));
+        ShowErrorBox(this, QStringLiteral("请选择重审数据!"));
         return;
     }
     QStringList ids;
@@ -71,7 +66,7 @@ void CViewBillManage::OnBnClickedRecheck()
     SetStatus(kRechecking, QColor(255, 0, 0));
     if (ids.isEmpty()) {
         SetStatus(kReady, Qt::black);
-        ShowError(this, QStringLiteral("请勾选增值税发票进行重审"));
+        ShowErrorBox(this, QStringLiteral("请勾选增值税发票进行重审"));
         return;
     }
     const std::optional<CloudReply> sent = Await([orgId = g_CurUser.orgId, ids = ids.join(u',')] {
@@ -83,7 +78,7 @@ void CViewBillManage::OnBnClickedRecheck()
         return;
     if (sent->code != 0) {
         SetStatus(kReady, Qt::black);
-        ShowError(this, sent->msg);
+        ShowErrorBox(this, sent->msg);
         return;
     }
     const std::optional<int> code = QueryPage(QString::number(m_nPage), m_strRecheckState);
@@ -173,7 +168,7 @@ void CViewBillManage::DeleteGranted(const QString& warning, const DeletionReques
     if (!reply)
         return;
     if (reply->code != 0) {
-        ShowError(this, reply->msg);
+        ShowErrorBox(this, reply->msg);
         return;
     }
     if (!Refresh(year, month, day))
@@ -187,7 +182,7 @@ void CViewBillManage::OnBnClickedDelete()
     if (m_bWaiting)
         return;
     if (m_vecChecked.isEmpty()) {
-        ShowError(this, QStringLiteral("请选择删除数据!"));
+        ShowErrorBox(this, QStringLiteral("请选择删除数据!"));
         return;
     }
     QStringList ids;
@@ -209,7 +204,7 @@ void CViewBillManage::OnMenuDeleteNode()
         return;
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item || !item->parent()) {
-        ShowError(this, QStringLiteral("禁止全部删除操作！"));
+        ShowErrorBox(this, QStringLiteral("禁止全部删除操作！"));
         return;
     }
     QString year, month, day;
@@ -255,11 +250,11 @@ void CViewBillManage::OnBnClickedPrint()
     if (m_bWaiting)
         return;
     if (m_vecChecked.isEmpty()) {
-        ShowError(this, QStringLiteral("请选择打印数据!"));
+        ShowErrorBox(this, QStringLiteral("请选择打印数据!"));
         return;
     }
     if (IsRechecking()) {
-        ShowError(this, QStringLiteral("当前正在进行重审操作,请稍等!"));
+        ShowErrorBox(this, QStringLiteral("当前正在进行重审操作,请稍等!"));
         return;
     }
     ItemChoice choice;
