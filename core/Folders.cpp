@@ -103,6 +103,11 @@ QString GetExeDirectory(const QString& moduleName)
     return ProgramDir();
 }
 
+QString DownloadFailedPicture()
+{
+    return ProgramDir() + QStringLiteral("DownLoadFailed.jpg");
+}
+
 QString GetAppDataDir()
 {
     return Ensured(LocalDataRoot() + QStringLiteral("/VelquistFarrowel"));

@@ -13,6 +13,8 @@ extern QString g_strUpdateFileSize;
 // The program folder with a trailing "/". Every module name the program asks for lives
 // beside the executable, so the name only documents the caller's intent.
 QString GetExeDirectory(const QString& moduleName);
+// The program's own picture, beside it, shown where an invoice's picture could not be fetched.
+QString DownloadFailedPicture();
 
 // The per-user folder ".../VelquistFarrowel", without a trailing "/"; created when missing.
 QString GetAppDataDir();

@@ -5,7 +5,7 @@
 #include "cloud/VoucherFiles.h"
 #include "cloud/requests/CReimburseRequests.h"
 #include "core/CodeTables.h"
-#include "core/ProgramDir.h"
+#include "core/Folders.h"
 #include "core/TextUtils.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
@@ -28,12 +28,6 @@
 #include <QTabBar>
 
 namespace {
-
-// Our own picture for an invoice without an image, beside the program.
-QString FailurePicture()
-{
-    return ProgramDir() + QStringLiteral("DownLoadFailed.jpg");
-}
 
 int StampOf(const InvoiceRecord& record)
 {
@@ -74,7 +68,7 @@ bool CDlgBillInputModify::LoadOriginalImage(bool afterPaging)
     const QString path = m_CurRecord.imgPath;
     const PdfPageStyle style = afterPaging ? PdfPageStyle::OriginalPaged : PdfPageStyle::OriginalOpen;
     if (path.isEmpty()) {
-        m_vecOriginalPages = {FailurePicture()};
+        m_vecOriginalPages = {DownloadFailedPicture()};
     } else {
         const std::optional<QStringList> files = PageFiles(path, style);
         if (!files)
@@ -126,7 +120,7 @@ bool CDlgBillInputModify::AddVoucherTab(bool firstPageOnly)
     const QString path = m_CurRecord.voucherPath;
     const PdfPageStyle style = firstPageOnly ? PdfPageStyle::VoucherFirst : PdfPageStyle::VoucherAll;
     if (!QFileInfo(path).isFile()) {
-        AddTabPage(QStringLiteral("查验凭证"), 2, QString(), style, {FailurePicture()});
+        AddTabPage(QStringLiteral("查验凭证"), 2, QString(), style, {DownloadFailedPicture()});
         return true;
     }
     const std::optional<QStringList> files = PageFiles(path, style);

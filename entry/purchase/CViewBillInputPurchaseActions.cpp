@@ -243,7 +243,7 @@ void CViewBillInputPurchase::OnImageDownloaded(int generation, int result, QStri
     QString shown = path;
     if (result != 0) {
         QFile::remove(path);
-        shown = GetExeDirectory(QStringLiteral("Quorvane.exe")) + QStringLiteral("DownLoadFailed.jpg");
+        shown = DownloadFailedPicture();
     }
     if (!m_bVirtualTab) {
         const QSignalBlocker block(m_tab);

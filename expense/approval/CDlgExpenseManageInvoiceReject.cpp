@@ -34,11 +34,6 @@ QPushButton* MakePush(QWidget* parent, int id, const QString& text)
     return button;
 }
 
-QString PlaceholderPicture()
-{
-    return GetExeDirectory(QString()) + QStringLiteral("DownLoadFailed.jpg");
-}
-
 } // namespace
 
 CDlgExpenseManageInvoiceReject::CDlgExpenseManageInvoiceReject(CViewExpenseManageList* list)
@@ -259,7 +254,7 @@ bool CDlgExpenseManageInvoiceReject::ShowPage(const InvoiceRecord& page, bool pl
     if (!m_shownFile.Path().isEmpty())
         m_imagePage->LoadImage(m_shownFile.Path(), angle, 1.0);
     else
-        m_imagePage->LoadImage(placeholderOnFailure ? PlaceholderPicture() : QString(), 0, 1.0);
+        m_imagePage->LoadImage(placeholderOnFailure ? DownloadFailedPicture() : QString(), 0, 1.0);
     m_nPictureOf = invoiceId;
     return true;
 }

@@ -3,7 +3,6 @@
 #include "core/Folders.h"
 #include "expense/mine/ListWorkers.h"
 
-#include <QDir>
 
 void ShownCloudPicture::Fetch(QObject* owner, const QString& cloudName,
                               std::function<void(const QString& path)> show)
@@ -15,7 +14,7 @@ void ShownCloudPicture::Fetch(QObject* owner, const QString& cloudName,
             return; // superseded: its file goes unseen
         m_shown.Reset(fetched.Release());
         show(m_shown.Path().isEmpty()
-                 ? QDir(GetExeDirectory(QString())).filePath(QStringLiteral("DownLoadFailed.jpg"))
+                 ? DownloadFailedPicture()
                  : m_shown.Path());
     });
 }

@@ -267,11 +267,6 @@ CPageBillInputShowImage* CCDlgBillManageModify::MappedPage(const QString& tab) c
     return found == m_mapTabPages.end() ? nullptr : found->second;
 }
 
-QString CCDlgBillManageModify::DownloadFailedPicture() const
-{
-    return GetExeDirectory(QString()) + QStringLiteral("DownLoadFailed.jpg");
-}
-
 void CCDlgBillManageModify::ShowOriginalImage(const QString& picture)
 {
     if (picture.isEmpty())

@@ -100,7 +100,6 @@ private:
     // Sends the angle and, once the service has it, stores it in m_record; false when the wait
     // did not end.
     bool SendAngle(int angle);
-    QString DownloadFailedPicture() const;
     int CurrentIndex() const;
     bool IsFirstShown() const;
     bool IsLastShown() const;
