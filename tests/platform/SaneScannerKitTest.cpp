@@ -6,6 +6,7 @@
 
 #include <QImageReader>
 #include <QSet>
+#include <cerrno>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -69,20 +70,36 @@ TEST(SaneScannerKit, TheFeederGivesTenPagesAndTheFlatbedOne)
 }
 
 // The library's page readers ask for asynchronous cancellation through the symbol the loaded
-// backends see; a reader cancelled inside the allocator would hang every later page.
+// backends see; a reader cancelled inside the allocator would hang every later page. Only that request
+// is made deferred: every other one reaches the C library as it came.
 TEST(SaneScannerKit, AReaderThreadAskingForAsynchronousCancellationGetsDeferred)
 {
     using SetCancelType = int (*)(int, int*);
     const auto seen = reinterpret_cast<SetCancelType>(dlsym(RTLD_DEFAULT, "pthread_setcanceltype"));
     ASSERT_NE(seen, nullptr);
-    int typeAfter = -1;
-    std::thread reader([&] {
-        int old = 0;
-        seen(PTHREAD_CANCEL_ASYNCHRONOUS, &old);
-        seen(PTHREAD_CANCEL_ASYNCHRONOUS, &typeAfter);
-    });
-    reader.join();
-    EXPECT_EQ(typeAfter, PTHREAD_CANCEL_DEFERRED);
+    constexpr int kInvalidType = 12345;
+    const struct {
+        const char* name;
+        int requested;
+        int result;
+    } rows[] = {
+        {"asynchronous", PTHREAD_CANCEL_ASYNCHRONOUS, 0},
+        {"deferred", PTHREAD_CANCEL_DEFERRED, 0},
+        {"invalid", kInvalidType, EINVAL},
+    };
+    for (const auto& row : rows) {
+        int result = -1;
+        int typeAfter = -1;
+        std::thread reader([&] {
+            int old = -1;
+            result = seen(row.requested, &old);
+            seen(PTHREAD_CANCEL_DEFERRED, &typeAfter);
+        });
+        reader.join();
+        EXPECT_EQ(result, row.result) << row.name;
+        EXPECT_EQ(typeAfter, PTHREAD_CANCEL_DEFERRED)
+            << row.name; // made deferred, or left as a new thread starts
+    }
 }
 
 TEST(SaneScannerKit, PagesDecodeAsTheirExtensionSays)
