@@ -20,7 +20,7 @@ struct VatProfile {
     bool stamps;             // reversal stamps over the frame
     bool titleWithFirstItem; // the first item's value before the type name
     bool inset;              // an inner frame 0.005 inside the frame
-    bool singlePrecision;    // unit price and row units through a float
+    bool singlePrecision;    // the layout's row steps through a float
     bool marginsInExport;
     CropOrder crop;
 };
@@ -165,11 +165,10 @@ void DrawPartyBlock(VatLayout& l, double y0, bool firstFromNameColumn, const QSt
     c.SetTextColor(FormColours::Label);
 }
 
-QString UnitPriceText(const QString& cell, bool singlePrecision)
+// The price as the invoice holds it: through a float, 1769.911504 would be drawn as 1769.911499.
+QString UnitPriceText(const QString& cell)
 {
-    const double price = _wtof(cell);
-    return QString::asprintf("%.6f",
-                             singlePrecision ? static_cast<double>(static_cast<float>(price)) : price);
+    return QString::asprintf("%.6f", _wtof(cell));
 }
 
 GdiRect GoodsCellBox(const VatLayout& l, int column, int row)
@@ -196,7 +195,7 @@ void DrawGoodsLines(VatLayout& l)
         const GoodsLine& line = lines[k];
         for (int col = 0; col < 8 && col < line.size(); ++col) {
             const QString& cell = line[col].value;
-            const QString text = col == 4 ? UnitPriceText(cell, l.profile.singlePrecision) : cell;
+            const QString text = col == 4 ? UnitPriceText(cell) : cell;
             c.TextInBox(text, GoodsCellBox(l, col, k + 2), col == 0 ? kLeftMiddle : kCentred);
         }
     }

@@ -56,8 +56,8 @@ TEST_F(VatInvoiceFormTest, InputFontsAndTotalsSitWhereTheFormPutsThem)
     EXPECT_EQ(total->colour, QColor(50, 97, 238));
     EXPECT_EQ(log.log.FindText(QStringLiteral("¥ 1150.44"))->box, (GdiRect{884, 407, 980, 427}));
     EXPECT_GT(InkInside(image, {740, 407, 836, 427}), 20);
-    EXPECT_NE(log.log.FindText(QStringLiteral("1769.911499")), nullptr);
-    EXPECT_EQ(log.log.FindText(QStringLiteral("1769.911504")), nullptr);
+    EXPECT_NE(log.log.FindText(QStringLiteral("1769.911504")), nullptr);
+    EXPECT_EQ(log.log.FindText(QStringLiteral("1769.911499")), nullptr);
 }
 
 TEST_F(VatInvoiceFormTest, ScaleChangesThePointFontsOfTheListOnly)
@@ -79,29 +79,26 @@ TEST_F(VatInvoiceFormTest, ScaleChangesThePointFontsOfTheListOnly)
     EXPECT_EQ(log.log.FindText(QStringLiteral("名:"))->font.pixelHeight(), 24);
 }
 
-TEST_F(VatInvoiceFormTest, UnitPriceIsPrintedThroughTheSidesPrecision)
+// Both sides print the price the invoice holds, to six places.
+TEST_F(VatInvoiceFormTest, UnitPriceIsPrintedAsHeldOnBothSides)
 {
     struct Case {
         const char* cell;
-        const char* input;
-        const char* manage;
+        const char* printed;
     };
-    const Case cases[] = {{"1769.911504", "1769.911499", "1769.911504"},
-                          {"", "0.000000", "0.000000"},
-                          {"123.45", "123.449997", "123.450000"},
-                          {"12.5", "12.500000", "12.500000"},
-                          {"x", "0.000000", "0.000000"}};
+    const Case cases[] = {{"1769.911504", "1769.911504"}, {"", "0.000000"},      {"123.45", "123.450000"},
+                          {"176.991", "176.991000"},      {"12.5", "12.500000"}, {"x", "0.000000"}};
     for (const Case& c : cases) {
         InvoiceRecord record = SampleRecord("vat-special.jpg");
         record.fields[21].value = QStringLiteral("commodityName:a&0_0&s:b&0_0&u:c&0_0&q:1&0_0&unitPrice:") +
                                   QString::fromUtf8(c.cell) + QStringLiteral("&&");
         ScopedDrawLog log;
         RenderInputPage(record);
-        EXPECT_NE(log.log.FindText(QString::fromUtf8(c.input)), nullptr) << c.cell;
+        EXPECT_NE(log.log.FindText(QString::fromUtf8(c.printed)), nullptr) << c.cell;
         log.log.entries.clear();
         RenderVirtualInvoiceImage(record, CPageBillManageShowVirtualImage::GoodsLinesOf(record), {1000, 700},
                                   VirtualImageCaller::Details);
-        EXPECT_NE(log.log.FindText(QString::fromUtf8(c.manage)), nullptr) << c.cell;
+        EXPECT_NE(log.log.FindText(QString::fromUtf8(c.printed)), nullptr) << c.cell;
     }
 }
 
