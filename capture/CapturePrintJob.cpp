@@ -51,12 +51,12 @@ void AddAttachmentSheets(QList<CapturePrintSheet>& sheets, PdfEngine& engine, Da
         sheets.append({AttachmentPicture(engine, path), FormPaperInches(0), false, true});
 }
 
-// A private copy of the voucher: a local file copied, one whose download was given up (the row
-// kept the service's name) fetched from the service.
-QString VoucherCopy(const QString& voucherPath, const QString& suffix)
+// A private copy of the voucher: a file the program wrote copied, one whose download was given up
+// (the row kept the service's name) fetched from the service.
+QString VoucherCopy(const InvoiceRecord& record, const QString& suffix)
 {
     const QString copy = CreateScratchFile(kWorkStem, suffix);
-    if (copy.isEmpty() || FetchVoucher(voucherPath, copy))
+    if (copy.isEmpty() || FetchVoucher(record, copy))
         return copy;
     QFile::remove(copy);
     return {};
@@ -64,13 +64,15 @@ QString VoucherCopy(const QString& voucherPath, const QString& suffix)
 
 void AddVoucherSheets(QList<CapturePrintSheet>& sheets, PdfEngine& engine, const InvoiceRecord& record)
 {
-    if (!QFileInfo(record.voucherPath).isFile() && !IsServiceVoucherName(record.voucherPath))
+    const VoucherKind kind = KindOfVoucher(record);
+    if (kind == VoucherKind::None ||
+        (kind == VoucherKind::Written && !QFileInfo(record.voucherPath).isFile()))
         return;
     if (!IsPdfName(record.voucherPath)) {
-        sheets.append({VoucherCopy(record.voucherPath, QStringLiteral(".jpg")), {}, true, true});
+        sheets.append({VoucherCopy(record, QStringLiteral(".jpg")), {}, true, true});
         return;
     }
-    const ScratchFileGuard pdf(VoucherCopy(record.voucherPath, QStringLiteral(".pdf")));
+    const ScratchFileGuard pdf(VoucherCopy(record, QStringLiteral(".pdf")));
     int count = 0;
     // Page 0 only counts the pages; it writes nothing.
     if (!pdf.Path().isEmpty())

@@ -107,7 +107,9 @@ InvoiceRecord ReadElement(const Json::Value& e, const Upload& upload, int index)
     record.angle = 0;
     record.createTime = FormatServerTime(kServerDateTime);
 
-    const QString serviceVoucher = record.voucherPath;
+    // A name not in the service's form is not kept: it could name a file here.
+    const QString serviceVoucher = KeptServiceVoucher(record.voucherPath, upload.filePath);
+    record.voucherPath = serviceVoucher;
     record.imgPath = upload.filePath;
     QString voucherTarget = VoucherPathBeside(upload.filePath);
     if (upload.count > 1 && !upload.isPdf) {

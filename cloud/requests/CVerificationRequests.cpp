@@ -29,7 +29,9 @@ void ReadVerifiedInvoice(const Json::Value& e, int collectionType, const Invoice
 {
     ReadInvoiceAnswerMembers(e, record);
     record.angle = JsonGetInt(e, "angle");
-    const QString serviceVoucher = record.voucherPath;
+    // A name not in the service's form is not kept: it could name a file here.
+    const QString serviceVoucher = KeptServiceVoucher(record.voucherPath, elements.imgPath);
+    record.voucherPath = serviceVoucher;
     if (!serviceVoucher.isEmpty()) {
         const QString target = LocalVoucherName(collectionType, elements.imgPath);
         if (CHttpsCommon::DownloadVoucher(target, serviceVoucher, true) == 0)

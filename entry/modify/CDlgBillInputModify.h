@@ -143,6 +143,9 @@ private:
     void ApplyAngle(CPageBillInputShowImage* page, int angle);
     bool AddVoucherTab(bool firstPageOnly);
     bool GetGivenUpVoucher();
+    // The current record's own picture here, beside which its voucher may lie: none for a record
+    // of the cloud, whose image path is the service's name.
+    QString LocalPicture() const;
     bool AddAttachmentTabs();
     // The page files of path: a PDF's first page drawn off the user-interface thread while it
     // waits, the others when their page first shows; none when the dialog went meanwhile.

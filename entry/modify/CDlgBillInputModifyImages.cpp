@@ -110,7 +110,8 @@ CPageBillInputShowImage* CDlgBillInputModify::AddTabPage(const QString& text, in
     return page;
 }
 
-// The voucher: a local PDF's pages, a local image as it is, else the failure picture.
+// The voucher: the pages of a PDF the program wrote, such an image as it is, else the failure
+// picture.
 bool CDlgBillInputModify::AddVoucherTab(bool firstPageOnly)
 {
     if (m_CurRecord.voucherPath.isEmpty() || g_SystemSetting.invoiceSetups.returnVoucher != 1)
@@ -119,7 +120,7 @@ bool CDlgBillInputModify::AddVoucherTab(bool firstPageOnly)
         return false;
     const QString path = m_CurRecord.voucherPath;
     const PdfPageStyle style = firstPageOnly ? PdfPageStyle::VoucherFirst : PdfPageStyle::VoucherAll;
-    if (!QFileInfo(path).isFile()) {
+    if (KindOfVoucher(path, LocalPicture()) != VoucherKind::Written || !QFileInfo(path).isFile()) {
         AddTabPage(QStringLiteral("查验凭证"), 2, QString(), style, {DownloadFailedPicture()});
         return true;
     }
@@ -134,8 +135,7 @@ bool CDlgBillInputModify::AddVoucherTab(bool firstPageOnly)
 // window waits; only records of the local store have a row to name it.
 bool CDlgBillInputModify::GetGivenUpVoucher()
 {
-    const QString kept = m_CurRecord.voucherPath;
-    if (!m_bLocalStore || !IsServiceVoucherName(kept) || QFileInfo(kept).isFile())
+    if (!m_bLocalStore || KindOfVoucher(m_CurRecord) != VoucherKind::Service)
         return true;
     const std::optional<QString> local =
         WaitOffUi(this, [id = m_CurRecord.id] { return FetchGivenUpVoucher(id); });
@@ -149,6 +149,11 @@ bool CDlgBillInputModify::GetGivenUpVoucher()
         if (record.id == invoice)
             record.voucherPath = *local;
     return true;
+}
+
+QString CDlgBillInputModify::LocalPicture() const
+{
+    return m_bLocalStore ? m_CurRecord.imgPath : QString();
 }
 
 const InvoiceRecord* CDlgBillInputModify::ListedRecord(const QString& id) const
@@ -419,6 +424,7 @@ void CDlgBillInputModify::SaveAsFiles(const QString& folder, bool invoice, bool 
     job.folder = folder;
     job.invoice = invoice;
     job.voucher = voucher && g_SystemSetting.invoiceSetups.returnVoucher == 1;
+    job.picture = LocalPicture();
     job.annexes = annexes;
     if (!m_CurRecord.annexid.isEmpty())
         AttachmentFiles(job.annexNames, job.annexPaths);

@@ -12,9 +12,10 @@ QString FetchGivenUpVoucher(int id)
     InvoiceRecord row;
     if (store.GetInvoiceById(id, row) != 0)
         return {};
-    if (QFileInfo(row.voucherPath).isFile())
+    const VoucherKind kind = KindOfVoucher(row);
+    if (kind == VoucherKind::Written && QFileInfo(row.voucherPath).isFile())
         return row.voucherPath; // fetched since the row was listed
-    if (!IsServiceVoucherName(row.voucherPath))
+    if (kind != VoucherKind::Service)
         return {};
     const QString local = StoreServiceVoucher(
         row.voucherPath, LocalVoucherName(row.collectionType, row.imgPath), VoucherRoute::Stored);

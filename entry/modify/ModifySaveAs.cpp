@@ -1,5 +1,6 @@
 #include "entry/modify/ModifySaveAs.h"
 
+#include "cloud/VoucherFiles.h"
 #include "core/ServerClock.h"
 #include "core/TextUtils.h"
 
@@ -67,7 +68,11 @@ QStringList ModifySaveAs::Copy() const
     if (!record.voucherPath.isEmpty() && voucher) {
         const QString name =
             QFileInfo(stem).fileName() + QStringLiteral("_凭证.") + Extension(record.voucherPath);
-        copy(record.voucherPath, FreeName(folder, SafeName(name, name)));
+        // Only a voucher the program wrote is a file here to copy.
+        if (KindOfVoucher(record.voucherPath, picture) == VoucherKind::Written)
+            copy(record.voucherPath, FreeName(folder, SafeName(name, name)));
+        else
+            failed.append(QFileInfo(record.voucherPath).fileName());
     }
     return failed;
 }

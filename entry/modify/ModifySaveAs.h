@@ -13,6 +13,7 @@ struct ModifySaveAs {
     QString folder; // ends with a separator
     bool invoice = true;
     bool voucher = false; // the voucher was chosen and the voucher switch is on
+    QString picture;      // the record's own picture here; empty for a record of the cloud
     std::vector<bool> annexes;
     // The attachments' original names and image paths, in id order.
     QStringList annexNames, annexPaths;

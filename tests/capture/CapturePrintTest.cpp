@@ -215,6 +215,38 @@ TEST_F(CapturePrintTest, AnInputWayWithoutImageAndAMissingVoucherPrintBlankOrNot
     EXPECT_TRUE(InkBox(sheets[0]).isEmpty());
 }
 
+// Only a voucher the program wrote is printed from a file here: a row naming any other file, as a
+// service's answer could once leave it, prints no voucher sheet and reads nothing there.
+TEST_F(CapturePrintTest, OnlyAVoucherTheProgramWroteIsPrinted)
+{
+    const QString elsewhere = qvtest::MakeTempFolder("elsewhere") + "/secret.pdf";
+    ASSERT_TRUE(QFile::rename(Pdf("secret.pdf", {Qt::red}), elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, Library() + "linked_凭证.pdf"));
+    const struct {
+        const char* what;
+        QString voucher;
+        bool printed;
+    } cases[] = {
+        {"a file elsewhere", elsewhere, false},
+        {"a system file", "/etc/passwd", false},
+        {"a way up out of the library", Library() + QDir(Library()).relativeFilePath(elsewhere), false},
+        {"a link in the library leading out", Library() + "linked_凭证.pdf", false},
+        {"the program's voucher in the library", Pdf("2025080812000112_凭证.pdf", {Qt::yellow}), true},
+    };
+    choices = {false, false, true};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(output);
+        InvoiceRecord record = Record(1, 3, QString());
+        record.voucherPath = c.voucher;
+        const QList<QImage> sheets = Print({record});
+        ASSERT_EQ(sheets.size(), c.printed ? 1 : 0);
+        if (c.printed) {
+            EXPECT_TRUE(Near(Centre(sheets[0]), Qt::yellow));
+        }
+    }
+}
+
 TEST_F(CapturePrintTest, NothingCheckedOrAChoiceCancelledPrintsNothing)
 {
     View().OnBnClickedPrint();

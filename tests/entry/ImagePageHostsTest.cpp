@@ -85,6 +85,8 @@ protected:
         QFile file(scan);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
+        voucher = ImageLibraryFolder() + QStringLiteral("scan_凭证.jpg");
+        ASSERT_TRUE(QFile::copy(scan, voucher));
         qvtest::PutCloudFile(State(), QStringLiteral("scan.jpg"), bytes);
         qvtest::PutCloudFile(State(), QStringLiteral("other.jpg"), qvtest::PictureBytes({600, 400}, 96));
         qvtest::AddArchiveRow(State(), 12, QStringLiteral("scan.jpg"));
@@ -159,11 +161,12 @@ protected:
             return Opened(host, host->ImagePage());
         return Opened(host, host->MappedPage(QString::fromUtf8(tab)));
     }
-    // The capture modify dialog on a record of the cloud whose files are the local scan.
+    // The capture modify dialog on a record of the cloud whose files are the local scan; its voucher
+    // is a copy the program wrote into the image library.
     OpenHost ModifyDialog(const char* tab)
     {
         InvoiceRecord record = qvtest::CloudRecord(5, 1, 1, scan);
-        record.voucherPath = scan;
+        record.voucherPath = voucher;
         record.annexid = QStringLiteral("12");
         const InvoiceRecord attachment = qvtest::CloudRecord(12, 101, 1, scan);
         auto host = std::make_shared<CDlgBillInputModify>(doc, nullptr);
@@ -178,6 +181,7 @@ protected:
     }
 
     QString scan;
+    QString voucher;
 };
 
 } // namespace

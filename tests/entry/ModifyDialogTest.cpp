@@ -799,3 +799,50 @@ TEST_F(ModifyDialogTest, AGivenUpVoucherThatCannotBeFetchedKeepsTheServicesName)
     EXPECT_EQ(modify->m_CurRecord.voucherPath, scanned.voucherPath);
     EXPECT_EQ(QDir(library + "/2024-05-06").entryList({"*_凭证*"}, QDir::Files), QStringList());
 }
+
+// The 查验凭证 page and 另存为 show and copy only a voucher the program wrote; a record naming any
+// other file, as a service's answer could once leave it in a row or a record of the cloud carries
+// it, shows the failure picture, copies nothing and asks the service for nothing.
+TEST_F(ModifyDialogTest, OnlyAVoucherTheProgramWroteIsShownOrSaved)
+{
+    const QString elsewhere = qvtest::MakeTempFolder("elsewhere") + "/secret.jpg";
+    ASSERT_TRUE(qvtest::WriteFile(elsewhere, "secret"));
+    const QString day = library + "/2024-05-07/";
+    ASSERT_TRUE(qvtest::WriteFile(day + "20240507101010123.jpg", "image"));
+    ASSERT_TRUE(qvtest::WriteFile(day + "20240507101010123_凭证.jpg", "voucher"));
+    ASSERT_TRUE(QFile::link(elsewhere, day + "linked_凭证.jpg"));
+    const struct {
+        const char* what;
+        QString voucher;
+        bool shown;
+    } cases[] = {
+        {"a file elsewhere", elsewhere, false},
+        {"a system file", "/etc/passwd", false},
+        {"a way up out of the library", day + QDir(day).relativeFilePath(elsewhere), false},
+        {"a link in the library leading out", day + "linked_凭证.jpg", false},
+        {"the program's voucher", day + "20240507101010123_凭证.jpg", true},
+    };
+    const size_t fetches = Recorder().Count("/download/downloadImg");
+    for (const bool local : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(local ? "row of the store, " : "record of the cloud, ") + c.what);
+            InvoiceRecord record = Record(1, 1);
+            record.imgPath = day + "20240507101010123.jpg";
+            record.origFileName = "发票.jpg";
+            record.voucherPath = c.voucher;
+            OpenModify(record, {}, local);
+            EXPECT_EQ(modify->TabPageFiles("查验凭证"),
+                      QStringList{c.shown ? c.voucher : DownloadFailedPicture()});
+
+            const QString folder = qvtest::MakeTempFolder("saveas") + u'/';
+            modify->SaveAsFiles(folder, false, true, {});
+            const QStringList saved = QDir(folder).entryList(QDir::Files);
+            EXPECT_EQ(saved, c.shown ? QStringList{"发票_凭证.jpg"} : QStringList());
+            if (c.shown) {
+                EXPECT_EQ(qvtest::ReadFile(folder + saved.value(0)), "voucher");
+            }
+        }
+    }
+    EXPECT_EQ(Recorder().Count("/download/downloadImg"), fetches);
+    EXPECT_EQ(qvtest::ReadFile(elsewhere), "secret");
+}

@@ -371,6 +371,57 @@ TEST_F(CaptureFileExportTest, ALocalVoucherIsReplacedOnlyWithItsReplacedInvoice)
     EXPECT_TRUE(QFile::exists(Out("X0002(副)_查验凭证.pdf")));
 }
 
+// A row may still name, as its voucher, whatever a service's answer gave before such names were
+// refused: no export copies or reads a file there, while the program's own voucher and the
+// service's name still go out.
+TEST_F(CaptureFileExportTest, OnlyTheProgramsVoucherOrTheServicesNameIsExported)
+{
+    const QString secret = Put(MakeTempFolder(QStringLiteral("elsewhere")), "secret.pdf", PdfBytes());
+    const QString libraryRoot = ImageLibraryFolder();
+    const QString libraryDay = libraryRoot + QStringLiteral("2026-01-01");
+    ASSERT_TRUE(QDir().mkpath(libraryDay));
+    ASSERT_TRUE(QFile::link(secret, library + QStringLiteral("/linked_凭证.pdf")));
+    const QByteArray written = PdfBytes();
+    const QByteArray fromService = PdfBytes();
+    PutCloudFile(State(), QStringLiteral("invoiceimg-v9.pdf"), fromService);
+    const struct {
+        const char* what;
+        QString voucher;
+        QByteArray exported; // the voucher's bytes as exported; empty: none
+    } cases[] = {
+        {"a file elsewhere", secret, {}},
+        {"a system file", QStringLiteral("/etc/passwd"), {}},
+        {"a way up out of the library", libraryRoot + QDir(libraryRoot).relativeFilePath(secret), {}},
+        {"a link beside the picture leading out", library + QStringLiteral("/linked_凭证.pdf"), {}},
+        {"the program's voucher in the library", Put(libraryDay, "v_凭证.pdf", written), written},
+        {"the service's name", QStringLiteral("invoiceimg-v9.pdf"), fromService},
+    };
+    job.withVouchers = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InvoiceRecord record = Local("a.jpg", Jpeg());
+        record.voucherPath = c.voucher;
+        job.records = {record};
+        const bool exported = !c.exported.isEmpty();
+
+        out = MakeTempFolder(QStringLiteral("out"));
+        job.chosenPath = Out("X");
+        job.extension = ".pdf";
+        EXPECT_EQ(CaptureFileExports::ExportPdfFiles(job), FileExportResult());
+        EXPECT_EQ(ReadFile(Out("X0001_查验凭证.pdf")), c.exported);
+
+        out = MakeTempFolder(QStringLiteral("out"));
+        job.chosenPath = Out("X");
+        job.extension = ".jpg";
+        EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportResult());
+        EXPECT_EQ(QFile::exists(Out("X0001_查验凭证.jpg")), exported);
+
+        job.chosenPath = Out("all.pdf");
+        EXPECT_EQ(CaptureFileExports::ExportPdfList(job), FileExportOutcome::Finished);
+        EXPECT_EQ(PdfPageSizes(Out("all.pdf")).size(), exported ? 2 : 1);
+    }
+}
+
 TEST_F(CaptureFileExportTest, LongNamesLeaveRoomForEverySuffixTheRunAdds)
 {
     QV_NEED_READER(HasQpdf(), "qpdf");

@@ -5,6 +5,7 @@
 #include "shell/print/CloudPicture.h"
 
 #include <QFile>
+#include <functional>
 
 namespace {
 
@@ -22,8 +23,9 @@ private:
     bool WritePicture(const InvoiceRecord& record, const QString& target);
     void WriteAttachments(const InvoiceRecord& record, const QString& base);
     void WriteVoucher(const InvoiceRecord& record, const QString& base);
-    // The first page of a PDF copied into scratch, as a JPEG in scratch; empty when none came.
-    QString FirstPageOf(const QString& pdf, bool (*fetch)(const QString&, const QString&));
+    // The first page of a PDF that fetch copies into scratch, as a JPEG in scratch; empty when
+    // none came.
+    QString FirstPageOf(const std::function<bool(const QString& copy)>& fetch);
 
     PdfEngine m_engine;
     QString m_strOpenPath;
@@ -48,11 +50,11 @@ void ImageExportRun::WriteInvoice(const InvoiceRecord& record, int index, const 
         m_strOpenPath = target;
 }
 
-QString ImageExportRun::FirstPageOf(const QString& pdf, bool (*fetch)(const QString&, const QString&))
+QString ImageExportRun::FirstPageOf(const std::function<bool(const QString& copy)>& fetch)
 {
     // Rendered from a private copy: the source and any PDF in the target folder stay untouched.
     const QString copy = m_scratch.Next(QStringLiteral(".pdf"));
-    return fetch(pdf, copy) ? PdfPageAsJpeg(m_engine, copy, 0, m_scratch) : QString();
+    return fetch(copy) ? PdfPageAsJpeg(m_engine, copy, 0, m_scratch) : QString();
 }
 
 bool ImageExportRun::WritePicture(const InvoiceRecord& record, const QString& target)
@@ -60,7 +62,8 @@ bool ImageExportRun::WritePicture(const InvoiceRecord& record, const QString& ta
     // Any other picture keeps its bytes, whatever its format, under the ".jpg" name.
     if (!IsPdfName(record.imgPath))
         return CopyReplacing(record.imgPath, target);
-    const QString page = FirstPageOf(record.imgPath, &CopyReplacing);
+    const QString page =
+        FirstPageOf([&](const QString& copy) { return CopyReplacing(record.imgPath, copy); });
     return !page.isEmpty() && CopyReplacing(page, target);
 }
 
@@ -76,9 +79,9 @@ void ImageExportRun::WriteAttachments(const InvoiceRecord& record, const QString
 
 void ImageExportRun::WriteVoucher(const InvoiceRecord& record, const QString& base)
 {
-    if (!m_job.withVouchers || record.voucherPath.isEmpty() || !IsPdfName(record.voucherPath))
+    if (!m_job.withVouchers || KindOfVoucher(record) == VoucherKind::None || !IsPdfName(record.voucherPath))
         return;
-    const QString page = FirstPageOf(record.voucherPath, &FetchVoucher);
+    const QString page = FirstPageOf([&](const QString& copy) { return FetchVoucher(record, copy); });
     Wrote(!page.isEmpty() &&
           CopyReplacing(page, SuffixedName(StemOf(base), QStringLiteral("_查验凭证.jpg"))));
 }

@@ -73,13 +73,20 @@ void PdfFilesRun::WriteAttachment(const QString& path, const QString& name)
 
 void PdfFilesRun::WriteVoucher(const InvoiceRecord& record, const QString& stem)
 {
-    if (!m_job.withVouchers || record.voucherPath.isEmpty())
+    if (!m_job.withVouchers)
         return;
     const QString target = SuffixedName(stem, QStringLiteral("_查验凭证.pdf"));
-    if (IsServiceVoucherName(record.voucherPath))
+    switch (KindOfVoucher(record)) {
+    case VoucherKind::Service:
         Wrote(DownloadReplacing(record.voucherPath, target, m_scratch));
-    else if (ReplacingInvoice() || !QFile::exists(target)) // else an earlier voucher of that name stays
-        Wrote(CopyReplacing(record.voucherPath, target));
+        break;
+    case VoucherKind::Written:
+        if (ReplacingInvoice() || !QFile::exists(target)) // else an earlier voucher of that name stays
+            Wrote(CopyReplacing(record.voucherPath, target));
+        break;
+    case VoucherKind::None:
+        break;
+    }
 }
 
 } // namespace

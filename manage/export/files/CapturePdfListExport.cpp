@@ -55,7 +55,7 @@ FileExportOutcome PdfListRun::Run()
                 PlaceInvoice(record);
             if (m_job.withAttachments && !record.annexid.isEmpty())
                 PlaceAttachments(record);
-            if (m_job.withVouchers && !record.voucherPath.isEmpty())
+            if (m_job.withVouchers && KindOfVoucher(record) != VoucherKind::None)
                 PlaceVoucher(record);
         }
         stopped = !ExportStillRunning(m_job.progress);
@@ -133,7 +133,7 @@ void PdfListRun::PlaceAttachments(const InvoiceRecord& record)
 void PdfListRun::PlaceVoucher(const InvoiceRecord& record)
 {
     const QString copy = m_scratch.Next(QStringLiteral(".pdf"));
-    const bool fetched = FetchVoucher(record.voucherPath, copy);
+    const bool fetched = FetchVoucher(record, copy);
     if (!fetched) {
         ++m_nFailures;
         return;
