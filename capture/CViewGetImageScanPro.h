@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class CCheckCombox;
 class CDateTimeCtrlEX;
@@ -302,18 +303,27 @@ private:
 
     // Actions on checked invoices
     void ReloadAfterDelete(const QString& lastFolder);
-    // Stores the saved review off the window's thread, then pushes it when data push is on.
-    void FinishReview(InvoiceRecord& result, const InvoiceRecord& listed);
+    // A stored review's push, sent once its dialog has closed.
+    struct ReviewPush {
+        InvoiceRecord result;
+        QString json;
+        int id = 0;
+    };
+    // The review's local checks, then its store off the window's thread while the dialog waits
+    // (a busy store is waited for); false when the store did not take it (told over dialog). push
+    // is set when the stored review is to be pushed.
+    bool FinishReview(QWidget* dialog, InvoiceRecord& result, const InvoiceRecord& saved,
+                      std::optional<ReviewPush>& push);
     void ReloadAfterReview(const InvoiceRecord& shown);
     // At once, or after a close kept during the review's waits was carried out (waits are refused
     // until then).
     void ReloadAfterReviewWhenFree(const InvoiceRecord& shown);
     // The sixteen filter values the review dialog pages with, in the store query's order.
     QStringList ReviewFilterTexts() const;
-    // False when the store refused the review: then it holds none of it. Without a push the row
-    // keeps its stored upload state.
-    static bool StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json, InvoiceRecord row,
-                                    const InvoiceRecord& saved, bool pushing);
+    // 0, or the code the store refused the review with: then it holds none of it. Without a push
+    // the row keeps its stored upload state.
+    static int StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json, InvoiceRecord row,
+                                   const InvoiceRecord& saved, bool pushing);
     // Pushes the stored review and records its push state, unless the wait ended early.
     void PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id);
 

@@ -1,6 +1,7 @@
 // Opening an invoice of the list for review, and finishing the review when the dialog saved it.
 #include "capture/CViewGetImageScanPro.h"
 
+#include "capture/BusyStoreRetry.h"
 #include "capture/CaptureDialogs.h"
 #include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
@@ -86,16 +87,23 @@ bool CViewGetImageScanPro::OnNMDblclkList(int row)
     request.index = row;
     request.filter = ReviewFilterTexts();
     request.page = m_nCurPage;
+    // The dialog stores its result before it closes: the user keeps the typed values until the
+    // store holds them. Its push goes out once the dialog has closed.
+    std::optional<ReviewPush> push;
+    request.save = [this, &push](QWidget* dialog, InvoiceRecord& result, const InvoiceRecord& saved) {
+        return FinishReview(dialog, result, saved, push);
+    };
     const QPointer<CViewGetImageScanPro> alive(this);
-    ReviewOutcome outcome = run(*m_doc, this, request);
-    if (alive && outcome.accepted)
-        FinishReview(outcome.result, outcome.current);
+    const ReviewOutcome outcome = run(*m_doc, this, request);
+    if (alive && push)
+        PushReviewedRecord(push->result, push->json, push->id);
     if (alive) // not when the view went while the store or the push waited
         ReloadAfterReviewWhenFree(outcome.current);
     return true;
 }
 
-void CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceRecord& saved)
+bool CViewGetImageScanPro::FinishReview(QWidget* dialog, InvoiceRecord& result, const InvoiceRecord& saved,
+                                        std::optional<ReviewPush>& push)
 {
     DatabaseManage_sqlite& store = m_doc->m_dbManage;
     if (HasLocalChecks(result.invoiceType)) {
@@ -110,29 +118,32 @@ void CViewGetImageScanPro::FinishReview(InvoiceRecord& result, const InvoiceReco
     }
     // With the rule off the dialog's results stand.
     ApplyCrossYearRuleWhenOn(result, g_SystemSetting.invoiceSetups, m_localClock());
-    const bool push = IsDataPushOn();
-    if (push)
+    const bool pushing = IsDataPushOn();
+    if (pushing)
         MarkUnpushedWithoutAmount(result);
     const QString json = BuildRecordJson(result);
-    // Another program may hold the store: the window keeps running while the write waits for it.
+    // Another program may hold the store: the dialog keeps running while the write waits for it.
     // A close meanwhile does not stop the write; the push is then left to the upload button.
     bool abandoned = false;
-    const std::optional<bool> stored = WaitOffUiToEnd(
-        this,
-        [json, row = InvoiceRecord(result), saved, push] {
+    const std::optional<int> stored = WaitOffUiToEnd(
+        dialog,
+        [json, row = InvoiceRecord(result), saved, pushing] {
             DatabaseManage_sqlite own; // this thread's own connection
-            return StoreReviewedRecord(own, json, row, saved, push);
+            return BusyStoreRetry::Run(own,
+                                       [&] { return StoreReviewedRecord(own, json, row, saved, pushing); });
         },
         &abandoned);
-    if (!stored)
-        return;
-    if (!*stored) {
+    if (!stored) // the dialog went during the wait
+        return false;
+    if (*stored != 0) {
         // Nothing goes to the receiving system that the store does not hold.
-        ShowStoreFailure(this);
-        return;
+        Log(QStringLiteral("审核结果未能写入数据库(%1): ID=%2").arg(*stored).arg(saved.id));
+        ShowStoreFailure(dialog);
+        return false;
     }
-    if (push && !abandoned)
-        PushReviewedRecord(result, json, saved.id);
+    if (pushing && !abandoned)
+        push = ReviewPush{result, json, saved.id};
+    return true;
 }
 
 void CViewGetImageScanPro::ReloadAfterReviewWhenFree(const InvoiceRecord& shown)
@@ -179,14 +190,18 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
 
 // The detail and the row in one transaction: a kill leaves both as they were or both reviewed.
 // A row about to be pushed is stored as not pushed; its push's answer is written when it comes.
-bool CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json,
-                                               InvoiceRecord row, const InvoiceRecord& saved, bool pushing)
+int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json,
+                                              InvoiceRecord row, const InvoiceRecord& saved, bool pushing)
 {
     if (pushing)
         row.uploadState = NotPushedState();
     StoreTransaction transaction(store);
-    return transaction.BeginResult() == 0 && store.UpdateInvoiceInfoVal(json, row.vid) == 0 &&
-           store.UpdateInvoiceBaseInfo(row, saved, !pushing) == 0 && transaction.Commit() == 0;
+    int rc = transaction.BeginResult();
+    if (rc == 0)
+        rc = store.UpdateInvoiceInfoVal(json, row.vid);
+    if (rc == 0)
+        rc = store.UpdateInvoiceBaseInfo(row, saved, !pushing);
+    return rc == 0 ? transaction.Commit() : rc;
 }
 
 // After the commit: the receiving system may be slow, and the window keeps running while it

@@ -1,6 +1,5 @@
 #include "entry/modify/CDlgBillInputModify.h"
 
-#include "capture/CaptureDialogs.h"
 #include "core/CodeTables.h"
 #include "core/Folders.h"
 #include "core/config/SystemSettingInfo.h"
@@ -149,6 +148,7 @@ ReviewOutcome CDlgBillInputModify::RunForReview(CQuorvaneDoc& doc, QWidget* pare
     dialog.m_nCurIndex = request.index;
     dialog.m_nOpenMode = request.mode;
     dialog.SetQueryFilter(request.filter, request.page);
+    dialog.m_fnStoreResult = request.save;
     ReviewOutcome outcome;
     outcome.accepted = dialog.DoModal() == QDialog::Accepted;
     outcome.result = dialog.m_ResultRecord;

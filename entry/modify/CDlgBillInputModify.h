@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureDialogs.h"
 #include "cloud/InvoiceElementInfo.h"
 #include "core/records/InvoiceRecord.h"
 #include "entry/ModifyElementText.h"
@@ -23,8 +24,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTabBar;
-struct ReviewOutcome;
-struct ReviewRequest;
 
 // "修改发票信息": one invoice with its images on the left (original, virtual, voucher, one tab
 // per attachment, and 添加附件 for the attachment editor), the check results and the field
@@ -181,6 +180,9 @@ private:
         QString message;
         InvoiceRecord result;
     };
+    // Runs save unless one runs already: a save waits for the service or the store, and nothing
+    // that comes meanwhile starts a second one.
+    void RunSave(const std::function<void()>& save);
     TypedInvoice TakeTyped() const;
     void SaveAndAudit(TypedInvoice typed);
     bool ReadTyped(TypedInvoice& typed, QString& orderNo, QString& elementText);
@@ -191,6 +193,9 @@ private:
     static Verified SendVerification(const InvoiceRecord& record, const InvoiceElementInfo& elements,
                                      int uid);
     void Rebuild(InvoiceRecord record, const QString& elementText, const QMap<QString, QString>& custom);
+    // Ends with OK once the opener that stores the result holds it; true then. False when the
+    // store did not take it (the dialog stays open) or the dialog went meanwhile.
+    bool AcceptResult();
     void LayoutReason(bool ignoreShown, const QRect& area, int h);
     QRect CheckArea(int& h) const;
 
@@ -202,7 +207,8 @@ private:
     double m_dScale = 1.0;
     bool m_bEditable = false;
     bool m_bForceEdit = false;
-    bool m_bSaving = false; // 保存并审核 waits for the service
+    bool m_bSaving = false;     // a save waits for the service or the store
+    ReviewSave m_fnStoreResult; // the capture list's review: the result stored before OK
 
     QWidget* m_TabCtrl = nullptr;
     QTabBar* m_TabBar = nullptr;

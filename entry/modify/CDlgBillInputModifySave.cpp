@@ -91,12 +91,16 @@ QString LastFieldValue(const QList<InvoiceFieldItem>& fields, const QString& key
 
 void CDlgBillInputModify::OnBnClickedSaveAndAudit()
 {
-    // A save waits for the service: nothing that comes meanwhile starts a second one.
+    RunSave([this] { SaveAndAudit(TakeTyped()); });
+}
+
+void CDlgBillInputModify::RunSave(const std::function<void()>& save)
+{
     if (m_bSaving)
         return;
     const QPointer<CDlgBillInputModify> alive(this);
     m_bSaving = true;
-    SaveAndAudit(TakeTyped());
+    save();
     if (alive)
         m_bSaving = false;
 }
@@ -190,7 +194,8 @@ void CDlgBillInputModify::Verify(const InvoiceRecord& record, const QString& ord
                                  const QString& elementText, const QMap<QString, QString>& custom)
 {
     const int state = record.examineState;
-    if (state != 1 && state != 3 && state != 7 && !m_bForceEdit) {
+    const bool forced = m_bForceEdit;
+    if (state != 1 && state != 3 && state != 7 && !forced) {
         m_ResultRecord = record;
     } else {
         m_bForceEdit = false;
@@ -215,7 +220,22 @@ void CDlgBillInputModify::Verify(const InvoiceRecord& record, const QString& ord
         }
     }
     m_ResultRecord.momeInfo = custom;
+    const QPointer<CDlgBillInputModify> alive(this);
+    // Not stored: the next press verifies the typed values again, as this one did.
+    if (!AcceptResult() && alive)
+        m_bForceEdit = forced;
+}
+
+bool CDlgBillInputModify::AcceptResult()
+{
+    if (m_fnStoreResult) {
+        const QPointer<CDlgBillInputModify> alive(this);
+        const bool stored = m_fnStoreResult(this, m_ResultRecord, m_CurRecord);
+        if (!alive || !stored)
+            return false;
+    }
     accept();
+    return true;
 }
 
 InvoiceElementInfo CDlgBillInputModify::ElementsOf(const InvoiceRecord& record, bool local,
@@ -297,20 +317,22 @@ void CDlgBillInputModify::Rebuild(InvoiceRecord record, const QString& elementTe
     }
     m_ResultRecord = record;
     m_ResultRecord.momeInfo = custom;
-    accept();
+    AcceptResult();
 }
 
 void CDlgBillInputModify::OnBnClickedIgnoreWarning()
 {
-    m_ResultRecord = m_CurRecord;
-    for (InvoiceCheckResult& result : m_ResultRecord.linkInfo)
-        if (result.name == kPrintCheck) {
-            result.code = InvoiceCheckResult::IgnoredWarning;
-            result.name = kPrintCheck + QStringLiteral("[已忽略]");
-            result.msg = QStringLiteral("已忽略");
-            m_ResultRecord.examineState = 2;
-        }
-    accept();
+    RunSave([this] {
+        m_ResultRecord = m_CurRecord;
+        for (InvoiceCheckResult& result : m_ResultRecord.linkInfo)
+            if (result.name == kPrintCheck) {
+                result.code = InvoiceCheckResult::IgnoredWarning;
+                result.name = kPrintCheck + QStringLiteral("[已忽略]");
+                result.msg = QStringLiteral("已忽略");
+                m_ResultRecord.examineState = 2;
+            }
+        AcceptResult();
+    });
 }
 
 QRect CDlgBillInputModify::CheckArea(int& h) const

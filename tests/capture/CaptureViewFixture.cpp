@@ -1,5 +1,6 @@
 #include "CaptureViewFixture.h"
 
+#include "capture/BusyStoreRetry.h"
 #include "capture/PushAnswerWrite.h"
 #include "cloud/CHttpsCommon.h"
 #include "core/Folders.h"
@@ -14,6 +15,7 @@ namespace {
 
 // A push answer's write keeps its bound, hook and shown failure box for the whole run.
 const bool g_pushAnswerResets = qvtest::ResetBeforeEachTest([] { PushAnswerWrite::ResetForTest(); });
+const bool g_busyStoreResets = qvtest::ResetBeforeEachTest([] { BusyStoreRetry::ResetForTest(); });
 
 TitleFieldInfo Column(const char* key, const char* caption, int position)
 {
@@ -101,4 +103,11 @@ int CaptureViewTest::ColumnOf(const QString& caption)
 QString CaptureViewTest::PageLabel()
 {
     return static_cast<QLabel*>(View().Control(CaptureIds::PageLabel))->text();
+}
+
+ReviewOutcome capturetest::StoredReview(QWidget* dialog, const ReviewRequest& request, ReviewOutcome outcome)
+{
+    if (outcome.accepted)
+        outcome.accepted = request.save(dialog, outcome.result, outcome.current);
+    return outcome;
 }

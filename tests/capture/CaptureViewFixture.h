@@ -2,6 +2,7 @@
 
 #include "StoreTestSupport.h"
 #include "capture/CViewGetImageScanPro.h"
+#include "capture/CaptureDialogs.h"
 #include "shell/CQuorvaneDoc.h"
 #include "support/UiThreadTransfers.h"
 
@@ -30,3 +31,11 @@ protected:
     // Any transfer the view starts on the UI thread fails the test.
     const qvtest::FailUiThreadTransfers uiThreadCheck;
 };
+
+namespace capturetest {
+
+// What the review dialog does with OK on outcome (when it is accepted): the result stored first,
+// and the dialog ended only once the store holds it; dialog stands for the dialog's window.
+ReviewOutcome StoredReview(QWidget* dialog, const ReviewRequest& request, ReviewOutcome outcome);
+
+} // namespace capturetest

@@ -26,11 +26,11 @@ protected:
     PushAnswerTest()
     {
         SwitchPushOn();
-        SetReviewDialogRunner([](CQuorvaneDoc&, QWidget*, const ReviewRequest& request) {
+        SetReviewDialogRunner([](CQuorvaneDoc&, QWidget* parent, const ReviewRequest& request) {
             ReviewOutcome outcome;
             outcome.accepted = true;
             outcome.current = outcome.result = request.current;
-            return outcome;
+            return capturetest::StoredReview(parent, request, outcome);
         });
     }
     ~PushAnswerTest() override { SetReviewDialogRunner({}); }

@@ -1,6 +1,7 @@
 #include "CaptureCloudFixture.h"
 #include "support/MessageBoxRecorder.h"
 
+#include "capture/BusyStoreRetry.h"
 #include "capture/CaptureDialogs.h"
 #include "core/Conversions.h"
 #include "core/config/SystemSettingInfo.h"
@@ -11,7 +12,6 @@
 #include "support/WindowSystemClose.h"
 
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -21,26 +21,38 @@ const char* const kNotPushed = "2&&&未上传";
 
 // A review saved while data push is on, on a row stored with the given upload state. The dialog
 // hands back the listed record with the invoice number corrected, as its save does for a record it
-// does not verify again: the record keeps the upload state it was listed with.
+// does not verify again: the record keeps the upload state it was listed with. While the store does
+// not take the review the dialog stays open: the user presses OK again when notStored says so, or
+// cancels.
 class ReviewPushTest : public CaptureCloudTest {
 protected:
     ReviewPushTest()
     {
         SwitchPushOn();
-        SetReviewDialogRunner([](CQuorvaneDoc&, QWidget*, const ReviewRequest& request) {
+        SetReviewDialogRunner([this](CQuorvaneDoc&, QWidget* parent, const ReviewRequest& request) {
             ReviewOutcome outcome;
-            outcome.accepted = true;
-            outcome.current = request.current;
-            outcome.result = request.current;
-            InvoiceFieldItem number;
-            number.CloudName = "invoiceNumber";
-            number.value = "00461299"; // corrected by the user
-            outcome.result.fields = {number};
-            outcome.result.invoiceNumber = "00461299";
+            do {
+                ++presses;
+                outcome = capturetest::StoredReview(parent, request, Corrected(request));
+            } while (!outcome.accepted && notStored && notStored());
             return outcome;
         });
     }
     ~ReviewPushTest() override { SetReviewDialogRunner({}); }
+
+    static ReviewOutcome Corrected(const ReviewRequest& request)
+    {
+        ReviewOutcome outcome;
+        outcome.accepted = true;
+        outcome.current = request.current;
+        outcome.result = request.current;
+        InvoiceFieldItem number;
+        number.CloudName = "invoiceNumber";
+        number.value = "00461299"; // corrected by the user
+        outcome.result.fields = {number};
+        outcome.result.invoiceNumber = "00461299";
+        return outcome;
+    }
 
     int AddRow(const QString& uploadState, const QString& number = "00461218")
     {
@@ -82,6 +94,9 @@ protected:
         const size_t start = body.find("data=") + 5;
         return QString::fromStdString(Base64Decode(body.substr(start, body.find("&type=") - start)));
     }
+
+    int presses = 0;
+    std::function<bool()> notStored;
 };
 
 TEST_F(ReviewPushTest, TheSavedReviewIsStoredAndPushedWithItsEditedValues)
@@ -131,9 +146,10 @@ TEST_F(ReviewPushTest, ARowPushedBeforeReadsNotPushedUntilItsPushAnswers)
     }
 }
 
-// A store that refuses the review (disk full, a read-only file) keeps none of it; the receiving
-// system gets nothing the store does not hold, and the list shows what the store holds.
-TEST_F(ReviewPushTest, AReviewTheStoreRefusesIsNeitherKeptNorPushed)
+// A store that refuses the review (disk full, a read-only file) keeps none of it and the dialog
+// stays open with it; the receiving system gets nothing the store does not hold. OK once the store
+// takes writes again stores the review and pushes it once, and the list shows what the store holds.
+TEST_F(ReviewPushTest, AReviewTheStoreRefusesIsNeitherKeptNorPushedUntilOkStoresIt)
 {
     for (const char* table : {"T_InvoiceInfo", "T_InvoiceBaseInfo"}) {
         SCOPED_TRACE(table);
@@ -147,14 +163,25 @@ TEST_F(ReviewPushTest, AReviewTheStoreRefusesIsNeitherKeptNorPushed)
         const int later = AddRow("", "00461300"); // stored behind the list's back
         const size_t pushes = server->Recorder().Count("/pushData");
         qvtest::MessageBoxRecorder boxes;
+        presses = 0;
+        notStored = [&] {
+            EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("数据库缺失或异常，请联系客服！")});
+            EXPECT_EQ(server->Recorder().Count("/pushData"), pushes);
+            EXPECT_EQ(Stored("invoice_number", id), "00461218");
+            EXPECT_EQ(Stored("uploadstate", id), "0&&&成功");
+            EXPECT_EQ(StoredDetail(id), "{}");
+            RawDb().Exec("DROP TRIGGER refuse");
+            return true;
+        };
         EXPECT_TRUE(View().OnNMDblclkList(row));
-        RawDb().Exec("DROP TRIGGER refuse");
 
-        EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("数据库缺失或异常，请联系客服！")});
-        EXPECT_EQ(server->Recorder().Count("/pushData"), pushes);
-        EXPECT_EQ(Stored("invoice_number", id), "00461218");
+        EXPECT_EQ(presses, 2);
+        EXPECT_EQ(boxes.Texts().size(), 1);
+        ASSERT_EQ(server->Recorder().Count("/pushData"), pushes + 1);
+        EXPECT_TRUE(LastPushed().contains("00461299")) << LastPushed().toStdString();
+        EXPECT_EQ(Stored("invoice_number", id), "00461299");
+        EXPECT_NE(StoredDetail(id).find("00461299"), std::string::npos) << StoredDetail(id);
         EXPECT_EQ(Stored("uploadstate", id), "0&&&成功");
-        EXPECT_EQ(StoredDetail(id), "{}");
         EXPECT_TRUE(ListedIds().contains(later)); // reloaded
     }
 }
@@ -179,7 +206,8 @@ TEST_F(ReviewPushTest, AGivenUpPushStillReloadsTheList)
 
 // Another program holding the store keeps the review's write waiting, not the window, and input
 // meanwhile is dropped. A close request does not stop the write: it ends, the push is left to the
-// upload button and the list shows the stored row. A store that stays busy refuses the review.
+// upload button and the list shows the stored row. Held past the bound, the store does not take the
+// review: the dialog stays open with it, and OK once the store is free stores it and pushes it once.
 TEST_F(ReviewPushTest, AReviewWaitsForABusyStoreWithTheWindowRunning)
 {
     const auto runner = GetReviewDialogRunner();
@@ -188,38 +216,60 @@ TEST_F(ReviewPushTest, AReviewWaitsForABusyStoreWithTheWindowRunning)
         ++opened;
         return runner(doc, parent, request);
     });
+    std::string meanwhile;
     for (const bool released : {true, false}) {
-        SCOPED_TRACE(released ? "the store freed meanwhile" : "the store busy throughout");
+        SCOPED_TRACE(released ? "the store freed meanwhile" : "the store busy past the bound");
         View().show();
         const int id = AddRow("0&&&成功");
         View().OnBnClickedQuery();
         const int row = ListedIds().indexOf(id);
         ASSERT_GE(row, 0);
-        opened = 0;
-        storetest::RawDb other;
-        other.Exec("BEGIN EXCLUSIVE");
-        std::string meanwhile;
-        QTimer::singleShot(0, &View(), [&] {
-            meanwhile = Stored("invoice_number", id);
-            const QRect cell = View().List()->visualRect(View().List()->model()->index(row, 0));
-            QTest::mouseDClick(View().List()->viewport(), Qt::LeftButton, {}, cell.center());
-            if (released) {
-                qvtest::RequestWindowSystemClose(&View());
-                other.Exec("COMMIT");
-            }
-        });
+        opened = presses = 0;
+        meanwhile.clear();
+        const auto other = std::make_shared<storetest::RawDb>();
+        other->Exec("BEGIN EXCLUSIVE");
+        if (!released)
+            BusyStoreRetry::SetBoundForTest(1);
+        // Let go from the window's thread once the write met the busy store: it lands only if the
+        // window kept serving its events meanwhile.
+        const auto letGo = std::make_shared<bool>(false);
+        if (released)
+            BusyStoreRetry::SetBusyHookForTest([this, other, letGo, id, row, &meanwhile] {
+                QMetaObject::invokeMethod(
+                    &View(),
+                    [this, other, letGo, id, row, &meanwhile] {
+                        if (*letGo)
+                            return;
+                        *letGo = true;
+                        meanwhile = Stored("invoice_number", id);
+                        const QRect cell = View().List()->visualRect(View().List()->model()->index(row, 0));
+                        QTest::mouseDClick(View().List()->viewport(), Qt::LeftButton, {}, cell.center());
+                        qvtest::RequestWindowSystemClose(&View());
+                        other->Exec("COMMIT");
+                    },
+                    Qt::QueuedConnection);
+            });
         const size_t pushes = server->Recorder().Count("/pushData");
         qvtest::MessageBoxRecorder boxes;
+        notStored = [&] {
+            EXPECT_FALSE(released);
+            EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("数据库缺失或异常，请联系客服！")});
+            EXPECT_EQ(Stored("invoice_number", id), "00461218");
+            EXPECT_EQ(server->Recorder().Count("/pushData"), pushes);
+            other->Exec("COMMIT");
+            return true;
+        };
         EXPECT_TRUE(View().OnNMDblclkList(row));
-        if (!released)
-            other.Exec("COMMIT");
         QCoreApplication::processEvents(); // the kept close, then the reload
-        EXPECT_EQ(meanwhile, "00461218");
+        BusyStoreRetry::ResetForTest();
+        EXPECT_EQ(*letGo, released);
+        EXPECT_EQ(meanwhile, released ? "00461218" : "");
         EXPECT_EQ(opened, 1);
-        EXPECT_EQ(server->Recorder().Count("/pushData"), pushes);
+        EXPECT_EQ(presses, released ? 1 : 2);
+        EXPECT_EQ(server->Recorder().Count("/pushData"), released ? pushes : pushes + 1);
         EXPECT_EQ(boxes.Texts(),
                   released ? QStringList() : QStringList{QStringLiteral("数据库缺失或异常，请联系客服！")});
-        EXPECT_EQ(Stored("invoice_number", id), released ? "00461299" : "00461218");
+        EXPECT_EQ(Stored("invoice_number", id), "00461299");
         EXPECT_EQ(Stored("uploadstate", id), released ? kNotPushed : "0&&&成功");
         const InvoiceRecord listed =
             View().WorkerState()->pageRecords.Snapshot().value(ListedIds().indexOf(id));
@@ -237,12 +287,16 @@ TEST_F(ReviewPushTest, AReviewAcceptedAsTheProgramQuitsKeepsItsWrite)
     for (const bool drained : {false, true}) {
         SCOPED_TRACE(drained ? "the close's threads gone" : "the close's threads there");
         SetReviewDialogRunner([&](CQuorvaneDoc& doc, QWidget* parent, const ReviewRequest& request) {
-            const ReviewOutcome accepted = runner(doc, parent, request);
-            offui::BeginShutdown();
-            if (drained) {
-                EXPECT_TRUE(DrainOffUiCalls(10000));
-            }
-            return accepted;
+            ReviewRequest quitting = request;
+            quitting.save = [&, save = request.save](QWidget* dialog, InvoiceRecord& result,
+                                                     const InvoiceRecord& saved) {
+                offui::BeginShutdown();
+                if (drained) {
+                    EXPECT_TRUE(DrainOffUiCalls(10000));
+                }
+                return save(dialog, result, saved);
+            };
+            return runner(doc, parent, quitting);
         });
         const int id = AddRow("0&&&成功");
         View().OnBnClickedQuery();

@@ -25,11 +25,10 @@ protected:
                 type.vecFields.append(field);
             }
         PublishSystemSetting();
-        SetReviewDialogRunner([this](CQuorvaneDoc&, QWidget*, const ReviewRequest& request) {
+        SetReviewDialogRunner([this](CQuorvaneDoc&, QWidget* parent, const ReviewRequest& request) {
             ++opened;
             seen = request;
-            ReviewOutcome outcome = answer ? answer(request) : ReviewOutcome{};
-            return outcome;
+            return capturetest::StoredReview(parent, request, answer ? answer(request) : ReviewOutcome{});
         });
     }
     ~ReviewTest() override { SetReviewDialogRunner({}); }

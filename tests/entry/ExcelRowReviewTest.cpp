@@ -1,7 +1,10 @@
 #include "AnnexEditorFixture.h"
 #include "support/ExcelSheets.h"
 #include "support/ModalWatcher.h"
+#include "support/RealBoxAnswer.h"
+#include "support/TestResets.h"
 
+#include "capture/BusyStoreRetry.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "capture/CaptureDialogs.h"
 #include "capture/ExcelImportRows.h"
@@ -19,11 +22,14 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFileDialog>
+#include <QLineEdit>
 
 using entrytest::Def;
 using entrytest::Type;
 
 namespace {
+
+const bool g_busyStoreResets = qvtest::ResetBeforeEachTest([] { BusyStoreRetry::ResetForTest(); });
 
 // An invoice listed in an Excel import, and what the stand-in's verification makes of it: its
 // type and the key of the amount the type shows.
@@ -259,5 +265,103 @@ TEST_F(ExcelRowReviewTest, ARowStoredWithoutItsDetailOpensFilledOnceRechecked)
     for (const ExcelInvoice& invoice : invoices) {
         SCOPED_TRACE(invoice.kind);
         ExpectShown(Review(invoice.number, false), invoice);
+    }
+}
+
+// 保存并审核 on a store that does not take the review, because it refuses writes or another program
+// holds it past the bound: the dialog stays open with the typed note and says so over itself, and
+// nothing is pushed. OK once the store takes writes again stores the note and pushes the invoice once.
+// A store held for a while is waited for with the dialog running, and OK pressed meanwhile does
+// nothing.
+TEST_F(ExcelRowReviewTest, AReviewTheStoreDoesNotTakeKeepsTheDialogOpenWithItsEdits)
+{
+    const ExcelInvoice invoice = Invoices().constFirst();
+    ImportList({invoice});
+    boxes.reset(); // the store failure box is a real one
+    enum class Store { Refusing, HeldPastTheBound, LetGoMeanwhile };
+    for (const Store store : {Store::Refusing, Store::HeldPastTheBound, Store::LetGoMeanwhile}) {
+        const QString memo = QStringLiteral("备注%1").arg(int(store));
+        SCOPED_TRACE(memo.toStdString());
+        const auto listed = Listed(invoice.number);
+        ASSERT_TRUE(listed.has_value());
+        const auto storedMemo = [&] {
+            return raw
+                ->Value(QStringLiteral("SELECT IFNULL(MomeInfo, '') FROM T_InvoiceBaseInfo WHERE "
+                                       "invoice_number = '%1'")
+                            .arg(invoice.number))
+                .toString();
+        };
+        const QString memoBefore = storedMemo();
+        const qsizetype pushes = PushedVals(invoice.number).size();
+        const auto other = std::make_shared<storetest::RawDb>();
+        if (store == Store::Refusing)
+            raw->Exec("CREATE TRIGGER refuse BEFORE UPDATE ON T_InvoiceBaseInfo BEGIN SELECT RAISE(ABORT, "
+                      "'disk full'); END");
+        else
+            other->Exec("BEGIN EXCLUSIVE");
+        if (store == Store::HeldPastTheBound)
+            BusyStoreRetry::SetBoundForTest(1);
+        std::shared_ptr<const qvtest::RealBoxOutcome> box;
+        bool openWithNote = false, secondPressIgnored = false, letGo = false;
+        QString memoWhileOpen;
+        qsizetype pushesWhileOpen = -1;
+        qvtest::WhenModalShows<CDlgBillInputModify>([&](CDlgBillInputModify& dialog) {
+            auto* note = qobject_cast<QLineEdit*>(
+                FindKeyedControl(dialog.Editor()->CustomEdits(), QStringLiteral("memo1")));
+            auto* save =
+                dialog.findChild<CGdipButton*>(QString::number(CDlgBillInputModify::IDC_BUTTON_SAVE));
+            if (note && save) {
+                note->setText(memo);
+                if (store == Store::LetGoMeanwhile) {
+                    // Let go from the dialog's thread once the write met the busy store: OK pressed
+                    // then starts no second save.
+                    const QPointer<CDlgBillInputModify> shown(&dialog);
+                    BusyStoreRetry::SetBusyHookForTest([&, shown, save] {
+                        QMetaObject::invokeMethod(
+                            shown.data(),
+                            [&, shown, save] {
+                                if (letGo || !shown)
+                                    return;
+                                letGo = true;
+                                other->Exec("COMMIT");
+                                save->click();
+                                secondPressIgnored = shown->isVisible();
+                            },
+                            Qt::QueuedConnection);
+                    });
+                    save->click();
+                } else {
+                    box = qvtest::AnswerNextRealBox(qvtest::BoxAnswer::Click);
+                    save->click();
+                    openWithNote = dialog.isVisible() && note->text() == memo;
+                    memoWhileOpen = storedMemo();
+                    pushesWhileOpen = PushedVals(invoice.number).size();
+                    if (store == Store::Refusing)
+                        raw->Exec("DROP TRIGGER refuse");
+                    else
+                        other->Exec("COMMIT");
+                    save->click();
+                }
+            }
+            if (dialog.isVisible()) // not stored: the row is left as it was
+                dialog.reject();
+        });
+        EXPECT_TRUE(view->OnNMDblclkList(listed->first));
+        BusyStoreRetry::ResetForTest();
+
+        if (store == Store::LetGoMeanwhile) {
+            EXPECT_TRUE(letGo);
+            EXPECT_TRUE(secondPressIgnored);
+        } else {
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->shown);
+            EXPECT_EQ(box->text, QStringLiteral("数据库缺失或异常，请联系客服！"));
+            EXPECT_EQ(box->standsOn, QStringLiteral("修改发票信息"));
+            EXPECT_TRUE(openWithNote);
+            EXPECT_EQ(memoWhileOpen, memoBefore);
+            EXPECT_EQ(pushesWhileOpen, pushes);
+        }
+        EXPECT_TRUE(storedMemo().contains(memo)) << storedMemo().toStdString();
+        EXPECT_EQ(PushedVals(invoice.number).size(), pushes + 1);
     }
 }
