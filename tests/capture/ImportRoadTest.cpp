@@ -19,7 +19,6 @@ namespace {
 
 class ImportRoadTest : public CaptureViewTest {
 protected:
-    ~ImportRoadTest() override { SetFileDialogHook({}); }
     QString Image(const char* name)
     {
         QImage image(80, 60, QImage::Format_RGB888);
@@ -33,14 +32,6 @@ protected:
         qvtest::WriteFile(folder + "/" + name, "<data/>");
         return folder + "/" + name;
     }
-    void Import(const QStringList& chosen)
-    {
-        SetFileDialogHook([chosen](QFileDialog&) { return chosen; });
-        View().SetInputMode(ICaptureSection::kInputFileImport);
-        View().AddInvoiceInfo();
-        View().WorkerState()->importWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
-        QCoreApplication::sendPostedEvents();
-    }
     QString folder = qvtest::MakeTempFolder();
 };
 
@@ -49,7 +40,7 @@ protected:
 TEST_F(ImportRoadTest, ChosenFilesBecomePendingRowsAndQueueEntries)
 {
     View().WorkerState()->timerArmed = 0;
-    Import({Image("a.jpg"), Image("b.png"), File("c.ofd"), File("d.xml")});
+    ImportFiles({Image("a.jpg"), Image("b.png"), File("c.ofd"), File("d.xml")});
     storetest::RawDb raw;
     const QStringList rows = raw.Column("SELECT orig_file_name || ',' || examine_state || ',' || "
                                         "invoice_type || ',' || collection_type || ',' || "
@@ -69,7 +60,7 @@ TEST_F(ImportRoadTest, AnExcelFileThatCannotBeReadStopsTheRunAfterQueuedImages)
 {
     qvtest::MessageBoxRecorder boxes;
     View().WorkerState()->timerArmed = 0;
-    Import({Image("a.jpg"), Image("b.jpg"), File("list.xlsx"), Image("c.jpg")});
+    ImportFiles({Image("a.jpg"), Image("b.jpg"), File("list.xlsx"), Image("c.jpg")});
     EXPECT_EQ(boxes.Last(), "打开excel文件失败！请重试！");
     EXPECT_EQ(doc.m_queRecognition.ImageCount(), 2u);
     EXPECT_EQ(View().WorkerState()->timerArmed.load(), 1);
@@ -78,7 +69,7 @@ TEST_F(ImportRoadTest, AnExcelFileThatCannotBeReadStopsTheRunAfterQueuedImages)
 TEST_F(ImportRoadTest, CancelImportsNothing)
 {
     doc.m_vecFailedRows.append(InvoiceElementInfo{});
-    Import({});
+    ImportFiles({});
     EXPECT_TRUE(doc.m_vecFailedRows.isEmpty());
     EXPECT_EQ(storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo").toInt(), 0);
 }
