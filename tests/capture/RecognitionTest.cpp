@@ -245,6 +245,7 @@ TEST_F(RecognitionTest, AStoreThatRefusesEveryWriteGetsOneUploadAndTheBoxOnce)
     EXPECT_EQ(boxes.Texts(), QStringList({"数据库缺失或异常，请联系客服！"}));
     EXPECT_EQ(doc.m_queRecognition.ImagePaths().value(0), page);
     EXPECT_EQ(doc.m_queRecognition.ImageCount(), 2u);
+    QCoreApplication::sendPostedEvents(); // the worker's last call arms the timer again
     EXPECT_TRUE(View().IsTimerActive());
 
     // Once the store takes it, the kept answer lands and the next page goes up.
