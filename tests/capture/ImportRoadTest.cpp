@@ -4,16 +4,20 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
+#include "capture/BusyStoreWrite.h"
 #include "capture/CCDlgBillManageImportDoc.h"
+#include "core/Folders.h"
 #include "core/widgets/FileDialogs.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "support/HeldAnswer.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 
 namespace {
 
@@ -64,6 +68,25 @@ TEST_F(ImportRoadTest, AnExcelFileThatCannotBeReadStopsTheRunAfterQueuedImages)
     EXPECT_EQ(boxes.Last(), "打开excel文件失败！请重试！");
     EXPECT_EQ(doc.m_queRecognition.ImageCount(), 2u);
     EXPECT_EQ(View().WorkerState()->timerArmed.load(), 1);
+}
+
+// A store that refuses the placeholder leaves nothing to wait for: the run stops at the first file,
+// names every file it did not take and leaves none of them in the library.
+TEST_F(ImportRoadTest, AStoreThatRefusesThePlaceholderStopsTheRunAtOnce)
+{
+    qvtest::MessageBoxRecorder boxes;
+    std::atomic<int> busyMet{0};
+    BusyStoreWrite::SetBusyHookForTest([&busyMet] { ++busyMet; });
+    storetest::RawDb().Exec("CREATE TRIGGER refuse BEFORE INSERT ON T_InvoiceBaseInfo "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ImportFiles({Image("a.jpg"), Image("b.png")});
+    EXPECT_EQ(busyMet.load(), 0);
+    EXPECT_EQ(boxes.Texts(),
+              QStringList({"数据库缺失或异常，请联系客服！\n以下文件未导入:\na.jpg\nb.png\n等2个文件"}));
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_EQ(View().List()->GetItemCount(), 0);
+    EXPECT_TRUE(View().WorkerState()->pageRecords.Snapshot().isEmpty());
+    EXPECT_FALSE(QDirIterator(GetImageDataDir(), QDir::Files, QDirIterator::Subdirectories).hasNext());
 }
 
 TEST_F(ImportRoadTest, CancelImportsNothing)
