@@ -95,7 +95,7 @@ void CViewGetImageScanPro::Register()
 
 CViewGetImageScanPro::CViewGetImageScanPro(CQuorvaneDoc* doc, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_state(CaptureWorkerState::Create()),
-      m_closeNotice([state = m_state] { state->stop = true; },
+      m_closeNotice([this] { StopWorkers(); },
                     [state = m_state](int timeoutMs) { return state->JoinAll(timeoutMs, ServeWorkers); }),
       m_timerUnChecked(this)
 {
@@ -116,7 +116,7 @@ CViewGetImageScanPro::~CViewGetImageScanPro()
 {
     Log(QStringLiteral("Enter ~CViewGetImageScanPro\n"));
     m_timerUnChecked.stop();
-    m_state->stop = true;
+    StopWorkers();
     m_state->abort = true; // an upload cut here leaves its entry queued
     // Workers may be waiting for a queued answer of this thread: keep serving those until they end.
     const auto serve = ServeWorkers;

@@ -198,6 +198,9 @@ public:
     static void SetStoreStepHook(StoreStepHook hook);
     // False while an earlier recognition worker is still ending.
     bool StartCheckWorker();
+    // The close: the workers take nothing new, and a recognition answer the store would not take
+    // yet is tried once more, within the close's bound. Once only.
+    void StopWorkers();
     // The worker's run on the calling thread.
     int ThreadCheckFuncPro();
 
@@ -344,7 +347,7 @@ private:
     CDlgProgress& ShowWorkerProgress(int upper, const QString& text, bool canCancel);
     static bool RecheckRecord(DatabaseManage_sqlite& store, const InvoiceRecord& checked,
                               InvoiceRecord& answer);
-    static void AddCapturedPage(const CaptureViewLink& link, DatabaseManage_sqlite& store,
+    static bool AddCapturedPage(const CaptureViewLink& link, DatabaseManage_sqlite& store,
                                 InvoiceRecord record, const QString& queuedPath, int kind);
     static void EndScan(const CaptureViewLink& link);
     void ShowScannerOptions();

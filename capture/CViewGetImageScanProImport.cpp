@@ -7,14 +7,27 @@
 #include "core/CodeTables.h"
 #include "core/widgets/FileDialogs.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/StoreFailureMessage.h"
 #include "store/DatabaseManage_sqlite.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
 const QString kFolderFailed = QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！");
 const QString kExcelFailed = QStringLiteral("打开excel文件失败！请重试！");
+constexpr int kNotImportedNamesShown = 5;
+
+// The files a stopped import did not take, for the lines below the store failure.
+QString NotImportedLines(const QStringList& paths)
+{
+    QStringList lines{QStringLiteral("以下文件未导入:")};
+    for (const QString& path : paths.first(std::min<qsizetype>(paths.size(), kNotImportedNamesShown)))
+        lines << QFileInfo(path).fileName();
+    lines << QStringLiteral("等%1个文件").arg(paths.size());
+    return lines.join(u'\n');
+}
 
 } // namespace
 
@@ -37,8 +50,7 @@ QString CViewGetImageScanPro::ImportPdf(CQuorvaneDoc* doc, const QString& folder
     const QString extension = u'.' + path.mid(path.lastIndexOf(u'.') + 1);
     const QString copy = CopyIntoLibrary(folder, path, extension);
     if (!copy.isEmpty() && !fullPdf)
-        doc->m_pdfEngine.SavePdfPageAsJpeg(path, copy.left(copy.lastIndexOf(u'.')) + QStringLiteral(".jpg"),
-                                           0);
+        doc->m_pdfEngine.SavePdfPageAsJpeg(path, PdfPageImagePath(copy), 0);
     return copy;
 }
 
@@ -52,7 +64,8 @@ void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
     doc->m_queRecognition.ClearRows();
     doc->m_vecFailedRows.clear();
     bool queued = false;
-    for (const QString& path : paths) {
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const QString& path = paths[i];
         if (link.Stopped())
             return;
         const QString extension = path.mid(path.lastIndexOf(u'.') + 1).toLower();
@@ -95,7 +108,15 @@ void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
             record.pdfHasText = true;
         }
         doc->m_ctxRecognition.m_nInputWay = kInputFileImport;
-        AddCapturedPage(link, store, record, library, RecognitionQueue::kImportedFile);
+        if (!AddCapturedPage(link, store, record, library, RecognitionQueue::kImportedFile)) {
+            // The run stops here: what is not listed leaves nothing in the library.
+            RemoveImportedCopy(library);
+            const QString notTaken = NotImportedLines(paths.mid(i));
+            link.Call([&notTaken](CViewGetImageScanPro& view) { ShowStoreFailure(&view, notTaken); });
+            if (queued)
+                link.ArmCheckTimer(kCheckTimerMs);
+            return;
+        }
         queued = true;
     }
     link.ArmCheckTimer(kCheckTimerMs);

@@ -32,6 +32,12 @@ bool CViewGetImageScanPro::StartCheckWorker()
     return true;
 }
 
+void CViewGetImageScanPro::StopWorkers()
+{
+    if (!m_state->stop.exchange(true) && m_state->keptAnswer.Holds())
+        StartCheckWorker();
+}
+
 int CViewGetImageScanPro::ThreadCheckFuncPro()
 {
     return RecognitionWorker(CaptureViewLink(this), m_localClock).Run();

@@ -1,9 +1,11 @@
 // The capture roads' entry and the scan worker.
 #include "capture/CViewGetImageScanPro.h"
 
+#include "capture/BusyStoreWrite.h"
 #include "capture/ImageLibrary.h"
 #include "capture/ListConnection.h"
 #include "capture/ScanRoad.h"
+#include "capture/WorkerWaitSign.h"
 #include "core/CodeTables.h"
 #include "core/Folders.h"
 #include "core/ServerClock.h"
@@ -13,6 +15,7 @@
 #include "platform/scanner/IScannerKit.h"
 #include "platform/scanner/SaneSession.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/StoreFailureMessage.h"
 #include "shell/WindowMessages.h"
 #include "shell/controls/CDlgScannerOptions.h"
 #include "shell/controls/CDlgWaitingImg.h"
@@ -22,6 +25,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 void CViewGetImageScanPro::AddInvoiceInfo()
 {
@@ -124,17 +128,30 @@ bool CViewGetImageScanPro::ReloadPageOnWorker(const CaptureViewLink& link, Datab
     return ok;
 }
 
-// One captured page: its placeholder row, its list row and its queue entry.
-void CViewGetImageScanPro::AddCapturedPage(const CaptureViewLink& link, DatabaseManage_sqlite& store,
+// One captured page: its placeholder row first, then its list row and its queue entry. The row
+// records what the user captured, so a busy store is waited for; false when the store still would
+// not take it: nothing of the page is listed or queued.
+bool CViewGetImageScanPro::AddCapturedPage(const CaptureViewLink& link, DatabaseManage_sqlite& store,
                                            InvoiceRecord record, const QString& queuedPath, int kind)
 {
     int newId = 0;
-    store.InsertPendingInvoice(newId, record);
+    std::optional<WorkerWaitSign> sign; // the scan shows its own wait
+    const int rc = BusyStoreWrite::Run(
+        store, [&store, &newId, &record] { return store.InsertPendingInvoice(newId, record); },
+        [&sign, &link, kind] {
+            if (kind == RecognitionQueue::kImportedFile)
+                sign.emplace(link);
+        });
+    if (rc != 0) {
+        link.Log(QStringLiteral("待识别记录未能写入数据库(%1): %2").arg(rc).arg(record.imgPath));
+        return false;
+    }
     record.id = kind == RecognitionQueue::kScannedPage ? 0 : newId;
     link.Post([record](CViewGetImageScanPro& view) { view.RefreshListRow(record); });
     link.State()->pageRecords.Add(record);
     if (QFile::exists(queuedPath))
         link.Doc()->m_queRecognition.AppendImage(queuedPath, record.origFileName, kind);
+    return true;
 }
 
 // The open device's own settings before the run; a kit without a SANE device has none to show.
@@ -181,17 +198,19 @@ void CViewGetImageScanPro::ThreadScan(CaptureViewLink link, CaptureThreadContext
     ApplyScanSettings();
     if (ScanParametersFromSettings().showUi)
         link.Call([](CViewGetImageScanPro& view) { view.ShowScannerOptions(); });
-    const QString extension = ScanFileExtension(SystemSettingSnapshot()->scanSetting.ImageFormat);
-    const QString folder = EnsureImageLibraryDayFolder();
-    if (folder.isEmpty()) {
-        // The wait ends last: it closes as soon as it is told, and the message and the
-        // scanner's end belong to this scan.
-        link.Message(QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！"));
+    // The wait ends last: it closes as soon as it is told, and the message and the scanner's end
+    // belong to this scan.
+    const auto stopWith = [&link, &state, &kit](const std::function<void()>& tell) {
+        tell();
         state->twainOpen = false;
         kit.End();
         EndScan(link);
-        return;
-    }
+    };
+    const QString extension = ScanFileExtension(SystemSettingSnapshot()->scanSetting.ImageFormat);
+    const QString folder = EnsureImageLibraryDayFolder();
+    if (folder.isEmpty())
+        return stopWith(
+            [&link] { link.Message(QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！")); });
     link.Call([](CViewGetImageScanPro& view) { view.BuildMonthTree(); });
     do {
         if (closed())
@@ -204,19 +223,17 @@ void CViewGetImageScanPro::ThreadScan(CaptureViewLink link, CaptureThreadContext
         }
         if (result == IScannerKit::kScanNoPage || (!path.isEmpty() && QFileInfo(path).size() == 0)) {
             QFile::remove(path);
-            // The wait ends last: it closes as soon as it is told, and the message and the
-            // scanner's end belong to this scan.
-            link.Message(QStringLiteral("扫描驱动未在指定位置生成图片！"));
-            state->twainOpen = false;
-            kit.End();
-            EndScan(link);
-            return;
+            return stopWith([&link] { link.Message(QStringLiteral("扫描驱动未在指定位置生成图片！")); });
         }
         RewriteTiffFile(path);
         if (result != IScannerKit::kScanDone)
             break;
-        AddCapturedPage(link, store, PlaceholderRecord(path, QFileInfo(path).fileName(), kInputScanner), path,
-                        RecognitionQueue::kScannedPage);
+        if (!AddCapturedPage(link, store, PlaceholderRecord(path, QFileInfo(path).fileName(), kInputScanner),
+                             path, RecognitionQueue::kScannedPage)) {
+            QFile::remove(path); // no row names it
+            return stopWith(
+                [&link] { link.Call([](CViewGetImageScanPro& view) { ShowStoreFailure(&view); }); });
+        }
         link.ArmCheckTimer(kCheckTimerMs);
     } while (kit.IsHavePaper());
     if (!closed())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/KeptPageAnswer.h"
 #include "capture/PageRecords.h"
 #include "capture/WorkerSlot.h"
 
@@ -22,6 +23,7 @@ struct CaptureWorkerState {
     std::atomic<int> selectAllPages{0}; // the select-all box as the user left it
     std::atomic<bool> twainOpen{false}; // the scanner kit was started in this run
     PageRecords pageRecords;
+    KeptPageAnswer keptAnswer; // recognition's answer waiting for the store
 
     WorkerSlot scanWorker;
     WorkerSlot importWorker;

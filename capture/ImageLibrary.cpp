@@ -139,6 +139,18 @@ void ImportFileToImageLibrary(QString sourcePath, QString& libraryPath, int& sta
     image.Free();
 }
 
+QString PdfPageImagePath(const QString& pdfCopy)
+{
+    return pdfCopy.left(pdfCopy.lastIndexOf(u'.')) + QStringLiteral(".jpg");
+}
+
+void RemoveImportedCopy(const QString& libraryPath)
+{
+    QFile::remove(libraryPath);
+    if (libraryPath.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        QFile::remove(PdfPageImagePath(libraryPath));
+}
+
 int ScaleRawImage(CRawImage& image, float factor)
 {
     const int width = static_cast<int>(image.GetWidth() * static_cast<double>(factor) + 0.5);

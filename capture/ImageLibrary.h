@@ -28,6 +28,11 @@ QString CopyIntoLibrary(const QString& folder, const QString& source, const QStr
 // untouched on success.
 void ImportFileToImageLibrary(QString sourcePath, QString& libraryPath, int& status);
 
+// The JPEG of its first page that the import writes beside a PDF without a text layer.
+QString PdfPageImagePath(const QString& pdfCopy);
+// Removes a file the import put into the library, with the page JPEG written beside a PDF.
+void RemoveImportedCopy(const QString& libraryPath);
+
 // Bilinear resampling with 11-bit fixed-point weights: 1 when resampled or factor 1.0, 0 for a
 // depth other than 8 or 24 bits (nothing done).
 int ScaleRawImage(CRawImage& image, float factor);

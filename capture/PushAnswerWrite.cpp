@@ -1,72 +1,24 @@
 #include "capture/PushAnswerWrite.h"
 
+#include "capture/BusyStoreWrite.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "capture/CaptureViewLink.h"
-#include "cloud/CurlTransfer.h"
 #include "core/Folders.h"
 #include "shell/StoreFailureMessage.h"
 #include "store/DatabaseManage_sqlite.h"
 
-#include <QDeadlineTimer>
-#include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <sqlite3.h>
 
 namespace {
 
-constexpr int kBoundMs = 30000;
-// One try waits at most this long for the store: the bound and the close are looked at between
-// tries, and the program's other writers get their turn.
-constexpr qint64 kTryMs = 250;
-
-std::atomic<int> g_boundMs{kBoundMs};
 std::atomic<bool> g_reported{false};
-std::mutex g_hookLock;
-std::function<void()> g_busyHook;
-
-bool Busy(int rc)
-{
-    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-}
-
-void RunBusyHook()
-{
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookLock);
-        hook = g_busyHook;
-    }
-    if (hook)
-        hook();
-}
-
-// One try that waits up to waitMs for another connection's write to end.
-int TryWrite(DatabaseManage_sqlite& store, int id, const QString& state, int waitMs)
-{
-    if (const int rc = store.ConnDataBase())
-        return rc;
-    sqlite3_busy_timeout(store.Handle(), waitMs);
-    const int rc = store.UpdateUploadState(state, id);
-    sqlite3_busy_timeout(store.Handle(), DatabaseManage_sqlite::kBusyTimeoutMs);
-    return rc;
-}
 
 } // namespace
 
 bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString& state)
 {
-    const QDeadlineTimer bound(g_boundMs.load());
-    int rc = 0;
-    for (;;) {
-        rc = TryWrite(store, id, state,
-                      static_cast<int>(std::clamp<qint64>(bound.remainingTime(), 1, kTryMs)));
-        if (!Busy(rc))
-            break;
-        RunBusyHook();
-        if (bound.hasExpired() || CurlTransfer::CloseWaitOver())
-            break;
-    }
+    const int rc =
+        BusyStoreWrite::Run(store, [&store, id, &state] { return store.UpdateUploadState(state, id); });
     if (rc == 0)
         return true;
     WriteLog(GetLogFilePath(),
@@ -91,18 +43,16 @@ void PushAnswerWrite::ReportUnwritten(QWidget* parent)
 
 void PushAnswerWrite::SetBoundForTest(int ms)
 {
-    g_boundMs = ms > 0 ? ms : kBoundMs;
+    BusyStoreWrite::SetBoundForTest(ms);
 }
 
 void PushAnswerWrite::SetBusyHookForTest(std::function<void()> hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookLock);
-    g_busyHook = std::move(hook);
+    BusyStoreWrite::SetBusyHookForTest(std::move(hook));
 }
 
 void PushAnswerWrite::ResetForTest()
 {
-    SetBoundForTest(0);
-    SetBusyHookForTest({});
+    BusyStoreWrite::ResetForTest();
     g_reported = false;
 }

@@ -99,13 +99,13 @@ RecognisedPage::Duplicates RecognisedPage::CheckDuplicates(InvoiceRecord& record
     return found;
 }
 
-bool RecognisedPage::Plan()
+int RecognisedPage::Plan()
 {
     {
         // The check is only tried here: its merges delete rows, which the write does for real.
         StoreTransaction trial(m_store);
         if (trial.BeginResult() != 0)
-            return false;
+            return trial.BeginResult();
         for (int i = 0; i < m_received.size(); ++i) {
             StoredAnswer answer;
             answer.record = m_received[i];
@@ -117,12 +117,12 @@ bool RecognisedPage::Plan()
     for (StoredAnswer& answer : m_answers) {
         if (!answer.pages.isEmpty()) {
             if (!BuildMerged(answer))
-                return false;
+                return kRedo;
         } else if (IsPdf(answer.record.imgPath)) {
             answer.record.pdfHasText = m_engine.PdfHasText(answer.record.imgPath) == 1;
         }
     }
-    return true;
+    return 0;
 }
 
 // The merge reads a copy of the page in the scratch folder and writes there; the page and the
@@ -150,29 +150,29 @@ bool RecognisedPage::BuildMerged(StoredAnswer& answer)
     return true;
 }
 
-bool RecognisedPage::Write()
+int RecognisedPage::Write()
 {
     StoreTransaction transaction(m_store);
     if (transaction.BeginResult() != 0)
-        return false;
+        return transaction.BeginResult();
     for (StoredAnswer& answer : m_answers) {
-        if (!WriteAnswer(answer))
-            return false; // the transaction rolls every invoice of the page back
+        if (const int rc = WriteAnswer(answer))
+            return rc; // the transaction rolls every invoice of the page back
         Step("invoice written");
     }
-    return transaction.Commit() == 0;
+    return transaction.Commit();
 }
 
-bool RecognisedPage::WriteAnswer(StoredAnswer& answer)
+int RecognisedPage::WriteAnswer(StoredAnswer& answer)
 {
     InvoiceRecord record = m_received[answer.index];
     const Duplicates found = CheckDuplicates(record, answer.index);
     if (found.pages != answer.pages)
-        return false; // the store changed since the plan: the page goes again
+        return kRedo; // the store changed since the plan: the page goes again
     record.pdfHasText = answer.record.pdfHasText;
     if (!found.pages.isEmpty()) {
         if (!PutMergedInPlace(answer))
-            return false;
+            return kRedo;
         record.imgPath = answer.mergedPath;
         record.pageMerged = true;
     }
@@ -185,18 +185,18 @@ bool RecognisedPage::WriteAnswer(StoredAnswer& answer)
     answer.foldedIntoRow = found.foldsIntoRow;
     if (!answer.foldedIntoRow) {
         int vid = 0;
-        if (m_store.InsertInvoiceInfo(record.invoiceInfo, vid) != 0)
-            return false;
+        if (const int rc = m_store.InsertInvoiceInfo(record.invoiceInfo, vid))
+            return rc;
         record.vid = vid;
         // Pushed once the page is committed.
         record.uploadState = NotPushedState();
     }
     int id = 0;
-    if (m_store.SaveRecognizedInvoice(id, record) != 0)
-        return false;
+    if (const int rc = m_store.SaveRecognizedInvoice(id, record))
+        return rc;
     record.id = id;
     answer.record = record;
-    return true;
+    return 0;
 }
 
 // A committed row names only files on disk: the merged PDF replaces its place before the commit

@@ -37,10 +37,14 @@ public:
     static void SetStepHook(StoreStepHook hook);
     static void Step(const char* step);
 
-    // False when the store or a merge failed: nothing of the page was stored.
-    bool Plan();
-    // False when the store refused an invoice or changed since Plan: nothing of the page stays.
-    bool Write();
+    // What Plan and Write report when the page has to go to the service again: a merge failed, or
+    // the store changed since the plan. Otherwise they report 0, or the store's result.
+    static constexpr int kRedo = -100;
+
+    // 0, or the store's result or kRedo: nothing of the page was stored.
+    int Plan();
+    // 0, or the store's result (it refused an invoice) or kRedo: nothing of the page stays.
+    int Write();
     // After the commit: the files the merged PDFs replaced.
     void RemoveConsumed() const;
     const QList<StoredAnswer>& Answers() const { return m_answers; }
@@ -56,7 +60,7 @@ private:
     };
     Duplicates CheckDuplicates(InvoiceRecord& record, int index);
     bool BuildMerged(StoredAnswer& answer);
-    bool WriteAnswer(StoredAnswer& answer);
+    int WriteAnswer(StoredAnswer& answer);
     bool PutMergedInPlace(const StoredAnswer& answer);
 
     DatabaseManage_sqlite& m_store;

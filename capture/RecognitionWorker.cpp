@@ -1,5 +1,6 @@
 #include "capture/RecognitionWorker.h"
 
+#include "capture/BusyStoreWrite.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kMaxStoreRetries = 3;
+constexpr int kMaxRedos = 3;
 
 // Why a verified row failed: the first failed check, else its examine state.
 QString FailureReason(const InvoiceRecord& record, const QString& message)
@@ -56,6 +57,9 @@ int RecognitionWorker::Run()
     DatabaseManage_sqlite store;
     if (store.ConnDataBase() != 0)
         return -1;
+    // Also at the close: the answer is tried once more within its bound.
+    if (!StoreKeptAnswer(store))
+        return 0;
     RecognitionQueue& queue = m_doc->m_queRecognition;
     while (!m_state->stop && queue.HasWork()) {
         const RecognitionQueue::Fronts front = queue.ReadFronts();
@@ -97,16 +101,35 @@ bool RecognitionWorker::ProcessImageEntry(DatabaseManage_sqlite& store, const QS
         return false; // no answer came before the close cut it: the entry stays queued
     if (recognised)
         RecognisedPage::Step("recognised");
-    const Outcome outcome = recognised ? StorePage(store, answers, path) : StoreFailure(store, path, name);
-    RecognitionQueue& queue = m_doc->m_queRecognition;
-    // Nothing of a refused page stayed: its placeholder waits, and the page goes up again.
-    if (outcome == Outcome::Refused && recognised) {
-        if (++m_retries[path] <= kMaxStoreRetries)
-            queue.AppendImage(path, name, uploadKind);
-        else
-            Log(QStringLiteral("识别结果保存失败，不再重试: ") + path);
+    return StoreAnswer(store, {path, name, uploadKind, recognised, answers});
+}
+
+bool RecognitionWorker::StoreKeptAnswer(DatabaseManage_sqlite& store)
+{
+    std::optional<KeptPageAnswer::Answer> kept = m_state->keptAnswer.Take();
+    return !kept || StoreAnswer(store, std::move(*kept));
+}
+
+bool RecognitionWorker::StoreAnswer(DatabaseManage_sqlite& store, KeptPageAnswer::Answer answer)
+{
+    const Outcome outcome = answer.recognised ? StorePage(store, answer.records, answer.path)
+                                              : StoreFailure(store, answer.path, answer.name);
+    if (outcome == Outcome::Unwritten) {
+        // Sending the page again would only bring the same answer: it waits for the store.
+        Log(QStringLiteral("识别结果未能写入数据库，稍后再试: ") + answer.path);
+        m_state->keptAnswer.Keep(std::move(answer));
+        OnView([](CViewGetImageScanPro& view) { PushAnswerWrite::ReportUnwritten(&view); });
+        return false;
     }
-    queue.PopImage();
+    RecognitionQueue& queue = m_doc->m_queRecognition;
+    if (outcome == Outcome::Redo) {
+        if (++m_redos[answer.path] <= kMaxRedos)
+            queue.AppendImage(answer.path, answer.name, answer.kind);
+        else
+            Log(QStringLiteral("识别结果保存失败，不再重试: ") + answer.path);
+    }
+    if (queue.ReadFronts().path == answer.path)
+        queue.PopImage();
     return true;
 }
 
@@ -151,21 +174,14 @@ void RecognitionWorker::ShowMergedFile(const InvoiceRecord& merged)
 RecognitionWorker::Outcome RecognitionWorker::StoreFailure(DatabaseManage_sqlite& store, const QString& path,
                                                            const QString& name)
 {
-    InvoiceRecord record = RecognitionFailureRecord(path, name);
+    InvoiceRecord record;
     int id = 0;
-    {
-        StoreTransaction transaction(store);
-        int vid = 0;
-        store.InsertInvoiceInfo(QString::fromUtf8(kFailureDetailJson), vid);
-        record.vid = vid;
-        // An OFD page is listed by its rendered image.
-        if (store.SaveRecognizedInvoice(id, record) != 0 && path.endsWith(QStringLiteral(".ofd"))) {
-            record.imgPath = path.left(path.lastIndexOf(u'.')) + QStringLiteral(".png");
-            store.SaveRecognizedInvoice(id, record);
-        }
-        if (transaction.Commit() != 0)
-            return Outcome::Refused; // the placeholder still waits for the next start
-    }
+    const int rc = BusyStoreWrite::Run(store, [&] {
+        record = RecognitionFailureRecord(path, name);
+        return WriteFailureRecord(store, record, path, id);
+    });
+    if (rc != 0)
+        return Outcome::Unwritten; // the placeholder still waits
     if (m_state->stop)
         return Outcome::Stored; // closing: the view's part is left out
     record.id = id;
@@ -174,26 +190,48 @@ RecognitionWorker::Outcome RecognitionWorker::StoreFailure(DatabaseManage_sqlite
     return Outcome::Stored;
 }
 
+int RecognitionWorker::WriteFailureRecord(DatabaseManage_sqlite& store, InvoiceRecord& record,
+                                          const QString& path, int& id)
+{
+    StoreTransaction transaction(store);
+    if (transaction.BeginResult() != 0)
+        return transaction.BeginResult();
+    int vid = 0;
+    store.InsertInvoiceInfo(QString::fromUtf8(kFailureDetailJson), vid);
+    record.vid = vid;
+    // An OFD page is listed by its rendered image.
+    if (store.SaveRecognizedInvoice(id, record) != 0 && path.endsWith(QStringLiteral(".ofd"))) {
+        record.imgPath = path.left(path.lastIndexOf(u'.')) + QStringLiteral(".png");
+        store.SaveRecognizedInvoice(id, record);
+    }
+    return transaction.Commit();
+}
+
 // One transaction for the whole page: a kill leaves either its placeholder waiting (the page
 // goes up again at the next start) or every invoice of it stored. Nothing in it waits on the
-// network, on a PDF or on the user-interface thread.
+// network, on a PDF or on the user-interface thread. A busy store is waited for as a push answer's.
 RecognitionWorker::Outcome RecognitionWorker::StorePage(DatabaseManage_sqlite& store,
                                                         const QList<InvoiceRecord>& answers,
                                                         const QString& path)
 {
-    RecognisedPage page(store, m_doc->m_pdfEngine, path, answers, LocalNow());
-    if (!page.Plan())
-        return Outcome::Refused;
-    if (!page.Write())
-        return Outcome::Refused;
+    std::optional<RecognisedPage> page;
+    const int rc = BusyStoreWrite::Run(store, [&] {
+        page.emplace(store, m_doc->m_pdfEngine, path, answers, LocalNow());
+        const int planned = page->Plan();
+        return planned != 0 ? planned : page->Write();
+    });
+    if (rc == RecognisedPage::kRedo)
+        return Outcome::Redo;
+    if (rc != 0)
+        return Outcome::Unwritten;
     RecognisedPage::Step("page committed");
-    page.RemoveConsumed();
+    page->RemoveConsumed();
     // Closing: the page is stored; what follows is the view's, and the push waits for the
     // upload button.
     if (m_state->stop)
         return Outcome::Stored;
-    PushStored(store, page);
-    ListStored(page, path);
+    PushStored(store, *page);
+    ListStored(*page, path);
     RecognisedPage::Step("page listed");
     return Outcome::Stored;
 }

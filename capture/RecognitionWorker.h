@@ -30,11 +30,19 @@ public:
     int Run();
 
 private:
-    enum class Outcome { Stored, Refused };
+    // Unwritten: the store refused the answer or stayed busy past its wait. Redo: the page goes to
+    // the service again (a merge failed, or the store changed under the plan).
+    enum class Outcome { Stored, Unwritten, Redo };
 
-    // False when a close cut the upload before its answer came: the entry stays queued.
+    // False when no further page may be taken: a close cut the upload before its answer came, or
+    // the store would not take the answer. Either way the entry stays queued.
     bool ProcessImageEntry(DatabaseManage_sqlite& store, const QString& path, const QString& name, int kind);
+    // True unless an answer kept from an earlier try still could not be stored.
+    bool StoreKeptAnswer(DatabaseManage_sqlite& store);
+    // Stores a page's answer and takes its entry off the queue; false when the answer is kept.
+    bool StoreAnswer(DatabaseManage_sqlite& store, KeptPageAnswer::Answer answer);
     Outcome StoreFailure(DatabaseManage_sqlite& store, const QString& path, const QString& name);
+    int WriteFailureRecord(DatabaseManage_sqlite& store, InvoiceRecord& record, const QString& path, int& id);
     Outcome StorePage(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& answers, const QString& path);
     void PushStored(DatabaseManage_sqlite& store, RecognisedPage& page);
     // Pushes a stored record and writes its answer to its row; false when a close cut the push.
@@ -54,5 +62,5 @@ private:
     std::shared_ptr<CaptureWorkerState> m_state;
     CQuorvaneDoc* m_doc;
     std::function<QDateTime()> m_localClock;
-    std::map<QString, int> m_retries; // store refusals per page
+    std::map<QString, int> m_redos; // uploads again per page
 };

@@ -1,7 +1,9 @@
 #include "CaptureCloudFixture.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/ModalWatcher.h"
 #include "support/Sandbox.h"
 
+#include "capture/BusyStoreWrite.h"
 #include "capture/InvoicePush.h"
 #include "capture/PushAnswerWrite.h"
 #include "shell/controls/CDlgProgress.h"
@@ -179,4 +181,43 @@ TEST_F(CaptureCloseTest, APushAnswerMetByABusyStoreIsTriedOnlyWithinTheClosesBou
               kNotPushed);
     EXPECT_TRUE(qvtest::ReadLogText().contains(QStringLiteral("ID=%1, 上传状态=0&&&成功").arg(id)));
     EXPECT_EQ(server->Recorder().Count("/pushData"), 1u);
+}
+
+// A recognition answer the store would not take stays in the program; the close tries it once more
+// within its bound. Stored then, its page is not sent again; still held, the row waits and the page
+// goes up again at the next start, as a page the close cut does.
+TEST_F(CaptureCloseTest, AKeptRecognitionAnswerIsTriedOnceMoreWithinTheClosesBound)
+{
+    for (const bool freeAtTheClose : {true, false}) {
+        SCOPED_TRACE(freeAtTheClose ? "the store free at the close" : "the store held through the close");
+        storetest::RawDb().Exec("DELETE FROM T_InvoiceBaseInfo");
+        server->Recorder().Clear();
+        PushAnswerWrite::ResetForTest();
+        qvtest::MessageBoxRecorder boxes;
+        Queue(5, "vat-special.jpg");
+        storetest::RawDb other;
+        other.Exec("BEGIN EXCLUSIVE");
+        BusyStoreWrite::SetBoundForTest(1);
+        Recognise();
+        ASSERT_TRUE(View().WorkerState()->keptAnswer.Holds());
+        BusyStoreWrite::SetBoundForTest(0); // from now on only the close's bound ends the wait
+        if (freeAtTheClose)
+            other.Exec("COMMIT");
+        SetWorkerShutdownBoundForTest(200);
+        EXPECT_TRUE(ShutDownWorkers(&View()));
+        view.reset();
+        if (!freeAtTheClose)
+            other.Exec("COMMIT");
+        EXPECT_EQ(Rows(), QStringList({freeAtTheClose ? QStringLiteral("1|2|") + kNotPushed
+                                                      : QStringLiteral("99|4|")}));
+        EXPECT_EQ(boxes.Texts(), QStringList({"数据库缺失或异常，请联系客服！"}));
+
+        Restart();
+        Recognise();
+        EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), freeAtTheClose ? 1u : 2u);
+        // Sent again, the page comes back as the service's repeat, and is pushed.
+        EXPECT_EQ(Rows(), QStringList({freeAtTheClose ? QStringLiteral("1|2|") + kNotPushed
+                                                      : QStringLiteral("1|1|0&&&成功")}));
+        EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    }
 }

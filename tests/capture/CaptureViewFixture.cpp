@@ -6,9 +6,12 @@
 #include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
+#include "core/widgets/FileDialogs.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "support/TestResets.h"
 
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
 
 namespace {
@@ -51,6 +54,7 @@ CaptureViewTest::CaptureViewTest()
 
 CaptureViewTest::~CaptureViewTest()
 {
+    SetFileDialogHook({});
     view.reset();
     SetServerTimeFetcher(nullptr);
 }
@@ -71,6 +75,21 @@ CViewGetImageScanPro& CaptureViewTest::View()
         view->OnInitialUpdate();
     }
     return *view;
+}
+
+void CaptureViewTest::ImportFiles(const QStringList& chosen)
+{
+    SetFileDialogHook([chosen](QFileDialog&) { return chosen; });
+    View().SetInputMode(ICaptureSection::kInputFileImport);
+    View().AddInvoiceInfo();
+    View().WorkerState()->importWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+    QCoreApplication::sendPostedEvents();
+}
+
+void CaptureViewTest::ScanPages()
+{
+    View().SetInputMode(ICaptureSection::kInputScanner);
+    View().AddInvoiceInfo();
 }
 
 QList<int> CaptureViewTest::AddRows(int n, const QString& createTime)

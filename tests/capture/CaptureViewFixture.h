@@ -21,6 +21,10 @@ protected:
     // The column of a heading in the list, -1 when it is not shown.
     int ColumnOf(const QString& caption);
     QString PageLabel();
+    // The import road with these files chosen, to its end.
+    void ImportFiles(const QStringList& chosen);
+    // The scan road, to its end, with the scanner kit the test set.
+    void ScanPages();
     // The server's clock asks the stand-in for its time from now on; until then no test of the
     // view asks any service and the computer's clock stands in.
     static void TakeTimeFromService();

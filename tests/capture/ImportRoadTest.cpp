@@ -4,22 +4,25 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
+#include "capture/BusyStoreWrite.h"
 #include "capture/CCDlgBillManageImportDoc.h"
+#include "core/Folders.h"
 #include "core/widgets/FileDialogs.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "support/HeldAnswer.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 
 namespace {
 
 class ImportRoadTest : public CaptureViewTest {
 protected:
-    ~ImportRoadTest() override { SetFileDialogHook({}); }
     QString Image(const char* name)
     {
         QImage image(80, 60, QImage::Format_RGB888);
@@ -33,14 +36,6 @@ protected:
         qvtest::WriteFile(folder + "/" + name, "<data/>");
         return folder + "/" + name;
     }
-    void Import(const QStringList& chosen)
-    {
-        SetFileDialogHook([chosen](QFileDialog&) { return chosen; });
-        View().SetInputMode(ICaptureSection::kInputFileImport);
-        View().AddInvoiceInfo();
-        View().WorkerState()->importWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
-        QCoreApplication::sendPostedEvents();
-    }
     QString folder = qvtest::MakeTempFolder();
 };
 
@@ -49,7 +44,7 @@ protected:
 TEST_F(ImportRoadTest, ChosenFilesBecomePendingRowsAndQueueEntries)
 {
     View().WorkerState()->timerArmed = 0;
-    Import({Image("a.jpg"), Image("b.png"), File("c.ofd"), File("d.xml")});
+    ImportFiles({Image("a.jpg"), Image("b.png"), File("c.ofd"), File("d.xml")});
     storetest::RawDb raw;
     const QStringList rows = raw.Column("SELECT orig_file_name || ',' || examine_state || ',' || "
                                         "invoice_type || ',' || collection_type || ',' || "
@@ -69,16 +64,35 @@ TEST_F(ImportRoadTest, AnExcelFileThatCannotBeReadStopsTheRunAfterQueuedImages)
 {
     qvtest::MessageBoxRecorder boxes;
     View().WorkerState()->timerArmed = 0;
-    Import({Image("a.jpg"), Image("b.jpg"), File("list.xlsx"), Image("c.jpg")});
+    ImportFiles({Image("a.jpg"), Image("b.jpg"), File("list.xlsx"), Image("c.jpg")});
     EXPECT_EQ(boxes.Last(), "打开excel文件失败！请重试！");
     EXPECT_EQ(doc.m_queRecognition.ImageCount(), 2u);
     EXPECT_EQ(View().WorkerState()->timerArmed.load(), 1);
 }
 
+// A store that refuses the placeholder leaves nothing to wait for: the run stops at the first file,
+// names every file it did not take and leaves none of them in the library.
+TEST_F(ImportRoadTest, AStoreThatRefusesThePlaceholderStopsTheRunAtOnce)
+{
+    qvtest::MessageBoxRecorder boxes;
+    std::atomic<int> busyMet{0};
+    BusyStoreWrite::SetBusyHookForTest([&busyMet] { ++busyMet; });
+    storetest::RawDb().Exec("CREATE TRIGGER refuse BEFORE INSERT ON T_InvoiceBaseInfo "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ImportFiles({Image("a.jpg"), Image("b.png")});
+    EXPECT_EQ(busyMet.load(), 0);
+    EXPECT_EQ(boxes.Texts(),
+              QStringList({"数据库缺失或异常，请联系客服！\n以下文件未导入:\na.jpg\nb.png\n等2个文件"}));
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_EQ(View().List()->GetItemCount(), 0);
+    EXPECT_TRUE(View().WorkerState()->pageRecords.Snapshot().isEmpty());
+    EXPECT_FALSE(QDirIterator(GetImageDataDir(), QDir::Files, QDirIterator::Subdirectories).hasNext());
+}
+
 TEST_F(ImportRoadTest, CancelImportsNothing)
 {
     doc.m_vecFailedRows.append(InvoiceElementInfo{});
-    Import({});
+    ImportFiles({});
     EXPECT_TRUE(doc.m_vecFailedRows.isEmpty());
     EXPECT_EQ(storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo").toInt(), 0);
 }

@@ -228,14 +228,35 @@ TEST_F(RecognitionTest, TheCrossYearRuleJoinsTheServicesVerdictOnlyWhileItIsOn)
         0);
 }
 
-TEST_F(RecognitionTest, AStoreThatRefusesEveryWriteGetsAtMostThreeMoreUploads)
+// The page's answer is kept and the page stays queued: the timer's next ticks try the store again
+// and send nothing. The page after it waits; the store failure box shows once.
+TEST_F(RecognitionTest, AStoreThatRefusesEveryWriteGetsOneUploadAndTheBoxOnce)
 {
-    Queue(5, "vat-special.jpg");
+    qvtest::MessageBoxRecorder boxes;
+    const QString page = Queue(5, "vat-special.jpg");
+    Queue(5, "vat-ordinary.jpg");
     storetest::RawDb().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON T_InvoiceBaseInfo "
                             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     Recognise();
-    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 4u);
+    Recognise();
+    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 1u);
+    EXPECT_EQ(storetest::RawDb().Column("SELECT examine_state FROM T_InvoiceBaseInfo"),
+              QStringList({"4", "4"}));
+    EXPECT_EQ(boxes.Texts(), QStringList({"数据库缺失或异常，请联系客服！"}));
+    EXPECT_EQ(doc.m_queRecognition.ImagePaths().value(0), page);
+    EXPECT_EQ(doc.m_queRecognition.ImageCount(), 2u);
+    QCoreApplication::sendPostedEvents(); // the worker's last call arms the timer again
+    EXPECT_TRUE(View().IsTimerActive());
+
+    // Once the store takes it, the kept answer lands and the next page goes up.
+    storetest::RawDb().Exec("DROP TRIGGER refuse");
+    Recognise();
+    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 2u);
+    EXPECT_EQ(
+        storetest::RawDb().Column("SELECT examine_state FROM T_InvoiceBaseInfo WHERE examine_state = 4"),
+        QStringList());
     EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_EQ(boxes.Texts().size(), 1);
 }
 
 TEST(CheckResultJson, TenChecksByNameWithDefaultsAndEscapes)

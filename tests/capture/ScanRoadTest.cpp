@@ -1,4 +1,5 @@
 #include "CaptureViewFixture.h"
+#include "FakeScannerKit.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalWatcher.h"
 #include "support/SaneTestConfig.h"
@@ -25,41 +26,10 @@
 
 namespace {
 
-// A scanner with a stack of sheets: each call writes the next one, or nothing.
-class FakeScannerKit : public IScannerKit {
-public:
-    int sheets = 3;
-    bool writeFiles = true;
-    int starts = 0;
-    bool Start() override { return ++starts > 0; }
-    bool SelectSource(const QString&) override { return true; }
-    void SetParameters(const ScanParameters&) override {}
-    std::function<void()> onScan; // runs once, at the next page
-    int ScanImage(const QString& path) override
-    {
-        if (onScan)
-            std::exchange(onScan, {})();
-        if (sheets <= 0 || !writeFiles)
-            return kScanNoPage;
-        --sheets;
-        QImage page(60, 40, QImage::Format_RGB888);
-        page.fill(Qt::white);
-        return page.save(path) ? kScanDone : kScanFailed;
-    }
-    bool IsHavePaper() override { return sheets > 0; }
-    void End() override {}
-    QString SerialNumber() override { return {}; }
-};
-
 class ScanRoadTest : public CaptureViewTest {
 protected:
     ScanRoadTest() { SetScannerKit(&kit); }
     ~ScanRoadTest() override { SetScannerKit(nullptr); }
-    void Scan()
-    {
-        View().SetInputMode(ICaptureSection::kInputScanner);
-        View().AddInvoiceInfo();
-    }
     QStringList DayFiles() { return QDir(GetImageDataDir() + FormatServerTime(5)).entryList(QDir::Files); }
     FakeScannerKit kit;
 };
@@ -70,7 +40,7 @@ TEST_F(ScanRoadTest, EveryPageBecomesAPendingRowAndAQueueEntry)
 {
     g_SystemSetting.scanSetting.ImageFormat = 7;
     PublishSystemSetting();
-    Scan();
+    ScanPages();
     const QStringList files = DayFiles();
     ASSERT_EQ(files.size(), 3);
     const QRegularExpression name(QStringLiteral("^\\d{16,17}\\.jpg$"));
@@ -92,7 +62,7 @@ TEST_F(ScanRoadTest, AFullPageKeepsFiftyRowsAndStoresEveryPage)
 {
     AddRows(49);
     kit.sheets = 2;
-    Scan();
+    ScanPages();
     EXPECT_EQ(View().List()->GetItemCount(), 50);
     EXPECT_EQ(storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo").toInt(), 51);
 }
@@ -101,10 +71,10 @@ TEST_F(ScanRoadTest, FailuresAreShownAndEarlierPagesStay)
 {
     qvtest::MessageBoxRecorder boxes;
     kit.writeFiles = false;
-    Scan();
+    ScanPages();
     EXPECT_EQ(boxes.Last(), "扫描驱动未在指定位置生成图片！");
     kit.writeFiles = true;
-    Scan();
+    ScanPages();
     EXPECT_EQ(kit.starts, 2); // the failed run ended the kit: the next one starts it again
     EXPECT_EQ(DayFiles().size(), 3);
 
@@ -112,7 +82,7 @@ TEST_F(ScanRoadTest, FailuresAreShownAndEarlierPagesStay)
     qvtest::WriteFile(blocker, "x");
     g_SystemSetting.scanSetting.ImagePath = blocker + "/";
     PublishSystemSetting();
-    Scan();
+    ScanPages();
     EXPECT_EQ(boxes.Last(), "图片库目录创建失败，请重新在设置中设置图片库目录！");
 }
 
@@ -123,7 +93,7 @@ TEST_F(ScanRoadTest, ASecondScanWhileOneRunsIsRefused)
         QMetaObject::invokeMethod(
             &View(), [this] { View().AddInvoiceInfo(); }, Qt::BlockingQueuedConnection);
     };
-    Scan();
+    ScanPages();
     EXPECT_EQ(boxes.Texts(), QStringList({"正在进行扫描或导入操作，请稍后！"}));
     EXPECT_EQ(kit.starts, 1);
     EXPECT_EQ(doc.m_queRecognition.ImageCount(), 3u);
@@ -144,7 +114,7 @@ TEST_F(ScanRoadTest, TheScannersOwnSettingsShowBeforeTheFirstPageOnlyWhenAsked)
         g_SystemSetting.scanSetting.ShowScanUI = showUi;
         PublishSystemSetting();
         kit.sheets = 3;
-        Scan();
+        ScanPages();
         EXPECT_EQ(sheetsLeftWhenShown, showUi ? QList<int>{3} : QList<int>{});
         EXPECT_EQ(kit.sheets, 0); // the run goes on after the dialog
     }
@@ -169,7 +139,7 @@ TEST_F(ScanRoadTest, ClosingTheViewLeavesAScanBlockedInTheScannerLibraryBehind)
         QCoreApplication::sendEvent(wait, &escape);
         return true;
     });
-    Scan();
+    ScanPages();
     const std::shared_ptr<CaptureWorkerState> state = View().WorkerState();
     View().SetWorkerCloseWaitMs(0);
     view.reset(); // returns although the scan is still inside the library

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+class CaptureViewLink;
+class WaitingSign;
+
+// The waiting sign over the view while a capture worker waits for something the user waits for
+// too (a busy store). Made and removed from the worker's thread; the sign itself lives on the
+// user-interface thread, and shows only once the wait has lasted half a second.
+class WorkerWaitSign {
+public:
+    explicit WorkerWaitSign(const CaptureViewLink& link);
+    ~WorkerWaitSign();
+    WorkerWaitSign(const WorkerWaitSign&) = delete;
+    WorkerWaitSign& operator=(const WorkerWaitSign&) = delete;
+
+private:
+    std::shared_ptr<std::unique_ptr<WaitingSign>> m_sign;
+};
