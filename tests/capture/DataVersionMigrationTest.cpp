@@ -99,14 +99,16 @@ namespace {
 const char* const kNotMoved = "部分图片未能移入图片库，下次启动时将再次尝试";
 
 // One start of the program on the store: the document opens it, the capture view comes up and
-// moves what is due; the end saves what the document saves at its close.
+// moves what is due; the end saves what the document saves at its close. beforeView runs between.
 struct ProgramStart {
     CQuorvaneDoc doc;
     std::unique_ptr<CViewGetImageScanPro> view;
 
-    ProgramStart()
+    explicit ProgramStart(const std::function<void()>& beforeView = {})
     {
         EXPECT_TRUE(doc.OpenStore());
+        if (beforeView)
+            beforeView();
         view = std::make_unique<CViewGetImageScanPro>(&doc);
         view->OnInitialUpdate();
     }
@@ -249,12 +251,14 @@ TEST_F(OlderStoreTest, AMigrationKilledMidwayIsFinishedAtTheNextStart)
     }
 }
 
-// A picture whose copy or whose rows' update fails is logged, the user is told once, and the
-// store keeps its older version, also through the close; the next start moves it.
+// A picture whose copy or whose rows' update fails (refused, or the store held by another
+// program past the busy time-out) is logged, the user is told once, and the store keeps its older
+// version, also through the close; the next start moves it.
 TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
 {
     AddPicture("second.png", "second.png");
     const QString library = GetImageDataDir();
+    const storetest::RawDb other;
     const struct {
         const char* name;
         QStringList failing;
@@ -279,15 +283,19 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
                  "WHEN NEW.orig_file_name = 'old.jpg' BEGIN SELECT RAISE(ABORT, 'refused'); END");
          },
          [] { storetest::RawDb().Exec("DROP TRIGGER refuse"); }},
+        {"the store is held",
+         {"old.jpg", "second.png"},
+         [&] { other.Exec("BEGIN EXCLUSIVE"); },
+         [&] { other.Exec("COMMIT"); }},
     };
     for (const auto& c : cases) {
         PutBack();
         QFile::remove(GetLogFilePath());
-        c.fail();
         {
             qvtest::MessageBoxRecorder boxes;
             {
-                ProgramStart start;
+                ProgramStart start(c.fail);
+                c.mend();
                 EXPECT_TRUE(start.doc.ImageMigrationDue()) << c.name;
             }
             EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8(kNotMoved)}) << c.name;
@@ -298,7 +306,6 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
         for (const QString& name : c.failing)
             EXPECT_TRUE(log.contains(GetTempWorkDir() + name)) << c.name << " " << name.toStdString();
 
-        c.mend();
         qvtest::MessageBoxRecorder boxes;
         {
             ProgramStart start;
