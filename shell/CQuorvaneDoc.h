@@ -24,8 +24,8 @@ public:
     CQuorvaneDoc& operator=(const CQuorvaneDoc&) = delete;
 
     // Loads the program's data after sign-in, off the UI thread: the definitions, then opens the
-    // store (OpenStore). A store that cannot be opened is reported; the program still comes up. False
-    // when the program quit meanwhile.
+    // store (OpenStore). A store that cannot be opened is reported; the program still comes up.
+    // False when the program quit meanwhile.
     bool Bootstrap();
     // The settings part of the bootstrap: columns, field definitions, the organisation's settings.
     void LoadFieldDefinitions();
