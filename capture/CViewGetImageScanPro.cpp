@@ -4,6 +4,7 @@
 #include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
+#include "core/widgets/MessageBox.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/SectionFactory.h"
 #include "shell/WindowMessages.h"
@@ -357,7 +358,15 @@ void CViewGetImageScanPro::OnInitialUpdate()
 
 void CViewGetImageScanPro::RunDataVersionMigration()
 {
-    MigrateOldImages(m_doc->m_dbManage, m_doc->FoundDataVersion(), GetAppVersion());
+    if (!m_doc->ImageMigrationDue())
+        return;
+    QStringList failed;
+    MigrateOldImages(m_doc->m_dbManage, m_doc->FoundDataVersion(), GetAppVersion(), &failed);
+    if (failed.isEmpty())
+        m_doc->NoteImageMigrationDone();
+    else
+        ShowMessageBox(this, QStringLiteral("部分图片未能移入图片库，下次启动时将再次尝试"), QMessageBox::Ok,
+                       QMessageBox::Warning);
 }
 
 void CViewGetImageScanPro::ShowUploadControls(int pushSwitch)

@@ -282,6 +282,8 @@ private:
     void LoadButtonImages();
     void InstallKeyFilter();
     bool HandleKey(QKeyEvent* key);
+    // Moves the images of an older store; when one did not move, the user is told and the next
+    // start tries again.
     void RunDataVersionMigration();
     void InitImageList();
     void Log(const QString& text) const;

@@ -7,6 +7,7 @@
 #include "store/StoreStartup.h"
 
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -19,29 +20,45 @@ bool IsCaptureFile(const QString& name)
 
 } // namespace
 
-int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, const QString& programVersion)
+int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, const QString& programVersion,
+                     QStringList* failed)
 {
     if (CompareDottedVersions(foundVersion, programVersion) >= 0)
         return 0;
     QStringList paths, names;
     ListFilesInFolder(GetTempWorkDir(), paths, names);
     const QString library = GetImageDataDir();
+    QStringList failures;
+    const auto fail = [&failures](const QString& path, const QString& reason) {
+        WriteLog(GetLogFilePath(), QStringLiteral("图片未能移入图片库: %1 (%2)\n").arg(path, reason));
+        failures.append(path);
+    };
     // The copies reach the disk before any row names them; a row moves only to a copy that got there.
     FileBatch batch;
-    QStringList copied;
+    QList<qsizetype> copied;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        bool used = false;
-        if (IsCaptureFile(names[i]) && store.IsOrigFileNameUsed(names[i], used) == 0 && used &&
-            FileReplacement::Copy(paths[i], library + names[i]))
-            copied.append(names[i]);
-    }
-    const QStringList failed = batch.Finish();
-    int moved = 0;
-    for (const QString& name : copied) {
-        if (failed.contains(library + name))
+        if (!IsCaptureFile(names[i]))
             continue;
-        store.UpdateImagePathByOrigFileName(library + name, name);
-        ++moved;
+        bool used = false;
+        if (const int rc = store.IsOrigFileNameUsed(names[i], used))
+            fail(paths[i], QStringLiteral("读取数据库失败 %1").arg(rc));
+        else if (used && !FileReplacement::Copy(paths[i], library + names[i]))
+            fail(paths[i], QStringLiteral("复制失败"));
+        else if (used)
+            copied.append(i);
     }
+    const QStringList unplaced = batch.Finish();
+    const QSet<QString> notOnDisk(unplaced.begin(), unplaced.end());
+    int moved = 0;
+    for (const qsizetype i : copied) {
+        if (notOnDisk.contains(library + names[i]))
+            fail(paths[i], QStringLiteral("未能放入图片库"));
+        else if (const int rc = store.UpdateImagePathByOrigFileName(library + names[i], names[i]))
+            fail(paths[i], QStringLiteral("更新数据库失败 %1").arg(rc));
+        else
+            ++moved;
+    }
+    if (failed)
+        *failed = failures;
     return moved;
 }

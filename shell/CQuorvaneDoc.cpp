@@ -20,8 +20,14 @@ void CQuorvaneDoc::SaveOnClose()
 {
     if (m_bBootstrapped)
         SaveColumnFiles();
-    if (m_bStoreOpen)
+    if (m_bStoreOpen && !m_bImageMigrationDue)
         SaveStoreDataVersion(m_dbManage, GetAppVersion());
+}
+
+void CQuorvaneDoc::NoteImageMigrationDone()
+{
+    m_bImageMigrationDue = false;
+    SaveStoreDataVersion(m_dbManage, GetAppVersion());
 }
 
 bool CQuorvaneDoc::Bootstrap()
@@ -51,9 +57,13 @@ bool CQuorvaneDoc::OpenStore()
         return false;
     m_bStoreOpen = true;
     m_dbManage.GetDataVersion(m_strFoundDataVersion);
-    // Stored at once, so the upgrade repairs do not run again at the next start even when this
-    // run ends abnormally.
-    if (RunStoreStartupUpgrade(m_dbManage, GetAppVersion()) == 0)
+    const int upgraded = RunStoreStartupUpgrade(m_dbManage, GetAppVersion());
+    // An older store keeps its version until the capture view has moved its images, so that a
+    // run that ends before they all moved moves them again at the next start; the repairs note
+    // that they ran. Otherwise the version is stored at once, so the repairs do not run again
+    // even when this run ends abnormally.
+    IsDataVersionOutdated(m_dbManage, GetAppVersion(), m_bImageMigrationDue);
+    if (upgraded == 0 && !m_bImageMigrationDue)
         SaveStoreDataVersion(m_dbManage, GetAppVersion());
     return true;
 }

@@ -24,9 +24,8 @@ public:
     CQuorvaneDoc& operator=(const CQuorvaneDoc&) = delete;
 
     // Loads the program's data after sign-in, off the UI thread: the definitions, then opens the
-    // store, upgrades its tables and stores the data version once the upgrade's repairs
-    // succeeded. A store that cannot be opened is reported; the program still comes up. False
-    // when the program quit meanwhile.
+    // store (OpenStore). A store that cannot be opened is reported; the program still comes up.
+    // False when the program quit meanwhile.
     bool Bootstrap();
     // The settings part of the bootstrap: columns, field definitions, the organisation's settings.
     void LoadFieldDefinitions();
@@ -35,11 +34,19 @@ public:
     // use the queue and the PDF engine, so the document then stays to the end of the process.
     void NoteWorkerLeftRunning() { m_bWorkerLeftRunning = true; }
     bool WorkerLeftRunning() const { return m_bWorkerLeftRunning; }
-    // What must outlive the run: the column files and the data version. The destructor saves it.
+    // Opens the store and runs its start-up upgrade (Bootstrap runs it off the UI thread); false
+    // when it cannot be opened. The program's data version is stored unless images of an older
+    // version still have to move.
+    bool OpenStore();
+    // What must outlive the run: the column files and the data version, unless images still have
+    // to move. The destructor saves it.
     void SaveOnClose();
-    // The data version the store held when the program started, before the start-up upgrade
-    // stored the program's own.
+    // The data version the store held when the program started.
     QString FoundDataVersion() const { return m_strFoundDataVersion; }
+    // The store is older than the program: the capture view moves the images of older versions,
+    // and once every one moved, says so; the program's data version is stored then.
+    bool ImageMigrationDue() const { return m_bImageMigrationDue; }
+    void NoteImageMigrationDone();
 
     // ICaptureDocument
     bool HasQueuedExcelRows() const override { return m_queRecognition.RowCount() > 0; }
@@ -74,8 +81,6 @@ public:
     QPointer<QWidget> m_pCaptureView;
 
 private:
-    // Opens the store and runs its start-up upgrade; false when it cannot be opened.
-    bool OpenStore();
     void LoadTitleFields();
     void LoadTypeFields();
     void LoadCustomColumns();
@@ -85,6 +90,7 @@ private:
     QList<QPointer<QWidget>> m_views;
     bool m_bStoreOpen = false;
     QString m_strFoundDataVersion;
+    bool m_bImageMigrationDue = false;
     bool m_bBootstrapped = false;
     bool m_bWorkerLeftRunning = false;
 };

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kVersionRowId = 1;
+constexpr int kRepairedVersionRowId = 2;
 constexpr int kShrinkFreePages = 50;
 
 int CaughtFailureCode()
@@ -209,13 +210,23 @@ int DatabaseManage_sqlite::IsColumnExist(const QString& tableName, const QString
 
 int DatabaseManage_sqlite::GetDataVersion(QString& version)
 {
+    return ReadVersionRow(kVersionRowId, version);
+}
+
+int DatabaseManage_sqlite::GetRepairedVersion(QString& version)
+{
+    return ReadVersionRow(kRepairedVersionRowId, version);
+}
+
+int DatabaseManage_sqlite::ReadVersionRow(int rowId, QString& version)
+{
     try {
         if (const int rc = EnsureConnected())
             return rc;
         PreparedStatement stmt(db, QStringLiteral("SELECT version FROM T_TDataVersion WHERE ID = ?;"));
         if (!stmt.IsValid())
             return stmt.PrepareResult();
-        stmt.BindInt(1, kVersionRowId);
+        stmt.BindInt(1, rowId);
         version.clear();
         if (stmt.Step() == SQLITE_ROW)
             version = stmt.Text(stmt.ColumnIndex("version"));
@@ -235,6 +246,12 @@ int DatabaseManage_sqlite::UpdateDataVersion(const QString& version)
 {
     return RunWrite(QStringLiteral("UPDATE T_TDataVersion SET version = ? WHERE ID = ?;"),
                     {version, std::int64_t(kVersionRowId)});
+}
+
+int DatabaseManage_sqlite::SetRepairedVersion(const QString& version)
+{
+    return RunWrite(QStringLiteral("INSERT OR REPLACE INTO T_TDataVersion (ID, version) VALUES (?, ?);"),
+                    {std::int64_t(kRepairedVersionRowId), version});
 }
 
 bool DatabaseManage_sqlite::autoVacuumDatabase()

@@ -55,6 +55,10 @@ public:
     int GetDataVersion(QString& version);
     int InsertDataVersion(const QString& version);
     int UpdateDataVersion(const QString& version);
+    // The program version whose start-up repairs last ran, kept beside the data version (which
+    // waits while images of an older version still have to move); empty when none ran.
+    int GetRepairedVersion(QString& version);
+    int SetRepairedVersion(const QString& version);
     // Gives the free pages of the file back to the system (VACUUM).
     bool autoVacuumDatabase();
     // Vacuums when more than 50 pages are free; an instance that never connected does nothing.
@@ -161,6 +165,7 @@ private:
     void Log(const QString& text) const;
     void LogIfEnabled(const QString& text) const;
     int Exec(const char* sql);
+    int ReadVersionRow(int rowId, QString& version);
     // Prepares, binds, steps once and finalizes under the write lock: 0 or a failure code.
     int RunWrite(const QString& sql, const std::vector<SqlValue>& values, StoreWriteFailures failures = {});
     // The unfiltered list: its count from the per-block counts, and the ID of its row number offset

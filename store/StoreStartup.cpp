@@ -46,10 +46,16 @@ int EnsureLaterColumns(DatabaseManage_sqlite& store)
 
 int RepairStatesWhenOutdated(DatabaseManage_sqlite& store, const QString& programVersion)
 {
-    QString stored;
-    if (const int rc = store.GetDataVersion(stored))
+    bool outdated = false;
+    if (const int rc = IsDataVersionOutdated(store, programVersion, outdated))
         return rc;
-    if (CompareDottedVersions(programVersion, stored) <= 0)
+    if (!outdated)
+        return 0;
+    // The data version may wait for the images to move: the repairs run once per program version.
+    QString repaired;
+    if (const int rc = store.GetRepairedVersion(repaired))
+        return rc;
+    if (repaired == programVersion)
         return 0;
     QList<int> failedVerification;
     QList<int> failedRepeat;
@@ -66,7 +72,7 @@ int RepairStatesWhenOutdated(DatabaseManage_sqlite& store, const QString& progra
         if (const int rc = store.UpdateExamineState(kStateVerifyFailed, id))
             return rc;
     }
-    return 0;
+    return store.SetRepairedVersion(programVersion);
 }
 
 } // namespace
@@ -82,6 +88,16 @@ int CompareDottedVersions(const QString& a, const QString& b)
         if (l != r)
             return l < r ? -1 : 1;
     }
+    return 0;
+}
+
+int IsDataVersionOutdated(DatabaseManage_sqlite& store, const QString& programVersion, bool& outdated)
+{
+    outdated = false;
+    QString stored;
+    if (const int rc = store.GetDataVersion(stored))
+        return rc;
+    outdated = CompareDottedVersions(stored, programVersion) < 0;
     return 0;
 }
 

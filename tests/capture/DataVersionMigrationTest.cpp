@@ -1,11 +1,19 @@
 #include "capture/DataVersionMigration.h"
 #include "CaptureViewFixture.h"
+#include "core/FileBatch.h"
+#include "core/FileReplacement.h"
 #include "core/Folders.h"
+#include "shell/update/UpdateState.h"
+#include "support/ChildProcess.h"
 #include "support/DiskSyncFault.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
 #include <QFile>
+#include <csignal>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -83,5 +91,227 @@ TEST_F(MigrationTest, TheCopiesReachTheDiskBeforeTheRowsNameThem)
             EXPECT_EQ(QFile::exists(GetImageDataDir() + name), moved) << c.name;
         }
         EXPECT_EQ(int(paths.filter(GetImageDataDir()).size()), c.moved) << c.name;
+    }
+}
+
+namespace {
+
+const char* const kNotMoved = "部分图片未能移入图片库，下次启动时将再次尝试";
+
+// One start of the program on the store: the document opens it, the capture view comes up and
+// moves what is due; the end saves what the document saves at its close. beforeView runs between.
+struct ProgramStart {
+    CQuorvaneDoc doc;
+    std::unique_ptr<CViewGetImageScanPro> view;
+
+    explicit ProgramStart(const std::function<void()>& beforeView = {})
+    {
+        EXPECT_TRUE(doc.OpenStore());
+        if (beforeView)
+            beforeView();
+        view = std::make_unique<CViewGetImageScanPro>(&doc);
+        view->OnInitialUpdate();
+    }
+    ~ProgramStart() { view.reset(); }
+};
+
+// A store of an older version whose rows name the pictures of the scratch folder.
+class OlderStoreTest : public MigrationTest {
+protected:
+    OlderStoreTest() { SetStoredVersion("2.0.5.6"); }
+
+    static void SetStoredVersion(const char* version)
+    {
+        storetest::RawDb().Exec(QStringLiteral("UPDATE T_TDataVersion SET version = '%1' WHERE ID = 1")
+                                    .arg(QString::fromLatin1(version)));
+    }
+    static std::string StoredVersion()
+    {
+        return storetest::RawDb()
+            .Value("SELECT version FROM T_TDataVersion WHERE ID = 1")
+            .toString()
+            .toStdString();
+    }
+    // A picture of the scratch folder that a row names.
+    void AddPicture(const QString& name, const QByteArray& bytes)
+    {
+        qvtest::WriteFile(GetTempWorkDir() + name, bytes);
+        InvoiceRecord record;
+        record.imgPath = GetTempWorkDir() + name;
+        record.origFileName = name;
+        int id = 0;
+        EXPECT_EQ(Store().InsertPendingInvoice(id, record), 0);
+    }
+    // The rows and the store as before any start: rows naming the scratch folder, the older
+    // version, no repair noted, an empty library.
+    static void PutBack()
+    {
+        storetest::RawDb raw;
+        raw.Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET img_path = '%1' || orig_file_name")
+                     .arg(GetTempWorkDir()));
+        raw.Exec("DELETE FROM T_TDataVersion WHERE ID = 2");
+        SetStoredVersion("2.0.5.6");
+        QDir(GetImageDataDir()).removeRecursively();
+        QDir().mkpath(GetImageDataDir());
+    }
+    // The pictures whose rows do not name a whole copy in the library, one a line.
+    static std::string NotInLibrary(const QStringList& names)
+    {
+        QStringList missing;
+        const QStringList paths = storetest::RawDb().Column("SELECT img_path FROM T_InvoiceBaseInfo");
+        for (const QString& name : names)
+            if (!paths.contains(GetImageDataDir() + name) ||
+                qvtest::ReadFile(GetImageDataDir() + name) != qvtest::ReadFile(GetTempWorkDir() + name))
+                missing << name;
+        return missing.join(u'\n').toStdString();
+    }
+};
+
+// Kill points of a migration, armed in the child that runs it.
+FileReplacement::Sync g_realSync = nullptr;
+int g_fileSystemSyncs = 0;
+
+int KillAtSecondFileSystemSync(int descriptor, FileReplacement::SyncKind kind)
+{
+    if (kind == FileReplacement::SyncKind::FileSystem && ++g_fileSystemSyncs == 2)
+        std::raise(SIGKILL);
+    return g_realSync(descriptor, kind);
+}
+
+void KillAtFifthRowUpdate(void*, int operation, const char*, const char*, sqlite3_int64)
+{
+    static int updates = 0;
+    if (operation == SQLITE_UPDATE && ++updates == 5)
+        std::raise(SIGKILL);
+}
+
+} // namespace
+
+// A run killed while it copies (after the first slice took its place) or while it updates the
+// rows: the store keeps its older version, so the next start moves every picture again, each row
+// ends naming a whole copy in the library, and the examine-state repair of the first start is not
+// run a second time.
+TEST_F(OlderStoreTest, AMigrationKilledMidwayIsFinishedAtTheNextStart)
+{
+    QStringList names{"old.jpg"};
+    for (int i = 0; i < 9; ++i) {
+        QByteArray bytes = "picture" + QByteArray::number(i);
+        bytes.resize(64 * 1024, '.');
+        names << QStringLiteral("p%1.jpg").arg(i);
+        AddPicture(names.last(), bytes);
+    }
+    storetest::RawDb().Exec(
+        "UPDATE T_InvoiceBaseInfo SET examine_state = 2, "
+        "link_info = '{\"repeatEntry\":{\"code\":2,\"msg\":\"x\"}}' WHERE orig_file_name = 'p0.jpg'");
+    const auto stateOfP0 = [] {
+        return storetest::RawDb()
+            .Value("SELECT examine_state FROM T_InvoiceBaseInfo WHERE orig_file_name = 'p0.jpg'")
+            .toInt();
+    };
+    const struct {
+        const char* name;
+        std::function<void(CQuorvaneDoc&)> arm;
+    } cases[] = {
+        {"killed while copying",
+         [](CQuorvaneDoc&) { g_realSync = FileReplacement::SetSync(KillAtSecondFileSystemSync); }},
+        {"killed while updating the rows",
+         [](CQuorvaneDoc& doc) {
+             sqlite3_update_hook(doc.m_dbManage.Handle(), KillAtFifthRowUpdate, nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+        PutBack();
+
+        const qvtest::ChildEnd end = qvtest::RunInChild([&]() -> QByteArray {
+            FileBatch::SetSliceLimits({3, qint64(1) << 40});
+            CQuorvaneDoc doc;
+            if (!doc.OpenStore())
+                return "store not opened";
+            c.arm(doc);
+            MigrateOldImages(doc.m_dbManage, doc.FoundDataVersion(), GetAppVersion());
+            return "not killed";
+        });
+        ASSERT_EQ(end.signal, SIGKILL) << c.name << ": " << end.report.toStdString();
+        EXPECT_EQ(StoredVersion(), "2.0.5.6") << c.name;
+        EXPECT_NE(NotInLibrary(names), "") << c.name;
+        // The first start repaired the state; the user changed it since.
+        EXPECT_EQ(stateOfP0(), 7) << c.name;
+        storetest::RawDb().Exec(
+            "UPDATE T_InvoiceBaseInfo SET examine_state = 3 WHERE orig_file_name = 'p0.jpg'");
+
+        qvtest::MessageBoxRecorder boxes;
+        {
+            ProgramStart start;
+            EXPECT_FALSE(start.doc.ImageMigrationDue()) << c.name;
+        }
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << c.name;
+        EXPECT_EQ(NotInLibrary(names), "") << c.name;
+        EXPECT_EQ(StoredVersion(), "2.0.5.7") << c.name;
+        EXPECT_EQ(stateOfP0(), 3) << c.name;
+    }
+}
+
+// A picture whose copy or whose rows' update fails (refused, or the store held by another
+// program past the busy time-out) is logged, the user is told once, and the store keeps its older
+// version, also through the close; the next start moves it.
+TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
+{
+    AddPicture("second.png", "second.png");
+    const QString library = GetImageDataDir();
+    const storetest::RawDb other;
+    const struct {
+        const char* name;
+        QStringList failing;
+        std::function<void()> fail;
+        std::function<void()> mend;
+    } cases[] = {
+        {"the copies fail (a folder holds their names)",
+         {"old.jpg", "second.png"},
+         [&] {
+             QDir().mkpath(library + "old.jpg/in");
+             QDir().mkpath(library + "second.png/in");
+         },
+         [&] {
+             QDir(library + "old.jpg").removeRecursively();
+             QDir(library + "second.png").removeRecursively();
+         }},
+        {"the row update fails",
+         {"old.jpg"},
+         [] {
+             storetest::RawDb().Exec(
+                 "CREATE TRIGGER refuse BEFORE UPDATE OF img_path ON T_InvoiceBaseInfo "
+                 "WHEN NEW.orig_file_name = 'old.jpg' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+         },
+         [] { storetest::RawDb().Exec("DROP TRIGGER refuse"); }},
+        {"the store is held",
+         {"old.jpg", "second.png"},
+         [&] { other.Exec("BEGIN EXCLUSIVE"); },
+         [&] { other.Exec("COMMIT"); }},
+    };
+    for (const auto& c : cases) {
+        PutBack();
+        QFile::remove(GetLogFilePath());
+        {
+            qvtest::MessageBoxRecorder boxes;
+            {
+                ProgramStart start(c.fail);
+                c.mend();
+                EXPECT_TRUE(start.doc.ImageMigrationDue()) << c.name;
+            }
+            EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8(kNotMoved)}) << c.name;
+        }
+        EXPECT_EQ(StoredVersion(), "2.0.5.6") << c.name;
+        EXPECT_EQ(NotInLibrary({"old.jpg", "second.png"}), c.failing.join(u'\n').toStdString()) << c.name;
+        const QString log = qvtest::ReadLogText();
+        for (const QString& name : c.failing)
+            EXPECT_TRUE(log.contains(GetTempWorkDir() + name)) << c.name << " " << name.toStdString();
+
+        qvtest::MessageBoxRecorder boxes;
+        {
+            ProgramStart start;
+        }
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << c.name;
+        EXPECT_EQ(NotInLibrary({"old.jpg", "second.png"}), "") << c.name;
+        EXPECT_EQ(StoredVersion(), "2.0.5.7") << c.name;
     }
 }

@@ -166,6 +166,31 @@ TEST_F(StoreTest, ExamineStatesAreRepairedOnlyWhenTheProgramIsNewer)
     }
 }
 
+// While the data version waits for an older store's images to move, the next start finds it
+// still older: the repairs ran already for this program version and do not run again.
+TEST_F(StoreTest, ExamineStatesAreRepairedOncePerProgramVersion)
+{
+    DatabaseManage_sqlite& store = Store();
+    RawDb raw;
+    raw.Exec(QStringLiteral("INSERT INTO T_InvoiceBaseInfo (ID, examine_state, link_info) VALUES "
+                            "(1, 2, '{\"repeatEntry\":{\"code\":2,\"msg\":\"x\"}}')"));
+    ASSERT_EQ(store.UpdateDataVersion(QStringLiteral("2.0.5.6")), 0);
+    const struct {
+        const char* program;
+        int state;
+    } starts[] = {{"2.0.5.7", 7}, {"2.0.5.7", 3}, {"2.0.5.8", 7}};
+    for (const auto& start : starts) {
+        ASSERT_EQ(RunStoreStartupUpgrade(store, QString::fromLatin1(start.program)), 0);
+        EXPECT_EQ(raw.Value(QStringLiteral("SELECT examine_state FROM T_InvoiceBaseInfo")).toInt(),
+                  start.state)
+            << start.program;
+        raw.Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET examine_state = 3")); // the user changes it
+    }
+    QString stored;
+    ASSERT_EQ(store.GetDataVersion(stored), 0);
+    EXPECT_EQ(stored, QStringLiteral("2.0.5.6"));
+}
+
 TEST_F(StoreTest, DestructionVacuumsOnlyAUsedStoreWithManyFreePages)
 {
     struct Case {
