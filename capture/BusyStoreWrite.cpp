@@ -19,9 +19,11 @@ std::mutex g_hookLock;
 std::function<void()> g_busyHook;
 std::function<void()> g_writeHook;
 
+// Extended codes (SQLITE_BUSY_SNAPSHOT, SQLITE_LOCKED_SHAREDCACHE, ...) are busy too.
 bool BusyCode(int rc)
 {
-    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+    const int primary = rc & 0xff;
+    return rc > 0 && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
 }
 
 void RunHook(const std::function<void()>& slot)

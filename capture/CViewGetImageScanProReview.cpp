@@ -1,7 +1,7 @@
 // Opening an invoice of the list for review, and finishing the review when the dialog saved it.
 #include "capture/CViewGetImageScanPro.h"
 
-#include "capture/BusyStoreRetry.h"
+#include "capture/BusyStoreWrite.h"
 #include "capture/CaptureDialogs.h"
 #include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
@@ -129,7 +129,7 @@ bool CViewGetImageScanPro::FinishReview(QWidget* dialog, InvoiceRecord& result, 
         dialog,
         [json, row = InvoiceRecord(result), saved, pushing] {
             DatabaseManage_sqlite own; // this thread's own connection
-            return BusyStoreRetry::Run(own,
+            return BusyStoreWrite::Run(own,
                                        [&] { return StoreReviewedRecord(own, json, row, saved, pushing); });
         },
         &abandoned);

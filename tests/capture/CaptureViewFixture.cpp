@@ -1,6 +1,6 @@
 #include "CaptureViewFixture.h"
 
-#include "capture/BusyStoreRetry.h"
+#include "capture/BusyStoreWrite.h"
 #include "capture/PushAnswerWrite.h"
 #include "cloud/CHttpsCommon.h"
 #include "core/Folders.h"
@@ -18,7 +18,7 @@ namespace {
 
 // A push answer's write keeps its bound, hook and shown failure box for the whole run.
 const bool g_pushAnswerResets = qvtest::ResetBeforeEachTest([] { PushAnswerWrite::ResetForTest(); });
-const bool g_busyStoreResets = qvtest::ResetBeforeEachTest([] { BusyStoreRetry::ResetForTest(); });
+const bool g_busyStoreResets = qvtest::ResetBeforeEachTest([] { BusyStoreWrite::ResetForTest(); });
 
 TitleFieldInfo Column(const char* key, const char* caption, int position)
 {

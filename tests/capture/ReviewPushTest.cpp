@@ -1,7 +1,7 @@
 #include "CaptureCloudFixture.h"
 #include "support/MessageBoxRecorder.h"
 
-#include "capture/BusyStoreRetry.h"
+#include "capture/BusyStoreWrite.h"
 #include "capture/CaptureDialogs.h"
 #include "core/Conversions.h"
 #include "core/config/SystemSettingInfo.h"
@@ -229,12 +229,12 @@ TEST_F(ReviewPushTest, AReviewWaitsForABusyStoreWithTheWindowRunning)
         const auto other = std::make_shared<storetest::RawDb>();
         other->Exec("BEGIN EXCLUSIVE");
         if (!released)
-            BusyStoreRetry::SetBoundForTest(1);
+            BusyStoreWrite::SetBoundForTest(1);
         // Let go from the window's thread once the write met the busy store: it lands only if the
         // window kept serving its events meanwhile.
         const auto letGo = std::make_shared<bool>(false);
         if (released)
-            BusyStoreRetry::SetBusyHookForTest([this, other, letGo, id, row, &meanwhile] {
+            BusyStoreWrite::SetBusyHookForTest([this, other, letGo, id, row, &meanwhile] {
                 QMetaObject::invokeMethod(
                     &View(),
                     [this, other, letGo, id, row, &meanwhile] {
@@ -261,7 +261,7 @@ TEST_F(ReviewPushTest, AReviewWaitsForABusyStoreWithTheWindowRunning)
         };
         EXPECT_TRUE(View().OnNMDblclkList(row));
         QCoreApplication::processEvents(); // the kept close, then the reload
-        BusyStoreRetry::ResetForTest();
+        BusyStoreWrite::ResetForTest();
         EXPECT_EQ(*letGo, released);
         EXPECT_EQ(meanwhile, released ? "00461218" : "");
         EXPECT_EQ(opened, 1);

@@ -4,7 +4,7 @@
 #include "support/RealBoxAnswer.h"
 #include "support/TestResets.h"
 
-#include "capture/BusyStoreRetry.h"
+#include "capture/BusyStoreWrite.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "capture/CaptureDialogs.h"
 #include "capture/ExcelImportRows.h"
@@ -29,7 +29,7 @@ using entrytest::Type;
 
 namespace {
 
-const bool g_busyStoreResets = qvtest::ResetBeforeEachTest([] { BusyStoreRetry::ResetForTest(); });
+const bool g_busyStoreResets = qvtest::ResetBeforeEachTest([] { BusyStoreWrite::ResetForTest(); });
 
 // An invoice listed in an Excel import, and what the stand-in's verification makes of it: its
 // type and the key of the amount the type shows.
@@ -300,7 +300,7 @@ TEST_F(ExcelRowReviewTest, AReviewTheStoreDoesNotTakeKeepsTheDialogOpenWithItsEd
         else
             other->Exec("BEGIN EXCLUSIVE");
         if (store == Store::HeldPastTheBound)
-            BusyStoreRetry::SetBoundForTest(1);
+            BusyStoreWrite::SetBoundForTest(1);
         std::shared_ptr<const qvtest::RealBoxOutcome> box;
         bool openWithNote = false, secondPressIgnored = false, letGo = false;
         QString memoWhileOpen;
@@ -316,7 +316,7 @@ TEST_F(ExcelRowReviewTest, AReviewTheStoreDoesNotTakeKeepsTheDialogOpenWithItsEd
                     // Let go from the dialog's thread once the write met the busy store: OK pressed
                     // then starts no second save.
                     const QPointer<CDlgBillInputModify> shown(&dialog);
-                    BusyStoreRetry::SetBusyHookForTest([&, shown, save] {
+                    BusyStoreWrite::SetBusyHookForTest([&, shown, save] {
                         QMetaObject::invokeMethod(
                             shown.data(),
                             [&, shown, save] {
@@ -347,7 +347,7 @@ TEST_F(ExcelRowReviewTest, AReviewTheStoreDoesNotTakeKeepsTheDialogOpenWithItsEd
                 dialog.reject();
         });
         EXPECT_TRUE(view->OnNMDblclkList(listed->first));
-        BusyStoreRetry::ResetForTest();
+        BusyStoreWrite::ResetForTest();
 
         if (store == Store::LetGoMeanwhile) {
             EXPECT_TRUE(letGo);
