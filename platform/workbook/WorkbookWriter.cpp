@@ -282,12 +282,8 @@ void WorkbookWriter::MergeCells(int sheet, int firstRow, int firstColumn, int la
 
 bool WorkbookWriter::Save(const QString& path)
 {
-    FileReplacement file(path);
-    if (!file.Open()) {
-        Log(QStringLiteral("cannot write into %1").arg(QFileInfo(path).absolutePath()));
-        return false;
-    }
-    if (!m_book->Close() || !CopyInto(m_book->Scratch(), file.File()) || !file.Commit()) {
+    if (!m_book->Close() || !FileReplacement::WriteWith(
+                                path, [this](QFile& file) { return CopyInto(m_book->Scratch(), file); })) {
         Log(QStringLiteral("writing %1 failed").arg(path));
         return false;
     }

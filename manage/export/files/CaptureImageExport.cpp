@@ -41,7 +41,7 @@ FileExportResult ImageExportRun::Export()
 void ImageExportRun::WriteInvoice(const InvoiceRecord& record, int index, const QString& target)
 {
     if (WantsInvoiceFile(record) && HasCapturedPicture(record.collectionType))
-        Wrote(WritePicture(record, target));
+        Wrote(WritePicture(record, target), target);
     WriteAttachments(record, target);
     WriteVoucher(record, target);
     if (index == 0)
@@ -69,9 +69,11 @@ void ImageExportRun::WriteAttachments(const InvoiceRecord& record, const QString
     if (!m_job.withAttachments || record.annexid.isEmpty() || !m_job.attachmentPaths)
         return;
     const QStringList paths = m_job.attachmentPaths(record.annexid);
-    for (int k = 0; k < paths.size(); ++k)
-        Wrote(CopyReplacing(paths[k], SuffixedName(StemOf(base), QStringLiteral("_附件%1").arg(k + 1) +
-                                                                     LowerExtension(paths[k]))));
+    for (int k = 0; k < paths.size(); ++k) {
+        const QString target =
+            SuffixedName(StemOf(base), QStringLiteral("_附件%1").arg(k + 1) + LowerExtension(paths[k]));
+        Wrote(CopyReplacing(paths[k], target), target);
+    }
 }
 
 void ImageExportRun::WriteVoucher(const InvoiceRecord& record, const QString& base)
@@ -79,8 +81,8 @@ void ImageExportRun::WriteVoucher(const InvoiceRecord& record, const QString& ba
     if (!m_job.withVouchers || record.voucherPath.isEmpty() || !IsPdfName(record.voucherPath))
         return;
     const QString page = FirstPageOf(record.voucherPath, &FetchVoucher);
-    Wrote(!page.isEmpty() &&
-          CopyReplacing(page, SuffixedName(StemOf(base), QStringLiteral("_查验凭证.jpg"))));
+    const QString target = SuffixedName(StemOf(base), QStringLiteral("_查验凭证.jpg"));
+    Wrote(!page.isEmpty() && CopyReplacing(page, target), target);
 }
 
 } // namespace
