@@ -66,11 +66,12 @@ TEST_F(MigrationTest, TheCopiesReachTheDiskBeforeTheRowsNameThem)
         int moved;
         int fileSyncs;
     } cases[] = {
-        {"file system sync fails, each copy's own passes", qvtest::DiskSyncFault::Failing::FileSystem, 0, 2,
-         2},
+        // Rows that move nothing or less come first: a moved row names the library from then on.
         {"file system sync and each copy's own fail", qvtest::DiskSyncFault::Failing::FileSystemAndFiles, 0,
          0, 2},
         {"one copy's own sync fails", qvtest::DiskSyncFault::Failing::WrittenFile, 1, 1, 2},
+        {"file system sync fails, each copy's own passes", qvtest::DiskSyncFault::Failing::FileSystem, 0, 2,
+         2},
         {"disk fine", qvtest::DiskSyncFault::Failing::Nothing, 0, 2, 2},
     };
     for (const auto& c : cases) {
