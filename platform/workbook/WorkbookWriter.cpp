@@ -282,8 +282,12 @@ void WorkbookWriter::MergeCells(int sheet, int firstRow, int firstColumn, int la
 
 bool WorkbookWriter::Save(const QString& path)
 {
-    if (!m_book->Close() || !FileReplacement::WriteWith(
-                                path, [this](QFile& file) { return CopyInto(m_book->Scratch(), file); })) {
+    FileReplacement file(path);
+    if (!file.Open()) {
+        Log(QStringLiteral("cannot write into %1").arg(QFileInfo(path).absolutePath()));
+        return false;
+    }
+    if (!m_book->Close() || !CopyInto(m_book->Scratch(), file.File()) || !file.Commit()) {
         Log(QStringLiteral("writing %1 failed").arg(path));
         return false;
     }
