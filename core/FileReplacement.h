@@ -44,9 +44,9 @@ public:
     QFile& File() { return m_temporary; }
     // Closes the temporary file and puts it in the target's place in one step (an existing target
     // is replaced), or hands it to the thread's batch. Fails, leaving the target as it was, when
-    // the written file does not reach the disk; a folder that cannot be synced after the rename
-    // undoes nothing. Without a successful Commit the temporary file is removed. A new file takes
-    // the user's umask, a replaced one keeps its permission bits.
+    // the written file does not reach the disk or its close fails; a folder that cannot be
+    // synced after the rename undoes nothing. Without a successful Commit the temporary file is
+    // removed. A new file takes the user's umask, a replaced one keeps its permission bits.
     bool Commit();
 
     // bytes written to target through a replacement; false (target untouched) on any failure.
