@@ -1,6 +1,7 @@
 #include "core/FileBatch.h"
 
 #include "core/FileReplacement.h"
+#include "core/Folders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,9 @@
 #include <cstdio>
 #include <map>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -26,10 +29,53 @@ void Drop(const FileBatch::WaitingFile& file)
     QFile::remove(file.temporary.isEmpty() ? file.target : file.temporary);
 }
 
+// FUSE, NFS and SMB/CIFS mounts may report a write error only to the file's own fsync or close:
+// a sync of the whole file system tells nothing there.
+constexpr long kFuse = 0x65735546;
+constexpr long kNfs = 0x6969;
+constexpr long kSmb = 0x517B;
+constexpr long kCifs = 0xFF534D42;
+constexpr long kSmb2 = 0xFE534D42;
+
+bool ReportsPerFile(long type)
+{
+    return type == kFuse || type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
+}
+
+long StatfsType(int descriptor)
+{
+    struct statfs info {};
+    return ::fstatfs(descriptor, &info) == 0 ? long(static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFul)
+                                             : 0;
+}
+
+std::atomic<FileBatch::FileSystemType> g_fileSystemType{&StatfsType};
+
 bool Place(const FileBatch::WaitingFile& file)
 {
     return file.temporary.isEmpty() || std::rename(QFile::encodeName(file.temporary).constData(),
                                                    QFile::encodeName(file.target).constData()) == 0;
+}
+
+// Closes file's held descriptor and puts the file in its place, once it reached the disk (synced
+// 0). The close comes first and is checked: it may still report a write error. Returns the
+// errno of the step that failed, named in step, or 0 when the file took its place.
+int Settle(const FileBatch::WaitingFile& file, int synced, QString& step)
+{
+    if (synced != 0) {
+        ::close(file.descriptor);
+        step = QStringLiteral("未能写到磁盘");
+        return synced;
+    }
+    if (const int error = FileReplacement::SyncError(file.descriptor, FileReplacement::SyncKind::Close)) {
+        step = QStringLiteral("关闭时出错");
+        return error;
+    }
+    if (!Place(file)) {
+        step = QStringLiteral("未能放到原文件的位置");
+        return errno;
+    }
+    return 0;
 }
 
 } // namespace
@@ -67,30 +113,56 @@ void FileBatch::Add(WaitingFile file)
 
 QStringList FileBatch::Finish()
 {
+    QStringList targets;
+    for (const Failure& failure : FinishWithReasons())
+        targets.append(failure.target);
+    return targets;
+}
+
+QList<FileBatch::Failure> FileBatch::FinishWithReasons()
+{
     Leave();
     FinishSlice();
-    QStringList failed;
+    QList<Failure> failed;
     failed.swap(m_failed);
-    failed.removeDuplicates(); // a file written over again that failed again
     return failed;
+}
+
+bool FileBatch::PlaceHeld()
+{
+    if (m_slice.empty())
+        return false;
+    FinishSlice();
+    return true;
+}
+
+void FileBatch::Fail(const QString& target, const QString& reason, bool noRoom)
+{
+    for (const Failure& failure : std::as_const(m_failed))
+        if (failure.target == target)
+            return;
+    m_failed.append({target, reason, noRoom});
+    WriteLog(GetLogFilePath(), QStringLiteral("未能写入文件 %1: %2").arg(target, reason));
 }
 
 void FileBatch::FinishSlice()
 {
-    const std::vector<std::optional<FileReplacement::SyncKind>> owed = SyncFileSystems();
+    const std::vector<int> synced = SyncSlice();
     QStringList folders;
     for (size_t i = 0; i < m_slice.size(); ++i) {
         const WaitingFile& file = m_slice[i];
-        if (owed[i] && FileReplacement::SyncToDisk(file.descriptor, *owed[i]) && Place(file)) {
-            m_failed.removeAll(file.target); // written over again, this time to the disk
+        QString step;
+        const int error = Settle(file, synced[i], step);
+        if (error == 0) {
+            // written over again, this time to the disk
+            m_failed.removeIf([&file](const Failure& failure) { return failure.target == file.target; });
             const QString folder = QFileInfo(file.target).absolutePath();
             if (!folders.contains(folder))
                 folders.append(folder);
         } else {
             Drop(file);
-            m_failed.append(file.target);
+            Fail(file.target, FileReplacement::Reason(step, error), FileReplacement::IsNoRoom(error));
         }
-        ::close(file.descriptor);
     }
     m_slice.clear();
     m_sliceBytes = 0;
@@ -98,30 +170,44 @@ void FileBatch::FinishSlice()
         FileReplacement::SyncFolder(folder); // a failure undoes nothing
 }
 
-// One sync of each file system that holds two or more of the slice's files, through one of
-// their own descriptors (their folder may not be readable). Tells for each file the sync it still
-// needs: none when its file system did not get there, the reading of its own error when it did,
-// its own data's sync when it is alone there.
-std::vector<std::optional<FileReplacement::SyncKind>> FileBatch::SyncFileSystems() const
+// Each file's sync error, 0 when it reached the disk. Each file system that holds two or more of
+// the slice's files, and reports write errors at the file system's sync, is synced once through
+// one of their own descriptors (their folder may not be readable), and that file's data synced,
+// which flushes the disk's cache once and reports a failed commit that the file system's sync
+// may not; then the others' own write errors are read. Where either failed, the error may be
+// any file's (another program's too), so each file's own data is synced and judged alone.
+std::vector<int> FileBatch::SyncSlice() const
 {
+    using Kind = FileReplacement::SyncKind;
+    std::vector<int> errors(m_slice.size(), 0);
     std::map<dev_t, std::vector<size_t>> byDevice;
     for (size_t i = 0; i < m_slice.size(); ++i) {
         struct stat info {};
         if (::fstat(m_slice[i].descriptor, &info) == 0)
             byDevice[info.st_dev].push_back(i);
+        else
+            errors[i] = errno;
     }
-    std::vector<std::optional<FileReplacement::SyncKind>> owed(m_slice.size());
     for (const auto& [device, files] : byDevice) {
-        std::optional<FileReplacement::SyncKind> kind = FileReplacement::SyncKind::FileData;
-        if (files.size() > 1)
-            kind = FileReplacement::SyncToDisk(m_slice[files.front()].descriptor,
-                                               FileReplacement::SyncKind::FileSystem)
-                       ? std::optional(FileReplacement::SyncKind::FileWriteback)
-                       : std::nullopt;
-        for (const size_t i : files)
-            owed[i] = kind;
+        const int first = m_slice[files.front()].descriptor;
+        if (files.size() == 1 || ReportsPerFile(g_fileSystemType.load()(first))) {
+            SyncEach(files, Kind::FileData, errors);
+            continue;
+        }
+        const bool systemSynced = FileReplacement::SyncToDisk(first, Kind::FileSystem);
+        errors[files.front()] = FileReplacement::SyncError(first, Kind::FileData);
+        const std::vector<size_t> others(files.begin() + 1, files.end());
+        SyncEach(others, systemSynced && errors[files.front()] == 0 ? Kind::FileWriteback : Kind::FileData,
+                 errors);
     }
-    return owed;
+    return errors;
+}
+
+void FileBatch::SyncEach(const std::vector<size_t>& files, FileReplacement::SyncKind kind,
+                         std::vector<int>& errors) const
+{
+    for (const size_t i : files)
+        errors[i] = FileReplacement::SyncError(m_slice[i].descriptor, kind);
 }
 
 // Removes what the slice wrote; the slices before it are in place.
@@ -130,6 +216,7 @@ void FileBatch::Abandon()
     for (const WaitingFile& file : m_slice) {
         Drop(file);
         ::close(file.descriptor);
+        Fail(file.target, QStringLiteral("运行中止"));
     }
     m_slice.clear();
     m_sliceBytes = 0;
@@ -138,4 +225,9 @@ void FileBatch::Abandon()
 FileBatch::Slice FileBatch::SetSliceLimits(Slice limits)
 {
     return {g_sliceFiles.exchange(limits.files), g_sliceBytes.exchange(limits.bytes)};
+}
+
+FileBatch::FileSystemType FileBatch::SetFileSystemType(FileSystemType type)
+{
+    return g_fileSystemType.exchange(type);
 }

@@ -4,19 +4,23 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 #include <vector>
 
 // The files of one run (an export, a migration) brought to the disk together, a slice at a time,
 // instead of one sync per file. While a batch lives, every file replacement committed on its
 // thread joins it, still open: a new file takes its name at once, one that replaces an existing
 // file waits under its temporary name. Once a slice is full (or at Finish), each file system its
-// files lie on is synced once, then each file's own write error is read (a file alone on its
-// file system is synced by itself instead); the files that got there are put in place and each
-// of their folders is synced once. A file that did not get there is removed, its older file
-// kept. So a run needs room for at most one slice beyond the files it writes, and an interrupted
-// one leaves at most one slice of temporary files. A batch that ends without Finish removes what
-// its last slice wrote.
+// files lie on is synced once and one of its files' data synced (one flush of the disk's cache),
+// then each other file's own write error is read; where the file system's sync or that flush
+// failed, each file's own data is synced instead, so that only a file that fails its own check
+// fails. A file alone on its file system, or on a FUSE or network mount (whose errors come per
+// file), is synced by itself. A file's held descriptor is closed, its close checked, before it
+// takes its place; the files that got there are put in place and each of their folders is synced
+// once. A file that did not get there is removed, its older file kept. So a run needs room for at
+// most one slice beyond the files it writes, and less on a full disk, where a write places what
+// the batch holds and is tried again. An interrupted run leaves at most one slice of temporary
+// files. A batch that ends without Finish removes what its last slice wrote. Every file that
+// failed is named in the log with its reason.
 class FileBatch {
 public:
     // The most a slice holds before it is brought to the disk.
@@ -33,6 +37,15 @@ public:
         qint64 size;
     };
 
+    // A file of the batch that did not reach the disk or its place, and why.
+    struct Failure {
+        QString target;
+        QString reason;
+        bool noRoom = false; // for want of room on the disk
+    };
+    // The type of the file system holding descriptor (statfs's f_type).
+    using FileSystemType = long (*)(int descriptor);
+
     FileBatch();
     ~FileBatch();
     FileBatch(const FileBatch&) = delete;
@@ -40,6 +53,8 @@ public:
 
     // The targets of the batch that did not reach the disk or their place; empty when all did.
     QStringList Finish();
+    // The same with their reasons, in the order they failed.
+    QList<Failure> FinishWithReasons();
 
     // write run inside a batch, then the batch finished: true when write succeeded and its files
     // reached the disk and their places. For a run that writes one file.
@@ -52,19 +67,29 @@ public:
     // The batch of the calling thread, if any; for FileReplacement.
     static FileBatch* Current();
     void Add(WaitingFile file);
+    // Brings the files held to the disk and their places now, freeing the older files they
+    // replace; false when it held none.
+    bool PlaceHeld();
+    // Names target as failed for reason and logs it; a target already named keeps its first reason.
+    void Fail(const QString& target, const QString& reason, bool noRoom = false);
 
     // Puts limits in place of the slice's; returns the ones it replaces. Tests use small slices.
     static Slice SetSliceLimits(Slice limits);
+    // Puts type in place of the real reading of a file system's type; returns the one it
+    // replaces. Tests use it to play a FUSE or network mount.
+    static FileSystemType SetFileSystemType(FileSystemType type);
 
 private:
     void FinishSlice();
-    std::vector<std::optional<FileReplacement::SyncKind>> SyncFileSystems() const;
+    std::vector<int> SyncSlice() const;
+    void SyncEach(const std::vector<size_t>& files, FileReplacement::SyncKind kind,
+                  std::vector<int>& errors) const;
     void Abandon();
     void Leave();
 
     std::vector<WaitingFile> m_slice;
     qint64 m_sliceBytes = 0;
-    QStringList m_failed;
+    QList<Failure> m_failed;
     FileBatch* m_previous;
     bool m_bCurrent = true;
 };

@@ -35,6 +35,9 @@ int SyncDescriptor(int descriptor, FileReplacement::SyncKind kind)
     case FileReplacement::SyncKind::Folder:
         result = ::fsync(descriptor);
         break;
+    case FileReplacement::SyncKind::Close:
+        result = ::close(descriptor); // closed even when it fails, EINTR included
+        break;
     }
     return result == 0 ? 0 : errno;
 }
@@ -107,12 +110,14 @@ bool FileReplacement::Open()
 bool FileReplacement::Commit()
 {
     if (m_temporary.fileName().isEmpty())
-        return false;
+        return Fail(QStringLiteral("未能创建临时文件"), EBADF);
     const bool scratch = IsScratch(m_strTarget);
     FileBatch* batch = scratch ? nullptr : FileBatch::Current();
+    errno = 0;
     if (!Flushed()) {
+        const int error = errno;
         m_temporary.close();
-        return false;
+        return Fail(QStringLiteral("写入失败"), error);
     }
     return batch ? HandTo(*batch) : CommitAlone(scratch);
 }
@@ -125,9 +130,12 @@ bool FileReplacement::Flushed()
 
 bool FileReplacement::CommitAlone(bool scratch)
 {
-    const bool synced = scratch || SyncToDisk(m_temporary.handle(), SyncKind::File);
-    m_temporary.close();
-    if (!synced)
+    const int error = scratch ? 0 : SyncError(m_temporary.handle(), SyncKind::File);
+    if (error != 0) {
+        m_temporary.close();
+        return Fail(QStringLiteral("未能写到磁盘"), error);
+    }
+    if (!CloseTemporary())
         return false;
     TakeMode(m_temporary.fileName(), m_strTarget);
     if (!TakeTargetsPlace())
@@ -144,9 +152,15 @@ bool FileReplacement::HandTo(FileBatch& batch)
 {
     const int descriptor = ::fcntl(m_temporary.handle(), F_DUPFD_CLOEXEC, 0);
     const qint64 size = m_temporary.size();
-    m_temporary.close();
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        const int error = errno;
+        m_temporary.close();
+        return Fail(QStringLiteral("未能保留文件"), error);
+    }
+    if (!CloseTemporary()) {
+        ::close(descriptor);
         return false;
+    }
     const bool replaces = TakeMode(m_temporary.fileName(), m_strTarget);
     if (!replaces && !TakeTargetsPlace()) {
         ::close(descriptor);
@@ -157,20 +171,54 @@ bool FileReplacement::HandTo(FileBatch& batch)
     return true;
 }
 
+// A close of a written file can report what its writes met (FUSE, NFS, SMB): the close of a
+// duplicate descriptor, made first, reports it like the temporary's own, which follows.
+bool FileReplacement::CloseTemporary()
+{
+    const int checked = ::fcntl(m_temporary.handle(), F_DUPFD_CLOEXEC, 0);
+    int error = checked < 0 ? errno : SyncError(checked, SyncKind::Close);
+    errno = 0;
+    m_temporary.close();
+    if (error == 0 && m_temporary.error() != QFileDevice::NoError)
+        error = errno != 0 ? errno : EIO;
+    return error == 0 || Fail(QStringLiteral("关闭时出错"), error);
+}
+
 // rename replaces an existing target in one step.
 bool FileReplacement::TakeTargetsPlace()
 {
     if (std::rename(QFile::encodeName(m_temporary.fileName()).constData(),
                     QFile::encodeName(m_strTarget).constData()) != 0)
-        return false;
+        return Fail(QStringLiteral("未能放到原文件的位置"), errno);
     m_temporary.setAutoRemove(false);
     return true;
 }
 
+bool FileReplacement::Fail(const QString& step, int error)
+{
+    m_failure = {error != 0 ? error : EIO, Reason(step, error)};
+    return false;
+}
+
 bool FileReplacement::SyncToDisk(int descriptor, SyncKind kind)
 {
+    return SyncError(descriptor, kind) == 0;
+}
+
+int FileReplacement::SyncError(int descriptor, SyncKind kind)
+{
     const int error = g_sync.load()(descriptor, kind);
-    return error == 0 || Unsupported(error);
+    return Unsupported(error) ? 0 : error;
+}
+
+bool FileReplacement::IsNoRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+QString FileReplacement::Reason(const QString& step, int error)
+{
+    return error != 0 ? step + QStringLiteral("(%1)").arg(qt_error_string(error)) : step;
 }
 
 bool FileReplacement::SyncFolder(const QString& folder)
@@ -190,28 +238,55 @@ void FileReplacement::ForgetUmask()
 
 bool FileReplacement::Write(const QString& target, const QByteArray& bytes)
 {
-    FileReplacement file(target);
-    return file.Open() && file.File().write(bytes) == bytes.size() && file.Commit();
+    return WriteWith(target, [&bytes](QFile& file) { return file.write(bytes) == bytes.size(); });
 }
 
 bool FileReplacement::Copy(const QString& source, const QString& target)
 {
     QFile from(source);
-    if (!from.open(QIODevice::ReadOnly))
+    if (!from.open(QIODevice::ReadOnly)) {
+        const int error = errno;
+        if (FileBatch* batch = IsScratch(target) ? nullptr : FileBatch::Current())
+            batch->Fail(target, Reason(QStringLiteral("未能读取源文件"), error));
         return false;
-    FileReplacement file(target);
-    if (!file.Open())
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = from.read(block.data(), block.size());
-        if (read < 0)
-            return false;
-        if (read == 0)
-            return file.Commit();
-        if (file.File().write(block.constData(), read) != read)
-            return false;
     }
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    return WriteWith(target, [&from, &block](QFile& file) {
+        if (!from.seek(0))
+            return false;
+        for (;;) {
+            const qint64 read = from.read(block.data(), block.size());
+            if (read <= 0)
+                return read == 0;
+            if (file.write(block.constData(), read) != read)
+                return false;
+        }
+    });
+}
+
+bool FileReplacement::WriteWith(const QString& target, const Filler& fill)
+{
+    FileBatch* batch = IsScratch(target) ? nullptr : FileBatch::Current();
+    Failure failure = TryWrite(target, fill);
+    // The failed try's temporary is gone; placing the held files frees the older ones.
+    if (batch && IsNoRoom(failure.error) && batch->PlaceHeld())
+        failure = TryWrite(target, fill);
+    if (batch && failure.error != 0)
+        batch->Fail(target, failure.reason, IsNoRoom(failure.error));
+    return failure.error == 0;
+}
+
+FileReplacement::Failure FileReplacement::TryWrite(const QString& target, const Filler& fill)
+{
+    FileReplacement file(target);
+    errno = 0; // a filler that fails without a system error leaves none
+    if (!file.Open())
+        file.Fail(QStringLiteral("未能在目标文件夹创建文件"), errno);
+    else if (!fill(file.File()))
+        file.Fail(QStringLiteral("写入失败"), errno);
+    else
+        file.Commit();
+    return file.m_failure;
 }
 
 FileReplacement::Sync FileReplacement::SetSync(Sync sync)

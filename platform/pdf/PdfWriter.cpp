@@ -40,8 +40,8 @@ std::optional<PdfWriter::PagePicture> FromDecoded(const CDib& picture, const QBy
 {
     if (picture.GetWidth() <= 0 || picture.GetHeight() <= 0)
         return std::nullopt;
-    PdfWriter::PagePicture page{fileBytes, picture.GetWidth(), picture.GetHeight(), picture.GetXDpi(),
-                                picture.GetYDpi(), QString()};
+    PdfWriter::PagePicture page{fileBytes,         picture.GetWidth(), picture.GetHeight(),
+                                picture.GetXDpi(), picture.GetYDpi(),  QString()};
     if (!HasJpegSignature(fileBytes)) {
         QBuffer buffer(&page.jpeg);
         buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -229,12 +229,10 @@ bool PdfWriter::SaveToFile(const QString& path)
 {
     if (!m_doc)
         return false;
-    FileReplacement file(path);
-    if (!file.Open())
-        return false;
-    if (!SaveDocumentToFile(Doc(m_doc), file.File())) {
+    return FileReplacement::WriteWith(path, [this](QFile& file) {
+        if (SaveDocumentToFile(Doc(m_doc), file))
+            return true;
         HPDF_ResetError(Doc(m_doc));
         return false;
-    }
-    return file.Commit();
+    });
 }

@@ -72,15 +72,13 @@ QString SaveVirtualImage(const QImage& image, QString path, int format, int qual
     const int dotsPerMeter = static_cast<int>(std::lround(kDpi / 0.0254));
     stamped.setDotsPerMeterX(dotsPerMeter);
     stamped.setDotsPerMeterY(dotsPerMeter);
-    FileReplacement file(path);
-    if (!file.Open())
-        return {};
-    QImageWriter writer(&file.File(), writerFormat);
-    if (format == kVirtualJpeg)
-        writer.setQuality(quality);
-    if (!writer.write(stamped) || !file.Commit())
-        return {};
-    return path;
+    const bool written = FileReplacement::WriteWith(path, [&](QFile& file) {
+        QImageWriter writer(&file, writerFormat);
+        if (format == kVirtualJpeg)
+            writer.setQuality(quality);
+        return writer.write(stamped);
+    });
+    return written ? path : QString();
 }
 
 QString ExportVirtualImage(const QString& path, const InvoiceRecord& record, VirtualImageCaller caller)

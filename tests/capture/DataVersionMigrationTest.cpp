@@ -56,8 +56,9 @@ TEST_F(MigrationTest, TheCurrentVersionMovesNothing)
     EXPECT_EQ(Paths(), before);
 }
 
-// The copies reach the disk, with one sync of their file system and each copy's own error read,
-// before any row names them; a row moves only to a copy that got there, and no other copy stays.
+// The copies reach the disk, with one sync of their file system, one copy's data synced and the
+// other's own error read, before any row names them; a row moves only to a copy that got there,
+// and no other copy stays. A failed file system sync fails only a copy whose own sync then fails.
 TEST_F(MigrationTest, TheCopiesReachTheDiskBeforeTheRowsNameThem)
 {
     qvtest::WriteFile(GetTempWorkDir() + "second.png", "second.png");
@@ -73,8 +74,12 @@ TEST_F(MigrationTest, TheCopiesReachTheDiskBeforeTheRowsNameThem)
         int moved;
         int fileSyncs;
     } cases[] = {
-        {"file system sync fails", qvtest::DiskSyncFault::Failing::FileSystem, 0, 0, 0},
+        // Rows that move nothing or less come first: a moved row names the library from then on.
+        {"file system sync and each copy's own fail", qvtest::DiskSyncFault::Failing::FileSystemAndFiles, 0,
+         0, 2},
         {"one copy's own sync fails", qvtest::DiskSyncFault::Failing::WrittenFile, 1, 1, 2},
+        {"file system sync fails, each copy's own passes", qvtest::DiskSyncFault::Failing::FileSystem, 0, 2,
+         2},
         {"disk fine", qvtest::DiskSyncFault::Failing::Nothing, 0, 2, 2},
     };
     for (const auto& c : cases) {

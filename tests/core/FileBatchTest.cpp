@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -60,9 +62,10 @@ struct TwoFolders {
 };
 
 // A batch brings its files to the disk a slice at a time: one sync of their file system per
-// slice, then each file's own error read and one sync of each folder. Until its slice is synced
-// an older file stays in place; a new file has its name at once. A slice, or a run, of one file
-// is synced by that file's own sync alone, a full one.
+// slice and one of a file's data (one flush of the disk's cache), then each other file's own
+// error read and one sync of each folder. Until its slice is synced an older file stays in place;
+// a new file has its name at once. A slice, or a run, of one file is synced by that file's own
+// sync alone, a full one.
 TEST(FileBatch, ItsFilesReachTheDiskASliceAtATime)
 {
     const TwoFolders folders;
@@ -78,7 +81,7 @@ TEST(FileBatch, ItsFilesReachTheDiskASliceAtATime)
     EXPECT_EQ(FilesIn(folders.first), QStringList({"kept.jpg", "new.jpg"}));
     EXPECT_EQ(disk.FileSystemSyncs(), 1);
     EXPECT_EQ(disk.FileSyncs(), 2);
-    EXPECT_EQ(disk.WritebackReads(), 2);
+    EXPECT_EQ(disk.WritebackReads(), 1);
     EXPECT_EQ(disk.FolderSyncs(), 1);
 
     ASSERT_TRUE(FileReplacement::Copy(folders.first + QStringLiteral("/new.jpg"),
@@ -92,22 +95,23 @@ TEST(FileBatch, ItsFilesReachTheDiskASliceAtATime)
     EXPECT_EQ(FilesIn(folders.second), QStringList{"kept.jpg"});
     EXPECT_EQ(disk.FileSystemSyncs(), 1);
     EXPECT_EQ(disk.FileSyncs(), 3);
-    EXPECT_EQ(disk.WritebackReads(), 2);
+    EXPECT_EQ(disk.WritebackReads(), 1);
     EXPECT_EQ(disk.FolderSyncs(), 2);
 
     EXPECT_TRUE(FileBatch::Written(
         [&] { return FileReplacement::Write(folders.first + QStringLiteral("/list.pdf"), "list"); }));
     EXPECT_EQ(disk.FileSystemSyncs(), 1);
     EXPECT_EQ(disk.FileSyncs(), 4);
-    EXPECT_EQ(disk.WritebackReads(), 2);
+    EXPECT_EQ(disk.WritebackReads(), 1);
 
     // Once finished, the thread's replacements are on their own again.
     EXPECT_TRUE(FileReplacement::Write(folders.first + QStringLiteral("/later.jpg"), "later"));
     EXPECT_EQ(disk.FileSyncs(), 5);
 }
 
-// A file whose sync fails is removed and its older file kept, alone when its own sync failed,
-// with every file of the slice when their file system's did; the batch names them. A batch that
+// A file whose sync or close fails is removed and its older file kept. A file system's failed
+// sync may come from any file on it: each file's own sync then judges it alone, and only a file
+// that fails its own fails. The batch names them, and the log with their reasons. A batch that
 // ends without Finish leaves the older files too.
 TEST(FileBatch, AFileThatDoesNotReachTheDiskLeavesItsOlderFile)
 {
@@ -120,12 +124,16 @@ TEST(FileBatch, AFileThatDoesNotReachTheDiskLeavesItsOlderFile)
         bool finished;
         QStringList failed;
     } cases[] = {
-        {"file system sync fails", Failing::FileSystem, EIO, 0, true, all},
-        {"disk full", Failing::FileSystem, ENOSPC, 0, true, all},
+        {"file system sync fails, each file's own passes", Failing::FileSystem, EIO, 0, true, {}},
+        {"file system sync and each file's own fail", Failing::FileSystemAndFiles, EIO, 0, true, all},
+        {"file system sync and one file's own fail", Failing::FileSystemAndFiles, EIO, 2, true, {"kept.jpg"}},
+        {"disk full at the file system sync", Failing::FileSystem, ENOSPC, 0, true, {}},
         {"never finished", Failing::Nothing, 0, 0, false, all},
         {"sync not offered", Failing::FileSystem, ENOSYS, 0, true, {}},
         {"a replaced file's own sync fails", Failing::WrittenFile, EIO, 2, true, {"kept.jpg"}},
         {"a new file's own sync fails", Failing::WrittenFile, EIO, 1, true, {"new.jpg"}},
+        // The temporaries' three closes come first, then the held descriptors' in the slice.
+        {"a replaced file's held descriptor's close fails", Failing::Close, EIO, 5, true, {"kept.jpg"}},
     };
     for (const auto& c : cases) {
         const TwoFolders folders;
@@ -138,6 +146,8 @@ TEST(FileBatch, AFileThatDoesNotReachTheDiskLeavesItsOlderFile)
                 failed = batch.Finish().replaceInStrings(folders.first + u'/', QString());
         }
         EXPECT_EQ(failed, c.failed) << c.name;
+        for (const QString& file : c.failed)
+            EXPECT_TRUE(qvtest::ReadLogText().contains(folders.first + u'/' + file)) << c.name;
         const auto content = [&](const QString& file, const char* written, const char* older) {
             return qvtest::ReadFile(folders.first + u'/' + file) ==
                    (c.failed.contains(file) ? older : written);
@@ -148,6 +158,65 @@ TEST(FileBatch, AFileThatDoesNotReachTheDiskLeavesItsOlderFile)
                                                                        : QStringList({"kept.jpg", "new.jpg"}))
             << c.name;
         EXPECT_EQ(FilesIn(folders.second), QStringList{"kept.jpg"}) << c.name;
+    }
+}
+
+// A written file whose temporary's close fails never takes its place: the write fails, the batch
+// names it with the reason, and its older file stays.
+TEST(FileBatch, AFileWhoseCloseFailsKeepsItsOlderFile)
+{
+    const TwoFolders folders;
+    qvtest::DiskSyncFault disk(Failing::Close, EIO, 2);
+    FileBatch batch;
+    EXPECT_TRUE(FileReplacement::Write(folders.first + QStringLiteral("/new.jpg"), "new"));
+    EXPECT_FALSE(FileReplacement::Write(folders.first + QStringLiteral("/kept.jpg"), "replaced"));
+    const QList<FileBatch::Failure> failed = batch.FinishWithReasons();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed[0].target, folders.first + QStringLiteral("/kept.jpg"));
+    EXPECT_TRUE(failed[0].reason.startsWith(QStringLiteral("关闭时出错"))) << failed[0].reason.toStdString();
+    EXPECT_FALSE(failed[0].noRoom);
+    EXPECT_EQ(qvtest::ReadFile(folders.first + QStringLiteral("/kept.jpg")), "old");
+    EXPECT_EQ(FilesIn(folders.first), QStringList({"kept.jpg", "new.jpg"}));
+    EXPECT_EQ(disk.Closes(), 3); // the two temporaries', then the one held descriptor's
+}
+
+// Plays a file system of the given statfs type while it lives.
+class FileSystemOfType {
+public:
+    explicit FileSystemOfType(long type) : m_before(FileBatch::SetFileSystemType(&Type)) { s_type = type; }
+    ~FileSystemOfType() { FileBatch::SetFileSystemType(m_before); }
+
+private:
+    static long Type(int) { return s_type; }
+    static inline long s_type = 0;
+    FileBatch::FileSystemType m_before;
+};
+
+// FUSE and network mounts may report a write error only to the file's own sync or close: there
+// each file is synced by itself in place of the file system's sync.
+TEST(FileBatch, OnAFuseOrNetworkMountEachFileIsSyncedByItself)
+{
+    const struct {
+        const char* name;
+        long type;
+        int fileSystemSyncs;
+        int writebackReads;
+    } cases[] = {
+        {"ext4", 0xEF53, 1, 2}, {"FUSE", 0x65735546, 0, 0}, {"NFS", 0x6969, 0, 0},
+        {"SMB", 0x517B, 0, 0},  {"CIFS", 0xFF534D42, 0, 0}, {"SMB2", 0xFE534D42, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const TwoFolders folders;
+        const FileSystemOfType type(c.type);
+        qvtest::DiskSyncFault disk;
+        FileBatch batch;
+        ASSERT_TRUE(folders.WriteAll()) << c.name;
+        EXPECT_EQ(batch.Finish(), QStringList()) << c.name;
+        EXPECT_EQ(disk.FileSystemSyncs(), c.fileSystemSyncs) << c.name;
+        EXPECT_EQ(disk.FileSyncs(), 3) << c.name;
+        EXPECT_EQ(disk.WritebackReads(), c.writebackReads) << c.name;
+        EXPECT_EQ(disk.Closes(), 6) << c.name;
+        EXPECT_EQ(qvtest::ReadFile(folders.second + QStringLiteral("/kept.jpg")), "new") << c.name;
     }
 }
 
@@ -178,27 +247,64 @@ void WriteOlderFiles(const QString& folder, int files)
         qvtest::WriteFile(folder + QStringLiteral("/%1.jpg").arg(i), Content("old", i));
 }
 
+const QByteArray kNoMount = "no file system of its own";
+
+// In a child with a file system of bytes of its own over folder, holding eight older files: run's
+// report, then which of the eight were replaced and how many temporary files stayed.
+qvtest::ChildEnd ReplaceOnSmallDisk(const QString& folder, qint64 bytes,
+                                    const std::function<QByteArray()>& run)
+{
+    return qvtest::RunInChild([&]() -> QByteArray {
+        if (!qvtest::MountSmallFileSystem(folder, bytes))
+            return kNoMount;
+        WriteOlderFiles(folder, 8);
+        QByteArray report = run() + "; replaced:";
+        for (int i = 0; i < 8; ++i)
+            if (qvtest::ReadFile(folder + QStringLiteral("/%1.jpg").arg(i)) == Content("new", i))
+                report += ' ' + QByteArray::number(i);
+        return report + "; temporaries: " + QByteArray::number(TemporariesIn(folder));
+    });
+}
+
 // A run that replaces its files needs room for one slice beyond them, not for a copy of each: on
 // a disk with room for eight files and two more, eight are replaced in slices of two.
 TEST(FileBatch, AReplaceRunNeedsRoomForOneSliceBeyondItsFiles)
 {
     const QString folder = qvtest::MakeTempFolder();
     const SmallSlices slices(2);
-    const qvtest::ChildEnd end = qvtest::RunInChild([&]() -> QByteArray {
-        if (!qvtest::MountSmallFileSystem(folder, (8 + 2) * 64 * 1024 + 16 * 1024))
-            return "no file system of its own";
-        WriteOlderFiles(folder, 8);
-        const QStringList failed = ReplaceEach(folder, 8);
-        QByteArray report = "failed: " + failed.join(u' ').toUtf8() + "; replaced:";
-        for (int i = 0; i < 8; ++i)
-            if (qvtest::ReadFile(folder + QStringLiteral("/%1.jpg").arg(i)) == Content("new", i))
-                report += ' ' + QByteArray::number(i);
-        return report + "; temporaries: " + QByteArray::number(TemporariesIn(folder));
+    const qvtest::ChildEnd end = ReplaceOnSmallDisk(folder, (8 + 2) * 64 * 1024 + 16 * 1024, [&] {
+        return "failed: " + ReplaceEach(folder, 8).join(u' ').toUtf8();
     });
-    if (end.report == "no file system of its own")
+    if (end.report == kNoMount)
         GTEST_SKIP() << "this system gives a process no mounts of its own";
     EXPECT_EQ(end.exitCode, 0);
     EXPECT_EQ(end.report.toStdString(), "failed: ; replaced: 0 1 2 3 4 5 6 7; temporaries: 0");
+}
+
+// On a disk with room for the files and less than one slice, a write that meets the full disk has
+// the batch place what it holds, freeing the older files, and is tried again: every file is
+// replaced. Only a file that still does not fit fails, named as one that found no room.
+TEST(FileBatch, AReplaceRunOnAFullDiskPlacesWhatItHoldsAndTriesAgain)
+{
+    const QString folder = qvtest::MakeTempFolder();
+    const SmallSlices slices(4);
+    const qvtest::ChildEnd end = ReplaceOnSmallDisk(folder, (8 + 1) * 64 * 1024 + 16 * 1024, [&] {
+        FileBatch batch;
+        for (int i = 0; i < 8; ++i)
+            FileReplacement::Write(folder + QStringLiteral("/%1.jpg").arg(i), Content("new", i));
+        const bool big =
+            FileReplacement::Write(folder + QStringLiteral("/big.jpg"), QByteArray(256 * 1024, 'b'));
+        QByteArray report = QByteArray("big written: ") + (big ? "yes" : "no") + "; failed:";
+        for (const FileBatch::Failure& failure : batch.FinishWithReasons())
+            report +=
+                ' ' + QFileInfo(failure.target).fileName().toUtf8() + (failure.noRoom ? " (no room)" : "");
+        return report;
+    });
+    if (end.report == kNoMount)
+        GTEST_SKIP() << "this system gives a process no mounts of its own";
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(end.report.toStdString(),
+              "big written: no; failed: big.jpg (no room); replaced: 0 1 2 3 4 5 6 7; temporaries: 0");
 }
 
 // A run killed midway leaves every older file whole, the slices synced before it in place, and

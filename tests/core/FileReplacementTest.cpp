@@ -67,8 +67,8 @@ QStringList FilesIn(const QString& folder)
 
 using Failing = qvtest::DiskSyncFault::Failing;
 
-// A file that does not reach the disk fails the write and leaves the older file; a folder that
-// does not undoes nothing. Either way no temporary file stays behind.
+// A file that does not reach the disk, or whose close fails, fails the write and leaves the older
+// file; a folder that does not undoes nothing. Either way no temporary file stays behind.
 TEST(FileReplacement, AFailedFileSyncKeepsTheOlderFileAndAFailedFolderSyncStillWrites)
 {
     const struct {
@@ -78,6 +78,7 @@ TEST(FileReplacement, AFailedFileSyncKeepsTheOlderFileAndAFailedFolderSyncStillW
     } cases[] = {
         {"disk fine", Failing::Nothing, true},
         {"file sync fails", Failing::WrittenFile, false},
+        {"close fails", Failing::Close, false},
         {"folder sync fails", Failing::Folder, true},
     };
     for (const auto& c : cases) {

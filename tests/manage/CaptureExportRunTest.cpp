@@ -6,6 +6,7 @@
 #include "manage/export/CCDlgBillManageExportDoc.h"
 #include "manage/export/run/CaptureExportFilter.h"
 #include "manage/export/run/CaptureExportRun.h"
+#include "manage/export/run/ExportDialogJob.h"
 #include "shell/ICaptureExportHost.h"
 #include "shell/controls/CDlgCopyFile.h"
 #include "shell/controls/CDlgProgress.h"
@@ -301,9 +302,30 @@ TEST_F(CaptureExportRunTest, ARunThatMissedFilesNamesThemAndShowsTheTotals)
     MessageBoxRecorder boxes;
     AnswerExportDialog(CCDlgBillManageExportDoc::kTypeJpg, folder);
     CaptureExportRun::ExportSelected(host);
-    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("有 2 个文件未能导出")});
+    EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("有 2 个文件未能导出\nbook0001.jpg\nbook0002.jpg")});
     EXPECT_EQ(host.label, QStringLiteral("共1页  共2条")); // it reached its end: not stopped
     EXPECT_TRUE(FilesIn(folder).isEmpty());
+    for (const char* name : {"/book0001.jpg: ", "/book0002.jpg: "})
+        EXPECT_TRUE(ReadLogText().contains(folder + QLatin1String(name))) << name;
+}
+
+// The end box names the first five files missed, one a line, then how many there were; files
+// that found no room on the disk say so in its first line.
+TEST(ExportDialogJob, TheEndBoxNamesTheFirstFilesMissed)
+{
+    const auto missed = [](int count, bool noRoom) {
+        FileExportResult result(FileExportOutcome::Failed, count);
+        for (int i = 1; i <= count; ++i)
+            result.unwrittenFiles.append(QStringLiteral("/out/%1.jpg").arg(i));
+        result.noRoom = noRoom;
+        return ExportDialogJob::FailureText(result);
+    };
+    EXPECT_EQ(missed(1, false), QStringLiteral("有 1 个文件未能导出\n1.jpg"));
+    EXPECT_EQ(missed(5, false), QStringLiteral("有 5 个文件未能导出\n1.jpg\n2.jpg\n3.jpg\n4.jpg\n5.jpg"));
+    EXPECT_EQ(
+        missed(7, true),
+        QStringLiteral("磁盘空间不足，有 7 个文件未能导出\n1.jpg\n2.jpg\n3.jpg\n4.jpg\n5.jpg\n等7个文件"));
+    EXPECT_EQ(ExportDialogJob::FailureText(FileExportOutcome::Failed), QStringLiteral("导出文件保存失败"));
 }
 
 } // namespace

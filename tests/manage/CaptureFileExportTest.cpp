@@ -104,6 +104,15 @@ protected:
         return record;
     }
     QString Out(const QString& name) const { return out + u'/' + name; }
+    // The result of a run that missed the named files in out, in that order; none: a finished one.
+    FileExportResult Missed(const QStringList& names) const
+    {
+        FileExportResult result(names.isEmpty() ? FileExportOutcome::Finished : FileExportOutcome::Failed,
+                                int(names.size()));
+        for (const QString& name : names)
+            result.unwrittenFiles.append(Out(name));
+        return result;
+    }
 
     QString library = MakeTempFolder(QStringLiteral("lib"));
     QString out = MakeTempFolder(QStringLiteral("out"));
@@ -469,14 +478,19 @@ TEST_F(CaptureFileExportTest, FilesThatCannotBeWrittenFailTheRunWithTheirCount)
     job.chosenPath = Out("X");
     job.extension = ".jpg";
     job.withAttachments = true;
-    EXPECT_EQ(CaptureFileExports::ExportImages(job), FileExportResult(FileExportOutcome::Failed, 2));
+    EXPECT_EQ(CaptureFileExports::ExportImages(job), Missed({"X0001.jpg", "X0002_附件1.png"}));
     EXPECT_EQ(FilesIn(out), QStringList({"X0002.jpg", "X0002_附件2.jpg"}));
+    const QString log = ReadLogText();
+    EXPECT_TRUE(log.contains(Out("X0001.jpg") + QStringLiteral(": 未能读取或转换源文件")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(Out("X0002_附件1.png") + QStringLiteral(": 未能读取源文件")))
+        << log.toStdString();
 
     // A picture that cannot become a PDF.
     job.records = {Local("c.jpg", "not a picture")};
     job.chosenPath = Out("Y");
     job.extension = ".pdf";
-    EXPECT_EQ(CaptureFileExports::ExportPdfFiles(job), FileExportResult(FileExportOutcome::Failed, 1));
+    EXPECT_EQ(CaptureFileExports::ExportPdfFiles(job), Missed({"Y0001.pdf"}));
     EXPECT_EQ(FilesIn(out).filter(QStringLiteral("Y")), QStringList());
 }
 
@@ -494,9 +508,10 @@ TEST_F(CaptureFileExportTest, PdfListWritesAFullLengthNameOverTheOldFile)
 }
 
 // A run syncs no file on its own, scratch neither: its files reach the disk with one sync of
-// their file system per slice, then each file's own error is read, before it reports. A file that does
-// not get there fails the run and keeps the file it would have replaced; a failed file system
-// sync fails every file of its slice.
+// their file system and one of a file's data per slice, then each other file's own error is read,
+// before it reports. A file that does not get there fails the run by name and keeps the file it
+// would have replaced; a failed file system sync is followed by each file's own, and fails only
+// the files that fail theirs.
 TEST_F(CaptureFileExportTest, AnImageRunBringsItsFilesToTheDiskOnceASlice)
 {
     using Failing = qvtest::DiskSyncFault::Failing;
@@ -505,18 +520,20 @@ TEST_F(CaptureFileExportTest, AnImageRunBringsItsFilesToTheDiskOnceASlice)
         const char* name;
         Failing failing;
         int only; // the one sync of its kind that fails; 0: all
-        FileExportResult result;
+        QStringList failed;
         QStringList files;
         int fileSyncs;
     } cases[] = {
         {"disk fine", Failing::Nothing, 0, {}, all, 3},
-        {"file system sync fails", Failing::FileSystem, 0, {FileExportOutcome::Failed, 3}, {"X0002.jpg"}, 0},
-        {"the replacing file's own sync fails",
-         Failing::WrittenFile,
+        {"file system sync fails, each file's own passes", Failing::FileSystem, 0, {}, all, 3},
+        {"file system sync and each file's own fail", Failing::FileSystemAndFiles, 0, all, {"X0002.jpg"}, 3},
+        {"file system sync and the replacing file's own fail",
+         Failing::FileSystemAndFiles,
          2,
-         {FileExportOutcome::Failed, 1},
+         {"X0002.jpg"},
          all,
          3},
+        {"the replacing file's own sync fails", Failing::WrittenFile, 2, {"X0002.jpg"}, all, 3},
     };
     job.chosenPath = Out("X");
     job.extension = ".jpg";
@@ -528,12 +545,12 @@ TEST_F(CaptureFileExportTest, AnImageRunBringsItsFilesToTheDiskOnceASlice)
             QFile::remove(Out(f));
         Put(out, "X0002.jpg", "old");
         qvtest::DiskSyncFault disk(c.failing, EIO, c.only);
-        EXPECT_EQ(CaptureFileExports::ExportImages(job), c.result) << c.name;
+        EXPECT_EQ(CaptureFileExports::ExportImages(job), Missed(c.failed)) << c.name;
         EXPECT_EQ(disk.FileSyncs(), c.fileSyncs) << c.name;
         EXPECT_EQ(disk.FileSystemSyncs(), 1) << c.name;
         EXPECT_EQ(disk.FolderSyncs(), c.files.size() > 1 ? 1 : 0) << c.name;
         EXPECT_EQ(FilesIn(out), c.files) << c.name;
-        EXPECT_EQ(ReadFile(Out("X0002.jpg")) == "old", c.result != FileExportResult()) << c.name;
+        EXPECT_EQ(ReadFile(Out("X0002.jpg")) == "old", c.failed.contains("X0002.jpg")) << c.name;
     }
 }
 

@@ -16,6 +16,7 @@ std::atomic<int> g_fileSyncs{0};
 std::atomic<int> g_writebackReads{0};
 std::atomic<int> g_folderSyncs{0};
 std::atomic<int> g_fileSystemSyncs{0};
+std::atomic<int> g_closes{0};
 FileReplacement::Sync g_before = nullptr;
 
 DiskSyncFault::Failing FailingFor(Kind kind)
@@ -29,6 +30,8 @@ DiskSyncFault::Failing FailingFor(Kind kind)
         return DiskSyncFault::Failing::Folder;
     case Kind::FileSystem:
         return DiskSyncFault::Failing::FileSystem;
+    case Kind::Close:
+        return DiskSyncFault::Failing::Close;
     }
     return DiskSyncFault::Failing::Nothing;
 }
@@ -40,9 +43,19 @@ std::atomic<int>& CountOf(DiskSyncFault::Failing failing)
         return g_folderSyncs;
     case DiskSyncFault::Failing::FileSystem:
         return g_fileSystemSyncs;
+    case DiskSyncFault::Failing::Close:
+        return g_closes;
     default:
         return g_fileSyncs;
     }
+}
+
+bool Fails(DiskSyncFault::Failing failing, int count)
+{
+    if (g_failing == DiskSyncFault::Failing::FileSystemAndFiles)
+        return failing == DiskSyncFault::Failing::FileSystem ||
+               (failing == DiskSyncFault::Failing::WrittenFile && (g_only == 0 || g_only == count));
+    return g_failing == failing && (g_only == 0 || g_only == count);
 }
 
 int CountedSync(int descriptor, Kind kind)
@@ -51,9 +64,11 @@ int CountedSync(int descriptor, Kind kind)
     const int count = ++CountOf(failing);
     if (kind == Kind::FileWriteback)
         ++g_writebackReads;
-    if (g_failing == failing && (g_only == 0 || g_only == count))
-        return g_error;
-    return g_before(descriptor, kind);
+    if (!Fails(failing, count))
+        return g_before(descriptor, kind);
+    if (kind == Kind::Close)
+        g_before(descriptor, kind); // the descriptor goes all the same
+    return g_error;
 }
 
 } // namespace
@@ -63,7 +78,7 @@ DiskSyncFault::DiskSyncFault(Failing failing, int error, int only)
     g_failing = failing;
     g_error = error;
     g_only = only;
-    g_fileSyncs = g_writebackReads = g_folderSyncs = g_fileSystemSyncs = 0;
+    g_fileSyncs = g_writebackReads = g_folderSyncs = g_fileSystemSyncs = g_closes = 0;
     g_before = FileReplacement::SetSync(&CountedSync);
 }
 
@@ -91,6 +106,11 @@ int DiskSyncFault::FolderSyncs() const
 int DiskSyncFault::FileSystemSyncs() const
 {
     return g_fileSystemSyncs;
+}
+
+int DiskSyncFault::Closes() const
+{
+    return g_closes;
 }
 
 } // namespace qvtest

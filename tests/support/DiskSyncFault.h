@@ -3,13 +3,15 @@
 #include <cerrno>
 
 // Makes the syncs of every file replacement fail while it lives (a written file's own, its
-// folder's, or a batch's sync of a whole file system) with the given errno, and counts the syncs
-// asked for. With only, just the only-th sync of that kind fails (1 for the first). One at a time.
+// folder's, a batch's sync of a whole file system, or a written file's close, which still closes
+// it) with the given errno, and counts the syncs asked for. With only, just the only-th sync of
+// that kind fails (1 for the first); with FileSystemAndFiles every file system's sync fails and
+// only counts the written files' own. One at a time.
 namespace qvtest {
 
 class DiskSyncFault {
 public:
-    enum class Failing { Nothing, WrittenFile, Folder, FileSystem };
+    enum class Failing { Nothing, WrittenFile, Folder, FileSystem, FileSystemAndFiles, Close };
     explicit DiskSyncFault(Failing failing = Failing::Nothing, int error = EIO, int only = 0);
     ~DiskSyncFault();
     DiskSyncFault(const DiskSyncFault&) = delete;
@@ -21,6 +23,7 @@ public:
     int WritebackReads() const;
     int FolderSyncs() const;
     int FileSystemSyncs() const;
+    int Closes() const;
 };
 
 } // namespace qvtest

@@ -43,7 +43,7 @@ FileExportResult ImageExportRun::Export()
 void ImageExportRun::WriteInvoice(const InvoiceRecord& record, int index, const QString& target)
 {
     if (WantsInvoiceFile(record) && HasCapturedPicture(record.collectionType))
-        Wrote(WritePicture(record, target));
+        Wrote(WritePicture(record, target), target);
     WriteAttachments(record, target);
     WriteVoucher(record, target);
     if (index == 0)
@@ -72,9 +72,11 @@ void ImageExportRun::WriteAttachments(const InvoiceRecord& record, const QString
     if (!m_job.withAttachments || record.annexid.isEmpty() || !m_job.attachmentPaths)
         return;
     const QStringList paths = m_job.attachmentPaths(record.annexid);
-    for (int k = 0; k < paths.size(); ++k)
-        Wrote(CopyReplacing(paths[k], SuffixedName(StemOf(base), QStringLiteral("_附件%1").arg(k + 1) +
-                                                                     LowerExtension(paths[k]))));
+    for (int k = 0; k < paths.size(); ++k) {
+        const QString target =
+            SuffixedName(StemOf(base), QStringLiteral("_附件%1").arg(k + 1) + LowerExtension(paths[k]));
+        Wrote(CopyReplacing(paths[k], target), target);
+    }
 }
 
 void ImageExportRun::WriteVoucher(const InvoiceRecord& record, const QString& base)
@@ -82,8 +84,8 @@ void ImageExportRun::WriteVoucher(const InvoiceRecord& record, const QString& ba
     if (!m_job.withVouchers || KindOfVoucher(record) == VoucherKind::None || !IsPdfName(record.voucherPath))
         return;
     const QString page = FirstPageOf([&](const QString& copy) { return FetchVoucher(record, copy); });
-    Wrote(!page.isEmpty() &&
-          CopyReplacing(page, SuffixedName(StemOf(base), QStringLiteral("_查验凭证.jpg"))));
+    const QString target = SuffixedName(StemOf(base), QStringLiteral("_查验凭证.jpg"));
+    Wrote(!page.isEmpty() && CopyReplacing(page, target), target);
 }
 
 } // namespace

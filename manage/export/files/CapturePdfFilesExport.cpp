@@ -28,7 +28,7 @@ private:
 void PdfFilesRun::WriteInvoice(const InvoiceRecord& record, int, const QString& target)
 {
     if (WantsInvoiceFile(record))
-        Wrote(WriteInvoiceFile(record, target));
+        Wrote(WriteInvoiceFile(record, target), target);
     WriteAttachments(record, StemOf(target));
     WriteVoucher(record, StemOf(target));
 }
@@ -63,12 +63,13 @@ void PdfFilesRun::WriteAttachments(const InvoiceRecord& record, const QString& s
 void PdfFilesRun::WriteAttachment(const QString& path, const QString& name)
 {
     const QString kind = LastThreeLower(path);
-    if (kind == u"pdf")
-        Wrote(CopyReplacing(path, SuffixedName(name, QStringLiteral(".pdf"))));
-    else if (kind == u"jpg")
-        Wrote(ConvertCopy(101, path, SuffixedName(name, QStringLiteral(".pdf"))));
-    else // marks an attachment of a kind that has no PDF form
-        Wrote(WriteEmptyFile(SuffixedName(name, u'_' + kind + QStringLiteral("不能转PDF文件.pdf"))));
+    if (kind == u"pdf" || kind == u"jpg") {
+        const QString target = SuffixedName(name, QStringLiteral(".pdf"));
+        Wrote(kind == u"pdf" ? CopyReplacing(path, target) : ConvertCopy(101, path, target), target);
+    } else { // marks an attachment of a kind that has no PDF form
+        const QString target = SuffixedName(name, u'_' + kind + QStringLiteral("不能转PDF文件.pdf"));
+        Wrote(WriteEmptyFile(target), target);
+    }
 }
 
 void PdfFilesRun::WriteVoucher(const InvoiceRecord& record, const QString& stem)
@@ -78,11 +79,11 @@ void PdfFilesRun::WriteVoucher(const InvoiceRecord& record, const QString& stem)
     const QString target = SuffixedName(stem, QStringLiteral("_查验凭证.pdf"));
     switch (KindOfVoucher(record)) {
     case VoucherKind::Service:
-        Wrote(DownloadReplacing(record.voucherPath, target, m_scratch));
+        Wrote(DownloadReplacing(record.voucherPath, target, m_scratch), target);
         break;
     case VoucherKind::Written:
         if (ReplacingInvoice() || !QFile::exists(target)) // else an earlier voucher of that name stays
-            Wrote(CopyReplacing(record.voucherPath, target));
+            Wrote(CopyReplacing(record.voucherPath, target), target);
         break;
     case VoucherKind::None:
         break;

@@ -40,8 +40,8 @@ struct FileExportJob {
 // when the output could not be written.
 enum class FileExportOutcome { Finished, Stopped, Failed };
 
-// A run's end with the number of files it meant to write but could not. A run that missed a file
-// never ends as Finished.
+// A run's end with the number of files it meant to write but could not, and those files in the
+// order they failed. A run that missed a file never ends as Finished.
 struct FileExportResult {
     FileExportResult(FileExportOutcome end = FileExportOutcome::Finished, int notWritten = 0)
         : outcome(end), unwritten(notWritten)
@@ -51,4 +51,6 @@ struct FileExportResult {
 
     FileExportOutcome outcome;
     int unwritten;
+    QStringList unwrittenFiles;
+    bool noRoom = false; // a file failed for want of room on the disk
 };

@@ -18,8 +18,9 @@ private:
     bool WritePicture(const InvoiceRecord& record, const QString& target);
     // The voucher's first page beside the target; its path, or the empty text.
     QString WriteVoucher(const InvoiceRecord& record, const QString& stem);
-    void WriteAttachments(const InvoiceRecord& record, const QString& stem);
-    bool WriteAttachment(const QString& name, const QString& base);
+    // A JPG of the attachment, or its own bytes named for what it is.
+    QString AttachmentTarget(const QString& name, const QString& base) const override;
+    bool WriteAttachment(const QString& name, const QString& target) override;
 
     QString m_strOpenPath;
 };
@@ -35,7 +36,7 @@ FileExportResult ManageImageRun::Export()
 void ManageImageRun::WriteInvoice(const InvoiceRecord& record, int, const QString& target)
 {
     if (m_job.withInvoices)
-        Wrote(WritePicture(record, target));
+        Wrote(WritePicture(record, target), target);
     QString shown = target;
     if (const QString voucher = WriteVoucher(record, StemOf(target)); !voucher.isEmpty())
         shown = voucher;
@@ -61,33 +62,22 @@ QString ManageImageRun::WriteVoucher(const InvoiceRecord& record, const QString&
         return {};
     ScratchFileGuard page(FetchCloudPicture(m_engine, record.voucherPath));
     const QString target = SuffixedName(stem, QStringLiteral("_查验凭证.jpg"));
-    return Wrote(!page.Path().isEmpty() && CopyReplacing(page.Path(), target)) ? target : QString();
+    return Wrote(!page.Path().isEmpty() && CopyReplacing(page.Path(), target), target) ? target : QString();
 }
 
-void ManageImageRun::WriteAttachments(const InvoiceRecord& record, const QString& stem)
+QString ManageImageRun::AttachmentTarget(const QString& name, const QString& base) const
 {
-    if (!m_job.withAttachments || record.annexid.isEmpty())
-        return;
-    const QStringList names = ManageFileExports::CloudAttachments(record);
-    for (int j = 0; j < names.size(); ++j)
-        Wrote(WriteAttachment(names[j], stem + QStringLiteral("_附件%1").arg(j + 1)));
+    if (KindOf(name) == AttachmentKind::Other)
+        return SuffixedName(base, u'_' + KindText(name) + QStringLiteral("不能转JPG.jpg"));
+    return SuffixedName(base, QStringLiteral(".jpg"));
 }
 
-bool ManageImageRun::WriteAttachment(const QString& name, const QString& base)
+bool ManageImageRun::WriteAttachment(const QString& name, const QString& target)
 {
-    switch (KindOf(name)) {
-    case AttachmentKind::Pdf: {
-        ScratchFileGuard page(FetchCloudPicture(m_engine, name));
-        return !page.Path().isEmpty() &&
-               CopyReplacing(page.Path(), SuffixedName(base, QStringLiteral(".jpg")));
-    }
-    case AttachmentKind::Jpeg:
-        return DownloadReplacing(name, SuffixedName(base, QStringLiteral(".jpg")), m_scratch);
-    case AttachmentKind::Other: // its own bytes, named for what it is
-        return DownloadReplacing(
-            name, SuffixedName(base, u'_' + KindText(name) + QStringLiteral("不能转JPG.jpg")), m_scratch);
-    }
-    return false;
+    if (KindOf(name) != AttachmentKind::Pdf) // a JPG, or another kind's own bytes
+        return DownloadReplacing(name, target, m_scratch);
+    ScratchFileGuard page(FetchCloudPicture(m_engine, name));
+    return !page.Path().isEmpty() && CopyReplacing(page.Path(), target);
 }
 
 } // namespace

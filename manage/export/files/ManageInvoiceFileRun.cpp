@@ -1,6 +1,7 @@
 #include "manage/export/files/ManageInvoiceFileRun.h"
 
 #include "core/TextUtils.h"
+#include "manage/export/files/ManageFileExports.h"
 #include "shell/print/CloudPicture.h"
 
 QString ManageInvoiceFileRun::TargetFor(const InvoiceRecord&, int index)
@@ -22,4 +23,15 @@ QString ManageInvoiceFileRun::KindText(const QString& serverName)
 {
     const QString extension = LowerExtension(serverName);
     return extension.isEmpty() ? LastThreeLower(serverName) : extension.mid(1);
+}
+
+void ManageInvoiceFileRun::WriteAttachments(const InvoiceRecord& record, const QString& stem)
+{
+    if (!m_job.withAttachments || record.annexid.isEmpty())
+        return;
+    const QStringList names = ManageFileExports::CloudAttachments(record);
+    for (int j = 0; j < names.size(); ++j) {
+        const QString target = AttachmentTarget(names[j], stem + QStringLiteral("_附件%1").arg(j + 1));
+        Wrote(WriteAttachment(names[j], target), target);
+    }
 }

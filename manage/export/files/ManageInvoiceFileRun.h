@@ -17,6 +17,12 @@ protected:
     static AttachmentKind KindOf(const QString& serverName);
     // The attachment's extension for the names of kinds that cannot be converted.
     static QString KindText(const QString& serverName);
+    // Writes the record's cloud attachments when the job asks for them, the k-th where
+    // AttachmentTarget puts stem + "_附件k".
+    void WriteAttachments(const InvoiceRecord& record, const QString& stem);
+    // Where the attachment of that server name goes, from base (a path without extension).
+    virtual QString AttachmentTarget(const QString& serverName, const QString& base) const = 0;
+    virtual bool WriteAttachment(const QString& serverName, const QString& target) = 0;
 
     PdfEngine m_engine;
 };

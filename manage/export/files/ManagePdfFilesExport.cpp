@@ -13,8 +13,9 @@ public:
 
 private:
     void WriteInvoice(const InvoiceRecord& record, int index, const QString& target) override;
-    void WriteAttachments(const InvoiceRecord& record, const QString& stem);
-    bool WriteAttachment(const QString& name, const QString& base);
+    // A PDF of the attachment, or an empty file that marks a kind without one.
+    QString AttachmentTarget(const QString& name, const QString& base) const override;
+    bool WriteAttachment(const QString& name, const QString& target) override;
     // A scratch picture as a one-page PDF at target; the picture is gone afterwards.
     bool Convert(int invoiceType, ScratchFileGuard& picture, const QString& target);
 };
@@ -33,30 +34,27 @@ void ManagePdfFilesRun::WriteInvoice(const InvoiceRecord& record, int, const QSt
     // A picture that cannot be fetched is replaced by the virtual invoice.
     ScratchFileGuard picture(ManageFileExports::CloudInvoicePicture(m_engine, record));
     if (m_job.withInvoices)
-        Wrote(Convert(record.invoiceType, picture, target));
-    if (m_job.withVouchers && IsPdfName(record.voucherPath))
-        Wrote(DownloadReplacing(record.voucherPath,
-                                SuffixedName(StemOf(target), QStringLiteral("_查验凭证.pdf")), m_scratch));
+        Wrote(Convert(record.invoiceType, picture, target), target);
+    if (m_job.withVouchers && IsPdfName(record.voucherPath)) {
+        const QString voucher = SuffixedName(StemOf(target), QStringLiteral("_查验凭证.pdf"));
+        Wrote(DownloadReplacing(record.voucherPath, voucher, m_scratch), voucher);
+    }
     WriteAttachments(record, StemOf(target));
 }
 
-void ManagePdfFilesRun::WriteAttachments(const InvoiceRecord& record, const QString& stem)
+QString ManagePdfFilesRun::AttachmentTarget(const QString& name, const QString& base) const
 {
-    if (!m_job.withAttachments || record.annexid.isEmpty())
-        return;
-    const QStringList names = ManageFileExports::CloudAttachments(record);
-    for (int j = 0; j < names.size(); ++j)
-        Wrote(WriteAttachment(names[j], stem + QStringLiteral("_附件%1").arg(j + 1)));
+    if (KindOf(name) == AttachmentKind::Other)
+        return SuffixedName(base, u'_' + KindText(name) + QStringLiteral("不能转PDF文件.pdf"));
+    return SuffixedName(base, QStringLiteral(".pdf"));
 }
 
-bool ManagePdfFilesRun::WriteAttachment(const QString& name, const QString& base)
+bool ManagePdfFilesRun::WriteAttachment(const QString& name, const QString& target)
 {
-    // Marks an attachment of a kind that has no PDF form.
     if (KindOf(name) == AttachmentKind::Other)
-        return WriteEmptyFile(
-            SuffixedName(base, u'_' + KindText(name) + QStringLiteral("不能转PDF文件.pdf")));
+        return WriteEmptyFile(target);
     ScratchFileGuard picture(FetchCloudPicture(m_engine, name));
-    return Convert(101, picture, SuffixedName(base, QStringLiteral(".pdf")));
+    return Convert(101, picture, target);
 }
 
 } // namespace

@@ -10,10 +10,10 @@ bool PerInvoiceFileRun::WantsInvoiceFile(const InvoiceRecord& record) const
     return m_job.withInvoices || (record.invoiceType == 101 && m_job.withAttachments);
 }
 
-bool PerInvoiceFileRun::Wrote(bool written)
+bool PerInvoiceFileRun::Wrote(bool written, const QString& target)
 {
-    if (!written)
-        ++m_nUnwritten;
+    if (!written && m_batch)
+        m_batch->Fail(target, QStringLiteral("未能读取或转换源文件"));
     return written;
 }
 
@@ -21,14 +21,21 @@ FileExportResult PerInvoiceFileRun::Run(const QString& title)
 {
     // The files reach the disk a slice at a time, the last at the end, also those of a stopped run.
     FileBatch batch;
-    FileExportResult result = WriteAll(title);
-    result.unwritten += int(batch.Finish().size());
-    if (result.unwritten > 0 && result.outcome == FileExportOutcome::Finished)
-        result.outcome = FileExportOutcome::Failed;
+    m_batch = &batch;
+    const FileExportOutcome end = WriteAll(title);
+    const QList<FileBatch::Failure> failed = batch.FinishWithReasons();
+    m_batch = nullptr;
+    FileExportResult result(
+        end == FileExportOutcome::Finished && !failed.isEmpty() ? FileExportOutcome::Failed : end,
+        int(failed.size()));
+    for (const FileBatch::Failure& failure : failed) {
+        result.unwrittenFiles.append(failure.target);
+        result.noRoom = result.noRoom || failure.noRoom;
+    }
     return result;
 }
 
-FileExportResult PerInvoiceFileRun::WriteAll(const QString& title)
+FileExportOutcome PerInvoiceFileRun::WriteAll(const QString& title)
 {
     const int n = int(m_job.records.size());
     StartExportProgress(m_job.progress, n, title);
@@ -40,15 +47,15 @@ FileExportResult PerInvoiceFileRun::WriteAll(const QString& title)
             if (outcome == ExportConflictResolver::Outcome::Abort) {
                 if (m_job.progress)
                     m_job.progress->CloseDialog();
-                return {FileExportOutcome::Stopped, m_nUnwritten};
+                return FileExportOutcome::Stopped;
             }
             m_bReplacing = outcome == ExportConflictResolver::Outcome::Replace;
             if (outcome == ExportConflictResolver::Outcome::Write || m_bReplacing)
                 WriteInvoice(record, i, target);
         }
         if (!ExportStillRunning(m_job.progress))
-            return {FileExportOutcome::Stopped, m_nUnwritten};
+            return FileExportOutcome::Stopped;
         ShowExportProgress(m_job.progress, i + 1, n);
     }
-    return {m_nUnwritten > 0 ? FileExportOutcome::Failed : FileExportOutcome::Finished, m_nUnwritten};
+    return FileExportOutcome::Finished;
 }

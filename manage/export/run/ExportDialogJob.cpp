@@ -6,6 +6,8 @@
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/ProgressRun.h"
 
+#include <QFileInfo>
+
 namespace ExportDialogJob {
 
 Worker Prepare(const CCDlgBillManageExportDoc& dialog, const Workers& workers,
@@ -42,7 +44,7 @@ FileExportResult Run(Worker worker, FileExportJob& job, QWidget* parent)
     const int answer = RunWithProgress(progress, [&] { result = worker(job); });
     job.progress = nullptr;
     if (result.unwritten > 0)
-        ShowMessageBox(parent, FailureLine(result), QMessageBox::Ok, QMessageBox::Warning);
+        ShowMessageBox(parent, FailureText(result), QMessageBox::Ok, QMessageBox::Warning);
     else if (result.outcome == FileExportOutcome::Failed)
         ShowMessageBox(parent, QStringLiteral("导出文件保存失败,请确认文件未被占用且目录可以写入!"),
                        QMessageBox::Ok, QMessageBox::Critical);
@@ -54,8 +56,20 @@ FileExportResult Run(Worker worker, FileExportJob& job, QWidget* parent)
 QString FailureLine(const FileExportResult& result)
 {
     if (result.unwritten > 0)
-        return QStringLiteral("有 %1 个文件未能导出").arg(result.unwritten);
+        return (result.noRoom ? QStringLiteral("磁盘空间不足，") : QString()) +
+               QStringLiteral("有 %1 个文件未能导出").arg(result.unwritten);
     return result.outcome == FileExportOutcome::Failed ? QStringLiteral("导出文件保存失败") : QString();
+}
+
+QString FailureText(const FileExportResult& result)
+{
+    constexpr int kNamed = 5;
+    QStringList lines{FailureLine(result)};
+    for (const QString& file : result.unwrittenFiles.mid(0, kNamed))
+        lines.append(QFileInfo(file).fileName());
+    if (result.unwrittenFiles.size() > kNamed)
+        lines.append(QStringLiteral("等%1个文件").arg(result.unwrittenFiles.size()));
+    return lines.join(u'\n');
 }
 
 } // namespace ExportDialogJob

@@ -27,8 +27,12 @@ Worker Prepare(const CCDlgBillManageExportDoc& dialog, const Workers& workers,
 // to the user at its end; anything but a finished run comes back as Stopped or Failed.
 FileExportResult Run(Worker worker, FileExportJob& job, QWidget* parent);
 
-// How a run that could not write everything ended, in one line: "有 N 个文件未能导出", or
-// "导出文件保存失败" when its file could not be saved; empty for a run that missed nothing.
+// How a run that could not write everything ended, in one line: "有 N 个文件未能导出" (led by
+// "磁盘空间不足，" when a file failed for want of room), or "导出文件保存失败" when its file could
+// not be saved; empty for a run that missed nothing.
 QString FailureLine(const FileExportResult& result);
+// The end box's text: the failure line, then the first five files missed, one a line, and
+// "等N个文件" when there were more.
+QString FailureText(const FileExportResult& result);
 
 } // namespace ExportDialogJob
