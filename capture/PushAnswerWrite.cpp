@@ -2,6 +2,7 @@
 
 #include "capture/CViewGetImageScanPro.h"
 #include "capture/CaptureViewLink.h"
+#include "capture/KeptPushAnswers.h"
 #include "cloud/CurlTransfer.h"
 #include "core/Folders.h"
 #include "shell/StoreFailureMessage.h"
@@ -52,10 +53,22 @@ int TryWrite(DatabaseManage_sqlite& store, int id, const QString& state, int wai
     return rc;
 }
 
+// One try at the row's kept answer: the answer, or none when nothing is kept for the row.
+std::optional<QString> TryKept(DatabaseManage_sqlite& store, int id, bool& written)
+{
+    const std::optional<QString> state = KeptPushAnswers::Take(id);
+    if (!state)
+        return state;
+    written = TryWrite(store, id, *state, static_cast<int>(kTryMs)) == 0;
+    KeptPushAnswers::Settle(id, *state, written);
+    return state;
+}
+
 } // namespace
 
 bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString& state)
 {
+    KeptPushAnswers::Forget(id);
     const QDeadlineTimer bound(g_boundMs.load());
     int rc = 0;
     for (;;) {
@@ -67,8 +80,15 @@ bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString&
         if (bound.hasExpired() || CurlTransfer::CloseWaitOver())
             break;
     }
-    if (rc == 0)
+    if (rc == 0) {
+        // The store takes answers again: those kept earlier follow.
+        for (const auto& [keptId, kept] : KeptPushAnswers::All()) {
+            bool written = false;
+            TryKept(store, keptId, written);
+        }
         return true;
+    }
+    KeptPushAnswers::Keep(id, state);
     WriteLog(GetLogFilePath(),
              QStringLiteral("推送结果未能写入数据库(%1): ID=%2, 上传状态=%3").arg(rc).arg(id).arg(state));
     return false;
@@ -89,6 +109,29 @@ void PushAnswerWrite::ReportUnwritten(QWidget* parent)
         ShowStoreFailure(parent);
 }
 
+std::optional<QString> PushAnswerWrite::WriteKeptBeforePush(int id, bool& written)
+{
+    if (!KeptPushAnswers::Has(id))
+        return std::nullopt; // the common case opens no connection
+    DatabaseManage_sqlite own;
+    return TryKept(own, id, written);
+}
+
+bool PushAnswerWrite::HasKept()
+{
+    return !KeptPushAnswers::All().empty();
+}
+
+void PushAnswerWrite::WriteKept()
+{
+    DatabaseManage_sqlite own;
+    // A written answer takes the others with it; one the store still refuses ends the round, so
+    // that the close's wait is not spent again on each.
+    for (const auto& [id, state] : KeptPushAnswers::All())
+        if (KeptPushAnswers::Has(id) && !Write(own, id, state))
+            return;
+}
+
 void PushAnswerWrite::SetBoundForTest(int ms)
 {
     g_boundMs = ms > 0 ? ms : kBoundMs;
@@ -104,5 +147,6 @@ void PushAnswerWrite::ResetForTest()
 {
     SetBoundForTest(0);
     SetBusyHookForTest({});
+    KeptPushAnswers::Clear();
     g_reported = false;
 }

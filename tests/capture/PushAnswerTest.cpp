@@ -83,8 +83,9 @@ protected:
 
 // Another program holds the store as the receiving system's answer comes back, on each road a push
 // takes: the upload button, the review and recognition. The write waits off the window's thread and
-// lands once the store is free; held past the bound, the row keeps its state, the log names the row
-// and the answer, and the store failure box says so, once in the program's run.
+// lands once the store is free; held past the bound, the row keeps its state, the answer is kept in
+// the program (the upload counts the row as uploaded), the log names the row and the answer, and the
+// store failure box says so, once in the program's run.
 TEST_F(PushAnswerTest, AnAnswerMetByABusyStoreReachesItsRowOrIsLoggedAndReported)
 {
     struct Road {
@@ -95,10 +96,7 @@ TEST_F(PushAnswerTest, AnAnswerMetByABusyStoreReachesItsRowOrIsLoggedAndReported
     };
     const QString pushEnd = QStringLiteral("上传已完成!");
     const Road roads[] = {
-        {"upload button",
-         &PushAnswerTest::Upload,
-         {pushEnd},
-         {kStoreFailure, "已经上传0张发票,未上传1张发票!"}},
+        {"upload button", &PushAnswerTest::Upload, {pushEnd}, {kStoreFailure, pushEnd}},
         {"review", &PushAnswerTest::Review, {}, {kStoreFailure}},
         {"recognition", &PushAnswerTest::RecogniseAPage, {}, {kStoreFailure}},
     };
@@ -143,6 +141,7 @@ TEST_F(PushAnswerTest, AnAnswerMetByABusyStoreReachesItsRowOrIsLoggedAndReported
             EXPECT_EQ(*letGo, !heldPastTheBound);
             EXPECT_EQ(server->Recorder().Count("/pushData"), 1u);
             EXPECT_EQ(rows[0].section(u'|', 1), heldPastTheBound ? kNotPushed : QStringLiteral("0&&&成功"));
+            EXPECT_EQ(PushAnswerWrite::HasKept(), heldPastTheBound);
             EXPECT_EQ(boxes.Texts(), heldPastTheBound ? road.boxesWhenHeld : road.boxesWhenWritten);
             EXPECT_EQ(qvtest::ReadLogText().contains(QStringLiteral("ID=%1, 上传状态=0&&&成功").arg(id)),
                       heldPastTheBound);
@@ -163,6 +162,6 @@ TEST_F(PushAnswerTest, TheStoreFailureShowsOncePerRun)
             *server, "/pushData", [&] { (this->*run)(); }, [&] { other.Exec("BEGIN EXCLUSIVE"); });
         other.Exec("COMMIT");
     }
-    EXPECT_EQ(boxes.Texts(), QStringList({kStoreFailure, "已经上传0张发票,未上传1张发票!"}));
+    EXPECT_EQ(boxes.Texts(), QStringList({kStoreFailure, "上传已完成!"}));
     EXPECT_EQ(qvtest::ReadLogText().count(QStringLiteral("上传状态=0&&&成功")), 2);
 }
