@@ -1,112 +1,39 @@
-#include "CaptureCloudFixture.h"
+#include "PushRoadsFixture.h"
 #include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
-#include "support/ModalWatcher.h"
-#include "support/Sandbox.h"
 
-#include "capture/CaptureDialogs.h"
-#include "capture/PushAnswerWrite.h"
+#include "core/CodeTables.h"
 #include "core/Conversions.h"
 #include "core/JsonAccess.h"
-#include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/controls/WorkerShutdown.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <atomic>
-#include <memory>
+#include <ostream>
+#include <tuple>
 
 namespace {
-
-using storetest::RawDb;
 
 const QString kNotPushed = QStringLiteral("2&&&未上传");
 const QString kPushed = QStringLiteral("0&&&成功");
 const QString kRefused = QStringLiteral("3&&&失败");
 const QString kStoreFailure = QStringLiteral("数据库缺失或异常，请联系客服！");
 
-// Data push on, a review that saves the listed record as it is, and another connection to the store
-// that a test holds with BEGIN EXCLUSIVE.
-class BusyStorePush : public CaptureCloudTest {
+class BusyStorePush : public PushRoadsTest {
 protected:
-    BusyStorePush()
-    {
-        SwitchPushOn();
-        SetReviewDialogRunner([](CQuorvaneDoc&, QWidget*, const ReviewRequest& request) {
-            ReviewOutcome outcome;
-            outcome.accepted = true;
-            outcome.current = outcome.result = request.current;
-            return outcome;
-        });
-        qvtest::WhenModalShows<CDlgProgress>([](CDlgProgress& progress) { progress.hide(); });
-    }
     ~BusyStorePush() override
     {
-        SetReviewDialogRunner({});
         SetWorkerShutdownBoundForTest(0);
         offui::ResetShutdownForTest();
     }
 
 public:
-    // The push roads. Each pushes row id (a new row when 0) and returns the row it pushed.
-    int Upload(int id)
-    {
-        if (!id)
-            id = AddUnpushedRow();
-        UploadTicked({id});
-        return id;
-    }
-    int Review(int id)
-    {
-        if (!id)
-            id = AddUnpushedRow();
-        View().OnBnClickedQuery();
-        EXPECT_TRUE(View().OnNMDblclkList(ListedIds().indexOf(id)));
-        return id;
-    }
-    // A recognised page pushes its new row; a row recognised before goes again by the upload button.
-    int RecogniseAPage(int id)
-    {
-        if (id)
-            return Upload(id);
-        Queue(5, "vat-special.jpg");
-        Recognise();
-        return StoredIds().isEmpty() ? 0 : StoredIds().constLast();
-    }
+    // Recognition pushes a new page's row; a row recognised before goes again by the upload button.
+    int RecogniseOrUpload(int id) { return id ? Upload(id) : RecogniseAPage(); }
 
 protected:
-    void UploadTicked(const QList<int>& ids)
-    {
-        QList<InvoiceRecord> ticked;
-        for (const int id : ids) {
-            InvoiceRecord record;
-            record.id = id;
-            ticked << record;
-        }
-        View().SetCheckedRecords(ticked);
-        View().OnBnClickedUpload();
-        View().WorkerState()->pushWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
-    }
-    int AddUnpushedRow()
-    {
-        const int id = AddRows(1).constFirst();
-        SetState(id, kNotPushed);
-        return id;
-    }
-    static void SetState(int id, const QString& state)
-    {
-        RawDb().Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET uploadstate = '%1' WHERE ID = %2")
-                         .arg(state)
-                         .arg(id));
-    }
-    static QString State(int id)
-    {
-        return RawDb()
-            .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
-            .toString();
-    }
     size_t Pushes() const { return server->Recorder().Count("/pushData"); }
     // "pushState" of the last push, as the receiving system reads it.
     int LastPushState() const
@@ -121,7 +48,7 @@ protected:
             return -1;
         return root["data"]["invoices"][0]["info"]["pushState"].asInt();
     }
-    // The next push is refused by the receiving system.
+    // The receiving system refuses the next push.
     void RefuseNextPush()
     {
         StandinScriptedAnswer refuse;
@@ -146,7 +73,7 @@ struct Road {
 const Road kRoads[] = {
     {"upload", &BusyStorePush::Upload, 0, "上传已完成!"},
     {"review", &BusyStorePush::Review, 0, nullptr},
-    {"recognition", &BusyStorePush::RecogniseAPage, 1, nullptr},
+    {"recognition", &BusyStorePush::RecogniseOrUpload, 1, nullptr},
 };
 
 void PrintTo(const Road& road, std::ostream* out)
@@ -165,6 +92,8 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Road, bool>>& inf
            (std::get<1>(info.param) ? "HeldPastTheBound" : "LetGo");
 }
 
+using BusyStoreUploadTest = BusyStorePush;
+
 } // namespace
 
 // The receiving system has the invoice once: a held store never makes a road send it again, a row is
@@ -175,55 +104,40 @@ TEST_P(BusyStorePushTest, AnAnswerMetByABusyStoreIsWrittenOrKeptAndNothingGoesTw
     const auto [road, heldPastTheBound] = GetParam();
     if (heldPastTheBound)
         PushAnswerWrite::SetBoundForTest(1);
-    const auto other = std::make_shared<RawDb>();
-    const auto busyMet = std::make_shared<std::atomic<int>>(0);
-    const auto letGo = std::make_shared<bool>(false);
-    PushAnswerWrite::SetBusyHookForTest([other, busyMet, letGo, held = heldPastTheBound] {
-        ++*busyMet;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [other, letGo, held] {
-                if (!held && !*letGo) {
-                    *letGo = true;
-                    other->Exec("COMMIT");
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    HeldStore store(!heldPastTheBound);
     qvtest::MessageBoxRecorder boxes;
     int id = 0;
     qvtest::RunWhileHeld(
-        *server, "/pushData", [&] { id = (this->*road.push)(0); }, [&] { other->Exec("BEGIN EXCLUSIVE"); });
+        *server, "/pushData", [&] { id = (this->*road.push)(0); }, [&] { store.Hold(); });
     QCoreApplication::processEvents();
-    PushAnswerWrite::SetBusyHookForTest({});
     ASSERT_NE(id, 0);
-    EXPECT_GE(busyMet->load(), 1);
-    EXPECT_EQ(*letGo, !heldPastTheBound);
+    EXPECT_GE(store.BusyMet(), 1);
+    EXPECT_EQ(store.LetGoByTheWindow(), !heldPastTheBound);
     ExpectListedRowsStored();
     EXPECT_EQ(Pushes(), 1u);
     EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), size_t(road.uploads));
     if (road.lastBox) {
         EXPECT_EQ(boxes.Last(), QString::fromUtf8(road.lastBox));
     }
-    EXPECT_EQ(State(id), heldPastTheBound ? kNotPushed : kPushed);
+    EXPECT_EQ(UploadState(id), heldPastTheBound ? kNotPushed : kPushed);
     EXPECT_EQ(PushAnswerWrite::HasKept(), heldPastTheBound);
     EXPECT_EQ(boxes.Texts().count(kStoreFailure), heldPastTheBound ? 1 : 0)
         << boxes.Texts().join('|').toStdString();
-    if (heldPastTheBound)
-        other->Exec("COMMIT");
+    store.LetGo();
 
     // The store is free: the row goes once more, as a pushed row, the kept answer in its row first.
     RefuseNextPush();
     QString meanwhile;
     qvtest::RunWhileHeld(
-        *server, "/pushData", [&] { EXPECT_EQ((this->*road.push)(id), id); }, [&] { meanwhile = State(id); });
+        *server, "/pushData", [&] { EXPECT_EQ((this->*road.push)(id), id); },
+        [&] { meanwhile = UploadState(id); });
     QCoreApplication::processEvents();
     EXPECT_EQ(Pushes(), 2u);
     EXPECT_EQ(LastPushState(), 1);
     if (heldPastTheBound) {
         EXPECT_EQ(meanwhile, kPushed);
     }
-    EXPECT_EQ(State(id), kRefused);
+    EXPECT_EQ(UploadState(id), kRefused);
     EXPECT_FALSE(PushAnswerWrite::HasKept());
     EXPECT_EQ(boxes.Texts().count(kStoreFailure), heldPastTheBound ? 1 : 0);
     ExpectListedRowsStored();
@@ -232,46 +146,40 @@ TEST_P(BusyStorePushTest, AnAnswerMetByABusyStoreIsWrittenOrKeptAndNothingGoesTw
 INSTANTIATE_TEST_SUITE_P(Roads, BusyStorePushTest,
                          ::testing::Combine(::testing::ValuesIn(kRoads), ::testing::Bool()), CaseName);
 
-namespace {
-
-using BusyStoreUploadTest = BusyStorePush;
-
-} // namespace
-
 // The upload stops at the first answer it could not write: the row after it is neither sent nor
 // changed, and the end box counts the sent row as uploaded, after the store failure box.
 TEST_F(BusyStoreUploadTest, TheUploadStopsAtAnAnswerHeldPastTheBound)
 {
     PushAnswerWrite::SetBoundForTest(1);
     const QList<int> ids = {AddUnpushedRow(), AddUnpushedRow()};
-    RawDb other;
+    HeldStore store(false);
     qvtest::MessageBoxRecorder boxes;
     qvtest::RunWhileHeld(
-        *server, "/pushData", [&] { UploadTicked(ids); }, [&] { other.Exec("BEGIN EXCLUSIVE"); });
-    other.Exec("COMMIT");
+        *server, "/pushData", [&] { UploadTicked(ids); }, [&] { store.Hold(); });
+    store.LetGo();
     EXPECT_EQ(Pushes(), 1u);
     EXPECT_EQ(boxes.Texts(), QStringList({kStoreFailure, QStringLiteral("已经上传1张发票,未上传1张发票!")}));
-    EXPECT_EQ(State(ids[0]), kNotPushed); // its answer is kept
-    EXPECT_EQ(State(ids[1]), kNotPushed);
+    EXPECT_EQ(UploadState(ids[0]), kNotPushed); // its answer is kept
+    EXPECT_EQ(UploadState(ids[1]), kNotPushed);
     EXPECT_TRUE(PushAnswerWrite::HasKept());
 }
 
-// A kept answer reaches its row during the program's close, once the store is free; none is sent.
+// A kept answer reaches its row during the program's close, once the store is free; nothing is sent.
 TEST_F(BusyStoreUploadTest, AKeptAnswerIsWrittenAtTheClose)
 {
     PushAnswerWrite::SetBoundForTest(1);
-    RawDb other;
+    HeldStore store(false);
     qvtest::MessageBoxRecorder boxes;
     int id = 0;
     qvtest::RunWhileHeld(
-        *server, "/pushData", [&] { id = Upload(0); }, [&] { other.Exec("BEGIN EXCLUSIVE"); });
+        *server, "/pushData", [&] { id = Upload(0); }, [&] { store.Hold(); });
     ASSERT_TRUE(PushAnswerWrite::HasKept());
-    other.Exec("COMMIT");
-    EXPECT_EQ(State(id), kNotPushed);
+    store.LetGo();
+    EXPECT_EQ(UploadState(id), kNotPushed);
 
     EXPECT_TRUE(ShutDownWorkers(&View()));
     view.reset();
-    EXPECT_EQ(State(id), kPushed);
+    EXPECT_EQ(UploadState(id), kPushed);
     EXPECT_FALSE(PushAnswerWrite::HasKept());
     EXPECT_EQ(Pushes(), 1u);
 }
@@ -302,7 +210,7 @@ TEST_F(BusyStoreUploadTest, ARecognisedRowIsListedWithItsPushAnswer)
             [&] {
                 const QList<InvoiceRecord> records = View().WorkerState()->pageRecords.Snapshot();
                 for (int row = 0; row < records.size(); ++row)
-                    if (records[row].invoiceType != 99) {
+                    if (records[row].invoiceType != kInvoicePendingImage) {
                         listedId = records[row].id;
                         listedState = records[row].uploadState;
                         shownState = View().List()->GetItemText(row, stateColumn);
@@ -314,7 +222,7 @@ TEST_F(BusyStoreUploadTest, ARecognisedRowIsListedWithItsPushAnswer)
     Recognise();
     CViewGetImageScanPro::SetStoreStepHook({});
     ASSERT_NE(listedId.load(), 0);
-    EXPECT_EQ(State(listedId), kPushed);
+    EXPECT_EQ(UploadState(listedId), kPushed);
     EXPECT_EQ(listedState.toStdString(), kPushed.toStdString());
     EXPECT_EQ(shownState.toStdString(), "成功");
     EXPECT_EQ(Pushes(), 1u);
