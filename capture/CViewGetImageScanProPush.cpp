@@ -128,8 +128,8 @@ int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceReco
             moved = true;
             if (code != 0)
                 ++failed;
-            // The receiving system has it: an answer the store would not take is kept and counts as
-            // the push's, and the rows after it wait for the next upload, as they were.
+            // An answer the store would not take is kept and still counts as this push's; the rows
+            // after it wait for the next upload, as they were.
             answerKept = !PushAnswerWrite::Write(store, record.id, record.uploadState, link);
         }
         const bool running = link.Ask(

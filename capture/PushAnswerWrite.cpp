@@ -83,7 +83,7 @@ bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString&
     if (rc == 0) {
         // The store takes answers again: those kept earlier follow.
         for (const auto& [keptId, kept] : KeptPushAnswers::All()) {
-            bool written = false;
+            bool written = false; // one left unwritten waits for the next chance
             TryKept(store, keptId, written);
         }
         return true;
