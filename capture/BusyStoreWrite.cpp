@@ -76,6 +76,11 @@ int BusyStoreWrite::Run(DatabaseManage_sqlite& store, const std::function<int()>
     }
 }
 
+int BusyStoreWrite::Once(DatabaseManage_sqlite& store, const std::function<int()>& write)
+{
+    return TryOnce(store, write, static_cast<int>(kTryMs)).rc;
+}
+
 void BusyStoreWrite::SetBoundForTest(int ms)
 {
     g_boundMs = ms > 0 ? ms : kBoundMs;

@@ -18,6 +18,9 @@ public:
     static int Run(DatabaseManage_sqlite& store, const std::function<int()>& write,
                    const std::function<void()>& firstBusy = {});
 
+    // One such try on its own: write's result, having waited for a busy store only a short while.
+    static int Once(DatabaseManage_sqlite& store, const std::function<int()>& write);
+
     // How long a busy store is waited for; 0 restores 30 s.
     static void SetBoundForTest(int ms);
     // Runs on the writing thread each time a try found the store busy.

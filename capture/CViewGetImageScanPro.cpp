@@ -1,6 +1,7 @@
 #include "capture/CViewGetImageScanPro.h"
 
 #include "capture/DataVersionMigration.h"
+#include "capture/PushAnswerWrite.h"
 #include "core/Folders.h"
 #include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
@@ -44,6 +45,19 @@ namespace {
 void ServeWorkers()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The program's close waits for the view's workers; once they ended, the push answers the store
+// would not take are written once more, off this thread, within what is left of the wait.
+bool WaitForWorkersAtClose(CaptureWorkerState& state, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    if (!state.JoinAll(timeoutMs, ServeWorkers))
+        return false;
+    if (!PushAnswerWrite::HasKept() || !state.pushWorker.Start(&PushAnswerWrite::WriteKept))
+        return true;
+    return state.pushWorker.JoinFor(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())),
+                                    ServeWorkers);
 }
 
 CViewGetImageScanPro::ExportSelectedHook g_exportSelected;
@@ -97,7 +111,7 @@ void CViewGetImageScanPro::Register()
 CViewGetImageScanPro::CViewGetImageScanPro(CQuorvaneDoc* doc, QWidget* parent)
     : QWidget(parent), m_doc(doc), m_state(CaptureWorkerState::Create()),
       m_closeNotice([this] { StopWorkers(); },
-                    [state = m_state](int timeoutMs) { return state->JoinAll(timeoutMs, ServeWorkers); }),
+                    [state = m_state](int timeoutMs) { return WaitForWorkersAtClose(*state, timeoutMs); }),
       m_timerUnChecked(this)
 {
     InitCaptureResources();

@@ -112,8 +112,9 @@ int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceReco
     PdfEngine* engine = &link.Doc()->m_pdfEngine;
     int processed = 0;
     int failed = 0;
+    bool answerKept = false;
     for (const InvoiceRecord& ticked : checked) {
-        if (state->stop)
+        if (state->stop || answerKept)
             break;
         // The row as it is now: recognition or an edit may have changed it since the tick.
         InvoiceRecord record;
@@ -125,9 +126,11 @@ int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceReco
                 break; // the close cut it: the row stays as it was before this push
             ++processed;
             moved = true;
-            // An answer the row does not hold counts as not uploaded, as the row shows it.
-            if (!PushAnswerWrite::Write(store, record.id, record.uploadState, link) || code != 0)
+            if (code != 0)
                 ++failed;
+            // An answer the store would not take is kept and still counts as this push's; the rows
+            // after it wait for the next upload, as they were.
+            answerKept = !PushAnswerWrite::Write(store, record.id, record.uploadState, link);
         }
         const bool running = link.Ask(
             [moved, processed](CViewGetImageScanPro& view) {

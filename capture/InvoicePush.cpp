@@ -1,7 +1,9 @@
 #include "capture/InvoicePush.h"
 
 #include "capture/ImageLibrary.h"
+#include "capture/PushAnswerWrite.h"
 #include "capture/RecognitionRecords.h"
+#include "cloud/CurlTransfer.h"
 #include "cloud/InvoiceFlatten.h"
 #include "cloud/ScratchFile.h"
 #include "cloud/UserInfo.h"
@@ -221,6 +223,18 @@ std::string GetImageFileBase64(QString path, PdfEngine* pdf)
 
 int PushInvoiceRecord(InvoiceRecord& record, const QString& recordJson, PdfEngine* pdf)
 {
+    // An earlier push of the row whose answer the store would not take: that answer goes into the
+    // row first, and this push goes as the row then stands. While the store still refuses it,
+    // nothing is sent a second time and that answer stands for this push.
+    bool keptWritten = false;
+    if (const std::optional<QString> kept = PushAnswerWrite::WriteKeptBeforePush(record.id, keptWritten)) {
+        record.uploadState = *kept;
+        if (!keptWritten) {
+            CurlTransfer::ForgetLastTransfer();
+            return kept->section(QStringLiteral("&&&"), 0, 0).toInt();
+        }
+        MarkUnpushedWithoutAmount(record);
+    }
     const UpLoadSettingInfo settings = SystemSettingSnapshot()->upLoadSetting;
     const QFileInfo image(record.imgPath);
     const bool withImage =

@@ -43,7 +43,8 @@ std::string GetImageFileBase64(QString path, PdfEngine* pdf);
 
 // Pushes one record to the configured address (call only while push is on) with recordJson as
 // its "val", and sets its upload state to "<code>&&&成功" or "<code>&&&失败". Returns the code,
-// 0 when the organisation's system accepted it.
+// 0 when the organisation's system accepted it. A row whose earlier answer is still kept unwritten
+// (PushAnswerWrite) is sent only once that answer is stored; until then that answer is returned.
 int PushInvoiceRecord(InvoiceRecord& record, const QString& recordJson, PdfEngine* pdf);
 // The same with the record JSON built from the record's fields.
 int PushInvoiceRecord(InvoiceRecord& record, PdfEngine* pdf);

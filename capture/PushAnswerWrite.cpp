@@ -3,6 +3,7 @@
 #include "capture/BusyStoreWrite.h"
 #include "capture/CViewGetImageScanPro.h"
 #include "capture/CaptureViewLink.h"
+#include "capture/KeptPushAnswers.h"
 #include "core/Folders.h"
 #include "shell/StoreFailureMessage.h"
 #include "store/DatabaseManage_sqlite.h"
@@ -13,14 +14,34 @@ namespace {
 
 std::atomic<bool> g_reported{false};
 
+// One try at the row's kept answer: the answer, or none when nothing is kept for the row.
+std::optional<QString> TryKept(DatabaseManage_sqlite& store, int id, bool& written)
+{
+    const std::optional<QString> state = KeptPushAnswers::Take(id);
+    if (!state)
+        return state;
+    written = BusyStoreWrite::Once(store,
+                                   [&store, id, &state] { return store.UpdateUploadState(*state, id); }) == 0;
+    KeptPushAnswers::Settle(id, *state, written);
+    return state;
+}
+
 } // namespace
 
 bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString& state)
 {
+    KeptPushAnswers::Forget(id);
     const int rc =
         BusyStoreWrite::Run(store, [&store, id, &state] { return store.UpdateUploadState(state, id); });
-    if (rc == 0)
+    if (rc == 0) {
+        // The store takes answers again: those kept earlier follow.
+        for (const auto& [keptId, kept] : KeptPushAnswers::All()) {
+            bool written = false; // one left unwritten waits for the next chance
+            TryKept(store, keptId, written);
+        }
         return true;
+    }
+    KeptPushAnswers::Keep(id, state);
     WriteLog(GetLogFilePath(),
              QStringLiteral("推送结果未能写入数据库(%1): ID=%2, 上传状态=%3").arg(rc).arg(id).arg(state));
     return false;
@@ -41,6 +62,29 @@ void PushAnswerWrite::ReportUnwritten(QWidget* parent)
         ShowStoreFailure(parent);
 }
 
+std::optional<QString> PushAnswerWrite::WriteKeptBeforePush(int id, bool& written)
+{
+    if (!KeptPushAnswers::Has(id))
+        return std::nullopt; // the common case opens no connection
+    DatabaseManage_sqlite own;
+    return TryKept(own, id, written);
+}
+
+bool PushAnswerWrite::HasKept()
+{
+    return !KeptPushAnswers::All().empty();
+}
+
+void PushAnswerWrite::WriteKept()
+{
+    DatabaseManage_sqlite own;
+    // A written answer takes the others with it; one the store still refuses ends the round, so
+    // that the close's wait is not spent again on each.
+    for (const auto& [id, state] : KeptPushAnswers::All())
+        if (KeptPushAnswers::Has(id) && !Write(own, id, state))
+            return;
+}
+
 void PushAnswerWrite::SetBoundForTest(int ms)
 {
     BusyStoreWrite::SetBoundForTest(ms);
@@ -54,5 +98,6 @@ void PushAnswerWrite::SetBusyHookForTest(std::function<void()> hook)
 void PushAnswerWrite::ResetForTest()
 {
     BusyStoreWrite::ResetForTest();
+    KeptPushAnswers::Clear();
     g_reported = false;
 }

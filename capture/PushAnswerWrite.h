@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class CaptureViewLink;
 class DatabaseManage_sqlite;
@@ -12,10 +13,13 @@ class QWidget;
 // the next upload would send the invoice a second time. So the write is retried while the store
 // is busy, for up to 30 s, and never past the point where the program's close stops waiting for
 // its workers. Every push road writes its answer through here, off the user-interface thread.
+// An answer still unwritten then is kept for the rest of the run: it is written the next time the
+// store takes a push answer, before the row is pushed again, and once more at the close.
 class PushAnswerWrite {
 public:
-    // True once row id holds state (a row deleted meanwhile counts as written). Otherwise the log
-    // names the row and the answer, and the row stays as it was.
+    // True once row id holds state (a row deleted meanwhile counts as written); the answers kept
+    // earlier follow it. Otherwise the log names the row and the answer, the row stays as it was
+    // and the answer is kept. A kept answer of the row never lands after this one.
     static bool Write(DatabaseManage_sqlite& store, int id, const QString& state);
     // The same from a capture worker: an answer left unwritten is reported over the view.
     static bool Write(DatabaseManage_sqlite& store, int id, const QString& state,
@@ -24,10 +28,19 @@ public:
     // left unwritten; later ones are only logged. User-interface thread.
     static void ReportUnwritten(QWidget* parent);
 
+    // Before a push of row id, on a connection of its own: its answer kept from an earlier push, if
+    // any, with one try to write it; written tells whether the row holds it now.
+    static std::optional<QString> WriteKeptBeforePush(int id, bool& written);
+    // True while an answer is kept.
+    static bool HasKept();
+    // Every kept answer, each waiting for a busy store as Write does: the capture view's close runs
+    // it once its workers ended.
+    static void WriteKept();
+
     // How long a busy store is waited for; 0 restores 30 s.
     static void SetBoundForTest(int ms);
     // Runs on the writing thread each time the write found the store busy.
     static void SetBusyHookForTest(std::function<void()> hook);
-    // The default bound, no hook, and the failure box not yet shown.
+    // The default bound, no hook, no answer kept, and the failure box not yet shown.
     static void ResetForTest();
 };

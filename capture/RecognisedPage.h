@@ -48,6 +48,7 @@ public:
     // After the commit: the files the merged PDFs replaced.
     void RemoveConsumed() const;
     const QList<StoredAnswer>& Answers() const { return m_answers; }
+    QList<StoredAnswer>& Answers() { return m_answers; }
 
 private:
     // The duplicate check of one answer; with mayMerge, the pages it merges with (the stored

@@ -237,16 +237,15 @@ RecognitionWorker::Outcome RecognitionWorker::StorePage(DatabaseManage_sqlite& s
 }
 
 // After the commit: a kill before the push leaves the row "not pushed", as the upload button
-// can send it again.
+// can send it again. Each answer is pushed in place, so the list shows what its push answered.
 void RecognitionWorker::PushStored(DatabaseManage_sqlite& store, RecognisedPage& page)
 {
     if (!IsDataPushOn())
         return;
-    for (const StoredAnswer& stored : page.Answers()) {
+    for (StoredAnswer& stored : page.Answers()) {
         if (stored.foldedIntoRow)
             continue;
-        InvoiceRecord record = stored.record;
-        if (!PushStoredRecord(store, record))
+        if (!PushStoredRecord(store, stored.record))
             return;
         RecognisedPage::Step("pushed");
     }
@@ -256,10 +255,14 @@ bool RecognitionWorker::PushStoredRecord(DatabaseManage_sqlite& store, InvoiceRe
 {
     const QString stored = record.uploadState;
     const int code = PushInvoiceRecord(record, record.invoiceInfo, &m_doc->m_pdfEngine);
-    if (code != 0 && CurlTransfer::LastTransferCut())
-        return false; // the close cut it: the row stays "not pushed" for the upload button
+    if (code != 0 && CurlTransfer::LastTransferCut()) {
+        record.uploadState = stored; // the close cut it: the row stays "not pushed" for the upload button
+        return false;
+    }
+    // An answer the store would not take is kept and written later; until then the row is listed
+    // as it holds it.
     if (!PushAnswerWrite::Write(store, record.id, record.uploadState, m_link))
-        record.uploadState = stored; // listed as the row holds it
+        record.uploadState = stored;
     return true;
 }
 

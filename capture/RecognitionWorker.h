@@ -46,7 +46,8 @@ private:
     Outcome StorePage(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& answers, const QString& path);
     void PushStored(DatabaseManage_sqlite& store, RecognisedPage& page);
     // Pushes a stored record and writes its answer to its row; false when a close cut the push.
-    // An answer the store would not take leaves the record's upload state as its row holds it.
+    // A cut push, or an answer the store would not take (it is kept and written later), leaves
+    // the record's upload state as its row holds it.
     bool PushStoredRecord(DatabaseManage_sqlite& store, InvoiceRecord& record);
     void ListStored(const RecognisedPage& page, const QString& path);
     void ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem);

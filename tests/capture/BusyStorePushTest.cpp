@@ -1,0 +1,229 @@
+#include "PushRoadsFixture.h"
+#include "support/HeldAnswer.h"
+#include "support/MessageBoxRecorder.h"
+
+#include "core/CodeTables.h"
+#include "core/Conversions.h"
+#include "core/JsonAccess.h"
+#include "shell/controls/CListCtrlCl.h"
+#include "shell/controls/OffUiCall.h"
+#include "shell/controls/WorkerShutdown.h"
+
+#include <QCoreApplication>
+#include <atomic>
+#include <ostream>
+#include <tuple>
+
+namespace {
+
+const QString kNotPushed = QStringLiteral("2&&&未上传");
+const QString kPushed = QStringLiteral("0&&&成功");
+const QString kRefused = QStringLiteral("3&&&失败");
+const QString kStoreFailure = QStringLiteral("数据库缺失或异常，请联系客服！");
+
+class BusyStorePush : public PushRoadsTest {
+protected:
+    ~BusyStorePush() override
+    {
+        SetWorkerShutdownBoundForTest(0);
+        offui::ResetShutdownForTest();
+    }
+
+public:
+    // Recognition pushes a new page's row; a row recognised before goes again by the upload button.
+    int RecogniseOrUpload(int id) { return id ? Upload(id) : RecogniseAPage(); }
+
+protected:
+    size_t Pushes() const { return server->Recorder().Count("/pushData"); }
+    // "pushState" of the last push, as the receiving system reads it.
+    int LastPushState() const
+    {
+        const auto request = server->Recorder().Last("/pushData");
+        if (!request)
+            return -1;
+        const std::string& body = request->body;
+        const size_t start = body.find("data=") + 5;
+        Json::Value root;
+        if (!JsonParseString(Base64Decode(body.substr(start, body.find("&type=") - start)), root))
+            return -1;
+        return root["data"]["invoices"][0]["info"]["pushState"].asInt();
+    }
+    // The receiving system refuses the next push.
+    void RefuseNextPush()
+    {
+        StandinScriptedAnswer refuse;
+        refuse.raw = R"({"code":3,"msg":"未成功"})";
+        server->Script().Add("/pushData", refuse);
+    }
+    // Every listed row with an ID is in the store.
+    void ExpectListedRowsStored()
+    {
+        const QList<int> stored = StoredIds();
+        for (const int id : ListedIds())
+            EXPECT_TRUE(id == 0 || stored.contains(id)) << "listed only: " << id;
+    }
+};
+
+struct Road {
+    const char* name;
+    int (BusyStorePush::*push)(int id);
+    int uploads;         // recognition uploads of its page
+    const char* lastBox; // the box its first push ends with, held or not
+};
+const Road kRoads[] = {
+    {"upload", &BusyStorePush::Upload, 0, "上传已完成!"},
+    {"review", &BusyStorePush::Review, 0, nullptr},
+    {"recognition", &BusyStorePush::RecogniseOrUpload, 1, nullptr},
+};
+
+void PrintTo(const Road& road, std::ostream* out)
+{
+    *out << road.name;
+}
+
+// Each road's push answer, met by another program holding the store: let go from the window's
+// thread once the write found it busy, or held past the write's bound.
+class BusyStorePushTest : public BusyStorePush,
+                          public ::testing::WithParamInterface<std::tuple<Road, bool>> {};
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Road, bool>>& info)
+{
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) ? "HeldPastTheBound" : "LetGo");
+}
+
+using BusyStoreUploadTest = BusyStorePush;
+
+} // namespace
+
+// The receiving system has the invoice once: a held store never makes a road send it again, a row is
+// listed only once stored, and an answer held past the bound is kept, told once, written before the
+// row's next push (which goes as a pushed row) and never over that push's own answer.
+TEST_P(BusyStorePushTest, AnAnswerMetByABusyStoreIsWrittenOrKeptAndNothingGoesTwice)
+{
+    const auto [road, heldPastTheBound] = GetParam();
+    if (heldPastTheBound)
+        PushAnswerWrite::SetBoundForTest(1);
+    HeldStore store(!heldPastTheBound);
+    qvtest::MessageBoxRecorder boxes;
+    int id = 0;
+    qvtest::RunWhileHeld(
+        *server, "/pushData", [&] { id = (this->*road.push)(0); }, [&] { store.Hold(); });
+    QCoreApplication::processEvents();
+    ASSERT_NE(id, 0);
+    EXPECT_GE(store.BusyMet(), 1);
+    EXPECT_EQ(store.LetGoByTheWindow(), !heldPastTheBound);
+    ExpectListedRowsStored();
+    EXPECT_EQ(Pushes(), 1u);
+    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), size_t(road.uploads));
+    if (road.lastBox) {
+        EXPECT_EQ(boxes.Last(), QString::fromUtf8(road.lastBox));
+    }
+    EXPECT_EQ(UploadState(id), heldPastTheBound ? kNotPushed : kPushed);
+    EXPECT_EQ(PushAnswerWrite::HasKept(), heldPastTheBound);
+    EXPECT_EQ(boxes.Texts().count(kStoreFailure), heldPastTheBound ? 1 : 0)
+        << boxes.Texts().join('|').toStdString();
+    store.LetGo();
+
+    // The store is free: the row goes once more, as a pushed row, the kept answer in its row first.
+    RefuseNextPush();
+    QString meanwhile;
+    qvtest::RunWhileHeld(
+        *server, "/pushData", [&] { EXPECT_EQ((this->*road.push)(id), id); },
+        [&] { meanwhile = UploadState(id); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Pushes(), 2u);
+    EXPECT_EQ(LastPushState(), 1);
+    if (heldPastTheBound) {
+        EXPECT_EQ(meanwhile, kPushed);
+    }
+    EXPECT_EQ(UploadState(id), kRefused);
+    EXPECT_FALSE(PushAnswerWrite::HasKept());
+    EXPECT_EQ(boxes.Texts().count(kStoreFailure), heldPastTheBound ? 1 : 0);
+    ExpectListedRowsStored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, BusyStorePushTest,
+                         ::testing::Combine(::testing::ValuesIn(kRoads), ::testing::Bool()), CaseName);
+
+// The upload stops at the first answer it could not write: the row after it is neither sent nor
+// changed, and the end box counts the sent row as uploaded, after the store failure box.
+TEST_F(BusyStoreUploadTest, TheUploadStopsAtAnAnswerHeldPastTheBound)
+{
+    PushAnswerWrite::SetBoundForTest(1);
+    const QList<int> ids = {AddUnpushedRow(), AddUnpushedRow()};
+    HeldStore store(false);
+    qvtest::MessageBoxRecorder boxes;
+    qvtest::RunWhileHeld(
+        *server, "/pushData", [&] { UploadTicked(ids); }, [&] { store.Hold(); });
+    store.LetGo();
+    EXPECT_EQ(Pushes(), 1u);
+    EXPECT_EQ(boxes.Texts(), QStringList({kStoreFailure, QStringLiteral("已经上传1张发票,未上传1张发票!")}));
+    EXPECT_EQ(UploadState(ids[0]), kNotPushed); // its answer is kept
+    EXPECT_EQ(UploadState(ids[1]), kNotPushed);
+    EXPECT_TRUE(PushAnswerWrite::HasKept());
+}
+
+// A kept answer reaches its row during the program's close, once the store is free; nothing is sent.
+TEST_F(BusyStoreUploadTest, AKeptAnswerIsWrittenAtTheClose)
+{
+    PushAnswerWrite::SetBoundForTest(1);
+    HeldStore store(false);
+    qvtest::MessageBoxRecorder boxes;
+    int id = 0;
+    qvtest::RunWhileHeld(
+        *server, "/pushData", [&] { id = Upload(0); }, [&] { store.Hold(); });
+    ASSERT_TRUE(PushAnswerWrite::HasKept());
+    store.LetGo();
+    EXPECT_EQ(UploadState(id), kNotPushed);
+
+    EXPECT_TRUE(ShutDownWorkers(&View()));
+    view.reset();
+    EXPECT_EQ(UploadState(id), kPushed);
+    EXPECT_FALSE(PushAnswerWrite::HasKept());
+    EXPECT_EQ(Pushes(), 1u);
+}
+
+// A recognised row shows its push's answer in the list as soon as the push returned.
+TEST_F(BusyStoreUploadTest, ARecognisedRowIsListedWithItsPushAnswer)
+{
+    TitleFieldInfo column;
+    column.FieldNameEN = "pushState";
+    column.FieldNameCN = "上传状态";
+    column.bShow = column.bVisible = 0b10;
+    column.strVisible = "01";
+    column.OrderIndex = "000008";
+    g_SystemSetting.vecTitleField.append(column);
+    PublishSystemSetting();
+    RestartView();
+    const int stateColumn = ColumnOf(column.FieldNameCN);
+    ASSERT_GE(stateColumn, 0);
+
+    std::atomic<int> listedId{0};
+    QString listedState, shownState;
+    CViewGetImageScanPro::SetStoreStepHook([&](const char* step) {
+        if (QByteArray(step) != "page listed")
+            return;
+        // Read on the window's thread, before anything reloads the list.
+        QMetaObject::invokeMethod(
+            view.get(),
+            [&] {
+                const QList<InvoiceRecord> records = View().WorkerState()->pageRecords.Snapshot();
+                for (int row = 0; row < records.size(); ++row)
+                    if (records[row].invoiceType != kInvoicePendingImage) {
+                        listedId = records[row].id;
+                        listedState = records[row].uploadState;
+                        shownState = View().List()->GetItemText(row, stateColumn);
+                    }
+            },
+            Qt::BlockingQueuedConnection);
+    });
+    Queue(5, "vat-special.jpg");
+    Recognise();
+    CViewGetImageScanPro::SetStoreStepHook({});
+    ASSERT_NE(listedId.load(), 0);
+    EXPECT_EQ(UploadState(listedId), kPushed);
+    EXPECT_EQ(listedState.toStdString(), kPushed.toStdString());
+    EXPECT_EQ(shownState.toStdString(), "成功");
+    EXPECT_EQ(Pushes(), 1u);
+}
