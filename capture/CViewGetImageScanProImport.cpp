@@ -5,28 +5,23 @@
 #include "capture/ImageLibrary.h"
 #include "capture/ScanRoad.h"
 #include "core/CodeTables.h"
+#include "core/TextUtils.h"
 #include "core/widgets/FileDialogs.h"
 #include "shell/CQuorvaneDoc.h"
 #include "shell/StoreFailureMessage.h"
 #include "store/DatabaseManage_sqlite.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 namespace {
 
 const QString kFolderFailed = QStringLiteral("图片库目录创建失败，请重新在设置中设置图片库目录！");
 const QString kExcelFailed = QStringLiteral("打开excel文件失败！请重试！");
-constexpr int kNotImportedNamesShown = 5;
 
 // The files a stopped import did not take, for the lines below the store failure.
 QString NotImportedLines(const QStringList& paths)
 {
-    QStringList lines{QStringLiteral("以下文件未导入:")};
-    for (const QString& path : paths.first(std::min<qsizetype>(paths.size(), kNotImportedNamesShown)))
-        lines << QFileInfo(path).fileName();
-    lines << QStringLiteral("等%1个文件").arg(paths.size());
-    return lines.join(u'\n');
+    return (QStringList{QStringLiteral("以下文件未导入:")} + FileNameLines(paths)).join(u'\n');
 }
 
 } // namespace

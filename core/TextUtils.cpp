@@ -4,6 +4,7 @@
 #include "core/Utf16Scan.h"
 #include "core/records/InvoiceRecord.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -336,4 +337,15 @@ double _wtof(QStringView text)
         number[k - start] = char(text[k].unicode());
     number[at - start] = '\0';
     return ReadCNumber(number.constData());
+}
+
+QStringList FileNameLines(const QStringList& paths)
+{
+    constexpr qsizetype kNamed = 5;
+    QStringList lines;
+    for (const QString& path : paths.mid(0, kNamed))
+        lines << QFileInfo(path).fileName();
+    if (paths.size() > kNamed)
+        lines << QStringLiteral("等%1个文件").arg(paths.size());
+    return lines;
 }

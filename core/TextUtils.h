@@ -47,6 +47,10 @@ inline bool SameText(QStringView a, QStringView b)
 // a name left as "." or ".." becomes empty, so that it can never lead out of its folder.
 void SanitizeFileName(QString& text);
 
+// The files a box names below its text: the first five by file name, one a line, then
+// "等N个文件" when there are more.
+QStringList FileNameLines(const QStringList& paths);
+
 // name cut so that name + extension takes at most 255 bytes in UTF-8, the longest file name the
 // file systems allow; a character is never cut in half.
 QString FitFileName(const QString& name, const QString& extension = QString());

@@ -82,7 +82,7 @@ TEST_F(ImportRoadTest, AStoreThatRefusesThePlaceholderStopsTheRunAtOnce)
     ImportFiles({Image("a.jpg"), Image("b.png")});
     EXPECT_EQ(busyMet.load(), 0);
     EXPECT_EQ(boxes.Texts(),
-              QStringList({"数据库缺失或异常，请联系客服！\n以下文件未导入:\na.jpg\nb.png\n等2个文件"}));
+              QStringList({"数据库缺失或异常，请联系客服！\n以下文件未导入:\na.jpg\nb.png"}));
     EXPECT_FALSE(doc.m_queRecognition.HasWork());
     EXPECT_EQ(View().List()->GetItemCount(), 0);
     EXPECT_TRUE(View().WorkerState()->pageRecords.Snapshot().isEmpty());

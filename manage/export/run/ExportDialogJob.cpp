@@ -1,12 +1,11 @@
 #include "manage/export/run/ExportDialogJob.h"
 
+#include "core/TextUtils.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "manage/export/CCDlgBillManageExportDoc.h"
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/ProgressRun.h"
-
-#include <QFileInfo>
 
 namespace ExportDialogJob {
 
@@ -63,13 +62,7 @@ QString FailureLine(const FileExportResult& result)
 
 QString FailureText(const FileExportResult& result)
 {
-    constexpr int kNamed = 5;
-    QStringList lines{FailureLine(result)};
-    for (const QString& file : result.unwrittenFiles.mid(0, kNamed))
-        lines.append(QFileInfo(file).fileName());
-    if (result.unwrittenFiles.size() > kNamed)
-        lines.append(QStringLiteral("等%1个文件").arg(result.unwrittenFiles.size()));
-    return lines.join(u'\n');
+    return (QStringList{FailureLine(result)} + FileNameLines(result.unwrittenFiles)).join(u'\n');
 }
 
 } // namespace ExportDialogJob
