@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -125,12 +126,18 @@ bool CViewGetImageScanPro::FinishReview(QWidget* dialog, InvoiceRecord& result, 
     // Another program may hold the store: the dialog keeps running while the write waits for it.
     // A close meanwhile does not stop the write; the push is then left to the upload button.
     bool abandoned = false;
+    // An answer of the row's earlier push that the store would not take lands before the review:
+    // the review's push then goes as a pushed row, and a kill during it leaves the row not pushed.
+    const auto kept = std::make_shared<std::optional<QString>>();
     const std::optional<int> stored = WaitOffUiToEnd(
         dialog,
-        [json, row = InvoiceRecord(result), saved, pushing] {
+        [json, row = InvoiceRecord(result), saved, pushing, kept] {
             DatabaseManage_sqlite own; // this thread's own connection
-            return BusyStoreWrite::Run(own,
-                                       [&] { return StoreReviewedRecord(own, json, row, saved, pushing); });
+            return BusyStoreWrite::Run(own, [&] {
+                if (const int rc = PushAnswerWrite::WriteKeptFirst(own, row.id, *kept))
+                    return rc;
+                return StoreReviewedRecord(own, json, row, saved, pushing);
+            });
         },
         &abandoned);
     if (!stored) // the dialog went during the wait
@@ -140,6 +147,10 @@ bool CViewGetImageScanPro::FinishReview(QWidget* dialog, InvoiceRecord& result, 
         Log(QStringLiteral("审核结果未能写入数据库(%1): ID=%2").arg(*stored).arg(saved.id));
         ShowStoreFailure(dialog);
         return false;
+    }
+    if (*kept) {
+        result.uploadState = **kept;
+        MarkUnpushedWithoutAmount(result);
     }
     if (pushing && !abandoned)
         push = ReviewPush{result, json, saved.id};

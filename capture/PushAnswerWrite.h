@@ -31,6 +31,10 @@ public:
     // Before a push of row id, on a connection of its own: its answer kept from an earlier push, if
     // any, with one try to write it; written tells whether the row holds it now.
     static std::optional<QString> WriteKeptBeforePush(int id, bool& written);
+    // For a write that stores row id anew (a review): its kept answer goes into the row first, on
+    // store, so that the row's next push goes as a pushed row. 0 when nothing was kept or the row
+    // holds it now (kept then names it), else the store's result and the answer stays kept.
+    static int WriteKeptFirst(DatabaseManage_sqlite& store, int id, std::optional<QString>& kept);
     // True while an answer is kept.
     static bool HasKept();
     // Every kept answer, each waiting for a busy store as Write does: the capture view's close runs

@@ -69,11 +69,14 @@ struct Road {
     int (BusyStorePush::*push)(int id);
     int uploads;         // recognition uploads of its page
     const char* lastBox; // the box its first push ends with, held or not
+    // What the row holds while its later push waits, once a kept answer landed first: a review
+    // stores the row anew as not pushed, the others push it as it stands.
+    const QString& whileRepushed;
 };
 const Road kRoads[] = {
-    {"upload", &BusyStorePush::Upload, 0, "上传已完成!"},
-    {"review", &BusyStorePush::Review, 0, nullptr},
-    {"recognition", &BusyStorePush::RecogniseOrUpload, 1, nullptr},
+    {"upload", &BusyStorePush::Upload, 0, "上传已完成!", kPushed},
+    {"review", &BusyStorePush::Review, 0, nullptr, kNotPushed},
+    {"recognition", &BusyStorePush::RecogniseOrUpload, 1, nullptr, kPushed},
 };
 
 void PrintTo(const Road& road, std::ostream* out)
@@ -135,7 +138,7 @@ TEST_P(BusyStorePushTest, AnAnswerMetByABusyStoreIsWrittenOrKeptAndNothingGoesTw
     EXPECT_EQ(Pushes(), 2u);
     EXPECT_EQ(LastPushState(), 1);
     if (heldPastTheBound) {
-        EXPECT_EQ(meanwhile, kPushed);
+        EXPECT_EQ(meanwhile, road.whileRepushed);
     }
     EXPECT_EQ(UploadState(id), kRefused);
     EXPECT_FALSE(PushAnswerWrite::HasKept());
