@@ -148,7 +148,7 @@ void FileBatch::Fail(const QString& target, const QString& reason, bool noRoom)
 void FileBatch::FinishSlice()
 {
     const std::vector<int> synced = SyncSlice();
-    QStringList folders;
+    std::map<QString, QStringList> placedByFolder;
     for (size_t i = 0; i < m_slice.size(); ++i) {
         const WaitingFile& file = m_slice[i];
         QString step;
@@ -156,9 +156,7 @@ void FileBatch::FinishSlice()
         if (error == 0) {
             // written over again, this time to the disk
             m_failed.removeIf([&file](const Failure& failure) { return failure.target == file.target; });
-            const QString folder = QFileInfo(file.target).absolutePath();
-            if (!folders.contains(folder))
-                folders.append(folder);
+            placedByFolder[QFileInfo(file.target).absolutePath()].append(file.target);
         } else {
             Drop(file);
             Fail(file.target, FileReplacement::Reason(step, error), FileReplacement::IsNoRoom(error));
@@ -166,8 +164,13 @@ void FileBatch::FinishSlice()
     }
     m_slice.clear();
     m_sliceBytes = 0;
-    for (const QString& folder : folders)
-        FileReplacement::SyncFolder(folder); // a failure undoes nothing
+    // The older files are gone by now: a failure undoes nothing, but the names placed in that
+    // folder may not have reached the disk, so they are not reported written.
+    for (const auto& [folder, placed] : placedByFolder)
+        if (const int error = FileReplacement::SyncFolder(folder))
+            for (const QString& target : placed)
+                Fail(target, FileReplacement::Reason(FileReplacement::kFolderNotSynced, error),
+                     FileReplacement::IsNoRoom(error));
 }
 
 // Each file's sync error, 0 when it reached the disk. Each file system that holds two or more of

@@ -140,8 +140,10 @@ bool FileReplacement::CommitAlone(bool scratch)
     TakeMode(m_temporary.fileName(), m_strTarget);
     if (!TakeTargetsPlace())
         return false;
-    if (!scratch)
-        SyncFolder(QFileInfo(m_strTarget).absolutePath()); // a failure undoes nothing
+    // The older file is gone by now: a failure undoes nothing, but the file's name may not have
+    // reached the disk, so it is not reported written.
+    if (const int error = scratch ? 0 : SyncFolder(QFileInfo(m_strTarget).absolutePath()))
+        return Fail(kFolderNotSynced, error);
     return true;
 }
 
@@ -221,14 +223,14 @@ QString FileReplacement::Reason(const QString& step, int error)
     return error != 0 ? step + QStringLiteral("(%1)").arg(qt_error_string(error)) : step;
 }
 
-bool FileReplacement::SyncFolder(const QString& folder)
+int FileReplacement::SyncFolder(const QString& folder)
 {
     const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        return false;
-    const bool synced = SyncToDisk(descriptor, SyncKind::Folder);
+        return 0;
+    const int error = SyncError(descriptor, SyncKind::Folder);
     ::close(descriptor);
-    return synced;
+    return error;
 }
 
 void FileReplacement::ForgetUmask()

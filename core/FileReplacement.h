@@ -71,8 +71,11 @@ public:
     static bool IsNoRoom(int error);
     // The reason a step failed with error, for the log.
     static QString Reason(const QString& step, int error);
-    // The folder brought to the disk.
-    static bool SyncFolder(const QString& folder);
+    // The step named when a written file's folder could not be synced.
+    static inline const QString kFolderNotSynced = QStringLiteral("文件名未能写到磁盘");
+    // The folder's entries brought to the disk: 0 once there, else the sync's error. A folder that
+    // cannot be opened for reading cannot be synced at all and gives 0.
+    static int SyncFolder(const QString& folder);
     // The umask is read once, for the first new file; tests that change it have it read again.
     static void ForgetUmask();
 

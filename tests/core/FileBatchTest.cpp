@@ -161,6 +161,26 @@ TEST(FileBatch, AFileThatDoesNotReachTheDiskLeavesItsOlderFile)
     }
 }
 
+// A folder whose sync fails after its files took their places undoes nothing (the older files are
+// gone), but the names placed there may not have reached the disk: those files are named failed,
+// the other folder's are not.
+TEST(FileBatch, AFolderThatDoesNotReachTheDiskFailsTheFilesPlacedInIt)
+{
+    const TwoFolders folders;
+    qvtest::DiskSyncFault disk(Failing::Folder, EIO, 1);
+    QStringList failed;
+    {
+        FileBatch batch;
+        ASSERT_TRUE(folders.WriteAll());
+        failed = batch.Finish().replaceInStrings(folders.first + u'/', QString());
+    }
+    failed.sort();
+    EXPECT_EQ(failed, QStringList({"kept.jpg", "new.jpg"}));
+    EXPECT_EQ(qvtest::ReadFile(folders.first + QStringLiteral("/kept.jpg")), "replaced");
+    EXPECT_EQ(qvtest::ReadFile(folders.second + QStringLiteral("/kept.jpg")), "new");
+    EXPECT_TRUE(qvtest::ReadLogText().contains(FileReplacement::kFolderNotSynced));
+}
+
 // A written file whose temporary's close fails never takes its place: the write fails, the batch
 // names it with the reason, and its older file stays.
 TEST(FileBatch, AFileWhoseCloseFailsKeepsItsOlderFile)

@@ -68,18 +68,21 @@ QStringList FilesIn(const QString& folder)
 using Failing = qvtest::DiskSyncFault::Failing;
 
 // A file that does not reach the disk, or whose close fails, fails the write and leaves the older
-// file; a folder that does not undoes nothing. Either way no temporary file stays behind.
-TEST(FileReplacement, AFailedFileSyncKeepsTheOlderFileAndAFailedFolderSyncStillWrites)
+// file; a folder that does not undoes nothing (the older file is gone), but the write is not
+// reported done, since the file's name may not have reached the disk. Either way no temporary
+// file stays behind.
+TEST(FileReplacement, AFailedFileSyncKeepsTheOlderFileAndAFailedFolderSyncIsReported)
 {
     const struct {
         const char* name;
         Failing failing;
-        bool written;
+        bool written; // reported done
+        bool placed;  // the new content in place
     } cases[] = {
-        {"disk fine", Failing::Nothing, true},
-        {"file sync fails", Failing::WrittenFile, false},
-        {"close fails", Failing::Close, false},
-        {"folder sync fails", Failing::Folder, true},
+        {"disk fine", Failing::Nothing, true, true},
+        {"file sync fails", Failing::WrittenFile, false, false},
+        {"close fails", Failing::Close, false, false},
+        {"folder sync fails", Failing::Folder, false, true},
     };
     for (const auto& c : cases) {
         const QString folder = qvtest::MakeTempFolder();
@@ -90,13 +93,13 @@ TEST(FileReplacement, AFailedFileSyncKeepsTheOlderFileAndAFailedFolderSyncStillW
         qvtest::DiskSyncFault disk(c.failing);
 
         EXPECT_EQ(FileReplacement::Write(path, "new"), c.written) << c.name;
-        EXPECT_EQ(qvtest::ReadFile(path), c.written ? "new" : "old") << c.name;
+        EXPECT_EQ(qvtest::ReadFile(path), c.placed ? "new" : "old") << c.name;
         EXPECT_EQ(FileReplacement::Copy(source, path), c.written) << c.name;
-        EXPECT_EQ(qvtest::ReadFile(path), c.written ? "copied" : "old") << c.name;
+        EXPECT_EQ(qvtest::ReadFile(path), c.placed ? "copied" : "old") << c.name;
         EXPECT_EQ(FilesIn(folder), QStringList{"settings.xml"}) << c.name;
         // The written file before its rename, the folder after a rename that took place.
         EXPECT_EQ(disk.FileSyncs(), 2) << c.name;
-        EXPECT_EQ(disk.FolderSyncs(), c.written ? 2 : 0) << c.name;
+        EXPECT_EQ(disk.FolderSyncs(), c.placed ? 2 : 0) << c.name;
     }
 }
 
