@@ -415,6 +415,7 @@ void CViewGetImageScanPro::OnTimer()
     Log(QStringLiteral("Enter OnTimer \n"));
     if (!m_doc || m_state->stop)
         return; // closing: no worker starts
+    WriteKeptPushAnswers();
     m_doc->m_ctxCapture.m_pView = this;
     const RecognitionQueue& queue = m_doc->m_queRecognition;
     if (queue.HasWork()) {
@@ -434,7 +435,7 @@ void CViewGetImageScanPro::OnTimer()
     } else if (!m_state->checkWorker.Running()) {
         StartImportReport();
     }
-    if (queue.ImageCount() == 0 || queue.RowCount() == 0) {
+    if ((queue.ImageCount() == 0 || queue.RowCount() == 0) && !PushAnswerWrite::HasKept()) {
         AutoSizeColumns();
         m_timerUnChecked.stop();
         m_state->timerArmed = 0;
@@ -444,6 +445,19 @@ void CViewGetImageScanPro::OnTimer()
             ArmCheckTimer();
     }
     Log(QStringLiteral("Leave OnTimer \n"));
+}
+
+// Push answers the store would not take go into their rows as soon as it takes them again, and
+// the list then shows them; a push or re-check under way goes first.
+void CViewGetImageScanPro::WriteKeptPushAnswers()
+{
+    if (!PushAnswerWrite::HasKept() || m_state->workerBusy)
+        return;
+    m_state->pushWorker.Start([link = CaptureViewLink(this)] {
+        DatabaseManage_sqlite store;
+        if (store.ConnDataBase() == 0 && PushAnswerWrite::WriteKeptOnce(store))
+            ReloadPageOnWorker(link, store, false);
+    });
 }
 
 bool CViewGetImageScanPro::event(QEvent* event)

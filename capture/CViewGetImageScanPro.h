@@ -218,6 +218,7 @@ public:
     // ---- timer and actions that later work fills ----
     void OnStartCheckTimer(int periodMs);
     void OnTimer();
+    void WriteKeptPushAnswers();
     void OnBnClickedDelete();
     void OnBnClickedAutoBind();
     // Asks the cloud service whether the session still holds, off the UI thread; false when the

@@ -229,6 +229,8 @@ void CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& result, const
             DatabaseManage_sqlite own; // this thread's own connection
             return PushAnswerWrite::Write(own, id, record.uploadState);
         });
-    if (written && !*written)
+    if (written && !*written) {
         PushAnswerWrite::ReportUnwritten(this);
+        ArmCheckTimer(); // its ticks write the answer once the store takes it
+    }
 }

@@ -34,11 +34,7 @@ bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString&
     const int rc =
         BusyStoreWrite::Run(store, [&store, id, &state] { return store.UpdateUploadState(state, id); });
     if (rc == 0) {
-        // The store takes answers again: those kept earlier follow.
-        for (const auto& [keptId, kept] : KeptPushAnswers::All()) {
-            bool written = false; // one left unwritten waits for the next chance
-            TryKept(store, keptId, written);
-        }
+        WriteKeptOnce(store); // the store takes answers again: those kept earlier follow
         return true;
     }
     KeptPushAnswers::Keep(id, state);
@@ -52,7 +48,10 @@ bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString&
 {
     if (Write(store, id, state))
         return true;
-    link.Call([](CViewGetImageScanPro& view) { ReportUnwritten(&view); });
+    link.Call([](CViewGetImageScanPro& view) {
+        ReportUnwritten(&view);
+        view.ArmCheckTimerAt(CViewGetImageScanPro::kCheckTimerMs); // its ticks write the answer then
+    });
     return false;
 }
 
@@ -80,6 +79,17 @@ int PushAnswerWrite::WriteKeptFirst(DatabaseManage_sqlite& store, int id, std::o
     if (rc == 0)
         kept = state;
     return rc;
+}
+
+bool PushAnswerWrite::WriteKeptOnce(DatabaseManage_sqlite& store)
+{
+    bool any = false;
+    for (const auto& [id, state] : KeptPushAnswers::All()) {
+        bool written = false; // one left unwritten waits for the next chance
+        TryKept(store, id, written);
+        any = any || written;
+    }
+    return any;
 }
 
 bool PushAnswerWrite::HasKept()

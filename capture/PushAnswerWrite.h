@@ -35,6 +35,9 @@ public:
     // store, so that the row's next push goes as a pushed row. 0 when nothing was kept or the row
     // holds it now (kept then names it), else the store's result and the answer stays kept.
     static int WriteKeptFirst(DatabaseManage_sqlite& store, int id, std::optional<QString>& kept);
+    // One short try at every kept answer on store, each written one leaving the kept ones: true
+    // when any was written.
+    static bool WriteKeptOnce(DatabaseManage_sqlite& store);
     // True while an answer is kept.
     static bool HasKept();
     // Every kept answer, each waiting for a busy store as Write does: the capture view's close runs

@@ -187,6 +187,40 @@ TEST_F(BusyStoreUploadTest, AKeptAnswerIsWrittenAtTheClose)
     EXPECT_EQ(Pushes(), 1u);
 }
 
+// A kept answer reaches its row on the view's next tick once the store takes it again, and the list
+// shows it; nothing is sent for it.
+TEST_F(BusyStoreUploadTest, AKeptAnswerReachesItsRowOnTheNextTickOnceTheStoreIsFree)
+{
+    PushAnswerWrite::SetBoundForTest(1);
+    HeldStore store(false);
+    qvtest::MessageBoxRecorder boxes;
+    const int id = AddUnpushedRow();
+    View().OnBnClickedQuery();
+    qvtest::RunWhileHeld(
+        *server, "/pushData", [&] { Upload(id); }, [&] { store.Hold(); });
+    ASSERT_TRUE(PushAnswerWrite::HasKept());
+    EXPECT_TRUE(View().IsTimerActive());
+    const auto tick = [this] {
+        View().OnTimer();
+        View().WorkerState()->pushWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+        QCoreApplication::processEvents();
+    };
+    tick(); // still held
+    EXPECT_EQ(UploadState(id), kNotPushed);
+    EXPECT_TRUE(ListedIds().contains(id));
+    EXPECT_TRUE(PushAnswerWrite::HasKept());
+
+    store.LetGo();
+    tick();
+    EXPECT_EQ(UploadState(id), kPushed);
+    EXPECT_FALSE(PushAnswerWrite::HasKept());
+    // The list was reloaded from the store: the row is no longer listed as not pushed.
+    for (const InvoiceRecord& record : View().WorkerState()->pageRecords.Snapshot())
+        if (record.id == id)
+            EXPECT_EQ(record.uploadState, kPushed);
+    EXPECT_EQ(Pushes(), 1u);
+}
+
 // A recognised row shows its push's answer in the list as soon as the push returned.
 TEST_F(BusyStoreUploadTest, ARecognisedRowIsListedWithItsPushAnswer)
 {
