@@ -448,12 +448,12 @@ void CViewGetImageScanPro::OnTimer()
 }
 
 // Push answers the store would not take go into their rows as soon as it takes them again, and
-// the list then shows them; a push or re-check under way goes first.
+// the list then shows them. Not on the push run's slot: that run may still wait on its end box.
 void CViewGetImageScanPro::WriteKeptPushAnswers()
 {
-    if (!PushAnswerWrite::HasKept() || m_state->workerBusy)
+    if (!PushAnswerWrite::HasKept())
         return;
-    m_state->pushWorker.Start([link = CaptureViewLink(this)] {
+    m_state->keptAnswerWorker.Start([link = CaptureViewLink(this)] {
         DatabaseManage_sqlite store;
         if (store.ConnDataBase() == 0 && PushAnswerWrite::WriteKeptOnce(store))
             ReloadPageOnWorker(link, store, false);

@@ -230,7 +230,7 @@ void CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& result, const
             return PushAnswerWrite::Write(own, id, record.uploadState);
         });
     if (written && !*written) {
-        PushAnswerWrite::ReportUnwritten(this);
         ArmCheckTimer(); // its ticks write the answer once the store takes it
+        PushAnswerWrite::ReportUnwritten(this);
     }
 }

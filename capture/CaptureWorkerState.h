@@ -33,12 +33,13 @@ struct CaptureWorkerState {
     WorkerSlot selectAllWorker;
     WorkerSlot reportWorker;
     WorkerSlot reloadWorker;
+    WorkerSlot keptAnswerWorker; // writes kept push answers while a push run may still show its boxes
 
     // Every worker slot; the recognition worker's first.
-    std::array<WorkerSlot*, 8> Slots()
+    std::array<WorkerSlot*, 9> Slots()
     {
-        return {&checkWorker, &scanWorker,      &importWorker, &recheckWorker,
-                &pushWorker,  &selectAllWorker, &reportWorker, &reloadWorker};
+        return {&checkWorker,     &scanWorker,   &importWorker, &recheckWorker,   &pushWorker,
+                &selectAllWorker, &reportWorker, &reloadWorker, &keptAnswerWorker};
     }
     // Waits up to timeoutMs for every worker to end, running idle(), which should serve the
     // user-interface thread's queued calls, between looks; true when all ended.

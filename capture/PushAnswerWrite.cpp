@@ -49,8 +49,8 @@ bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString&
     if (Write(store, id, state))
         return true;
     link.Call([](CViewGetImageScanPro& view) {
-        ReportUnwritten(&view);
         view.ArmCheckTimerAt(CViewGetImageScanPro::kCheckTimerMs); // its ticks write the answer then
+        ReportUnwritten(&view);
     });
     return false;
 }

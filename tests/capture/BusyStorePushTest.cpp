@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <ostream>
+#include <semaphore>
 #include <tuple>
 
 namespace {
@@ -202,7 +203,7 @@ TEST_F(BusyStoreUploadTest, AKeptAnswerReachesItsRowOnTheNextTickOnceTheStoreIsF
     EXPECT_TRUE(View().IsTimerActive());
     const auto tick = [this] {
         View().OnTimer();
-        View().WorkerState()->pushWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+        View().WorkerState()->keptAnswerWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
         QCoreApplication::processEvents();
     };
     tick(); // still held
@@ -210,14 +211,23 @@ TEST_F(BusyStoreUploadTest, AKeptAnswerReachesItsRowOnTheNextTickOnceTheStoreIsF
     EXPECT_TRUE(ListedIds().contains(id));
     EXPECT_TRUE(PushAnswerWrite::HasKept());
 
+    // A push run still waiting on its end box, as the clerk reads it, does not hold the write back.
+    std::binary_semaphore endBoxAnswered{0};
+    View().WorkerState()->workerBusy = 1;
+    ASSERT_TRUE(View().WorkerState()->pushWorker.Start([&endBoxAnswered] { endBoxAnswered.acquire(); }));
     store.LetGo();
     tick();
+    endBoxAnswered.release();
+    View().WorkerState()->pushWorker.Join();
+    View().WorkerState()->workerBusy = 0;
     EXPECT_EQ(UploadState(id), kPushed);
     EXPECT_FALSE(PushAnswerWrite::HasKept());
     // The list was reloaded from the store: the row is no longer listed as not pushed.
-    for (const InvoiceRecord& record : View().WorkerState()->pageRecords.Snapshot())
-        if (record.id == id)
+    for (const InvoiceRecord& record : View().WorkerState()->pageRecords.Snapshot()) {
+        if (record.id == id) {
             EXPECT_EQ(record.uploadState, kPushed);
+        }
+    }
     EXPECT_EQ(Pushes(), 1u);
 }
 
