@@ -59,6 +59,11 @@ void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
     doc->m_queRecognition.ClearRows();
     doc->m_vecFailedRows.clear();
     bool queued = false;
+    // A run that stops early still has its queued pages recognised.
+    const auto stopRun = [&link, &queued] {
+        if (queued)
+            link.ArmCheckTimer(kCheckTimerMs);
+    };
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
         if (link.Stopped())
@@ -67,9 +72,7 @@ void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
         if (extension == u"xls" || extension == u"xlsx") {
             if (!ImportExcel(doc, path)) {
                 link.Message(kExcelFailed);
-                if (queued)
-                    link.ArmCheckTimer(kCheckTimerMs);
-                return;
+                return stopRun();
             }
             queued = queued || doc->m_queRecognition.RowCount() > 0;
             continue;
@@ -88,9 +91,7 @@ void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
         }
         if (status == -1) {
             link.Message(kFolderFailed);
-            if (queued)
-                link.ArmCheckTimer(kCheckTimerMs);
-            return;
+            return stopRun();
         }
         if (library.isEmpty()) {
             link.Log(QStringLiteral("导入失败: ") + path);
@@ -108,9 +109,7 @@ void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
             RemoveImportedCopy(library);
             const QString notTaken = NotImportedLines(paths.mid(i));
             link.Call([&notTaken](CViewGetImageScanPro& view) { ShowStoreFailure(&view, notTaken); });
-            if (queued)
-                link.ArmCheckTimer(kCheckTimerMs);
-            return;
+            return stopRun();
         }
         queued = true;
     }
