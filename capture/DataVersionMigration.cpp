@@ -8,6 +8,7 @@
 #include "store/StoreBusy.h"
 #include "store/StoreStartup.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -36,6 +37,7 @@ struct ScratchFile {
     QString path;
     QString name;
     QStringList rowPaths;
+    bool copyIsNew = false; // nothing had the copy's name in the library before
 };
 
 // One run over the scratch folder. A store that refuses an operation as busy ends the run's store
@@ -75,7 +77,8 @@ public:
         }
         FileBatch batch;
         QList<ScratchFile> copied;
-        for (const ScratchFile& file : files) {
+        for (ScratchFile file : files) {
+            file.copyIsNew = !QFileInfo::exists(m_library + file.name);
             if (FileReplacement::Copy(file.path, m_library + file.name))
                 copied.append(file);
             else
@@ -93,15 +96,19 @@ public:
         return placed;
     }
 
-    // Points the rows at the copies: the number of files whose rows all moved.
+    // Points the rows at the copies: the number of files whose rows all moved. A new copy that no
+    // row came to name goes again.
     int PointRowsAtCopies(const QList<ScratchFile>& files)
     {
         int moved = 0;
         for (const ScratchFile& file : files) {
+            int rowsMoved = 0;
             if (m_storeBusy)
                 Fail(file.path, BusyReason());
-            else if (PointRowsAtCopy(file))
+            else if (PointRowsAtCopy(file, rowsMoved))
                 ++moved;
+            if (rowsMoved == 0 && file.copyIsNew)
+                QFile::remove(m_library + file.name);
         }
         return moved;
     }
@@ -109,13 +116,14 @@ public:
     const QStringList& Failures() const { return m_failures; }
 
 private:
-    bool PointRowsAtCopy(const ScratchFile& file)
+    bool PointRowsAtCopy(const ScratchFile& file, int& rowsMoved)
     {
         for (const QString& rowPath : file.rowPaths) {
             if (const int rc = m_store.UpdateImagePathOfOrigFile(file.name, rowPath, m_library + file.name)) {
                 FailInStore(file.path, QStringLiteral("更新数据库失败 %1"), rc);
                 return false;
             }
+            ++rowsMoved;
         }
         return true;
     }

@@ -12,7 +12,8 @@ class DatabaseManage_sqlite;
 // it: it was captured since (maybe under the same common name) or moved already. A run cut short
 // is run again: the copies replace the earlier ones. The first store operation refused as busy
 // ends the run's store work, so a held store costs one busy time-out. Each file that did not move
-// (its copy or its rows' update failed, or the store was busy) is logged and listed in failed.
-// Returns the number of files moved.
+// (its copy or its rows' update failed, or the store was busy) is logged and listed in failed, and
+// its copy goes again where it was new and no row came to name it. Returns the number of files
+// moved.
 int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, const QString& programVersion,
                      QStringList* failed = nullptr);

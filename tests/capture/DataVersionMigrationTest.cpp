@@ -272,8 +272,9 @@ TEST_F(OlderStoreTest, AMigrationKilledMidwayIsFinishedAtTheNextStart)
 
 // A picture whose copy or whose rows' update fails (refused, or the store held by another
 // program past the busy time-out) is logged, the user is told once, and the store keeps its older
-// version, also through the close; the next start moves it. A held store ends the run at the
-// first update it refuses: the window waits one busy time-out, not one per picture.
+// version, also through the close; the next start moves it. No copy stays that no row names. A
+// held store ends the run at the first update it refuses: the window waits one busy time-out, not
+// one per picture.
 TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
 {
     AddPicture("second.png", "second.png");
@@ -327,8 +328,10 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
         EXPECT_EQ(StoredVersion(), "2.0.5.6") << c.name;
         EXPECT_EQ(NotInLibrary(pictures), c.failing.join(u'\n').toStdString()) << c.name;
         const QString log = qvtest::ReadLogText();
-        for (const QString& name : c.failing)
+        for (const QString& name : c.failing) {
             EXPECT_TRUE(log.contains(GetTempWorkDir() + name)) << c.name << " " << name.toStdString();
+            EXPECT_FALSE(QFile::exists(library + name)) << c.name << ": a copy no row names";
+        }
 
         qvtest::MessageBoxRecorder boxes;
         {
