@@ -2,6 +2,7 @@
 
 #include "cloud/CurlTransfer.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/StoreBusy.h"
 
 #include <QDeadlineTimer>
 #include <algorithm>
@@ -19,13 +20,6 @@ std::mutex g_hookLock;
 std::function<void()> g_busyHook;
 std::function<void()> g_writeHook;
 
-// Extended codes (SQLITE_BUSY_SNAPSHOT, SQLITE_LOCKED_SHAREDCACHE, ...) are busy too.
-bool BusyCode(int rc)
-{
-    const int primary = rc & 0xff;
-    return rc > 0 && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
-}
-
 void RunHook(const std::function<void()>& slot)
 {
     std::function<void()> hook;
@@ -42,8 +36,7 @@ struct Try {
     bool busy = false;
 };
 
-// One try that waits up to waitMs for another connection's write to end. Some writes report a
-// failed step by a code of their own: the connection's code tells whether it was busy.
+// One try that waits up to waitMs for another connection's write to end.
 Try TryOnce(DatabaseManage_sqlite& store, const std::function<int()>& write, int waitMs)
 {
     if (const int rc = store.ConnDataBase())
@@ -51,7 +44,7 @@ Try TryOnce(DatabaseManage_sqlite& store, const std::function<int()>& write, int
     sqlite3_busy_timeout(store.Handle(), waitMs);
     Try result;
     result.rc = write();
-    result.busy = BusyCode(result.rc) || (result.rc != 0 && BusyCode(sqlite3_errcode(store.Handle())));
+    result.busy = StoreWasBusy(store, result.rc);
     sqlite3_busy_timeout(store.Handle(), DatabaseManage_sqlite::kBusyTimeoutMs);
     return result;
 }

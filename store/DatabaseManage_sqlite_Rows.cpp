@@ -18,6 +18,14 @@ int DatabaseManage_sqlite::UpdateImagePathByOrigFileName(const QString& newPath,
                     {newPath, origFileName});
 }
 
+int DatabaseManage_sqlite::UpdateImagePathOfOrigFile(const QString& origFileName, const QString& oldPath,
+                                                     const QString& newPath)
+{
+    return RunWrite(QStringLiteral("UPDATE T_InvoiceBaseInfo SET img_path = ? WHERE orig_file_name = ? AND "
+                                   "ifnull(img_path, '') = ?"),
+                    {newPath, origFileName, oldPath});
+}
+
 int DatabaseManage_sqlite::UpdateMomeInfo(const QString& momeInfo, int id)
 {
     return RunWrite(QStringLiteral("UPDATE T_InvoiceBaseInfo SET MomeInfo = ? WHERE ID = ?"),
@@ -91,19 +99,24 @@ int DatabaseManage_sqlite::GetInvoiceInfoVal(int id, QString& val)
                           val);
 }
 
-int DatabaseManage_sqlite::IsOrigFileNameUsed(const QString& origFileName, bool& used)
+int DatabaseManage_sqlite::GetImagePathsByOrigFileName(const QString& origFileName, QStringList& paths)
 {
-    used = false;
+    paths.clear();
     if (const int rc = EnsureConnected())
         return rc;
-    QString id;
-    const int rc = ReadSingleText(
-        db, QStringLiteral("SELECT ID FROM T_InvoiceBaseInfo WHERE orig_file_name = ? LIMIT 1"), origFileName,
-        id);
-    if (rc < 0)
-        return rc;
-    used = rc == 0;
-    return 0;
+    PreparedStatement stmt(
+        db, QStringLiteral(
+                "SELECT DISTINCT ifnull(img_path, '') FROM T_InvoiceBaseInfo WHERE orig_file_name = ?"));
+    if (!stmt.IsValid())
+        return stmt.PrepareResult();
+    stmt.BindValue(1, origFileName);
+    int rc = SQLITE_ROW;
+    while ((rc = stmt.Step()) == SQLITE_ROW)
+        paths.append(stmt.Text(0));
+    if (rc == SQLITE_DONE)
+        return 0;
+    paths.clear();
+    return rc;
 }
 
 int DatabaseManage_sqlite::IsFileNamedByRows(const QString& path, bool& named)

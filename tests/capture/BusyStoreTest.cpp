@@ -5,6 +5,7 @@
 
 #include "capture/BusyStoreWrite.h"
 #include "capture/ImageLibrary.h"
+#include "shell/CMainFrame.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CListCtrlCl.h"
 
@@ -229,3 +230,61 @@ INSTANTIATE_TEST_SUITE_P(Roads, BusyStoreTest,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "HeldPastTheBound" : "LetGoWithinIt");
                          });
+
+// The import's wait for a busy store shows its sign over the capture section only: the sign is a
+// window of its own, so another section shown meanwhile must take it away, and the capture section
+// brings it back while the wait still runs.
+TEST_F(CaptureViewTest, TheImportsWaitingSignShowsOnlyWithTheCaptureSection)
+{
+    CViewGetImageScanPro::Register();
+    CMainFrame frame(&doc);
+    frame.SwitchView(8);
+    auto* capture = dynamic_cast<CViewGetImageScanPro*>(frame.SectionWindow(SectionKind::Capture));
+    ASSERT_NE(capture, nullptr);
+    const auto other = std::make_shared<storetest::RawDb>();
+    BusyStoreWrite::SetWriteHookForTest([other, held = std::make_shared<bool>(false)] {
+        if (!*held)
+            other->Exec("BEGIN EXCLUSIVE");
+        *held = true;
+    });
+    // Each busy try of the placeholder's write takes the clerk one step on, on the window's thread.
+    int step = 0;
+    QStringList seen;
+    const auto look = [&seen](const char* when) {
+        seen << QString::fromUtf8(when) + (WaitingSignShows() ? ": sign" : ": none");
+    };
+    BusyStoreWrite::SetBusyHookForTest([&] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                if (step == 0 && WaitingSignShows()) {
+                    frame.SwitchView(2);
+                    look("发票管理");
+                } else if (step == 1) {
+                    look("发票管理, a try later");
+                    frame.SwitchView(8);
+                    look("capture again");
+                } else if (step == 2) {
+                    other->Exec("COMMIT");
+                } else {
+                    return;
+                }
+                ++step;
+            },
+            Qt::QueuedConnection);
+    });
+    qvtest::MessageBoxRecorder boxes;
+    const QString chosen = qvtest::MakeTempFolder() + "/a.jpg";
+    QImage image(80, 60, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    image.save(chosen);
+    ImportFiles({chosen}, capture);
+    BusyStoreWrite::SetWriteHookForTest({});
+    BusyStoreWrite::SetBusyHookForTest({});
+    EXPECT_EQ(step, 3);
+    EXPECT_EQ(seen.join(" / ").toStdString(),
+              "发票管理: none / 发票管理, a try later: none / capture again: sign");
+    EXPECT_FALSE(WaitingSignShows());
+    EXPECT_TRUE(boxes.Texts().isEmpty());
+    EXPECT_EQ(storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo").toInt(), 1);
+}

@@ -77,12 +77,13 @@ CViewGetImageScanPro& CaptureViewTest::View()
     return *view;
 }
 
-void CaptureViewTest::ImportFiles(const QStringList& chosen)
+void CaptureViewTest::ImportFiles(const QStringList& chosen, CViewGetImageScanPro* target)
 {
+    CViewGetImageScanPro& importing = target ? *target : View();
     SetFileDialogHook([chosen](QFileDialog&) { return chosen; });
-    View().SetInputMode(ICaptureSection::kInputFileImport);
-    View().AddInvoiceInfo();
-    View().WorkerState()->importWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+    importing.SetInputMode(ICaptureSection::kInputFileImport);
+    importing.AddInvoiceInfo();
+    importing.WorkerState()->importWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
     QCoreApplication::sendPostedEvents();
 }
 

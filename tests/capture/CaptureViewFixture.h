@@ -21,8 +21,8 @@ protected:
     // The column of a heading in the list, -1 when it is not shown.
     int ColumnOf(const QString& caption);
     QString PageLabel();
-    // The import road with these files chosen, to its end.
-    void ImportFiles(const QStringList& chosen);
+    // The import road with these files chosen, to its end, on target (none: View()).
+    void ImportFiles(const QStringList& chosen, CViewGetImageScanPro* target = nullptr);
     // The scan road, to its end, with the scanner kit the test set.
     void ScanPages();
     // The server's clock asks the stand-in for its time from now on; until then no test of the

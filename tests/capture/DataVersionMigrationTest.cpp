@@ -35,6 +35,15 @@ protected:
     {
         return storetest::RawDb().Column("SELECT img_path FROM T_InvoiceBaseInfo ORDER BY ID");
     }
+    // Every row names the scratch folder's file of its original name, and the library is empty.
+    static void PutRowsBack()
+    {
+        storetest::RawDb().Exec(
+            QStringLiteral("UPDATE T_InvoiceBaseInfo SET img_path = '%1' || orig_file_name")
+                .arg(GetTempWorkDir()));
+        QDir(GetImageDataDir()).removeRecursively();
+        QDir().mkpath(GetImageDataDir());
+    }
 };
 
 } // namespace
@@ -74,7 +83,6 @@ TEST_F(MigrationTest, TheCopiesReachTheDiskBeforeTheRowsNameThem)
         int moved;
         int fileSyncs;
     } cases[] = {
-        // Rows that move nothing or less come first: a moved row names the library from then on.
         {"file system sync and each copy's own fail", qvtest::DiskSyncFault::Failing::FileSystemAndFiles, 0,
          0, 2},
         {"one copy's own sync fails", qvtest::DiskSyncFault::Failing::WrittenFile, 1, 1, 2},
@@ -83,8 +91,7 @@ TEST_F(MigrationTest, TheCopiesReachTheDiskBeforeTheRowsNameThem)
         {"disk fine", qvtest::DiskSyncFault::Failing::Nothing, 0, 2, 2},
     };
     for (const auto& c : cases) {
-        QDir(GetImageDataDir()).removeRecursively();
-        QDir().mkpath(GetImageDataDir());
+        PutRowsBack();
         qvtest::DiskSyncFault disk(c.failing, EIO, c.only);
         EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7"), c.moved) << c.name;
         EXPECT_EQ(disk.FileSyncs(), c.fileSyncs) << c.name;
@@ -103,15 +110,26 @@ namespace {
 
 const char* const kNotMoved = "部分图片未能移入图片库，下次启动时将再次尝试";
 
+int CountBusyWait(void* waits, int tries)
+{
+    if (tries == 0)
+        ++*static_cast<int*>(waits);
+    return 0;
+}
+
 // One start of the program on the store: the document opens it, the capture view comes up and
 // moves what is due; the end saves what the document saves at its close. beforeView runs between.
+// Where the view's store would wait its busy time-out, it counts the wait and gives up at once.
 struct ProgramStart {
     CQuorvaneDoc doc;
     std::unique_ptr<CViewGetImageScanPro> view;
+    int busyWaits = 0;
 
     explicit ProgramStart(const std::function<void()>& beforeView = {})
     {
         EXPECT_TRUE(doc.OpenStore());
+        EXPECT_NE(doc.m_dbManage.Handle(), nullptr);
+        sqlite3_busy_handler(doc.m_dbManage.Handle(), CountBusyWait, &busyWaits);
         if (beforeView)
             beforeView();
         view = std::make_unique<CViewGetImageScanPro>(&doc);
@@ -151,13 +169,9 @@ protected:
     // version, no repair noted, an empty library.
     static void PutBack()
     {
-        storetest::RawDb raw;
-        raw.Exec(QStringLiteral("UPDATE T_InvoiceBaseInfo SET img_path = '%1' || orig_file_name")
-                     .arg(GetTempWorkDir()));
-        raw.Exec("DELETE FROM T_TDataVersion WHERE ID = 2");
+        PutRowsBack();
+        storetest::RawDb().Exec("DELETE FROM T_TDataVersion WHERE ID = 2");
         SetStoredVersion("2.0.5.6");
-        QDir(GetImageDataDir()).removeRecursively();
-        QDir().mkpath(GetImageDataDir());
     }
     // The pictures whose rows do not name a whole copy in the library, one a line.
     static std::string NotInLibrary(const QStringList& names)
@@ -258,20 +272,26 @@ TEST_F(OlderStoreTest, AMigrationKilledMidwayIsFinishedAtTheNextStart)
 
 // A picture whose copy or whose rows' update fails (refused, or the store held by another
 // program past the busy time-out) is logged, the user is told once, and the store keeps its older
-// version, also through the close; the next start moves it.
+// version, also through the close; the next start moves it. No copy stays that no row names. A
+// held store ends the run at the first update it refuses: the window waits one busy time-out, not
+// one per picture.
 TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
 {
     AddPicture("second.png", "second.png");
+    AddPicture("third.png", "third.png");
+    const QStringList pictures{"old.jpg", "second.png", "third.png"};
     const QString library = GetImageDataDir();
     const storetest::RawDb other;
     const struct {
         const char* name;
         QStringList failing;
+        int busyWaits;
         std::function<void()> fail;
         std::function<void()> mend;
     } cases[] = {
         {"the copies fail (a folder holds their names)",
          {"old.jpg", "second.png"},
+         0,
          [&] {
              QDir().mkpath(library + "old.jpg/in");
              QDir().mkpath(library + "second.png/in");
@@ -282,15 +302,14 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
          }},
         {"the row update fails",
          {"old.jpg"},
+         0,
          [] {
              storetest::RawDb().Exec(
                  "CREATE TRIGGER refuse BEFORE UPDATE OF img_path ON T_InvoiceBaseInfo "
                  "WHEN NEW.orig_file_name = 'old.jpg' BEGIN SELECT RAISE(ABORT, 'refused'); END");
          },
          [] { storetest::RawDb().Exec("DROP TRIGGER refuse"); }},
-        {"the store is held",
-         {"old.jpg", "second.png"},
-         [&] { other.Exec("BEGIN EXCLUSIVE"); },
+        {"the store is held", pictures, 1, [&] { other.Exec("BEGIN EXCLUSIVE"); },
          [&] { other.Exec("COMMIT"); }},
     };
     for (const auto& c : cases) {
@@ -302,21 +321,83 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
                 ProgramStart start(c.fail);
                 c.mend();
                 EXPECT_TRUE(start.doc.ImageMigrationDue()) << c.name;
+                EXPECT_EQ(start.busyWaits, c.busyWaits) << c.name;
             }
             EXPECT_EQ(boxes.Texts(), QStringList{QString::fromUtf8(kNotMoved)}) << c.name;
         }
         EXPECT_EQ(StoredVersion(), "2.0.5.6") << c.name;
-        EXPECT_EQ(NotInLibrary({"old.jpg", "second.png"}), c.failing.join(u'\n').toStdString()) << c.name;
+        EXPECT_EQ(NotInLibrary(pictures), c.failing.join(u'\n').toStdString()) << c.name;
         const QString log = qvtest::ReadLogText();
-        for (const QString& name : c.failing)
+        for (const QString& name : c.failing) {
             EXPECT_TRUE(log.contains(GetTempWorkDir() + name)) << c.name << " " << name.toStdString();
+            EXPECT_FALSE(QFile::exists(library + name)) << c.name << ": a copy no row names";
+        }
 
         qvtest::MessageBoxRecorder boxes;
         {
             ProgramStart start;
         }
         EXPECT_TRUE(boxes.Texts().isEmpty()) << c.name;
-        EXPECT_EQ(NotInLibrary({"old.jpg", "second.png"}), "") << c.name;
+        EXPECT_EQ(NotInLibrary(pictures), "") << c.name;
         EXPECT_EQ(StoredVersion(), "2.0.5.7") << c.name;
     }
+}
+
+// After a run that did not finish, the clerk captures a photo under an original name that a
+// picture of the scratch folder shares (a camera's IMG_0001.jpg). The next start moves the older
+// row's picture and leaves the new row, in the image library (the default one or the configured
+// one), with its own; with the older row gone, nothing names the scratch picture any more and it
+// is not copied.
+TEST_F(OlderStoreTest, ARowCapturedMeanwhileUnderTheSameNameKeepsItsPicture)
+{
+    const QString configured = qvtest::MakeTempFolder() + "/library/";
+    const struct {
+        const char* name;
+        QString library; // the one the new row was captured into
+        bool olderRowKept;
+    } cases[] = {
+        {"older row kept", GetImageDataDir(), true},
+        {"older row deleted", GetImageDataDir(), false},
+        {"captured into the configured library", configured, true},
+    };
+    for (const auto& c : cases) {
+        PutBack();
+        storetest::RawDb raw;
+        raw.Exec("DELETE FROM T_InvoiceBaseInfo WHERE orig_file_name = 'old.jpg'");
+        if (c.olderRowKept)
+            AddPicture("old.jpg", "old.jpg");
+        g_SystemSetting.scanSetting.ImagePath = c.library;
+        PublishSystemSetting();
+        const QString captured = c.library + "2024-05-06/20240506093000123.jpg";
+        QDir().mkpath(c.library + "2024-05-06");
+        qvtest::WriteFile(captured, "the new photo");
+        InvoiceRecord record;
+        record.imgPath = captured;
+        record.origFileName = "old.jpg";
+        int newId = 0;
+        ASSERT_EQ(Store().InsertPendingInvoice(newId, record), 0);
+
+        qvtest::MessageBoxRecorder boxes;
+        {
+            ProgramStart start;
+        }
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << c.name;
+        EXPECT_EQ(StoredVersion(), "2.0.5.7") << c.name;
+        EXPECT_EQ(raw.Value(QStringLiteral("SELECT img_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(newId))
+                      .toString()
+                      .toStdString(),
+                  captured.toStdString())
+            << c.name;
+        EXPECT_EQ(qvtest::ReadFile(captured), "the new photo") << c.name;
+        EXPECT_EQ(
+            raw.Column("SELECT img_path FROM T_InvoiceBaseInfo WHERE orig_file_name = 'old.jpg'").size(),
+            c.olderRowKept ? 2 : 1)
+            << c.name;
+        if (c.olderRowKept)
+            EXPECT_EQ(NotInLibrary({"old.jpg"}), "") << c.name;
+        else
+            EXPECT_FALSE(QFile::exists(GetImageDataDir() + "old.jpg")) << c.name;
+    }
+    g_SystemSetting.scanSetting.ImagePath = GetImageDataDir();
+    PublishSystemSetting();
 }
