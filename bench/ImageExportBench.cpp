@@ -6,8 +6,14 @@
 // (empty, or with the files of the run before) and its file system synced, so that no side flushes
 // another's leftovers. The ratios are of wall times; the CPU figures beside them are the whole
 // process's, the peer's children included. Five repetitions of one run each; the first warms up.
+//
+// With QV_BENCH_STICK naming a folder on a file system that does not journal (a USB stick's vfat
+// or exfat), 200 of the scans are also exported into an empty folder there: as the program does on
+// such a file system, each file synced by itself; beside it the same export with one sync of the
+// file system a slice, as on a journalled disk; and the peer's cp with one "sync -f".
 #include "BenchClock.h"
 #include "RatioReporter.h"
+#include "core/FileBatch.h"
 #include "core/records/InvoiceRecord.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "shell/controls/CDlgCopyFile.h"
@@ -24,11 +30,14 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kScans = 300;
+constexpr int kStickScans = 200;
 QTemporaryDir* g_dir = nullptr;
+QString g_stick; // QV_BENCH_STICK
 QList<InvoiceRecord> g_records;
 QStringList g_scanPaths;
 
@@ -77,25 +86,25 @@ bool SyncFileSystem(const QString& folder)
     return Execute(QStringLiteral("sync"), {QStringLiteral("-f"), folder});
 }
 
-// The peer: one cp of the scans into folder, then one sync of its file system.
-bool CopyAndSync(const QString& folder)
+// The peer: one cp of the first scans into folder, then one sync of its file system.
+bool CopyAndSync(const QString& folder, int scans = kScans)
 {
-    return Execute(QStringLiteral("cp"), QStringList(g_scanPaths) << folder) && SyncFileSystem(folder);
+    return Execute(QStringLiteral("cp"), g_scanPaths.mid(0, scans) << folder) && SyncFileSystem(folder);
 }
 
-// A fresh empty folder, synced.
-QString EmptyFolder(const QString& stem, int run)
+// A fresh empty folder, synced, in the temporary folder or the one given.
+QString EmptyFolder(const QString& stem, int run, const QString& in = QString())
 {
-    const QString folder = g_dir->filePath(stem + QString::number(run));
+    const QString folder = (in.isEmpty() ? g_dir->path() : in) + u'/' + stem + QString::number(run);
     QDir().mkpath(folder);
     SyncFileSystem(folder);
     return folder;
 }
 
-FileExportJob JobInto(const QString& folder)
+FileExportJob JobInto(const QString& folder, int scans = kScans)
 {
     FileExportJob job;
-    job.records = g_records;
+    job.records = g_records.mid(0, scans);
     job.chosenPath = folder + QStringLiteral("/发票");
     job.extension = QStringLiteral(".jpg");
     job.askConflict = [](const QString&, const QString&, bool& applyToAll) {
@@ -112,10 +121,10 @@ void Export(benchmark::State& state, const FileExportJob& job)
 }
 
 // The peer's work is its children's: their CPU time counts beside the waiting parent's.
-void Copy(benchmark::State& state, const QString& folder, double& childCpuMs)
+void Copy(benchmark::State& state, const QString& folder, double& childCpuMs, int scans = kScans)
 {
     const double before = benchclock::ChildrenCpuMs();
-    if (!CopyAndSync(folder))
+    if (!CopyAndSync(folder, scans))
         state.SkipWithError("cp or sync failed");
     childCpuMs += benchclock::ChildrenCpuMs() - before;
 }
@@ -185,14 +194,67 @@ void BM_CpReplacingEach(benchmark::State& state)
     ReportChildCpu(state, childCpuMs);
 }
 
+// 200 scans exported into a fresh folder on the stick, type played as the file system's type
+// name where given.
+void ExportOntoStick(benchmark::State& state, const char* stem, const QByteArray& type)
+{
+    static QByteArray played;
+    played = type;
+    const FileBatch::FileSystemType before =
+        type.isEmpty() ? nullptr : FileBatch::SetFileSystemType([](int) { return played; });
+    int run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = EmptyFolder(QLatin1String(stem), ++run, g_stick);
+        const FileExportJob job = JobInto(folder, kStickScans);
+        state.ResumeTiming();
+        Export(state, job);
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
+    }
+    if (before)
+        FileBatch::SetFileSystemType(before);
+}
+
+void BM_StickExportEachFileSynced(benchmark::State& state)
+{
+    ExportOntoStick(state, "each", QByteArray());
+}
+
+void BM_StickExportOneFileSystemSync(benchmark::State& state)
+{
+    ExportOntoStick(state, "whole", "ext4");
+}
+
+void BM_StickCp(benchmark::State& state)
+{
+    int run = 0;
+    double childCpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = EmptyFolder(QStringLiteral("cp"), ++run, g_stick);
+        state.ResumeTiming();
+        Copy(state, folder, childCpuMs, kStickScans);
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
+    }
+    ReportChildCpu(state, childCpuMs);
+}
+
 void RegisterBenchmarks()
 {
-    const std::pair<const char*, void (*)(benchmark::State&)> benches[] = {
+    std::vector<std::pair<const char*, void (*)(benchmark::State&)>> benches{
         {"BM_ImageExportIntoEmptyFolder", &BM_ImageExportIntoEmptyFolder},
         {"BM_CpIntoEmptyFolder", &BM_CpIntoEmptyFolder},
         {"BM_ImageExportReplacingEach", &BM_ImageExportReplacingEach},
         {"BM_CpReplacingEach", &BM_CpReplacingEach},
     };
+    if (!g_stick.isEmpty())
+        benches.insert(benches.end(), {{"BM_StickExportEachFileSynced", &BM_StickExportEachFileSynced},
+                                       {"BM_StickExportOneFileSystemSync", &BM_StickExportOneFileSystemSync},
+                                       {"BM_StickCp", &BM_StickCp}});
     for (const auto& [name, bench] : benches)
         benchmark::RegisterBenchmark(name, bench)
             ->Unit(benchmark::kMillisecond)
@@ -211,13 +273,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
+    g_stick = qEnvironmentVariable("QV_BENCH_STICK");
     WriteScans();
     RegisterBenchmarks();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter({{"image export into an empty folder vs cp and one sync",
                              "BM_ImageExportIntoEmptyFolder", "BM_CpIntoEmptyFolder", true},
                             {"image export replacing each vs cp and one sync", "BM_ImageExportReplacingEach",
-                             "BM_CpReplacingEach", true}});
+                             "BM_CpReplacingEach", true},
+                            {"200 on the stick, each file synced, vs cp and one sync",
+                             "BM_StickExportEachFileSynced", "BM_StickCp", true},
+                            {"200 on the stick, each file synced, vs one sync of the file system",
+                             "BM_StickExportEachFileSynced", "BM_StickExportOneFileSystemSync", true}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "core/FileReplacement.h"
 #include "core/Folders.h"
+#include "core/MountType.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <map>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -29,27 +29,7 @@ void Drop(const FileBatch::WaitingFile& file)
     QFile::remove(file.temporary.isEmpty() ? file.target : file.temporary);
 }
 
-// FUSE, NFS and SMB/CIFS mounts may report a write error only to the file's own fsync or close:
-// a sync of the whole file system tells nothing there.
-constexpr long kFuse = 0x65735546;
-constexpr long kNfs = 0x6969;
-constexpr long kSmb = 0x517B;
-constexpr long kCifs = 0xFF534D42;
-constexpr long kSmb2 = 0xFE534D42;
-
-bool ReportsPerFile(long type)
-{
-    return type == kFuse || type == kNfs || type == kSmb || type == kCifs || type == kSmb2;
-}
-
-long StatfsType(int descriptor)
-{
-    struct statfs info {};
-    return ::fstatfs(descriptor, &info) == 0 ? long(static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFul)
-                                             : 0;
-}
-
-std::atomic<FileBatch::FileSystemType> g_fileSystemType{&StatfsType};
+std::atomic<FileBatch::FileSystemType> g_fileSystemType{&MountTypeOf};
 
 bool Place(const FileBatch::WaitingFile& file)
 {
@@ -132,11 +112,19 @@ bool FileBatch::PlaceHeld()
 {
     if (m_slice.empty())
         return false;
+    m_bEachFile = true;
     FinishSlice();
+    m_bEachFile = true; // the slice that takes the write again
     return true;
 }
 
 void FileBatch::Fail(const QString& target, const QString& reason, bool noRoom)
+{
+    m_bEachFile = true;
+    Name(target, reason, noRoom);
+}
+
+void FileBatch::Name(const QString& target, const QString& reason, bool noRoom)
 {
     for (const Failure& failure : std::as_const(m_failed))
         if (failure.target == target)
@@ -147,7 +135,7 @@ void FileBatch::Fail(const QString& target, const QString& reason, bool noRoom)
 
 void FileBatch::FinishSlice()
 {
-    const std::vector<int> synced = SyncSlice();
+    const std::vector<int> synced = SyncSlice(std::exchange(m_bEachFile, false));
     std::map<QString, QStringList> placedByFolder;
     for (size_t i = 0; i < m_slice.size(); ++i) {
         const WaitingFile& file = m_slice[i];
@@ -159,7 +147,7 @@ void FileBatch::FinishSlice()
             placedByFolder[QFileInfo(file.target).absolutePath()].append(file.target);
         } else {
             Drop(file);
-            Fail(file.target, FileReplacement::Reason(step, error), FileReplacement::IsNoRoom(error));
+            Name(file.target, FileReplacement::Reason(step, error), FileReplacement::IsNoRoom(error));
         }
     }
     m_slice.clear();
@@ -169,17 +157,21 @@ void FileBatch::FinishSlice()
     for (const auto& [folder, placed] : placedByFolder)
         if (const int error = FileReplacement::SyncFolder(folder))
             for (const QString& target : placed)
-                Fail(target, FileReplacement::Reason(FileReplacement::kFolderNotSynced, error),
+                Name(target, FileReplacement::Reason(FileReplacement::kFolderNotSynced, error),
                      FileReplacement::IsNoRoom(error));
 }
 
 // Each file's sync error, 0 when it reached the disk. Each file system that holds two or more of
-// the slice's files, and reports write errors at the file system's sync, is synced once through
+// the slice's files, journals its metadata and saw no trouble in the slice is synced once through
 // one of their own descriptors (their folder may not be readable), and that file's data synced,
 // which flushes the disk's cache once and reports a failed commit that the file system's sync
 // may not; then the others' own write errors are read. Where either failed, the error may be
 // any file's (another program's too), so each file's own data is synced and judged alone.
-std::vector<int> FileBatch::SyncSlice() const
+// Everywhere else each file's own data is synced from the start: FUSE and network mounts report
+// errors per file, and a file system that does not journal may report a failed write of a file's
+// metadata only to the sync that made it, so a sync of the whole file system first would take
+// that report from the file's own.
+std::vector<int> FileBatch::SyncSlice(bool eachFile) const
 {
     using Kind = FileReplacement::SyncKind;
     std::vector<int> errors(m_slice.size(), 0);
@@ -193,7 +185,7 @@ std::vector<int> FileBatch::SyncSlice() const
     }
     for (const auto& [device, files] : byDevice) {
         const int first = m_slice[files.front()].descriptor;
-        if (files.size() == 1 || ReportsPerFile(g_fileSystemType.load()(first))) {
+        if (eachFile || files.size() == 1 || !JournalsMetadata(g_fileSystemType.load()(first))) {
             SyncEach(files, Kind::FileData, errors);
             continue;
         }
@@ -219,7 +211,7 @@ void FileBatch::Abandon()
     for (const WaitingFile& file : m_slice) {
         Drop(file);
         ::close(file.descriptor);
-        Fail(file.target, QStringLiteral("运行中止"));
+        Name(file.target, QStringLiteral("运行中止"));
     }
     m_slice.clear();
     m_sliceBytes = 0;

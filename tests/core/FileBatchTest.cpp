@@ -3,6 +3,7 @@
 #include "core/FileReplacement.h"
 #include "support/ChildProcess.h"
 #include "support/DiskSyncFault.h"
+#include "support/FileSystemOfType.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -200,43 +202,94 @@ TEST(FileBatch, AFileWhoseCloseFailsKeepsItsOlderFile)
     EXPECT_EQ(disk.Closes(), 3); // the two temporaries', then the one held descriptor's
 }
 
-// Plays a file system of the given statfs type while it lives.
-class FileSystemOfType {
-public:
-    explicit FileSystemOfType(long type) : m_before(FileBatch::SetFileSystemType(&Type)) { s_type = type; }
-    ~FileSystemOfType() { FileBatch::SetFileSystemType(m_before); }
-
-private:
-    static long Type(int) { return s_type; }
-    static inline long s_type = 0;
-    FileBatch::FileSystemType m_before;
-};
-
-// FUSE and network mounts may report a write error only to the file's own sync or close: there
-// each file is synced by itself in place of the file system's sync.
-TEST(FileBatch, OnAFuseOrNetworkMountEachFileIsSyncedByItself)
+// Only a local file system that journals its metadata reports, at a sync of the whole file
+// system, each failed write of its files' metadata; elsewhere (ext2, USB sticks, FUSE and network
+// mounts, unknown types) each file is synced by itself, with no sync of the file system.
+TEST(FileBatch, EachFileIsSyncedByItselfWhereTheFileSystemDoesNotJournal)
 {
     const struct {
-        const char* name;
-        long type;
-        int fileSystemSyncs;
-        int writebackReads;
+        const char* type;
+        bool whole;
     } cases[] = {
-        {"ext4", 0xEF53, 1, 2}, {"FUSE", 0x65735546, 0, 0}, {"NFS", 0x6969, 0, 0},
-        {"SMB", 0x517B, 0, 0},  {"CIFS", 0xFF534D42, 0, 0}, {"SMB2", 0xFE534D42, 0, 0},
+        {"ext4", true},  {"ext3", true},   {"xfs", true},    {"btrfs", true},    {"ext2", false},
+        {"vfat", false}, {"exfat", false}, {"msdos", false}, {"fuseblk", false}, {"fuse.sshfs", false},
+        {"nfs4", false}, {"cifs", false},  {"tmpfs", false}, {"", false},
     };
     for (const auto& c : cases) {
         const TwoFolders folders;
-        const FileSystemOfType type(c.type);
         qvtest::DiskSyncFault disk;
+        const qvtest::FileSystemOfType type(c.type);
         FileBatch batch;
-        ASSERT_TRUE(folders.WriteAll()) << c.name;
-        EXPECT_EQ(batch.Finish(), QStringList()) << c.name;
+        ASSERT_TRUE(folders.WriteAll()) << c.type;
+        EXPECT_EQ(batch.Finish(), QStringList()) << c.type;
+        EXPECT_EQ(disk.FileSystemSyncs(), c.whole ? 1 : 0) << c.type;
+        EXPECT_EQ(disk.FileSyncs(), 3) << c.type;
+        EXPECT_EQ(disk.WritebackReads(), c.whole ? 2 : 0) << c.type;
+        EXPECT_EQ(disk.Closes(), 6) << c.type;
+        EXPECT_EQ(qvtest::ReadFile(folders.second + QStringLiteral("/kept.jpg")), "new") << c.type;
+    }
+}
+
+// Where a file of a slice failed, or a write was tried again for want of room, the disk is in
+// trouble and one sync of the file system cannot vouch for each file: each file's own data sync
+// judges it. So a file whose own sync fails where the read of its error after the file system's
+// sync would pass is named failed, and its older file stays.
+TEST(FileBatch, ASliceInTroubleJudgesEachFileByItsOwnSync)
+{
+    enum class Trouble { None, UnreadableSource, NoRoomOnce };
+    const struct {
+        const char* name;
+        const char* type;
+        Trouble trouble;
+        QStringList failed;
+        int fileSystemSyncs;
+    } cases[] = {
+        {"journalled, no trouble: the write-back read judges", "ext4", Trouble::None, {}, 1},
+        {"journalled, a file of the slice failed",
+         "ext4",
+         Trouble::UnreadableSource,
+         {"kept.jpg", "other/kept.jpg"},
+         0},
+        {"journalled, a write tried again for room", "ext4", Trouble::NoRoomOnce, {"kept.jpg"}, 0},
+        {"not journalled", "ext2", Trouble::None, {"kept.jpg"}, 0},
+    };
+    for (const auto& c : cases) {
+        const TwoFolders folders;
+        qvtest::DiskSyncFault disk(Failing::DataSync, EIO, 2); // kept.jpg's own data sync
+        const qvtest::FileSystemOfType type(c.type);
+        QStringList failed;
+        {
+            FileBatch batch;
+            ASSERT_TRUE(FileReplacement::Write(folders.first + QStringLiteral("/new.jpg"), "new")) << c.name;
+            ASSERT_TRUE(FileReplacement::Write(folders.first + QStringLiteral("/kept.jpg"), "replaced"))
+                << c.name;
+            bool tried = false;
+            EXPECT_TRUE(FileReplacement::WriteWith(folders.first + QStringLiteral("/room.jpg"),
+                                                   [&](QFile& file) {
+                                                       if (c.trouble == Trouble::NoRoomOnce &&
+                                                           !std::exchange(tried, true)) {
+                                                           errno = ENOSPC;
+                                                           return false;
+                                                       }
+                                                       return file.write("room") == 4;
+                                                   }))
+                << c.name;
+            const QString source = c.trouble == Trouble::UnreadableSource
+                                       ? folders.first + QStringLiteral("/gone.jpg")
+                                       : folders.first + QStringLiteral("/new.jpg");
+            FileReplacement::Copy(source, folders.second + QStringLiteral("/kept.jpg"));
+            failed = batch.Finish().replaceInStrings(folders.first + u'/', QString());
+        }
+        failed.sort();
+        EXPECT_EQ(failed, c.failed) << c.name;
         EXPECT_EQ(disk.FileSystemSyncs(), c.fileSystemSyncs) << c.name;
-        EXPECT_EQ(disk.FileSyncs(), 3) << c.name;
-        EXPECT_EQ(disk.WritebackReads(), c.writebackReads) << c.name;
-        EXPECT_EQ(disk.Closes(), 6) << c.name;
-        EXPECT_EQ(qvtest::ReadFile(folders.second + QStringLiteral("/kept.jpg")), "new") << c.name;
+        EXPECT_EQ(disk.WritebackReads(), c.fileSystemSyncs == 0 ? 0 : 3) << c.name;
+        EXPECT_EQ(qvtest::ReadFile(folders.first + QStringLiteral("/kept.jpg")),
+                  c.failed.contains("kept.jpg") ? "old" : "replaced")
+            << c.name;
+        EXPECT_EQ(qvtest::ReadFile(folders.second + QStringLiteral("/kept.jpg")),
+                  c.failed.contains("other/kept.jpg") ? "old 2" : "new")
+            << c.name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "shell/ICaptureExportHost.h"
 #include "shell/controls/CDlgCopyFile.h"
 #include "shell/controls/CDlgProgress.h"
+#include "support/DiskSyncFault.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalWatcher.h"
 #include "support/Sandbox.h"
@@ -307,6 +308,25 @@ TEST_F(CaptureExportRunTest, ARunThatMissedFilesNamesThemAndShowsTheTotals)
     EXPECT_TRUE(FilesIn(folder).isEmpty());
     for (const char* name : {"/book0001.jpg: ", "/book0002.jpg: "})
         EXPECT_TRUE(ReadLogText().contains(folder + QLatin1String(name))) << name;
+}
+
+// A multi-page PDF that finds no room on the disk keeps the file it would have replaced, and the
+// end box says the disk is full and names the file.
+TEST_F(CaptureExportRunTest, AMultiPageExportOnAFullDiskSaysSoAndNamesItsFile)
+{
+    const QString folder = MakeTempFolder();
+    const QString library = MakeTempFolder();
+    ASSERT_TRUE(WriteFile(folder + QStringLiteral("/book.pdf"), "old"));
+    host.checked = {ScannedInvoice(library + QStringLiteral("/a.jpg"))};
+    MessageBoxRecorder boxes;
+    const DiskSyncFault disk(DiskSyncFault::Failing::WrittenFile, ENOSPC);
+    AnswerExportDialog(CCDlgBillManageExportDoc::kTypePdf, folder);
+    CaptureExportRun::ExportSelected(host);
+    // The dialog's question to replace the file, then the end box.
+    EXPECT_EQ(boxes.Texts(), QStringList({QStringLiteral("该文件已存在,是否替换?"),
+                                          QStringLiteral("磁盘空间不足，有 1 个文件未能导出\nbook.pdf")}));
+    EXPECT_EQ(ReadFile(folder + QStringLiteral("/book.pdf")), "old");
+    EXPECT_EQ(FilesIn(folder), QStringList{"book.pdf"});
 }
 
 // The end box names the first five files missed, one a line, then how many there were; files

@@ -9,6 +9,7 @@
 #include "shell/controls/CDlgCopyFile.h"
 #include "shell/controls/CDlgProgress.h"
 #include "standin/StandinState.h"
+#include "support/DiskSyncFault.h"
 #include "support/Sandbox.h"
 
 #include <QCoreApplication>
@@ -111,6 +112,21 @@ TEST_F(ManageFileExportTest, PdfStoppedAtTheThirdRecordKeepsThreeAndReportsARefu
     EXPECT_EQ(PdfPageSizes(Out("part.pdf")).size(), 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, QStringList{Out("part.pdf")});
+}
+
+// A PDF that finds no room on the disk keeps the file it would have replaced and is counted and
+// named as such, for the end box and the result line.
+TEST_F(ManageFileExportTest, APdfThatFindsNoRoomKeepsTheOldFileAndIsNamed)
+{
+    job.records = {CloudRecord(1, 101, 1, "s.jpg")};
+    job.chosenPath = Out("all.pdf");
+    ASSERT_TRUE(WriteFile(job.chosenPath, "old"));
+    const DiskSyncFault disk(DiskSyncFault::Failing::WrittenFile, ENOSPC);
+    FileExportResult noRoom(FileExportOutcome::Failed, 1);
+    noRoom.unwrittenFiles = {job.chosenPath};
+    noRoom.noRoom = true;
+    EXPECT_EQ(ManageFileExports::ExportPdf(job), noRoom);
+    EXPECT_EQ(ReadFile(job.chosenPath), "old");
 }
 
 TEST_F(ManageFileExportTest, ImagesWithVoucherAttachmentsAndAKeptExistingFile)

@@ -17,6 +17,7 @@ std::atomic<int> g_writebackReads{0};
 std::atomic<int> g_folderSyncs{0};
 std::atomic<int> g_fileSystemSyncs{0};
 std::atomic<int> g_closes{0};
+std::atomic<int> g_dataSyncs{0};
 FileReplacement::Sync g_before = nullptr;
 
 DiskSyncFault::Failing FailingFor(Kind kind)
@@ -52,6 +53,8 @@ std::atomic<int>& CountOf(DiskSyncFault::Failing failing)
 
 bool Fails(DiskSyncFault::Failing failing, int count)
 {
+    if (g_failing == DiskSyncFault::Failing::DataSync)
+        return false;
     if (g_failing == DiskSyncFault::Failing::FileSystemAndFiles)
         return failing == DiskSyncFault::Failing::FileSystem ||
                (failing == DiskSyncFault::Failing::WrittenFile && (g_only == 0 || g_only == count));
@@ -64,7 +67,9 @@ int CountedSync(int descriptor, Kind kind)
     const int count = ++CountOf(failing);
     if (kind == Kind::FileWriteback)
         ++g_writebackReads;
-    if (!Fails(failing, count))
+    const bool dataSyncFails = kind == Kind::FileData && g_failing == DiskSyncFault::Failing::DataSync &&
+                               (++g_dataSyncs == g_only || g_only == 0);
+    if (!dataSyncFails && !Fails(failing, count))
         return g_before(descriptor, kind);
     if (kind == Kind::Close)
         g_before(descriptor, kind); // the descriptor goes all the same
@@ -78,7 +83,7 @@ DiskSyncFault::DiskSyncFault(Failing failing, int error, int only)
     g_failing = failing;
     g_error = error;
     g_only = only;
-    g_fileSyncs = g_writebackReads = g_folderSyncs = g_fileSystemSyncs = g_closes = 0;
+    g_fileSyncs = g_writebackReads = g_folderSyncs = g_fileSystemSyncs = g_closes = g_dataSyncs = 0;
     g_before = FileReplacement::SetSync(&CountedSync);
 }
 

@@ -1,7 +1,7 @@
 #include "cloud/VoucherFiles.h"
-#include "core/FileBatch.h"
 #include "manage/export/files/CaptureFileExports.h"
 #include "manage/export/files/ExportFileOps.h"
+#include "manage/export/files/ExportResults.h"
 #include "manage/export/pdf/ConvertImageToPdf.h"
 #include "platform/pdf/PdfEngine.h"
 #include "platform/pdf/PdfWriter.h"
@@ -18,7 +18,7 @@ class PdfListRun {
 public:
     explicit PdfListRun(const FileExportJob& job) : m_job(job) {}
 
-    FileExportOutcome Run();
+    FileExportResult Run();
 
 private:
     // The file's pages as pictures in the scratch folder: a PDF's pages rendered, else one copy.
@@ -36,7 +36,7 @@ private:
     int m_nFailures = 0;
 };
 
-FileExportOutcome PdfListRun::Run()
+FileExportResult PdfListRun::Run()
 {
     if (!m_document.IsValid() || !m_scratch.IsValid()) {
         if (m_job.progress)
@@ -63,10 +63,12 @@ FileExportOutcome PdfListRun::Run()
             ShowProgress(i);
     }
     // The pages placed so far are written also after a cancel.
-    if (!FileBatch::Written([this] { return m_document.SaveToFile(m_job.chosenPath); })) {
+    const FileExportResult saved =
+        WriteRunsOneFile([this] { return m_document.SaveToFile(m_job.chosenPath); });
+    if (saved.outcome == FileExportOutcome::Failed) {
         if (m_job.progress)
             m_job.progress->CloseDialog();
-        return FileExportOutcome::Failed;
+        return saved;
     }
     if (m_job.openAfterExport)
         OpenAfterExport(m_job.chosenPath);

@@ -1,5 +1,5 @@
-#include "core/FileBatch.h"
 #include "manage/export/files/ExportFileOps.h"
+#include "manage/export/files/ExportResults.h"
 #include "manage/export/files/ManageFileExports.h"
 #include "manage/export/pdf/ConvertImageToPdf.h"
 #include "platform/pdf/PdfEngine.h"
@@ -15,7 +15,7 @@ class ManagePdfRun {
 public:
     explicit ManagePdfRun(const FileExportJob& job) : m_job(job) {}
 
-    FileExportOutcome Run();
+    FileExportResult Run();
 
 private:
     // False when the record's picture could not be placed; the export then ends.
@@ -36,7 +36,7 @@ FileExportOutcome ManagePdfRun::Close(FileExportOutcome outcome)
     return outcome;
 }
 
-FileExportOutcome ManagePdfRun::Run()
+FileExportResult ManagePdfRun::Run()
 {
     if (!m_document.IsValid())
         return Close(FileExportOutcome::Failed);
@@ -55,8 +55,12 @@ FileExportOutcome ManagePdfRun::Run()
         ShowExportProgress(m_job.progress, i + 1, n);
     }
     // What was placed is written also after a cancel or a failed picture.
-    if (!FileBatch::Written([this] { return m_document.SaveToFile(m_job.chosenPath); }))
-        return Close(FileExportOutcome::Failed); // the caller reports it
+    const FileExportResult saved =
+        WriteRunsOneFile([this] { return m_document.SaveToFile(m_job.chosenPath); });
+    if (saved.outcome == FileExportOutcome::Failed) {
+        Close(saved.outcome); // the caller reports it
+        return saved;
+    }
     if (m_job.openAfterExport)
         OpenAfterExport(m_job.chosenPath);
     return outcome == FileExportOutcome::Finished ? outcome : Close(outcome);

@@ -1,6 +1,7 @@
 #include "manage/export/files/PerInvoiceFileRun.h"
 
 #include "core/FileBatch.h"
+#include "manage/export/files/ExportResults.h"
 #include "shell/controls/CDlgProgress.h"
 
 PerInvoiceFileRun::PerInvoiceFileRun(const FileExportJob& job) : m_job(job), m_resolver(job.askConflict) {}
@@ -25,14 +26,7 @@ FileExportResult PerInvoiceFileRun::Run(const QString& title)
     const FileExportOutcome end = WriteAll(title);
     const QList<FileBatch::Failure> failed = batch.FinishWithReasons();
     m_batch = nullptr;
-    FileExportResult result(
-        end == FileExportOutcome::Finished && !failed.isEmpty() ? FileExportOutcome::Failed : end,
-        int(failed.size()));
-    for (const FileBatch::Failure& failure : failed) {
-        result.unwrittenFiles.append(failure.target);
-        result.noRoom = result.noRoom || failure.noRoom;
-    }
-    return result;
+    return ExportResultOf(end, failed);
 }
 
 FileExportOutcome PerInvoiceFileRun::WriteAll(const QString& title)
