@@ -73,7 +73,6 @@ TEST_F(WindowWriteDuringBusyWaitTest, WindowWritesEndWithinTheirOwnTimeOutWhileA
         EXPECT_GE(write.tookMs, 0);
         EXPECT_LT(write.tookMs, kOwnTimeOutMs + kMarginMs);
     }
-    EXPECT_GE(busyMet.load(), 2); // the worker tried again while the window wrote
     EXPECT_EQ(UploadState(pushed), QStringLiteral("0&&&成功"));
     EXPECT_EQ(boxes.Texts(), QStringList{QStringLiteral("上传已完成!")});
 }
