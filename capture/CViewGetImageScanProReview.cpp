@@ -61,6 +61,17 @@ void SetLocalCheckResults(InvoiceRecord& record, const QString& hitText)
         set(repeat, InvoiceCheckResult::Failed, hitText);
 }
 
+// The reviewed row as the upload button would send it: pushed before when it was, or when the
+// answer of its earlier push is still kept (that answer stays kept until this push's is written).
+InvoiceRecord RowToPush(InvoiceRecord stored, const QString& stateBefore)
+{
+    const std::map<int, QString> kept = KeptPushAnswers::All();
+    const auto keptAnswer = kept.find(stored.id);
+    stored.uploadState = keptAnswer != kept.end() ? keptAnswer->second : stateBefore;
+    MarkUnpushedWithoutAmount(stored);
+    return stored;
+}
+
 } // namespace
 
 QStringList CViewGetImageScanPro::ReviewFilterTexts() const
@@ -220,16 +231,9 @@ int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, cons
     if (rc == 0 && before.id != 0)
         rc = read(after);
     rc = rc == 0 ? transaction.Commit() : rc;
-    if (rc != 0 || after.id == 0)
-        return rc;
-    // The row goes as the upload button would send it, pushed before when it was, or when the
-    // answer of its earlier push is still kept: that answer stays kept until this push's is written.
-    const std::map<int, QString> kept = KeptPushAnswers::All();
-    const auto keptAnswer = kept.find(after.id);
-    pushed = after;
-    pushed.uploadState = keptAnswer != kept.end() ? keptAnswer->second : before.uploadState;
-    MarkUnpushedWithoutAmount(pushed);
-    return 0;
+    if (rc == 0 && after.id != 0)
+        pushed = RowToPush(after, before.uploadState);
+    return rc;
 }
 
 // After the commit: the receiving system may be slow, and the window keeps running while it
