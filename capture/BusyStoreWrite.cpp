@@ -7,13 +7,20 @@
 #include <QDeadlineTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 namespace {
 
 constexpr int kBoundMs = 30000;
-constexpr qint64 kTryMs = 250;
+// A try holds the program's store write lock: it waits for another connection only this long, so a
+// writer on the window's thread never waits long for the lock.
+constexpr int kTryWaitMs = 5;
+// The pause between tries, holding no lock, and how often the close is looked at during it.
+constexpr qint64 kPauseMs = 250;
+constexpr qint64 kPauseSliceMs = 10;
 
 std::atomic<int> g_boundMs{kBoundMs};
 std::mutex g_hookLock;
@@ -36,17 +43,27 @@ struct Try {
     bool busy = false;
 };
 
-// One try that waits up to waitMs for another connection's write to end.
-Try TryOnce(DatabaseManage_sqlite& store, const std::function<int()>& write, int waitMs)
+// One try that barely waits for another connection's write to end.
+Try TryOnce(DatabaseManage_sqlite& store, const std::function<int()>& write)
 {
     if (const int rc = store.ConnDataBase())
         return {rc, false};
-    sqlite3_busy_timeout(store.Handle(), waitMs);
+    sqlite3_busy_timeout(store.Handle(), kTryWaitMs);
     Try result;
     result.rc = write();
     result.busy = StoreWasBusy(store, result.rc);
     sqlite3_busy_timeout(store.Handle(), DatabaseManage_sqlite::kBusyTimeoutMs);
     return result;
+}
+
+// Between two tries, outside the store write lock: the program's other writers go meanwhile. Ends
+// early at the bound or once the close no longer waits.
+void PauseBeforeNextTry(const QDeadlineTimer& bound)
+{
+    const QDeadlineTimer pause(std::min(kPauseMs, bound.remainingTime()));
+    while (!pause.hasExpired() && !CurlTransfer::CloseWaitOver())
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min(kPauseSliceMs, pause.remainingTime())));
 }
 
 } // namespace
@@ -57,8 +74,7 @@ int BusyStoreWrite::Run(DatabaseManage_sqlite& store, const std::function<int()>
     RunHook(g_writeHook);
     const QDeadlineTimer bound(g_boundMs.load());
     for (bool first = true;; first = false) {
-        const Try attempt =
-            TryOnce(store, write, static_cast<int>(std::clamp<qint64>(bound.remainingTime(), 1, kTryMs)));
+        const Try attempt = TryOnce(store, write);
         if (!attempt.busy)
             return attempt.rc;
         RunHook(g_busyHook);
@@ -66,12 +82,13 @@ int BusyStoreWrite::Run(DatabaseManage_sqlite& store, const std::function<int()>
             firstBusy();
         if (bound.hasExpired() || CurlTransfer::CloseWaitOver())
             return attempt.rc;
+        PauseBeforeNextTry(bound);
     }
 }
 
 int BusyStoreWrite::Once(DatabaseManage_sqlite& store, const std::function<int()>& write)
 {
-    return TryOnce(store, write, static_cast<int>(kTryMs)).rc;
+    return TryOnce(store, write).rc;
 }
 
 void BusyStoreWrite::SetBoundForTest(int ms)

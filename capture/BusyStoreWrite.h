@@ -13,17 +13,19 @@ class BusyStoreWrite {
 public:
     // Tries write (0 when done, else the store's result) until it is done, the store refuses it, or
     // the store is still busy at the bound; returns its last result. firstBusy runs once, when the
-    // first try found the store busy. Each try waits for the store only a short while, so the bound
-    // and the close are looked at between tries and the program's other writers get their turn.
+    // first try found the store busy. Each try holds the program's store write lock but waits for
+    // another connection only a few ms; the pause between tries holds no lock, so the program's
+    // other writers (the window's thread too) get their turn, and the bound and the close are looked
+    // at. So the caller must hold no store lock or transaction around it.
     static int Run(DatabaseManage_sqlite& store, const std::function<int()>& write,
                    const std::function<void()>& firstBusy = {});
 
-    // One such try on its own: write's result, having waited for a busy store only a short while.
+    // One such try on its own: write's result, having waited for a busy store only a few ms.
     static int Once(DatabaseManage_sqlite& store, const std::function<int()>& write);
 
     // How long a busy store is waited for; 0 restores 30 s.
     static void SetBoundForTest(int ms);
-    // Runs on the writing thread each time a try found the store busy.
+    // Runs on the writing thread each time a try found the store busy, before the pause.
     static void SetBusyHookForTest(std::function<void()> hook);
     // Runs on the writing thread before each write's first try.
     static void SetWriteHookForTest(std::function<void()> hook);

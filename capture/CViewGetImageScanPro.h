@@ -309,11 +309,10 @@ private:
 
     // Actions on checked invoices
     void ReloadAfterDelete(const QString& lastFolder);
-    // A stored review's push, sent once its dialog has closed.
+    // A stored review's push, sent once its dialog has closed: the row as stored, and its detail.
     struct ReviewPush {
-        InvoiceRecord result;
+        InvoiceRecord row;
         QString json;
-        int id = 0;
     };
     // The review's local checks, then its store off the window's thread while the dialog waits
     // (a busy store is waited for); false when the store did not take it (told over dialog). push
@@ -327,11 +326,12 @@ private:
     // The sixteen filter values the review dialog pages with, in the store query's order.
     QStringList ReviewFilterTexts() const;
     // 0, or the code the store refused the review with: then it holds none of it. Without a push
-    // the row keeps its stored upload state.
+    // the row keeps its stored upload state. With one, pushed is the row as stored with the upload
+    // state it had before (ID 0 when the row is gone).
     static int StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json, InvoiceRecord row,
-                                   const InvoiceRecord& saved, bool pushing);
+                                   const InvoiceRecord& saved, bool pushing, InvoiceRecord& pushed);
     // Pushes the stored review and records its push state, unless the wait ended early.
-    void PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id);
+    void PushReviewedRecord(const InvoiceRecord& row, const QString& json);
 
     // Month tree
     QTreeWidgetItem* AddTreeNode(QTreeWidgetItem* parent, const QString& text, bool first);

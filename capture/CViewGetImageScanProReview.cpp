@@ -5,6 +5,7 @@
 #include "capture/CaptureDialogs.h"
 #include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
+#include "capture/KeptPushAnswers.h"
 #include "capture/PushAnswerWrite.h"
 #include "capture/RecognitionRecords.h"
 #include "cloud/CurlTransfer.h"
@@ -20,7 +21,8 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
-#include <memory>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -57,6 +59,17 @@ void SetLocalCheckResults(InvoiceRecord& record, const QString& hitText)
     set(ocr, InvoiceCheckResult::Passed, QStringLiteral("检测成功"));
     if (!hitText.isEmpty())
         set(repeat, InvoiceCheckResult::Failed, hitText);
+}
+
+// The reviewed row as the upload button would send it: pushed before when it was, or when the
+// answer of its earlier push is still kept (that answer stays kept until this push's is written).
+InvoiceRecord RowToPush(InvoiceRecord stored, const QString& stateBefore)
+{
+    const std::map<int, QString> kept = KeptPushAnswers::All();
+    const auto keptAnswer = kept.find(stored.id);
+    stored.uploadState = keptAnswer != kept.end() ? keptAnswer->second : stateBefore;
+    MarkUnpushedWithoutAmount(stored);
+    return stored;
 }
 
 } // namespace
@@ -97,7 +110,7 @@ bool CViewGetImageScanPro::OnNMDblclkList(int row)
     const QPointer<CViewGetImageScanPro> alive(this);
     const ReviewOutcome outcome = run(*m_doc, this, request);
     if (alive && push)
-        PushReviewedRecord(push->result, push->json, push->id);
+        PushReviewedRecord(push->row, push->json);
     if (alive) // not when the view went while the store or the push waited
         ReloadAfterReviewWhenFree(outcome.current);
     return true;
@@ -126,34 +139,26 @@ bool CViewGetImageScanPro::FinishReview(QWidget* dialog, InvoiceRecord& result, 
     // Another program may hold the store: the dialog keeps running while the write waits for it.
     // A close meanwhile does not stop the write; the push is then left to the upload button.
     bool abandoned = false;
-    // An answer of the row's earlier push that the store would not take lands before the review:
-    // the review's push then goes as a pushed row, and a kill during it leaves the row not pushed.
-    const auto kept = std::make_shared<std::optional<QString>>();
-    const std::optional<int> stored = WaitOffUiToEnd(
+    const std::optional<std::pair<int, InvoiceRecord>> stored = WaitOffUiToEnd(
         dialog,
-        [json, row = InvoiceRecord(result), saved, pushing, kept] {
+        [json, row = InvoiceRecord(result), saved, pushing] {
             DatabaseManage_sqlite own; // this thread's own connection
-            return BusyStoreWrite::Run(own, [&] {
-                if (const int rc = PushAnswerWrite::WriteKeptFirst(own, row.id, *kept))
-                    return rc;
-                return StoreReviewedRecord(own, json, row, saved, pushing);
-            });
+            InvoiceRecord pushed;
+            const int rc = BusyStoreWrite::Run(
+                own, [&] { return StoreReviewedRecord(own, json, row, saved, pushing, pushed); });
+            return std::pair{rc, pushed};
         },
         &abandoned);
     if (!stored) // the dialog went during the wait
         return false;
-    if (*stored != 0) {
+    if (stored->first != 0) {
         // Nothing goes to the receiving system that the store does not hold.
-        Log(QStringLiteral("审核结果未能写入数据库(%1): ID=%2").arg(*stored).arg(saved.id));
+        Log(QStringLiteral("审核结果未能写入数据库(%1): ID=%2").arg(stored->first).arg(saved.id));
         ShowStoreFailure(dialog);
         return false;
     }
-    if (*kept) {
-        result.uploadState = **kept;
-        MarkUnpushedWithoutAmount(result);
-    }
-    if (pushing && !abandoned)
-        push = ReviewPush{result, json, saved.id};
+    if (pushing && !abandoned && stored->second.id != 0)
+        push = ReviewPush{stored->second, json};
     return true;
 }
 
@@ -202,32 +207,49 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
 // The detail and the row in one transaction: a kill leaves both as they were or both reviewed.
 // A row about to be pushed is stored as not pushed; its push's answer is written when it comes.
 int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json,
-                                              InvoiceRecord row, const InvoiceRecord& saved, bool pushing)
+                                              InvoiceRecord row, const InvoiceRecord& saved, bool pushing,
+                                              InvoiceRecord& pushed)
 {
-    if (pushing)
-        row.uploadState = NotPushedState();
+    pushed = InvoiceRecord();
+    // A row gone meanwhile reads as none (ID 0): nothing of it is pushed.
+    const auto read = [&store, id = saved.id](InvoiceRecord& into) {
+        const int rc = store.GetInvoiceById(id, into);
+        return rc == 1 ? 0 : rc;
+    };
+    InvoiceRecord before;
     StoreTransaction transaction(store);
     int rc = transaction.BeginResult();
+    if (rc == 0 && pushing)
+        rc = read(before);
+    if (pushing)
+        row.uploadState = NotPushedState();
     if (rc == 0)
         rc = store.UpdateInvoiceInfoVal(json, row.vid);
     if (rc == 0)
         rc = store.UpdateInvoiceBaseInfo(row, saved, !pushing);
-    return rc == 0 ? transaction.Commit() : rc;
+    InvoiceRecord after;
+    if (rc == 0 && before.id != 0)
+        rc = read(after);
+    rc = rc == 0 ? transaction.Commit() : rc;
+    if (rc == 0 && after.id != 0)
+        pushed = RowToPush(after, before.uploadState);
+    return rc;
 }
 
 // After the commit: the receiving system may be slow, and the window keeps running while it
 // answers. A kill, or a close that cuts the push, leaves the row as not pushed, for the upload
-// button to send. An answer that came is written on the push's thread, even when a close request
-// came meanwhile, and the store may keep it waiting.
-void CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& result, const QString& json, int id)
+// button to send; an answer of an earlier push still kept then goes into the row as any kept
+// answer does. An answer that came is written on the push's thread, even when a close request came
+// meanwhile, and the store may keep it waiting.
+void CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& row, const QString& json)
 {
     PdfEngine* engine = &m_doc->m_pdfEngine;
     const std::optional<bool> written =
-        WaitOffUi(this, [record = InvoiceRecord(result), json, engine, id]() mutable {
-            if (PushInvoiceRecord(record, json, engine) != 0 && CurlTransfer::LastTransferCut())
+        WaitOffUi(this, [record = InvoiceRecord(row), json, engine]() mutable {
+            if (SendInvoicePush(record, json, engine) != 0 && CurlTransfer::LastTransferCut())
                 return true;
             DatabaseManage_sqlite own; // this thread's own connection
-            return PushAnswerWrite::Write(own, id, record.uploadState);
+            return PushAnswerWrite::Write(own, record.id, record.uploadState);
         });
     if (written && !*written) {
         ArmCheckTimer(); // its ticks write the answer once the store takes it

@@ -235,6 +235,11 @@ int PushInvoiceRecord(InvoiceRecord& record, const QString& recordJson, PdfEngin
         }
         MarkUnpushedWithoutAmount(record);
     }
+    return SendInvoicePush(record, recordJson, pdf);
+}
+
+int SendInvoicePush(InvoiceRecord& record, const QString& recordJson, PdfEngine* pdf)
+{
     const UpLoadSettingInfo settings = SystemSettingSnapshot()->upLoadSetting;
     const QFileInfo image(record.imgPath);
     const bool withImage =

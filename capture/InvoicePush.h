@@ -11,8 +11,9 @@
 class PdfEngine;
 
 // The data push of recognised invoices to the organisation's own system: the push body, the
-// record JSON it embeds, the image text, and the push of one record. The recognition worker,
-// the capture view's upload button and the review hand-off all push through PushInvoiceRecord.
+// record JSON it embeds, the image text, and the push of one record. The recognition worker and
+// the capture view's upload button push through PushInvoiceRecord, the review through
+// SendInvoicePush.
 
 // The upload state of a record that was not pushed.
 QString NotPushedState();
@@ -48,3 +49,6 @@ std::string GetImageFileBase64(QString path, PdfEngine* pdf);
 int PushInvoiceRecord(InvoiceRecord& record, const QString& recordJson, PdfEngine* pdf);
 // The same with the record JSON built from the record's fields.
 int PushInvoiceRecord(InvoiceRecord& record, PdfEngine* pdf);
+// The push alone: the record goes as it stands, its upload state telling whether the receiving
+// system has it already, and a kept answer of its row is left as it is.
+int SendInvoicePush(InvoiceRecord& record, const QString& recordJson, PdfEngine* pdf);

@@ -69,18 +69,6 @@ std::optional<QString> PushAnswerWrite::WriteKeptBeforePush(int id, bool& writte
     return TryKept(own, id, written);
 }
 
-int PushAnswerWrite::WriteKeptFirst(DatabaseManage_sqlite& store, int id, std::optional<QString>& kept)
-{
-    const std::optional<QString> state = KeptPushAnswers::Take(id);
-    if (!state)
-        return 0; // nothing kept, or written by an earlier try of this write
-    const int rc = store.UpdateUploadState(*state, id);
-    KeptPushAnswers::Settle(id, *state, rc == 0);
-    if (rc == 0)
-        kept = state;
-    return rc;
-}
-
 bool PushAnswerWrite::WriteKeptOnce(DatabaseManage_sqlite& store)
 {
     bool any = false;

@@ -31,10 +31,6 @@ public:
     // Before a push of row id, on a connection of its own: its answer kept from an earlier push, if
     // any, with one try to write it; written tells whether the row holds it now.
     static std::optional<QString> WriteKeptBeforePush(int id, bool& written);
-    // For a write that stores row id anew (a review): its kept answer goes into the row first, on
-    // store, so that the row's next push goes as a pushed row. 0 when nothing was kept or the row
-    // holds it now (kept then names it), else the store's result and the answer stays kept.
-    static int WriteKeptFirst(DatabaseManage_sqlite& store, int id, std::optional<QString>& kept);
     // One short try at every kept answer on store, each written one leaving the kept ones: true
     // when any was written.
     static bool WriteKeptOnce(DatabaseManage_sqlite& store);

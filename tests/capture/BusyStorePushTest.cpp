@@ -204,6 +204,9 @@ TEST_F(BusyStoreUploadTest, AKeptAnswerReachesItsRowOnTheNextTickOnceTheStoreIsF
     const auto tick = [this] {
         View().OnTimer();
         View().WorkerState()->keptAnswerWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+        // A tick may also report an import and reload the list: its reload lands before the list is read.
+        View().WorkerState()->reportWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+        View().WorkerState()->reloadWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
         QCoreApplication::processEvents();
     };
     tick(); // still held

@@ -3,6 +3,8 @@
 
 #include "capture/BusyStoreWrite.h"
 #include "capture/CaptureDialogs.h"
+#include "capture/KeptPushAnswers.h"
+#include "capture/PushAnswerWrite.h"
 #include "core/Conversions.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CListCtrlCl.h"
@@ -120,29 +122,43 @@ TEST_F(ReviewPushTest, TheSavedReviewIsStoredAndPushedWithItsEditedValues)
 }
 
 // The new values of a row pushed before are not sent until the receiving system answers: a close
-// or a shut-down during the push leaves the row to the upload button.
+// or a shut-down during the push leaves the row to the upload button. The row goes as pushed
+// before also when the answer of its earlier push is still kept unwritten (the store refused it):
+// that answer stays kept until the review's own answer is written, so a push cut meanwhile still
+// leaves it to reach the row.
 TEST_F(ReviewPushTest, ARowPushedBeforeReadsNotPushedUntilItsPushAnswers)
 {
-    for (const bool abandoned : {false, true}) {
-        SCOPED_TRACE(abandoned ? "the wait abandoned" : "the push answered");
-        const int id = AddRow("0&&&成功");
-        View().OnBnClickedQuery();
-        const int row = ListedIds().indexOf(id);
-        ASSERT_GE(row, 0);
-        std::string meanwhile;
-        qvtest::RunWhileHeld(
-            *server, "/pushData", [&] { EXPECT_TRUE(View().OnNMDblclkList(row)); },
-            [&] {
-                meanwhile = Stored("uploadstate", id);
-                if (abandoned)
-                    offui::BeginShutdown();
-            });
-        offui::ResetShutdownForTest();
-        EXPECT_EQ(meanwhile, kNotPushed);
-        EXPECT_TRUE(LastPushed().contains("\"pushState\":1"))
-            << LastPushed().toStdString(); // sent as pushed before
-        EXPECT_EQ(Stored("invoice_number", id), "00461299");
-        EXPECT_EQ(Stored("uploadstate", id), abandoned ? kNotPushed : "0&&&成功");
+    for (const bool earlierKept : {false, true}) {
+        for (const bool abandoned : {false, true}) {
+            SCOPED_TRACE(earlierKept ? "the earlier answer kept" : "the earlier answer stored");
+            SCOPED_TRACE(abandoned ? "the wait abandoned" : "the push answered");
+            const int id = AddRow(earlierKept ? kNotPushed : "0&&&成功");
+            if (earlierKept)
+                KeptPushAnswers::Keep(id, "0&&&成功");
+            View().OnBnClickedQuery();
+            const int row = ListedIds().indexOf(id);
+            ASSERT_GE(row, 0);
+            std::string meanwhile;
+            bool keptMeanwhile = false;
+            qvtest::RunWhileHeld(
+                *server, "/pushData", [&] { EXPECT_TRUE(View().OnNMDblclkList(row)); },
+                [&] {
+                    meanwhile = Stored("uploadstate", id);
+                    keptMeanwhile = KeptPushAnswers::Has(id);
+                    if (abandoned)
+                        offui::BeginShutdown();
+                });
+            offui::ResetShutdownForTest();
+            EXPECT_EQ(meanwhile, kNotPushed);
+            EXPECT_EQ(keptMeanwhile, earlierKept);
+            EXPECT_TRUE(LastPushed().contains("\"pushState\":1"))
+                << LastPushed().toStdString(); // sent as pushed before
+            EXPECT_EQ(Stored("invoice_number", id), "00461299");
+            EXPECT_EQ(Stored("uploadstate", id), abandoned ? kNotPushed : "0&&&成功");
+            EXPECT_EQ(KeptPushAnswers::Has(id), earlierKept && abandoned);
+            PushAnswerWrite::WriteKept(); // as the next tick or the close does
+            EXPECT_EQ(Stored("uploadstate", id), abandoned && !earlierKept ? kNotPushed : "0&&&成功");
+        }
     }
 }
 

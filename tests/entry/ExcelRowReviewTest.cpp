@@ -1,16 +1,11 @@
-#include "AnnexEditorFixture.h"
+#include "CaptureReviewFixture.h"
 #include "support/ExcelSheets.h"
 #include "support/ModalWatcher.h"
 #include "support/RealBoxAnswer.h"
 #include "support/TestResets.h"
 
 #include "capture/BusyStoreWrite.h"
-#include "capture/CViewGetImageScanPro.h"
-#include "capture/CaptureDialogs.h"
 #include "capture/ExcelImportRows.h"
-#include "core/Conversions.h"
-#include "core/JsonAccess.h"
-#include "core/ServerClock.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/FileDialogs.h"
 #include "entry/KeyedControl.h"
@@ -19,13 +14,9 @@
 #include "shell/ICaptureSection.h"
 #include "shell/controls/CGdipButton.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QFileDialog>
 #include <QLineEdit>
-
-using entrytest::Def;
-using entrytest::Type;
 
 namespace {
 
@@ -72,54 +63,9 @@ void ExpectShown(const QMap<QString, QString>& shown, const ExcelInvoice& invoic
     EXPECT_EQ(shown.value(invoice.amountKey).toStdString(), invoice.shownAmount.toStdString());
 }
 
-// The capture view on the document's store, importing an Excel list through 导入 and reviewing its
-// rows in the modify dialog, with the stand-in verifying them.
-class ExcelRowReviewTest : public AnnexEditorTest {
+// The capture view importing an Excel list through 导入 and reviewing its rows.
+class ExcelRowReviewTest : public CaptureReviewTest {
 protected:
-    void SetUp() override
-    {
-        AnnexEditorTest::SetUp();
-        SetServerTimeFetcher(nullptr);
-        SetServiceCrossYear("");
-        const auto vat = [](const char* name, int code, const char* fourthRequired) {
-            const bool checkCodeRequired = std::string_view(fourthRequired) == "checkCode";
-            return Type(name, code,
-                        {Def("发票代码", "invoiceCode", 1), Def("发票号码", "invoiceNumber", 2),
-                         Def("开票日期", "billingDate", 3),
-                         Def("校验码", "checkCode", checkCodeRequired ? 4 : 0), Def("销方名称", "salesName"),
-                         Def("合计金额", "totalAmount", checkCodeRequired ? 0 : 4),
-                         Def("价税合计", "amountTax")});
-        };
-        entrytest::UseTypes({vat("增值税专用发票", 1, "totalAmount"), vat("增值税普通发票", 4, "checkCode"),
-                             Type("二手车销售统一发票", 15,
-                                  {Def("发票代码", "invoiceCode", 1), Def("发票号码", "invoiceNumber", 2),
-                                   Def("开票日期", "billingDate", 3), Def("买方单位", "purchaserName"),
-                                   Def("车价合计", "amountTax", 4)})});
-        // The organisation's custom fields keep 保存并审核 open on a verified invoice.
-        g_SystemSetting.invoiceSetups.openMome = 1;
-        g_SystemSetting.invoiceSetups.mome = R"({"memo1":""})";
-        QString address = QString::fromStdString(Standin().HttpBaseUrl());
-        address.chop(1);
-        g_SystemSetting.upLoadSetting = {1, address, "0"};
-        PublishSystemSetting();
-        SetReviewDialogRunner(&CDlgBillInputModify::RunForReview);
-        view = std::make_unique<CViewGetImageScanPro>(doc.get());
-        view->resize(1510, 800);
-        view->SetTickSource([this] { return tick += 1000; });
-        view->OnInitialUpdate();
-        Join(view->WorkerState()->reloadWorker);
-    }
-    void TearDown() override
-    {
-        view.reset();
-        SetReviewDialogRunner({});
-        SetServerTimeFetcher(nullptr);
-        AnnexEditorTest::TearDown();
-    }
-    static void Join(WorkerSlot& worker)
-    {
-        worker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
-    }
     // 导入 → the list as an .xlsx file; its rows are verified and listed.
     void ImportList(const QList<ExcelInvoice>& invoices)
     {
@@ -140,39 +86,6 @@ protected:
         Join(view->WorkerState()->reloadWorker);
         SetFileDialogHook({});
     }
-    // The listed record of the invoice number; its row is the record's index.
-    std::optional<std::pair<int, InvoiceRecord>> Listed(const QString& number)
-    {
-        InvoiceRecord record;
-        for (int row = 0; view->LockedGetRecord(row, record); ++row)
-            if (record.invoiceNumber == number)
-                return std::pair{row, record};
-        return std::nullopt;
-    }
-    // Double-clicks the invoice's row: the modify dialog's fields as shown, then 保存并审核 when
-    // save is set, else 取消.
-    QMap<QString, QString> Review(const QString& number, bool save)
-    {
-        const auto listed = Listed(number);
-        EXPECT_TRUE(listed.has_value()) << number.toStdString();
-        if (!listed)
-            return {};
-        QMap<QString, QString> shown;
-        qvtest::WhenModalShows<CDlgBillInputModify>([&shown, save](CDlgBillInputModify& dialog) {
-            for (const KeyedControl& edit : dialog.Editor()->FieldEdits())
-                shown.insert(edit.key, edit.Text());
-            const int id =
-                save ? CDlgBillInputModify::IDC_BUTTON_SAVE : CDlgBillInputModify::IDC_BUTTON_CANCEL;
-            auto* button = dialog.findChild<CGdipButton*>(QString::number(id));
-            EXPECT_TRUE(button->isEnabled()) << id;
-            if (button->isEnabled())
-                button->click();
-            if (dialog.isVisible()) // refused: the row is left as it was
-                dialog.reject();
-        });
-        EXPECT_TRUE(view->OnNMDblclkList(listed->first));
-        return shown;
-    }
     // The stored row and its detail.
     QString Stored(const QString& number)
     {
@@ -189,23 +102,10 @@ protected:
     QList<Json::Value> PushedVals(const QString& number)
     {
         QList<Json::Value> vals;
-        for (const StandinRequest& request : Recorder().All()) {
-            if (request.path != "/pushData")
-                continue;
-            const std::string& body = request.body;
-            const size_t start = body.find("data=") + 5;
-            Json::Value pushed;
-            if (!JsonParseString(Base64Decode(body.substr(start, body.find("&type=") - start)), pushed))
-                continue;
-            const Json::Value& info = pushed["data"]["invoices"][0]["info"];
-            if (info["invoiceNumber"].asString() == number.toStdString())
-                vals.append(info["val"]);
-        }
+        for (const Json::Value& pushed : Pushed(number))
+            vals.append(pushed["info"]["val"]);
         return vals;
     }
-
-    std::unique_ptr<CViewGetImageScanPro> view;
-    qint64 tick = 0;
 };
 
 } // namespace

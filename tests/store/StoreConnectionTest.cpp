@@ -2,29 +2,10 @@
 
 #include "core/ProgramDir.h"
 #include "store/StoreStartup.h"
-#include "store/StoreWriteLock.h"
 
 #include <QFile>
-#include <future>
 
 using namespace storetest;
-
-namespace {
-
-bool WriteLockIsFree()
-{
-    // Another thread must be able to take the lock (the holder's own thread always could).
-    return std::async(std::launch::async,
-                      [] {
-                          if (!g_StoreWriteLock.try_lock())
-                              return false;
-                          g_StoreWriteLock.unlock();
-                          return true;
-                      })
-        .get();
-}
-
-} // namespace
 
 TEST_F(StoreTest, FirstConnectCopiesTemplateIntoWritableWalStore)
 {

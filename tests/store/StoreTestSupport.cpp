@@ -3,9 +3,11 @@
 #include "core/Folders.h"
 #include "core/ProgramDir.h"
 #include "store/StoreStartup.h"
+#include "store/StoreWriteLock.h"
 
-#include <QFile>
 #include "QvTreePaths.h"
+#include <QFile>
+#include <future>
 
 namespace storetest {
 
@@ -20,6 +22,18 @@ QString ProgramFolderWithTemplate()
     const QString source = QString::fromUtf8(QV_BIN_DIR) + QStringLiteral("/LumdrakePro.db");
     EXPECT_TRUE(QFile::copy(source, folder + QStringLiteral("/LumdrakePro.db"))) << source.toStdString();
     return folder;
+}
+
+bool WriteLockIsFree()
+{
+    return std::async(std::launch::async,
+                      [] {
+                          if (!g_StoreWriteLock.try_lock())
+                              return false;
+                          g_StoreWriteLock.unlock();
+                          return true;
+                      })
+        .get();
 }
 
 RawDb::RawDb(const QString& path)

@@ -35,6 +35,9 @@ private:
     sqlite3* db = nullptr;
 };
 
+// True when another thread can take g_StoreWriteLock now (the holder's own thread always could).
+bool WriteLockIsFree();
+
 // A test with the template beside the program and an empty per-user folder.
 class StoreTest : public ::testing::Test {
 protected:
