@@ -81,6 +81,11 @@ int BusyStoreWrite::Once(DatabaseManage_sqlite& store, const std::function<int()
     return TryOnce(store, write, static_cast<int>(kTryMs)).rc;
 }
 
+bool BusyStoreWrite::IsBusy(int rc)
+{
+    return BusyCode(rc);
+}
+
 void BusyStoreWrite::SetBoundForTest(int ms)
 {
     g_boundMs = ms > 0 ? ms : kBoundMs;

@@ -21,6 +21,9 @@ public:
     // One such try on its own: write's result, having waited for a busy store only a short while.
     static int Once(DatabaseManage_sqlite& store, const std::function<int()>& write);
 
+    // True when a write's result says the store was busy (or locked), not that it refused.
+    static bool IsBusy(int rc);
+
     // How long a busy store is waited for; 0 restores 30 s.
     static void SetBoundForTest(int ms);
     // Runs on the writing thread each time a try found the store busy.

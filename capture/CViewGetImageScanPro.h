@@ -106,6 +106,8 @@ public:
     void GetVisibleColumns();
     void AutoSizeColumns();
     void FillInvoiceListRow(int row, bool insert, InvoiceRecord record);
+    // The texts, colour and tip of a row already listed, for its record as it is now.
+    CaptureRowView ShowRowCells(int row, const InvoiceRecord& record);
     // Appends the row of a new stored record (while the page has room) and counts it.
     void RefreshListRow(InvoiceRecord record);
     void RefreshPageAfterCheck(bool remove, InvoiceRecord record);
@@ -219,6 +221,11 @@ public:
     void OnStartCheckTimer(int periodMs);
     void OnTimer();
     void WriteKeptPushAnswers();
+    // Push answers the store took late, by row ID: only their rows change; the page, its scroll
+    // position and its ticks stay as the clerk left them.
+    void ShowLandedUploadStates(const std::map<int, QString>& states);
+    // An import or a scan runs.
+    bool IsCaptureRunning() const;
     void OnBnClickedDelete();
     void OnBnClickedAutoBind();
     // Asks the cloud service whether the session still holds, off the UI thread; false when the
@@ -395,4 +402,7 @@ private:
     int m_nRecognitionCloseWaitMs = kRecognitionCloseWaitMs;
     int m_nReloadRequest = 0;      // counts reload requests (UI thread)
     bool m_bReloadRunning = false; // a reload worker has not yet shown the newest request
+    // An idle tick reports the import (the first one after the start, or one that follows a tick
+    // with work before the timer would stop).
+    bool m_bImportReportDue = true;
 };
