@@ -424,6 +424,7 @@ void CViewGetImageScanPro::OnTimer()
     if (!m_doc || m_state->stop)
         return; // closing: no worker starts
     WriteKeptPushAnswers();
+    ShowDueStoreBox();
     m_doc->m_ctxCapture.m_pView = this;
     const RecognitionQueue& queue = m_doc->m_queRecognition;
     if (queue.HasWork()) {
@@ -480,6 +481,25 @@ void CViewGetImageScanPro::WriteKeptPushAnswers()
 bool CViewGetImageScanPro::IsCaptureRunning() const
 {
     return m_state->importWorker.Running() || m_state->scanWorker.Running();
+}
+
+void CViewGetImageScanPro::ReportUnwrittenAnswer()
+{
+    if (IsCaptureRunning())
+        m_bStoreBoxDue = true;
+    else
+        PushAnswerWrite::ReportUnwritten(this);
+}
+
+// After the tick: a box shown from the tick itself would run the next ticks inside it.
+void CViewGetImageScanPro::ShowDueStoreBox()
+{
+    if (!m_bStoreBoxDue || IsCaptureRunning())
+        return;
+    m_bStoreBoxDue = false;
+    if (PushAnswerWrite::HasKept() || m_state->keptAnswer.Holds())
+        QMetaObject::invokeMethod(
+            this, [this] { PushAnswerWrite::ReportUnwritten(this); }, Qt::QueuedConnection);
 }
 
 bool CViewGetImageScanPro::event(QEvent* event)

@@ -226,6 +226,10 @@ public:
     void ShowLandedUploadStates(const std::map<int, QString>& states);
     // An import or a scan runs.
     bool IsCaptureRunning() const;
+    // The store failure box for an answer a worker left unwritten. While an import or a scan runs,
+    // its own writes meet the same store and it tells the user itself: the box waits for the first
+    // tick after it ended, and shows then only if that run showed none and an answer is still kept.
+    void ReportUnwrittenAnswer();
     void OnBnClickedDelete();
     void OnBnClickedAutoBind();
     // Asks the cloud service whether the session still holds, off the UI thread; false when the
@@ -295,6 +299,7 @@ private:
     void RunDataVersionMigration();
     void InitImageList();
     void Log(const QString& text) const;
+    void ShowDueStoreBox();
 
     // Filters, query and paging
     bool RefuseWhileRecognising(bool resetStateCombo);
@@ -405,4 +410,5 @@ private:
     // An idle tick reports the import (the first one after the start, or one that follows a tick
     // with work before the timer would stop).
     bool m_bImportReportDue = true;
+    bool m_bStoreBoxDue = false; // a worker's store failure box waits for a capture run's end
 };

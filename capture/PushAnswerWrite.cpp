@@ -61,10 +61,7 @@ void PushAnswerWrite::ReportUnwritten(QWidget* parent)
 
 void PushAnswerWrite::ReportUnwrittenLater(const CaptureViewLink& link)
 {
-    link.Post([](CViewGetImageScanPro& view) {
-        if (!view.IsCaptureRunning())
-            ReportUnwritten(&view);
-    });
+    link.Post([](CViewGetImageScanPro& view) { view.ReportUnwrittenAnswer(); });
 }
 
 void PushAnswerWrite::ReportRunStopped(QWidget* parent, const QString& details)

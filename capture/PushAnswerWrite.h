@@ -30,7 +30,6 @@ public:
     // left unwritten; later ones are only logged. User-interface thread.
     static void ReportUnwritten(QWidget* parent);
     // The same from a capture worker, which goes on at once: the box shows later over the view.
-    // None while an import or a scan runs: its own writes meet the same store, and it tells.
     static void ReportUnwrittenLater(const CaptureViewLink& link);
     // The store failure box of a capture run that stops at the store (an import, a scan), with the
     // lines below its text; it counts as the run's box for the answers left unwritten later.

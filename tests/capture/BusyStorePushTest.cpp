@@ -379,9 +379,16 @@ TEST_P(KeptAnswerListTest, TicksForAKeptAnswerLeaveTheClerksPageAlone)
     ASSERT_TRUE(PushAnswerWrite::HasKept());
     ASSERT_EQ(View().m_nCurPage, 2);
     ASSERT_EQ(ListedIds(), page);
-    const QList<int> ticked = {page[5], page[40]};
-    View().SetCheckedRecords(
-        {View().WorkerState()->pageRecords.Snapshot()[5], View().WorkerState()->pageRecords.Snapshot()[40]});
+    // Two rows ticked here, and the first row of page 1 ticked before the clerk paged on.
+    const int onPageOne = StoredIds().value(0);
+    QList<InvoiceRecord> checked;
+    for (const int id : {onPageOne, page[5], page[40]}) {
+        InvoiceRecord record;
+        record.id = id;
+        checked << record;
+    }
+    View().SetCheckedRecords(checked);
+    ASSERT_EQ(ShownTicked(), QList<int>({page[5], page[40]}));
     QScrollBar* scroll = View().List()->verticalScrollBar();
     ASSERT_GT(scroll->maximum(), 0);
     scroll->setValue(scroll->maximum() / 2);
@@ -406,17 +413,17 @@ TEST_P(KeptAnswerListTest, TicksForAKeptAnswerLeaveTheClerksPageAlone)
     const bool landed = meanwhile == Meanwhile::Freed || meanwhile == Meanwhile::RecognitionRunsDry;
     EXPECT_EQ(UploadState(kept), landed ? kPushed : kNotPushed);
     EXPECT_EQ(PushAnswerWrite::HasKept(), !landed);
-    EXPECT_EQ(CheckedIds(), ticked);
+    EXPECT_EQ(CheckedIds(), QList<int>({onPageOne, page[5], page[40]}));
     if (meanwhile == Meanwhile::RecognitionRunsDry) {
-        // Page 1 once: the rows ticked on page 2 stay checked, none of its rows is.
+        // Page 1 once, its ticked row shown ticked; the rows ticked on page 2 stay checked.
         EXPECT_EQ(View().m_nCurPage, 1);
-        EXPECT_EQ(ListedIds().value(0), StoredIds().value(0));
-        EXPECT_EQ(ShownTicked(), QList<int>());
+        EXPECT_EQ(ListedIds().value(0), onPageOne);
+        EXPECT_EQ(ShownTicked(), QList<int>({onPageOne}));
     } else {
         EXPECT_EQ(View().m_nCurPage, 2);
         EXPECT_EQ(static_cast<QLineEdit*>(View().Control(CaptureIds::PageNumber))->text(), "2");
         EXPECT_EQ(ListedIds(), page);
-        EXPECT_EQ(ShownTicked(), ticked);
+        EXPECT_EQ(ShownTicked(), QList<int>({page[5], page[40]}));
         EXPECT_EQ(scroll->value(), scrolled);
         EXPECT_EQ(ListedState(kept), landed ? kPushed : kNotPushed);
     }

@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <semaphore>
 
 namespace {
 
@@ -302,6 +304,35 @@ TEST_F(RecognitionTest, AnAnswerTheStoreRefusesThreeTimesIsDroppedForTheRun)
     View().OnBnClickedDelete();
     EXPECT_EQ(boxes.Texts(), QStringList({"数据库缺失或异常，请联系客服！", "确定删除所选数据?"}));
     EXPECT_FALSE(StoredIds().contains(other));
+}
+
+// A page's answer left unwritten while an import runs is told once the import ended, if it is still
+// kept then: the import's own writes meet the same store, and it would tell the user itself.
+TEST_F(RecognitionTest, AStoreBoxDueDuringAnImportShowsAfterIt)
+{
+    qvtest::MessageBoxRecorder boxes;
+    Queue(5, "vat-special.jpg");
+    std::binary_semaphore importEnds{0};
+    ASSERT_TRUE(View().WorkerState()->importWorker.Start([&importEnds] { importEnds.acquire(); }));
+    std::optional<ScopeExit> endImport;
+    endImport.emplace([&] {
+        importEnds.release();
+        View().WorkerState()->importWorker.Join();
+    });
+    storetest::RawDb other;
+    other.Exec("BEGIN EXCLUSIVE");
+    BusyStoreWrite::SetBoundForTest(1);
+    Recognise();
+    EXPECT_TRUE(View().WorkerState()->keptAnswer.Holds());
+    EXPECT_EQ(boxes.Texts(), QStringList());
+    endImport.reset();
+    Recognise();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Texts(), QStringList({"数据库缺失或异常，请联系客服！"}));
+    other.Exec("COMMIT");
+    Recognise();
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_EQ(boxes.Texts().size(), 1);
 }
 
 // The store failure box holds no worker back: with it still open, the kept answer lands once the
