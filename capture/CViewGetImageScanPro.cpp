@@ -47,17 +47,25 @@ void ServeWorkers()
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The program's close waits for the view's workers; once they ended, the push answers the store
-// would not take are written once more, off this thread, within what is left of the wait.
+// The push answers the store would not take yet, written off this thread; false when none is
+// kept or an earlier write of them still runs.
+bool StartKeptWriteAtClose(CaptureWorkerState& state)
+{
+    return PushAnswerWrite::HasKept() && state.closeWriteWorker.Start(&PushAnswerWrite::WriteKept);
+}
+
+// The program's close waits for the view's workers. The kept push answers need none of them: their
+// write starts beside the wait, so that a stuck worker does not hold it back, and is tried once
+// more, within what is left of the wait, for an answer a worker kept while it ended.
 bool WaitForWorkersAtClose(CaptureWorkerState& state, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
-    if (!state.JoinAll(timeoutMs, ServeWorkers))
-        return false;
-    if (!PushAnswerWrite::HasKept() || !state.pushWorker.Start(&PushAnswerWrite::WriteKept))
-        return true;
-    return state.pushWorker.JoinFor(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())),
-                                    ServeWorkers);
+    StartKeptWriteAtClose(state);
+    const bool ended = state.JoinAll(timeoutMs, ServeWorkers);
+    const int left = static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+    if (left == 0 || !StartKeptWriteAtClose(state))
+        return ended;
+    return state.closeWriteWorker.JoinFor(left, ServeWorkers) && ended;
 }
 
 CViewGetImageScanPro::ExportSelectedHook g_exportSelected;
@@ -416,9 +424,11 @@ void CViewGetImageScanPro::OnTimer()
     if (!m_doc || m_state->stop)
         return; // closing: no worker starts
     WriteKeptPushAnswers();
+    ShowDueStoreBox();
     m_doc->m_ctxCapture.m_pView = this;
     const RecognitionQueue& queue = m_doc->m_queRecognition;
     if (queue.HasWork()) {
+        m_bImportReportDue = true;
         m_doc->m_ctxRecognition.m_pView = this;
         // Only a way other than scan or import becomes import: a worker may set either meanwhile.
         CopyableAtomic<int>& way = m_doc->m_ctxRecognition.m_nInputWay;
@@ -432,10 +442,15 @@ void CViewGetImageScanPro::OnTimer()
             Log(QStringLiteral("Leave OnTimer \n"));
             return;
         }
-    } else if (!m_state->checkWorker.Running()) {
+    } else if (m_bImportReportDue && !m_state->checkWorker.Running()) {
+        m_bImportReportDue = false;
         StartImportReport();
     }
-    if ((queue.ImageCount() == 0 || queue.RowCount() == 0) && !PushAnswerWrite::HasKept()) {
+    const bool stops = queue.ImageCount() == 0 || queue.RowCount() == 0;
+    // Past here the timer would stop: ticks it still runs for kept push answers only write those.
+    if (stops)
+        m_bImportReportDue = false;
+    if (stops && !PushAnswerWrite::HasKept()) {
         AutoSizeColumns();
         m_timerUnChecked.stop();
         m_state->timerArmed = 0;
@@ -448,16 +463,43 @@ void CViewGetImageScanPro::OnTimer()
 }
 
 // Push answers the store would not take go into their rows as soon as it takes them again, and
-// the list then shows them. Not on the push run's slot: that run may still wait on its end box.
+// their rows then show them. Not on the push run's slot: that run may still wait on its end box.
 void CViewGetImageScanPro::WriteKeptPushAnswers()
 {
     if (!PushAnswerWrite::HasKept())
         return;
     m_state->keptAnswerWorker.Start([link = CaptureViewLink(this)] {
         DatabaseManage_sqlite store;
-        if (store.ConnDataBase() == 0 && PushAnswerWrite::WriteKeptOnce(store))
-            ReloadPageOnWorker(link, store, false);
+        if (store.ConnDataBase() != 0)
+            return;
+        const std::map<int, QString> landed = PushAnswerWrite::WriteKeptOnce(store);
+        if (!landed.empty())
+            link.Post([landed](CViewGetImageScanPro& view) { view.ShowLandedUploadStates(landed); });
     });
+}
+
+bool CViewGetImageScanPro::IsCaptureRunning() const
+{
+    return m_state->importWorker.Running() || m_state->scanWorker.Running();
+}
+
+void CViewGetImageScanPro::ReportUnwrittenAnswer()
+{
+    if (IsCaptureRunning())
+        m_bStoreBoxDue = true;
+    else
+        PushAnswerWrite::ReportUnwritten(this);
+}
+
+// After the tick: a box shown from the tick itself would run the next ticks inside it.
+void CViewGetImageScanPro::ShowDueStoreBox()
+{
+    if (!m_bStoreBoxDue || IsCaptureRunning())
+        return;
+    m_bStoreBoxDue = false;
+    if (PushAnswerWrite::HasKept() || m_state->keptAnswer.Holds())
+        QMetaObject::invokeMethod(
+            this, [this] { PushAnswerWrite::ReportUnwritten(this); }, Qt::QueuedConnection);
 }
 
 bool CViewGetImageScanPro::event(QEvent* event)

@@ -106,6 +106,8 @@ public:
     void GetVisibleColumns();
     void AutoSizeColumns();
     void FillInvoiceListRow(int row, bool insert, InvoiceRecord record);
+    // The texts, colour and tip of a row already listed, for its record as it is now.
+    CaptureRowView ShowRowCells(int row, const InvoiceRecord& record);
     // Appends the row of a new stored record (while the page has room) and counts it.
     void RefreshListRow(InvoiceRecord record);
     void RefreshPageAfterCheck(bool remove, InvoiceRecord record);
@@ -219,6 +221,15 @@ public:
     void OnStartCheckTimer(int periodMs);
     void OnTimer();
     void WriteKeptPushAnswers();
+    // Push answers the store took late, by row ID: only their rows change; the page, its scroll
+    // position and its ticks stay as the clerk left them.
+    void ShowLandedUploadStates(const std::map<int, QString>& states);
+    // An import or a scan runs.
+    bool IsCaptureRunning() const;
+    // The store failure box for an answer a worker left unwritten. While an import or a scan runs,
+    // its own writes meet the same store and it tells the user itself: the box waits for the first
+    // tick after it ended, and shows then only if that run showed none and an answer is still kept.
+    void ReportUnwrittenAnswer();
     void OnBnClickedDelete();
     void OnBnClickedAutoBind();
     // Asks the cloud service whether the session still holds, off the UI thread; false when the
@@ -288,6 +299,7 @@ private:
     void RunDataVersionMigration();
     void InitImageList();
     void Log(const QString& text) const;
+    void ShowDueStoreBox();
 
     // Filters, query and paging
     bool RefuseWhileRecognising(bool resetStateCombo);
@@ -395,4 +407,8 @@ private:
     int m_nRecognitionCloseWaitMs = kRecognitionCloseWaitMs;
     int m_nReloadRequest = 0;      // counts reload requests (UI thread)
     bool m_bReloadRunning = false; // a reload worker has not yet shown the newest request
+    // An idle tick reports the import (the first one after the start, or one that follows a tick
+    // with work before the timer would stop).
+    bool m_bImportReportDue = true;
+    bool m_bStoreBoxDue = false; // a worker's store failure box waits for a capture run's end
 };

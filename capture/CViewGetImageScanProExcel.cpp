@@ -22,9 +22,10 @@ namespace {
 std::atomic<bool> g_bFirstImportReport{true};
 
 // Page 1 of the tree date key on the worker's own connection; the date's rows still waiting for
-// recognition are queued again. False when the store could not be read.
-bool LoadTreePage(const CaptureFilter& filter, RecognitionQueue& queue, QList<InvoiceRecord>& records,
-                  int& total, int& pages)
+// recognition are queued again, but for the pages whose answer the store refused for good in this
+// run. False when the store could not be read.
+bool LoadTreePage(const CaptureFilter& filter, const CaptureWorkerState& state, RecognitionQueue& queue,
+                  QList<InvoiceRecord>& records, int& total, int& pages)
 {
     ListConnection::RunLoadHook();
     DatabaseManage_sqlite store;
@@ -33,9 +34,11 @@ bool LoadTreePage(const CaptureFilter& filter, RecognitionQueue& queue, QList<In
         return false;
     QList<InvoiceRecord> waiting;
     store.GetInvoicesByDateAndState(filter.year + u'-' + filter.month + u'-' + filter.day, waiting);
+    const QSet<QString> dropped = state.keptAnswer.Dropped();
     QList<RecognitionQueue::StoredImage> images;
     for (const InvoiceRecord& record : waiting)
-        images.append({record.imgPath, record.origFileName, record.collectionType});
+        if (!dropped.contains(record.imgPath))
+            images.append({record.imgPath, record.origFileName, record.collectionType});
     queue.AppendMissingImages(images);
     return true;
 }
@@ -139,7 +142,7 @@ int CViewGetImageScanPro::ReloadJob(CaptureViewLink link)
             return 0;
         QList<InvoiceRecord> records;
         int total = 0, pages = 0;
-        const bool loaded = LoadTreePage(filter, doc->m_queRecognition, records, total, pages);
+        const bool loaded = LoadTreePage(filter, *link.State(), doc->m_queRecognition, records, total, pages);
         result = loaded ? 0 : -1;
         link.Call([&](CViewGetImageScanPro& view) {
             // A newer request came meanwhile: load for it instead of showing these rows.
@@ -155,8 +158,10 @@ int CViewGetImageScanPro::ReloadJob(CaptureViewLink link)
             view.LockedAssignRecords(records);
             view.m_nTotalRows = total;
             view.m_nPageCount = pages;
-            view.m_listInvoice->SetHeaderCheckState(false);
             view.UpdatePageLabel();
+            // The checked records stay: the rows shown ticked are exactly those.
+            if (!view.m_mapCheckedRecords.empty())
+                view.RefreshCheckStates();
             if (doc->m_queRecognition.ImageCount() > 0)
                 view.OnStartCheckTimer(kCheckTimerMs);
         });

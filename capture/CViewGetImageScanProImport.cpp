@@ -3,12 +3,12 @@
 
 #include "capture/CCDlgBillManageImportDoc.h"
 #include "capture/ImageLibrary.h"
+#include "capture/PushAnswerWrite.h"
 #include "capture/ScanRoad.h"
 #include "core/CodeTables.h"
 #include "core/TextUtils.h"
 #include "core/widgets/FileDialogs.h"
 #include "shell/CQuorvaneDoc.h"
-#include "shell/StoreFailureMessage.h"
 #include "store/DatabaseManage_sqlite.h"
 
 #include <QFileInfo>
@@ -108,7 +108,9 @@ void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
             // The run stops here: what is not listed leaves nothing in the library.
             RemoveImportedCopy(library);
             const QString notTaken = NotImportedLines(paths.mid(i));
-            link.Call([&notTaken](CViewGetImageScanPro& view) { ShowStoreFailure(&view, notTaken); });
+            link.Call([&notTaken](CViewGetImageScanPro& view) {
+                PushAnswerWrite::ReportRunStopped(&view, notTaken);
+            });
             return stopRun();
         }
         queued = true;

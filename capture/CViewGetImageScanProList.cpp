@@ -95,17 +95,41 @@ void CViewGetImageScanPro::FillInvoiceListRow(int row, bool insert, InvoiceRecor
         for (int column = 0; column < m_listInvoice->GetColumnCount(); ++column)
             m_listInvoice->SetItemText(row, column, QString());
     }
+    if (ShowRowCells(row, record).stateColumn >= 0)
+        m_listInvoice->SelectItem(row);
+}
+
+CaptureRowView CViewGetImageScanPro::ShowRowCells(int row, const InvoiceRecord& record)
+{
     const int number = (m_nCurPage - 1) * m_strPageSize.toInt() + row + 1;
     const CaptureRowView view = FormatCaptureRow(record, m_vecVisibleFields, number, g_SystemSetting);
     for (auto it = view.cells.cbegin(); it != view.cells.cend(); ++it)
         m_listInvoice->SetItemText(row, it.key(), it.value());
     if (view.color.isValid())
         m_listInvoice->SetRowTextColor(row, view.color);
-    if (view.stateColumn >= 0) {
-        m_listInvoice->SelectItem(row);
+    if (view.stateColumn >= 0)
         if (QTableWidgetItem* cell = m_listInvoice->item(row, view.stateColumn))
             cell->setToolTip(view.tip);
+    return view;
+}
+
+void CViewGetImageScanPro::ShowLandedUploadStates(const std::map<int, QString>& states)
+{
+    for (int row = 0; row < m_listInvoice->GetItemCount(); ++row) {
+        InvoiceRecord record;
+        if (!LockedGetRecord(row, record))
+            break;
+        const auto landed = states.find(record.id);
+        if (record.id == 0 || landed == states.end())
+            continue;
+        record.uploadState = landed->second;
+        LockedSetRecord(row, record);
+        ShowRowCells(row, record);
     }
+    for (const auto& [id, state] : states)
+        if (const auto checked = m_mapCheckedRecords.find(id); checked != m_mapCheckedRecords.end())
+            checked->second.uploadState = state;
+    RebuildCheckedVector();
 }
 
 void CViewGetImageScanPro::ShowPageTotals()

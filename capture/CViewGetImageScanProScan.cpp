@@ -4,6 +4,7 @@
 #include "capture/BusyStoreWrite.h"
 #include "capture/ImageLibrary.h"
 #include "capture/ListConnection.h"
+#include "capture/PushAnswerWrite.h"
 #include "capture/ScanRoad.h"
 #include "capture/WorkerWaitSign.h"
 #include "core/CodeTables.h"
@@ -15,7 +16,6 @@
 #include "platform/scanner/IScannerKit.h"
 #include "platform/scanner/SaneSession.h"
 #include "shell/CQuorvaneDoc.h"
-#include "shell/StoreFailureMessage.h"
 #include "shell/WindowMessages.h"
 #include "shell/controls/CDlgScannerOptions.h"
 #include "shell/controls/CDlgWaitingImg.h"
@@ -231,8 +231,9 @@ void CViewGetImageScanPro::ThreadScan(CaptureViewLink link, CaptureThreadContext
         if (!AddCapturedPage(link, store, PlaceholderRecord(path, QFileInfo(path).fileName(), kInputScanner),
                              path, RecognitionQueue::kScannedPage)) {
             QFile::remove(path); // no row names it
-            return stopWith(
-                [&link] { link.Call([](CViewGetImageScanPro& view) { ShowStoreFailure(&view); }); });
+            return stopWith([&link] {
+                link.Call([](CViewGetImageScanPro& view) { PushAnswerWrite::ReportRunStopped(&view); });
+            });
         }
         link.ArmCheckTimer(kCheckTimerMs);
     } while (kit.IsHavePaper());

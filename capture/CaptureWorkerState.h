@@ -34,12 +34,13 @@ struct CaptureWorkerState {
     WorkerSlot reportWorker;
     WorkerSlot reloadWorker;
     WorkerSlot keptAnswerWorker; // writes kept push answers while a push run may still show its boxes
+    WorkerSlot closeWriteWorker; // writes kept push answers beside the close's wait for the others
 
     // Every worker slot; the recognition worker's first.
-    std::array<WorkerSlot*, 9> Slots()
+    std::array<WorkerSlot*, 10> Slots()
     {
-        return {&checkWorker,     &scanWorker,   &importWorker, &recheckWorker,   &pushWorker,
-                &selectAllWorker, &reportWorker, &reloadWorker, &keptAnswerWorker};
+        return {&checkWorker,     &scanWorker,   &importWorker, &recheckWorker,    &pushWorker,
+                &selectAllWorker, &reportWorker, &reloadWorker, &keptAnswerWorker, &closeWriteWorker};
     }
     // Waits up to timeoutMs for every worker to end, running idle(), which should serve the
     // user-interface thread's queued calls, between looks; true when all ended.

@@ -48,10 +48,8 @@ bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString&
 {
     if (Write(store, id, state))
         return true;
-    link.Call([](CViewGetImageScanPro& view) {
-        view.ArmCheckTimerAt(CViewGetImageScanPro::kCheckTimerMs); // its ticks write the answer then
-        ReportUnwritten(&view);
-    });
+    link.ArmCheckTimer(CViewGetImageScanPro::kCheckTimerMs); // before the box: its ticks run under it
+    ReportUnwrittenLater(link);
     return false;
 }
 
@@ -59,6 +57,20 @@ void PushAnswerWrite::ReportUnwritten(QWidget* parent)
 {
     if (!g_reported.exchange(true))
         ShowStoreFailure(parent);
+}
+
+void PushAnswerWrite::ReportUnwrittenLater(const CaptureViewLink& link)
+{
+    link.Post([](CViewGetImageScanPro& view) { view.ReportUnwrittenAnswer(); });
+}
+
+void PushAnswerWrite::ReportRunStopped(QWidget* parent, const QString& details)
+{
+    g_reported = true;
+    if (details.isEmpty())
+        ShowStoreFailure(parent);
+    else
+        ShowStoreFailure(parent, details);
 }
 
 std::optional<QString> PushAnswerWrite::WriteKeptBeforePush(int id, bool& written)
@@ -69,15 +81,16 @@ std::optional<QString> PushAnswerWrite::WriteKeptBeforePush(int id, bool& writte
     return TryKept(own, id, written);
 }
 
-bool PushAnswerWrite::WriteKeptOnce(DatabaseManage_sqlite& store)
+std::map<int, QString> PushAnswerWrite::WriteKeptOnce(DatabaseManage_sqlite& store)
 {
-    bool any = false;
-    for (const auto& [id, state] : KeptPushAnswers::All()) {
+    std::map<int, QString> landed;
+    for (const auto& [id, kept] : KeptPushAnswers::All()) {
         bool written = false; // one left unwritten waits for the next chance
-        TryKept(store, id, written);
-        any = any || written;
+        const std::optional<QString> state = TryKept(store, id, written);
+        if (written && state)
+            landed[id] = *state;
     }
-    return any;
+    return landed;
 }
 
 bool PushAnswerWrite::HasKept()

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 
 class CaptureViewLink;
@@ -21,19 +22,25 @@ public:
     // earlier follow it. Otherwise the log names the row and the answer, the row stays as it was
     // and the answer is kept. A kept answer of the row never lands after this one.
     static bool Write(DatabaseManage_sqlite& store, int id, const QString& state);
-    // The same from a capture worker: an answer left unwritten is reported over the view.
+    // The same from a capture worker: an answer left unwritten is reported over the view, and the
+    // view's timer is armed so that its ticks write the answer once the store takes it.
     static bool Write(DatabaseManage_sqlite& store, int id, const QString& state,
                       const CaptureViewLink& link);
     // The store failure box over parent, the first time in the program's run that an answer was
     // left unwritten; later ones are only logged. User-interface thread.
     static void ReportUnwritten(QWidget* parent);
+    // The same from a capture worker, which goes on at once: the box shows later over the view.
+    static void ReportUnwrittenLater(const CaptureViewLink& link);
+    // The store failure box of a capture run that stops at the store (an import, a scan), with the
+    // lines below its text; it counts as the run's box for the answers left unwritten later.
+    static void ReportRunStopped(QWidget* parent, const QString& details = QString());
 
     // Before a push of row id, on a connection of its own: its answer kept from an earlier push, if
     // any, with one try to write it; written tells whether the row holds it now.
     static std::optional<QString> WriteKeptBeforePush(int id, bool& written);
-    // One short try at every kept answer on store, each written one leaving the kept ones: true
-    // when any was written.
-    static bool WriteKeptOnce(DatabaseManage_sqlite& store);
+    // One short try at every kept answer on store, each written one leaving the kept ones: the
+    // answers written, by row ID.
+    static std::map<int, QString> WriteKeptOnce(DatabaseManage_sqlite& store);
     // True while an answer is kept.
     static bool HasKept();
     // Every kept answer, each waiting for a busy store as Write does: the capture view's close runs

@@ -19,6 +19,7 @@
 #include "shell/CQuorvaneDoc.h"
 #include "shell/controls/CDlgProgress.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/StoreBusy.h"
 #include "store/StoreTransaction.h"
 
 namespace {
@@ -114,14 +115,16 @@ bool RecognitionWorker::StoreAnswer(DatabaseManage_sqlite& store, KeptPageAnswer
 {
     const Outcome outcome = answer.recognised ? StorePage(store, answer.records, answer.path)
                                               : StoreFailure(store, answer.path, answer.name);
-    if (outcome == Outcome::Unwritten) {
-        // Sending the page again would only bring the same answer: it waits for the store.
-        Log(QStringLiteral("识别结果未能写入数据库，稍后再试: ") + answer.path);
-        m_state->keptAnswer.Keep(std::move(answer));
-        OnView([](CViewGetImageScanPro& view) { PushAnswerWrite::ReportUnwritten(&view); });
-        return false;
-    }
     RecognitionQueue& queue = m_doc->m_queRecognition;
+    if (outcome == Outcome::Busy || outcome == Outcome::Refused) {
+        const QString path = answer.path;
+        if (KeepUnwritten(std::move(answer), outcome))
+            return false;
+        // Dropped: the page leaves the queue for the rest of the run, its row still waiting.
+        if (queue.ReadFronts().path == path)
+            queue.PopImage();
+        return true;
+    }
     if (outcome == Outcome::Redo) {
         if (++m_redos[answer.path] <= kMaxRedos)
             queue.AppendImage(answer.path, answer.name, answer.kind);
@@ -131,6 +134,23 @@ bool RecognitionWorker::StoreAnswer(DatabaseManage_sqlite& store, KeptPageAnswer
     if (queue.ReadFronts().path == answer.path)
         queue.PopImage();
     return true;
+}
+
+// Sending the page again would only bring the same answer: it waits for the store. The box shows
+// without holding the worker, so the answer lands and the next pages go while it is open.
+bool RecognitionWorker::KeepUnwritten(KeptPageAnswer::Answer answer, Outcome outcome)
+{
+    const QString path = answer.path;
+    const bool kept = m_state->keptAnswer.Keep(std::move(answer), outcome == Outcome::Refused);
+    Log(kept ? QStringLiteral("识别结果未能写入数据库，稍后再试: ") + path
+             : QStringLiteral("识别结果多次被数据库拒绝，本次运行不再上传: ") + path);
+    PushAnswerWrite::ReportUnwrittenLater(m_link);
+    return kept;
+}
+
+RecognitionWorker::Outcome RecognitionWorker::Unwritten(int rc)
+{
+    return StoreBusyCode(rc) ? Outcome::Busy : Outcome::Refused;
 }
 
 void RecognitionWorker::ReplacePageRecord(const InvoiceRecord& record, const QString& path, bool byStem)
@@ -181,7 +201,7 @@ RecognitionWorker::Outcome RecognitionWorker::StoreFailure(DatabaseManage_sqlite
         return WriteFailureRecord(store, record, path, id);
     });
     if (rc != 0)
-        return Outcome::Unwritten; // the placeholder still waits
+        return Unwritten(rc); // the placeholder still waits
     if (m_state->stop)
         return Outcome::Stored; // closing: the view's part is left out
     record.id = id;
@@ -223,7 +243,7 @@ RecognitionWorker::Outcome RecognitionWorker::StorePage(DatabaseManage_sqlite& s
     if (rc == RecognisedPage::kRedo)
         return Outcome::Redo;
     if (rc != 0)
-        return Outcome::Unwritten;
+        return Unwritten(rc);
     RecognisedPage::Step("page committed");
     page->RemoveConsumed();
     // Closing: the page is stored; what follows is the view's, and the push waits for the

@@ -30,9 +30,11 @@ public:
     int Run();
 
 private:
-    // Unwritten: the store refused the answer or stayed busy past its wait. Redo: the page goes to
-    // the service again (a merge failed, or the store changed under the plan).
-    enum class Outcome { Stored, Unwritten, Redo };
+    // Busy: the store stayed busy past the wait. Refused: it refused the answer (disk full,
+    // read-only, a constraint). Redo: the page goes to the service again (a merge failed, or the
+    // store changed under the plan).
+    enum class Outcome { Stored, Busy, Refused, Redo };
+    static Outcome Unwritten(int rc);
 
     // False when no further page may be taken: a close cut the upload before its answer came, or
     // the store would not take the answer. Either way the entry stays queued.
@@ -41,6 +43,8 @@ private:
     bool StoreKeptAnswer(DatabaseManage_sqlite& store);
     // Stores a page's answer and takes its entry off the queue; false when the answer is kept.
     bool StoreAnswer(DatabaseManage_sqlite& store, KeptPageAnswer::Answer answer);
+    // An answer the store did not take is kept; false when it was refused too often and dropped.
+    bool KeepUnwritten(KeptPageAnswer::Answer answer, Outcome outcome);
     Outcome StoreFailure(DatabaseManage_sqlite& store, const QString& path, const QString& name);
     int WriteFailureRecord(DatabaseManage_sqlite& store, InvoiceRecord& record, const QString& path, int& id);
     Outcome StorePage(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& answers, const QString& path);

@@ -6,3 +6,5 @@ class DatabaseManage_sqlite;
 // store past the wait (busy or locked). Some operations report a failed step by a code of their
 // own: the connection's code tells then.
 bool StoreWasBusy(DatabaseManage_sqlite& store, int rc);
+// Whether a store result itself says busy or locked (extended codes too).
+bool StoreBusyCode(int rc);

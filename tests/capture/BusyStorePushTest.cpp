@@ -10,9 +10,12 @@
 #include "shell/controls/WorkerShutdown.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <atomic>
 #include <ostream>
 #include <semaphore>
+#include <sstream>
 #include <tuple>
 
 namespace {
@@ -168,9 +171,14 @@ TEST_F(BusyStoreUploadTest, TheUploadStopsAtAnAnswerHeldPastTheBound)
     EXPECT_TRUE(PushAnswerWrite::HasKept());
 }
 
-// A kept answer reaches its row during the program's close, once the store is free; nothing is sent.
-TEST_F(BusyStoreUploadTest, AKeptAnswerIsWrittenAtTheClose)
+// The close: its workers end, or one of them is stuck past the close's bound.
+class KeptAnswerCloseTest : public BusyStorePush, public ::testing::WithParamInterface<bool> {};
+
+// A kept answer reaches its row during the program's close, once the store is free, also when a
+// worker the close waits for never ends: the write waits for no worker. Nothing is sent.
+TEST_P(KeptAnswerCloseTest, AKeptAnswerIsWrittenAtTheClose)
 {
+    const bool workerStuck = GetParam();
     PushAnswerWrite::SetBoundForTest(1);
     HeldStore store(false);
     qvtest::MessageBoxRecorder boxes;
@@ -181,12 +189,24 @@ TEST_F(BusyStoreUploadTest, AKeptAnswerIsWrittenAtTheClose)
     store.LetGo();
     EXPECT_EQ(UploadState(id), kNotPushed);
 
-    EXPECT_TRUE(ShutDownWorkers(&View()));
-    view.reset();
+    // As a scan blocked inside the scanner library: it ends only after the close.
+    std::binary_semaphore closed{0};
+    if (workerStuck) {
+        SetWorkerShutdownBoundForTest(200);
+        ASSERT_TRUE(View().WorkerState()->scanWorker.Start([&closed] { closed.acquire(); }));
+    }
+    EXPECT_EQ(ShutDownWorkers(&View()), !workerStuck);
     EXPECT_EQ(UploadState(id), kPushed);
     EXPECT_FALSE(PushAnswerWrite::HasKept());
+    closed.release();
+    view.reset();
     EXPECT_EQ(Pushes(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, KeptAnswerCloseTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OneStuck" : "AllEnd");
+                         });
 
 // A kept answer reaches its row on the view's next tick once the store takes it again, and the list
 // shows it; nothing is sent for it.
@@ -204,10 +224,7 @@ TEST_F(BusyStoreUploadTest, AKeptAnswerReachesItsRowOnTheNextTickOnceTheStoreIsF
     const auto tick = [this] {
         View().OnTimer();
         View().WorkerState()->keptAnswerWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
-        // A tick may also report an import and reload the list: its reload lands before the list is read.
-        View().WorkerState()->reportWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
-        View().WorkerState()->reloadWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
-        QCoreApplication::processEvents();
+        JoinListWorkers();
     };
     tick(); // still held
     EXPECT_EQ(UploadState(id), kNotPushed);
@@ -225,7 +242,7 @@ TEST_F(BusyStoreUploadTest, AKeptAnswerReachesItsRowOnTheNextTickOnceTheStoreIsF
     View().WorkerState()->workerBusy = 0;
     EXPECT_EQ(UploadState(id), kPushed);
     EXPECT_FALSE(PushAnswerWrite::HasKept());
-    // The list was reloaded from the store: the row is no longer listed as not pushed.
+    // The row shows the answer its store holds now.
     for (const InvoiceRecord& record : View().WorkerState()->pageRecords.Snapshot()) {
         if (record.id == id) {
             EXPECT_EQ(record.uploadState, kPushed);
@@ -277,3 +294,148 @@ TEST_F(BusyStoreUploadTest, ARecognisedRowIsListedWithItsPushAnswer)
     EXPECT_EQ(shownState.toStdString(), "成功");
     EXPECT_EQ(Pushes(), 1u);
 }
+
+namespace {
+
+// What the store does with a push answer kept on page 2 while the recognition timer ticks on: it
+// stays held, it is let go, it refuses the answer (not busy); or it is let go and a recognition run
+// goes meanwhile, whose queue runs dry during the ticks.
+enum class Meanwhile { Held, Freed, Refusing, RecognitionRunsDry };
+
+void PrintTo(Meanwhile meanwhile, std::ostream* out)
+{
+    const char* names[] = {"Held", "Freed", "Refusing", "RecognitionRunsDry"};
+    *out << names[static_cast<int>(meanwhile)];
+}
+
+class KeptAnswerListTest : public BusyStorePush, public ::testing::WithParamInterface<Meanwhile> {
+protected:
+    // Ticks as the timer does, each with the workers it starts joined.
+    void Tick()
+    {
+        View().OnTimer();
+        const auto serve = [] { QCoreApplication::processEvents(); };
+        View().WorkerState()->keptAnswerWorker.JoinFor(20000, serve);
+        View().WorkerState()->checkWorker.JoinFor(60000, serve);
+        JoinListWorkers();
+    }
+    QList<int> ShownTicked()
+    {
+        QList<int> ticked;
+        const QList<InvoiceRecord> records = View().WorkerState()->pageRecords.Snapshot();
+        for (int row = 0; row < View().List()->GetItemCount(); ++row)
+            if (View().List()->GetCheck(row) == 1)
+                ticked << records.value(row).id;
+        return ticked;
+    }
+    QList<int> CheckedIds()
+    {
+        QList<int> ids;
+        for (const InvoiceRecord& record : View().CheckedRecords())
+            ids << record.id;
+        return ids;
+    }
+    QString ListedState(int id)
+    {
+        for (const InvoiceRecord& record : View().WorkerState()->pageRecords.Snapshot())
+            if (record.id == id)
+                return record.uploadState;
+        return QStringLiteral("not listed");
+    }
+};
+
+} // namespace
+
+// The clerk is on page 2 of today with two rows ticked and the list scrolled down, the program's
+// first import report spent, and another row's push answer kept. Ticks that only retry the kept
+// answer leave the page, its rows, its scroll and its ticks alone; an answer that lands shows in its
+// row. The report and its page-1 reload still run once when a recognition run's queue runs dry, and
+// the rows ticked stay checked.
+TEST_P(KeptAnswerListTest, TicksForAKeptAnswerLeaveTheClerksPageAlone)
+{
+    const Meanwhile meanwhile = GetParam();
+    AddRows(100);
+    storetest::RawDb().Exec("UPDATE T_InvoiceBaseInfo SET uploadstate = '2&&&未上传'");
+    View().RequestReload(); // today, as the tree has it chosen
+    JoinListWorkers();
+    Tick(); // the first report: it leaves the list
+    View().OnBnClickedNextPage();
+    ASSERT_EQ(View().m_nCurPage, 2);
+    const QList<int> page = ListedIds();
+    ASSERT_EQ(page.size(), 50);
+    const int kept = page[3];
+
+    qvtest::MessageBoxRecorder boxes;
+    PushAnswerWrite::SetBoundForTest(1);
+    HeldStore store(false);
+    if (meanwhile == Meanwhile::Refusing) {
+        storetest::RawDb().Exec("CREATE TRIGGER refuse BEFORE UPDATE OF uploadstate ON T_InvoiceBaseInfo "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        UploadTicked({kept});
+    } else {
+        qvtest::RunWhileHeld(
+            *server, "/pushData", [&] { UploadTicked({kept}); }, [&] { store.Hold(); });
+    }
+    ASSERT_TRUE(PushAnswerWrite::HasKept());
+    ASSERT_EQ(View().m_nCurPage, 2);
+    ASSERT_EQ(ListedIds(), page);
+    // Two rows ticked here, and the first row of page 1 ticked before the clerk paged on.
+    const int onPageOne = StoredIds().value(0);
+    QList<InvoiceRecord> checked;
+    for (const int id : {onPageOne, page[5], page[40]}) {
+        InvoiceRecord record;
+        record.id = id;
+        checked << record;
+    }
+    View().SetCheckedRecords(checked);
+    ASSERT_EQ(ShownTicked(), QList<int>({page[5], page[40]}));
+    QScrollBar* scroll = View().List()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum() / 2);
+    const int scrolled = scroll->value();
+
+    if (meanwhile != Meanwhile::Held)
+        store.LetGo();
+    if (meanwhile == Meanwhile::RecognitionRunsDry) {
+        Queue(5, "vat-special.jpg");
+        // A tick while the page is on its way finds the worker running: the timer goes on.
+        qvtest::RunWhileHeld(
+            *server, "/major/invoicePur",
+            [&] {
+                View().OnTimer();
+                View().WorkerState()->checkWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+            },
+            [&] { View().OnTimer(); });
+    }
+    for (int i = 0; i < 4; ++i)
+        Tick();
+
+    const bool landed = meanwhile == Meanwhile::Freed || meanwhile == Meanwhile::RecognitionRunsDry;
+    EXPECT_EQ(UploadState(kept), landed ? kPushed : kNotPushed);
+    EXPECT_EQ(PushAnswerWrite::HasKept(), !landed);
+    EXPECT_EQ(CheckedIds(), QList<int>({onPageOne, page[5], page[40]}));
+    if (meanwhile == Meanwhile::RecognitionRunsDry) {
+        // Page 1 once, its ticked row shown ticked; the rows ticked on page 2 stay checked.
+        EXPECT_EQ(View().m_nCurPage, 1);
+        EXPECT_EQ(ListedIds().value(0), onPageOne);
+        EXPECT_EQ(ShownTicked(), QList<int>({onPageOne}));
+    } else {
+        EXPECT_EQ(View().m_nCurPage, 2);
+        EXPECT_EQ(static_cast<QLineEdit*>(View().Control(CaptureIds::PageNumber))->text(), "2");
+        EXPECT_EQ(ListedIds(), page);
+        EXPECT_EQ(ShownTicked(), QList<int>({page[5], page[40]}));
+        EXPECT_EQ(scroll->value(), scrolled);
+        EXPECT_EQ(ListedState(kept), landed ? kPushed : kNotPushed);
+    }
+    EXPECT_EQ(boxes.Texts().count(kStoreFailure), 1);
+    EXPECT_EQ(Pushes(), meanwhile == Meanwhile::RecognitionRunsDry ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, KeptAnswerListTest,
+                         ::testing::Values(Meanwhile::Held, Meanwhile::Freed, Meanwhile::Refusing,
+                                           Meanwhile::RecognitionRunsDry),
+                         [](const ::testing::TestParamInfo<Meanwhile>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });

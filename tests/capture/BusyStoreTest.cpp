@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -181,27 +182,37 @@ TEST_P(BusyStoreTest, NoRowIsListedUnstoredNothingIsSentTwiceAndALongHoldIsTold)
             *held = true;
         }
     });
-    BusyStoreWrite::SetBusyHookForTest([other, letGo, heldPastTheBound, sign = road.waitShowsSign] {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [other, letGo, heldPastTheBound, sign] {
-                if (heldPastTheBound || *letGo || (sign && !WaitingSignShows()))
-                    return;
-                *letGo = true;
-                other->Exec("COMMIT");
-            },
-            Qt::QueuedConnection);
-    });
+    // The recognition timer ticks once during the hold: pages queued before it meet the same store.
+    const auto ticked = std::make_shared<bool>(false);
+    BusyStoreWrite::SetBusyHookForTest(
+        [this, other, letGo, ticked, heldPastTheBound, sign = road.waitShowsSign] {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, other, letGo, ticked, heldPastTheBound, sign] {
+                    if (!std::exchange(*ticked, true))
+                        View().OnTimer();
+                    if (heldPastTheBound || *letGo || (sign && !WaitingSignShows()))
+                        return;
+                    *letGo = true;
+                    other->Exec("COMMIT");
+                },
+                Qt::QueuedConnection);
+        });
     qvtest::MessageBoxRecorder boxes;
     (this->*road.run)();
     QCoreApplication::processEvents();
     BusyStoreWrite::SetWriteHookForTest({});
     BusyStoreWrite::SetBusyHookForTest({});
     EXPECT_TRUE(*held);
+    EXPECT_TRUE(*ticked);
     EXPECT_EQ(*letGo, !heldPastTheBound);
     ExpectEveryListedRowStored();
-    if (heldPastTheBound)
+    if (heldPastTheBound) {
+        // The recognition the tick started met the hold too before it ends.
+        View().WorkerState()->checkWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+        QCoreApplication::processEvents();
         other->Exec("COMMIT");
+    }
 
     // The recognition timer's next ticks, the store free.
     Recognise();

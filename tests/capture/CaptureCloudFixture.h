@@ -119,11 +119,12 @@ protected:
             doc.m_queRecognition.PopImage();
         View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
     }
+    // One tick of the recognition timer, and the workers it may start joined before the list is read.
     void Recognise()
     {
         View().OnTimer();
         View().WorkerState()->checkWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
-        View().WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
+        JoinListWorkers();
     }
     // The IDs of the page records, in list order, and of every stored row.
     QList<int> ListedIds()

@@ -19,6 +19,9 @@ namespace {
 // A push answer's write keeps its bound, hook and shown failure box for the whole run.
 const bool g_pushAnswerResets = qvtest::ResetBeforeEachTest([] { PushAnswerWrite::ResetForTest(); });
 const bool g_busyStoreResets = qvtest::ResetBeforeEachTest([] { BusyStoreWrite::ResetForTest(); });
+// Every test starts as the program does: its first import report leaves the list as it is.
+const bool g_firstReportResets =
+    qvtest::ResetBeforeEachTest([] { CViewGetImageScanPro::SetFirstImportReport(true); });
 
 TitleFieldInfo Column(const char* key, const char* caption, int position)
 {
@@ -91,6 +94,14 @@ void CaptureViewTest::ScanPages()
 {
     View().SetInputMode(ICaptureSection::kInputScanner);
     View().AddInvoiceInfo();
+}
+
+void CaptureViewTest::JoinListWorkers()
+{
+    const auto serve = [] { QCoreApplication::processEvents(); };
+    View().WorkerState()->reportWorker.JoinFor(20000, serve);
+    View().WorkerState()->reloadWorker.JoinFor(20000, serve);
+    QCoreApplication::processEvents(); // what they posted to the list
 }
 
 QList<int> CaptureViewTest::AddRows(int n, const QString& createTime)

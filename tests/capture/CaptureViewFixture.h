@@ -25,6 +25,8 @@ protected:
     void ImportFiles(const QStringList& chosen, CViewGetImageScanPro* target = nullptr);
     // The scan road, to its end, with the scanner kit the test set.
     void ScanPages();
+    // The workers that change the list after a tick (the import report, the reload it starts), ended.
+    void JoinListWorkers();
     // The server's clock asks the stand-in for its time from now on; until then no test of the
     // view asks any service and the computer's clock stands in.
     static void TakeTimeFromService();

@@ -3,6 +3,8 @@
 #include "support/Sandbox.h"
 
 #include "QvTreePaths.h"
+#include "capture/BusyStoreWrite.h"
+#include "capture/KeptPageAnswer.h"
 #include "capture/RecognitionRecords.h"
 #include "cloud/CloudEndpoints.h"
 #include "cloud/CurlTransfer.h"
@@ -17,15 +19,20 @@
 #include "standin/paths/StandinInvoiceStore.h"
 #include "store/StoreWriteLock.h"
 #include "support/HeldAnswer.h"
+#include "support/ModalWatcher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <semaphore>
 
 namespace {
 
@@ -71,6 +78,12 @@ protected:
         return storetest::RawDb().Column(
             "SELECT img_path || '|' || examine_state || '|' || IFNULL(mergepage, '') FROM T_InvoiceBaseInfo "
             "ORDER BY ID");
+    }
+    // The store refuses every change of a row (as a constraint does): not busy.
+    static void RefuseUpdates()
+    {
+        storetest::RawDb().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON T_InvoiceBaseInfo "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
 };
 
@@ -228,16 +241,14 @@ TEST_F(RecognitionTest, TheCrossYearRuleJoinsTheServicesVerdictOnlyWhileItIsOn)
         0);
 }
 
-// The page's answer is kept and the page stays queued: the timer's next ticks try the store again
-// and send nothing. The page after it waits; the store failure box shows once.
-TEST_F(RecognitionTest, AStoreThatRefusesEveryWriteGetsOneUploadAndTheBoxOnce)
+// The page's answer is kept and the page stays queued, the page after it waiting; the store failure
+// box shows once. The next tick stores the kept answer without sending the page again.
+TEST_F(RecognitionTest, AStoreThatRefusesAWriteGetsOneUploadAndTheBoxOnce)
 {
     qvtest::MessageBoxRecorder boxes;
     const QString page = Queue(5, "vat-special.jpg");
     Queue(5, "vat-ordinary.jpg");
-    storetest::RawDb().Exec("CREATE TRIGGER refuse BEFORE UPDATE ON T_InvoiceBaseInfo "
-                            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    Recognise();
+    RefuseUpdates();
     Recognise();
     EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 1u);
     EXPECT_EQ(storetest::RawDb().Column("SELECT examine_state FROM T_InvoiceBaseInfo"),
@@ -257,6 +268,107 @@ TEST_F(RecognitionTest, AStoreThatRefusesEveryWriteGetsOneUploadAndTheBoxOnce)
         QStringList());
     EXPECT_FALSE(doc.m_queRecognition.HasWork());
     EXPECT_EQ(boxes.Texts().size(), 1);
+}
+
+// Refused again and again (not busy), the answer is dropped: the page no longer holds the queue, and
+// it is not sent again in this run; its row still waits. The box showed once.
+TEST_F(RecognitionTest, AnAnswerTheStoreRefusesThreeTimesIsDroppedForTheRun)
+{
+    qvtest::MessageBoxRecorder boxes;
+    const int other = AddRows(1).constFirst();
+    const QString page = Queue(5, "vat-special.jpg");
+    RefuseUpdates();
+    for (int i = 0; i < KeptPageAnswer::kMaxRefusals; ++i)
+        Recognise();
+    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 1u);
+    EXPECT_FALSE(View().WorkerState()->keptAnswer.Holds());
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_EQ(
+        storetest::RawDb()
+            .Value(
+                QStringLiteral("SELECT examine_state FROM T_InvoiceBaseInfo WHERE img_path = '%1'").arg(page))
+            .toInt(),
+        4);
+    EXPECT_TRUE(qvtest::ReadLogText().contains(QStringLiteral("本次运行不再上传: ") + page));
+
+    // The tree's reload queues the day's waiting pages again, but this one.
+    View().RequestReload();
+    JoinListWorkers();
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    Recognise();
+    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 1u);
+
+    InvoiceRecord ticked;
+    ticked.id = other;
+    View().SetCheckedRecords({ticked});
+    View().OnBnClickedDelete();
+    EXPECT_EQ(boxes.Texts(), QStringList({"数据库缺失或异常，请联系客服！", "确定删除所选数据?"}));
+    EXPECT_FALSE(StoredIds().contains(other));
+}
+
+// A page's answer left unwritten while an import runs is told once the import ended, if it is still
+// kept then: the import's own writes meet the same store, and it would tell the user itself.
+TEST_F(RecognitionTest, AStoreBoxDueDuringAnImportShowsAfterIt)
+{
+    qvtest::MessageBoxRecorder boxes;
+    Queue(5, "vat-special.jpg");
+    std::binary_semaphore importEnds{0};
+    ASSERT_TRUE(View().WorkerState()->importWorker.Start([&importEnds] { importEnds.acquire(); }));
+    std::optional<ScopeExit> endImport;
+    endImport.emplace([&] {
+        importEnds.release();
+        View().WorkerState()->importWorker.Join();
+    });
+    storetest::RawDb other;
+    other.Exec("BEGIN EXCLUSIVE");
+    BusyStoreWrite::SetBoundForTest(1);
+    Recognise();
+    EXPECT_TRUE(View().WorkerState()->keptAnswer.Holds());
+    EXPECT_EQ(boxes.Texts(), QStringList());
+    endImport.reset();
+    Recognise();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Texts(), QStringList({"数据库缺失或异常，请联系客服！"}));
+    other.Exec("COMMIT");
+    Recognise();
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
+    EXPECT_EQ(boxes.Texts().size(), 1);
+}
+
+// The store failure box holds no worker back: with it still open, the kept answer lands once the
+// store is free, and the next page goes up.
+TEST_F(RecognitionTest, TheStoreBoxLeftOpenHoldsNoPageBack)
+{
+    Queue(5, "vat-special.jpg");
+    Queue(5, "vat-ordinary.jpg");
+    storetest::RawDb other;
+    other.Exec("BEGIN EXCLUSIVE");
+    BusyStoreWrite::SetBoundForTest(1);
+    QString text;
+    bool keptWorkerEnded = false;
+    QStringList waitingUnderTheBox;
+    bool openThroughout = false;
+    qvtest::WhenModalShows<QMessageBox>([&](QMessageBox& box) {
+        text = box.text();
+        const auto serve = [] { QCoreApplication::processEvents(); };
+        keptWorkerEnded = View().WorkerState()->checkWorker.JoinFor(10000, serve);
+        other.Exec("COMMIT");
+        if (keptWorkerEnded) {
+            View().OnTimer();
+            View().WorkerState()->checkWorker.JoinFor(60000, serve);
+        }
+        waitingUnderTheBox =
+            storetest::RawDb().Column("SELECT img_path FROM T_InvoiceBaseInfo WHERE examine_state = 4");
+        openThroughout = box.isVisible();
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    Recognise();
+    EXPECT_EQ(text, "数据库缺失或异常，请联系客服！");
+    EXPECT_TRUE(keptWorkerEnded);
+    EXPECT_TRUE(openThroughout);
+    EXPECT_EQ(waitingUnderTheBox, QStringList());
+    EXPECT_EQ(server->Recorder().Count("/major/invoicePur"), 2u);
+    EXPECT_FALSE(doc.m_queRecognition.HasWork());
 }
 
 TEST(CheckResultJson, TenChecksByNameWithDefaultsAndEscapes)
