@@ -305,10 +305,13 @@ private:
     bool AllPageRowsChecked() const;
     void ApplySelectAll(const QList<InvoiceRecord>& all, int totalRows, int pageCount);
     void SetPageChecks(bool checked);
+    // After an action that failed reloaded the page: ticked stay ticked, as the page now holds them.
+    void KeepTicks(const QList<InvoiceRecord>& ticked);
     void OpenCellEditor(int row, int column);
 
     // Actions on checked invoices
     void ReloadAfterDelete(const QString& lastFolder);
+    bool ReloadAfterBinding(bool keepTicks);
     // A stored review's push, sent once its dialog has closed.
     struct ReviewPush {
         InvoiceRecord result;
