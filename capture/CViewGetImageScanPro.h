@@ -310,8 +310,8 @@ private:
     void OpenCellEditor(int row, int column);
 
     // Actions on checked invoices
-    void ReloadAfterDelete(const QString& lastFolder);
     bool ReloadAfterBinding(bool keepTicks);
+    void ReloadAfterDelete(const QString& lastFolder);
     // A stored review's push, sent once its dialog has closed.
     struct ReviewPush {
         InvoiceRecord result;
