@@ -15,7 +15,7 @@ bool AttachmentMatches(const InvoiceRecord& attachment, const InvoiceRecord& inv
     return false;
 }
 
-int BindPageAttachments(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& page)
+AttachmentBindResult BindPageAttachments(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& page)
 {
     QList<InvoiceRecord> attachments, invoices;
     for (const InvoiceRecord& record : page) {
@@ -24,7 +24,7 @@ int BindPageAttachments(DatabaseManage_sqlite& store, const QList<InvoiceRecord>
         else if (record.annexType == kAnnexGoodsList || record.annexType == kAnnexTripItinerary)
             attachments << record;
     }
-    int bound = 0;
+    AttachmentBindResult result;
     for (const InvoiceRecord& attachment : attachments) {
         const auto invoice =
             std::find_if(invoices.begin(), invoices.end(), [&](const InvoiceRecord& candidate) {
@@ -32,11 +32,13 @@ int BindPageAttachments(DatabaseManage_sqlite& store, const QList<InvoiceRecord>
             });
         if (invoice == invoices.end())
             continue;
-        if (store.SetAnnexIdPair(invoice->id, IdList::Add(invoice->annexid, attachment.id), attachment.id,
-                                 IdList::Add(attachment.annexid, invoice->id)) != 0)
-            continue;
-        ++bound;
+        result.storeResult =
+            store.SetAnnexIdPair(invoice->id, IdList::Add(invoice->annexid, attachment.id), attachment.id,
+                                 IdList::Add(attachment.annexid, invoice->id));
+        if (result.storeResult != 0)
+            break;
+        ++result.bound;
         invoices.erase(invoice);
     }
-    return bound;
+    return result;
 }

@@ -14,7 +14,12 @@ inline constexpr int kAnnexTripItinerary = 31;
 // Whether an attachment row belongs to an invoice row. Empty keys never match.
 bool AttachmentMatches(const InvoiceRecord& attachment, const InvoiceRecord& invoice);
 
+struct AttachmentBindResult {
+    int bound = 0;       // attachments bound
+    int storeResult = 0; // 0, or the store's result for the pair it would not take
+};
+
 // Binds the attachments of a page to the first matching invoice of the same page, each invoice
-// taking at most one attachment; both rows' links are written in one transaction. Returns the
-// number of attachments bound.
-int BindPageAttachments(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& page);
+// taking at most one attachment; both rows' links are written in one transaction. Stops at the
+// first pair the store does not take: a held store would make every later pair wait and fail too.
+AttachmentBindResult BindPageAttachments(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& page);

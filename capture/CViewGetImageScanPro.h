@@ -317,9 +317,12 @@ private:
     bool AllPageRowsChecked() const;
     void ApplySelectAll(const QList<InvoiceRecord>& all, int totalRows, int pageCount);
     void SetPageChecks(bool checked);
+    // After an action that failed reloaded the page: ticked stay ticked, as the page now holds them.
+    void KeepTicks(const QList<InvoiceRecord>& ticked);
     void OpenCellEditor(int row, int column);
 
     // Actions on checked invoices
+    bool ReloadAfterBinding(bool keepTicks);
     void ReloadAfterDelete(const QString& lastFolder);
     // A stored review's push, sent once its dialog has closed: the row as stored, and its detail.
     struct ReviewPush {

@@ -9,17 +9,60 @@
 #include "core/ScopeExit.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/StoreFailureMessage.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/print/PrinterSeam.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/StoreTransaction.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+
+namespace {
+
+QString IdsOf(const QList<InvoiceRecord>& records)
+{
+    QStringList ids;
+    for (const InvoiceRecord& record : records)
+        ids << QString::number(record.id);
+    return ids.join(u',');
+}
+
+// The ticked rows as the store holds them now go with their details and leave their partners'
+// links, all in one transaction: 0 with gone naming the rows deleted, else the store's result and
+// nothing went (gone then means nothing). A row deleted meanwhile is left out.
+int DeleteRowsTogether(DatabaseManage_sqlite& store, const QList<InvoiceRecord>& ticked,
+                       QList<InvoiceRecord>& gone)
+{
+    gone.clear();
+    StoreTransaction transaction(store);
+    if (const int rc = transaction.BeginResult())
+        return rc;
+    for (const InvoiceRecord& tick : ticked) {
+        InvoiceRecord record;
+        const int rc = store.GetInvoiceById(tick.id, record);
+        if (rc == 1)
+            continue;
+        if (rc != 0)
+            return rc;
+        gone << record;
+    }
+    if (const int rc = store.DeleteInvoiceBaseInfo(gone))
+        return rc;
+    if (const int rc = store.DeleteInvoiceInfo(gone))
+        return rc;
+    for (const InvoiceRecord& record : gone)
+        if (const int rc = store.UpdateAnnexLinksOfRows(record.id, record.annexid))
+            return rc;
+    return transaction.Commit();
+}
+
+} // namespace
 
 bool CViewGetImageScanPro::DeleteImageFiles(const QString& folder, const QString& stem)
 {
@@ -59,17 +102,16 @@ void CViewGetImageScanPro::OnBnClickedDelete()
                        QMessageBox::Warning) != QMessageBox::Ok)
         return;
     DatabaseManage_sqlite& store = m_doc->m_dbManage;
-    const QList<InvoiceRecord> doomed = m_vecCheckedRecords;
-    // Files and links go only with their rows: a failed delete leaves everything as it was.
-    if (store.DeleteInvoiceBaseInfo(doomed) != 0) {
-        Log(QStringLiteral("DeleteInvoiceBaseInfo failed\n"));
+    QList<InvoiceRecord> gone;
+    if (const int rc = DeleteRowsTogether(store, m_vecCheckedRecords, gone)) {
+        // Nothing went: the rows keep their files and links, and stay ticked for another try.
+        Log(QStringLiteral("删除未能写入数据库(%1): ID=%2\n").arg(rc).arg(IdsOf(m_vecCheckedRecords)));
+        ShowStoreFailure(this);
         return;
     }
-    if (store.DeleteInvoiceInfo(doomed) != 0)
-        Log(QStringLiteral("DeleteInvoiceInfo failed\n"));
+    // Files go only once their rows are gone.
     QString lastFolder;
-    for (const InvoiceRecord& record : doomed) {
-        store.UpdateAnnexLinksOfRows(record.id, record.annexid);
+    for (const InvoiceRecord& record : gone) {
         QString folder, stem;
         SplitImagePath(record.imgPath, folder, stem);
         DeleteImageFiles(folder, stem);
@@ -133,26 +175,45 @@ void CViewGetImageScanPro::OnBnClickedAutoBind()
         if (LockedGetRecord(i, record))
             page << record;
     }
-    const int bound = BindPageAttachments(m_doc->m_dbManage, page);
-    if (bound > 0) {
-        LockedClearRecords();
-        m_mapCheckedRecords.clear();
-        m_vecCheckedRecords.clear();
-        const int rc = LoadCurrentPage();
-        if (rc == kPageLoadGone)
-            return;
-        if (rc != 0 && rc != kPageLoadSuperseded) {
-            m_listInvoice->DeleteAllItems();
-            LockedClearRecords();
-        }
-        if (rc != kPageLoadSuperseded)
-            UpdatePageLabel();
-        ShowMessageBox(this, QStringLiteral("关联成功%1张发票").arg(bound), QMessageBox::Ok,
-                       QMessageBox::Information);
+    const AttachmentBindResult binding = BindPageAttachments(m_doc->m_dbManage, page);
+    const bool failed = binding.storeResult != 0;
+    if (binding.bound > 0 && !ReloadAfterBinding(failed))
+        return; // the view went meanwhile
+    const QString boundText = QStringLiteral("关联成功%1张发票").arg(binding.bound);
+    if (failed) {
+        // The pairs before it stay bound: the count below the store's box says how many.
+        Log(QStringLiteral("自动关联未能写入数据库(%1)\n").arg(binding.storeResult));
+        if (binding.bound > 0)
+            ShowStoreFailure(this, boundText);
+        else
+            ShowStoreFailure(this);
+    } else if (binding.bound > 0) {
+        ShowMessageBox(this, boundText, QMessageBox::Ok, QMessageBox::Information);
     } else {
         ShowMessageBox(this, QStringLiteral("当前没有需要自动绑定的附件！"), QMessageBox::Ok,
                        QMessageBox::Information);
     }
+}
+
+// The bound attachments leave the page. After a pair the store would not take, the ticks stay.
+bool CViewGetImageScanPro::ReloadAfterBinding(bool keepTicks)
+{
+    const QList<InvoiceRecord> ticked = m_vecCheckedRecords;
+    LockedClearRecords();
+    m_mapCheckedRecords.clear();
+    m_vecCheckedRecords.clear();
+    const int rc = LoadCurrentPage();
+    if (rc == kPageLoadGone)
+        return false;
+    if (rc != 0 && rc != kPageLoadSuperseded) {
+        m_listInvoice->DeleteAllItems();
+        LockedClearRecords();
+    }
+    if (rc != kPageLoadSuperseded)
+        UpdatePageLabel();
+    if (keepTicks)
+        KeepTicks(ticked);
+    return true;
 }
 
 void CViewGetImageScanPro::OnBnClickedPrint()

@@ -6,10 +6,12 @@
 #include "core/ScopeExit.h"
 #include "core/config/SystemSettingInfo.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/StoreFailureMessage.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/Restrict_Edit.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/StoreTransaction.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -27,6 +29,18 @@ void CViewGetImageScanPro::SetCheckedRecords(const QList<InvoiceRecord>& records
     m_mapCheckedRecords.clear();
     for (const InvoiceRecord& record : records)
         m_mapCheckedRecords[record.id] = record;
+    RebuildCheckedVector();
+    RefreshCheckStates();
+}
+
+void CViewGetImageScanPro::KeepTicks(const QList<InvoiceRecord>& ticked)
+{
+    m_mapCheckedRecords.clear();
+    for (const InvoiceRecord& record : ticked)
+        m_mapCheckedRecords[record.id] = record;
+    for (const InvoiceRecord& listed : m_state->pageRecords.Snapshot())
+        if (const auto kept = m_mapCheckedRecords.find(listed.id); kept != m_mapCheckedRecords.end())
+            kept->second = listed;
     RebuildCheckedVector();
     RefreshCheckStates();
 }
@@ -200,6 +214,32 @@ void CViewGetImageScanPro::RefreshCheckStates()
     UpdateSelectAllBox();
 }
 
+namespace {
+
+constexpr int kRowGone = 1;
+
+// The edited field with the row's other custom fields as the store holds them now, read and written
+// in one transaction: 0 when stored, kRowGone when the row went meanwhile, else the store's result.
+int StoreEditedField(DatabaseManage_sqlite& store, int id, const QString& caption, const QString& text)
+{
+    StoreTransaction transaction(store);
+    if (const int rc = transaction.BeginResult())
+        return rc;
+    InvoiceRecord stored;
+    if (const int rc = store.GetInvoiceById(id, stored))
+        return rc;
+    QStringList keys, values;
+    for (const TitleFieldInfo& custom : g_SystemSetting.vecCustomTitleField) {
+        keys.append(custom.FieldNameEN);
+        values.append(custom.FieldNameCN == caption ? text : stored.momeInfo.value(custom.FieldNameEN));
+    }
+    if (const int rc = store.UpdateMomeInfo(BuildJsonObject(values, keys), id))
+        return rc;
+    return transaction.Commit();
+}
+
+} // namespace
+
 void CViewGetImageScanPro::OnEnKillfocusCellEdit()
 {
     const int id = m_nEditId;
@@ -220,18 +260,15 @@ void CViewGetImageScanPro::OnEnKillfocusCellEdit()
             (shown == m_editMomeInfo.constEnd() && text.isEmpty()))
             return;
     }
-    // The other custom fields as the row holds them now.
-    InvoiceRecord stored;
-    DatabaseManage_sqlite& store = m_doc->m_dbManage;
-    if (store.GetInvoiceById(id, stored) != 0)
+    const int rc = StoreEditedField(m_doc->m_dbManage, id, caption, text);
+    if (rc == kRowGone)
         return;
-    QStringList keys, values;
-    for (const TitleFieldInfo& custom : customs) {
-        keys.append(custom.FieldNameEN);
-        values.append(custom.FieldNameCN == caption ? text : stored.momeInfo.value(custom.FieldNameEN));
+    if (rc != 0) {
+        // The row keeps what it held, and so does its cell.
+        Log(QStringLiteral("自定义字段未能写入数据库(%1): ID=%2\n").arg(rc).arg(id));
+        ShowStoreFailure(this);
+        return;
     }
-    if (store.UpdateMomeInfo(BuildJsonObject(values, keys), id) != 0)
-        return;
     CaptureFilter filter = m_filter;
     filter.dateFrom.clear();
     filter.dateTo.clear();

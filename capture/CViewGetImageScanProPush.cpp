@@ -2,6 +2,7 @@
 // dialog the workers show.
 #include "capture/CViewGetImageScanPro.h"
 
+#include "capture/BusyStoreWrite.h"
 #include "capture/CrossYearRule.h"
 #include "capture/InvoicePush.h"
 #include "capture/PushAnswerWrite.h"
@@ -10,12 +11,14 @@
 #include "cloud/CurlTransfer.h"
 #include "cloud/InvoiceAnswerReader.h"
 #include "cloud/UserInfo.h"
+#include "cloud/VoucherFiles.h"
 #include "core/CodeTables.h"
 #include "core/JsonAccess.h"
 #include "core/ScopeExit.h"
 #include "core/config/SystemSettingInfo.h"
 #include "core/widgets/MessageBox.h"
 #include "shell/CQuorvaneDoc.h"
+#include "shell/StoreFailureMessage.h"
 #include "shell/WindowMessages.h"
 #include "shell/account/SessionCheck.h"
 #include "shell/controls/CDlgProgress.h"
@@ -24,6 +27,7 @@
 #include "store/StoreTransaction.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <set>
 
 namespace {
@@ -41,6 +45,30 @@ QString JsonTopLevelText(const QString& json, const char* key)
     if (!JsonParseString(json.toStdString(), root) || !root.isObject())
         return {};
     return JsonGetCString(root, key);
+}
+
+// The answer's detail and row together or not at all; the upload state and the custom fields stay
+// as the row holds them.
+int StoreRecheckedRow(DatabaseManage_sqlite& store, const InvoiceRecord& answer, const InvoiceRecord& row)
+{
+    StoreTransaction transaction(store);
+    if (const int rc = transaction.BeginResult())
+        return rc;
+    if (const int rc = store.UpdateInvoiceInfoVal(BuildRecordJson(answer), row.vid))
+        return rc;
+    if (const int rc = store.UpdateRecheckedInvoice(answer, row.id))
+        return rc;
+    return transaction.Commit();
+}
+
+// An answer not stored is dropped, and so is the voucher file fetched for it.
+void DropAnswerVoucher(DatabaseManage_sqlite& store, const InvoiceRecord& answer, const InvoiceRecord& row)
+{
+    if (answer.voucherPath == row.voucherPath || KindOfVoucher(answer) != VoucherKind::Written)
+        return;
+    bool named = true;
+    if (store.IsFileNamedByRows(answer.voucherPath, named) == 0 && !named)
+        QFile::remove(answer.voucherPath);
 }
 
 } // namespace
@@ -182,9 +210,12 @@ int CViewGetImageScanPro::ThreadRecheck(CaptureViewLink link, QList<InvoiceRecor
                                         std::function<QDateTime()> localClock)
 {
     const std::shared_ptr<CaptureWorkerState> state = link.State();
-    ScopeExit end{[&link, state] {
+    bool unwritten = false;
+    ScopeExit end{[&link, state, &unwritten] {
         state->workerBusy = 0;
         link.Call([](CViewGetImageScanPro& view) { view.m_dlgWaitRecheck->m_bBusy = 0; });
+        if (unwritten) // once the wait has closed
+            link.Post([](CViewGetImageScanPro& view) { ShowStoreFailure(&view); });
     }};
     CurlTransfer::SetThreadAbortFlag(&state->abort);
     DatabaseManage_sqlite store;
@@ -218,13 +249,18 @@ int CViewGetImageScanPro::ThreadRecheck(CaptureViewLink link, QList<InvoiceRecor
         ApplyCrossYearRule(answer, settings->invoiceSetups.bCheckCrossYear != 0,
                            settings->invoiceSetups.checkCrossYear,
                            localClock ? localClock() : QDateTime::currentDateTime());
-        // The upload state and the custom fields stay as the row holds them.
-        StoreTransaction transaction(store);
-        if (store.UpdateInvoiceInfoVal(BuildRecordJson(answer), record.vid) == 0 &&
-            store.UpdateRecheckedInvoice(answer, record.id) == 0)
-            transaction.Commit();
+        // The service has answered: a busy store is waited for, as for a push's answer.
+        if (const int rc =
+                BusyStoreWrite::Run(store, [&] { return StoreRecheckedRow(store, answer, record); })) {
+            link.Log(QStringLiteral("重新审核结果未能写入数据库(%1): ID=%2").arg(rc).arg(record.id));
+            DropAnswerVoucher(store, answer, record);
+            unwritten = true;
+            break; // the rows after it would wait for the store as long: they stay as they were
+        }
     }
     ReloadPageOnWorker(link, store, false);
+    if (unwritten) // the rows stay ticked for another try
+        link.Call([&checked](CViewGetImageScanPro& view) { view.KeepTicks(checked); });
     return 0;
 }
 

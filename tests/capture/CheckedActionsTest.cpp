@@ -10,6 +10,7 @@
 #include "cloud/HttpsCommonGlobals.h"
 #include "core/Folders.h"
 #include "shell/WindowMessages.h"
+#include "shell/controls/CListCtrlCl.h"
 #include "support/HeldAnswer.h"
 
 #include <QCoreApplication>
@@ -144,21 +145,40 @@ TEST_F(CheckedActionsTest, DeleteTakesTheInvoiceFilesAndLinksButNothingOfOthers)
     EXPECT_EQ(View().m_nCurPage, 1);
 }
 
+// The store refuses the invoice's row or its detail: both stay, and so do its file and links.
 TEST_F(CheckedActionsTest, AFailedStoreDeleteKeepsFilesAndLinks)
 {
+    const qint64 vid = RawDb().Insert("T_InvoiceInfo", {{"val", "{}"}});
     const int annex = AddRow({{"invoice_type", 101}, {"annex_type", 33}});
-    const int invoice =
-        AddRow({{"img_path", MakeFile("2025080812000110.jpg")}, {"annexid", QString::number(annex)}});
+    const int invoice = AddRow(
+        {{"img_path", MakeFile("2025080812000110.jpg")}, {"annexid", QString::number(annex)}, {"vid", vid}});
     RawDb().Exec(
         QStringLiteral("UPDATE T_InvoiceBaseInfo SET annexid = '%1' WHERE ID = %2").arg(invoice).arg(annex));
-    RawDb().Exec(
-        "CREATE TRIGGER refuse BEFORE DELETE ON T_InvoiceBaseInfo BEGIN SELECT RAISE(ABORT, 'no'); END");
     Ready();
-    CheckRows({invoice});
-    View().OnBnClickedDelete();
-    EXPECT_TRUE(QFile::exists(Folder() + "2025080812000110.jpg"));
-    EXPECT_EQ(RawDb().Value(QStringLiteral("SELECT annexid FROM T_InvoiceBaseInfo WHERE ID = %1").arg(annex)),
-              QString::number(invoice));
+    for (const char* table : {"T_InvoiceBaseInfo", "T_InvoiceInfo"}) {
+        SCOPED_TRACE(table);
+        RawDb().Exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'no'); END")
+                .arg(table));
+        const qsizetype seen = boxes.Texts().size();
+        CheckRows({invoice});
+        View().OnBnClickedDelete();
+        RawDb().Exec("DROP TRIGGER refuse");
+        EXPECT_EQ(boxes.Texts().mid(seen),
+                  QStringList({"确定删除所选数据?", "数据库缺失或异常，请联系客服！"}));
+        EXPECT_EQ(
+            RawDb().Value(QStringLiteral("SELECT vid FROM T_InvoiceBaseInfo WHERE ID = %1").arg(invoice)),
+            vid);
+        EXPECT_EQ(RawDb().Value(QStringLiteral("SELECT COUNT(*) FROM T_InvoiceInfo WHERE ID = %1").arg(vid)),
+                  1);
+        EXPECT_TRUE(QFile::exists(Folder() + "2025080812000110.jpg"));
+        EXPECT_EQ(
+            RawDb().Value(QStringLiteral("SELECT annexid FROM T_InvoiceBaseInfo WHERE ID = %1").arg(annex)),
+            QString::number(invoice));
+        ASSERT_EQ(View().m_vecCheckedRecords.size(), 1);
+        EXPECT_EQ(View().m_vecCheckedRecords[0].id, invoice);
+        EXPECT_EQ(View().List()->GetCheck(0), 1);
+    }
 }
 
 TEST_F(CheckedActionsTest, DeletingEveryRowOfADayOnSeveralPagesRemovesItsFolderAndTreeNode)
