@@ -73,6 +73,9 @@ int DatabaseManage_sqlite::ConnDataBase()
             sqlite3_close_v2(handle);
             return -5;
         }
+        // Before the first statement: opening while another connection closes (and checkpoints)
+        // finds the store busy for a moment.
+        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
         int rc = SQLITE_ERROR;
         {
             PreparedStatement wal(handle, QStringLiteral("PRAGMA journal_mode=WAL;"));
@@ -85,7 +88,6 @@ int DatabaseManage_sqlite::ConnDataBase()
             sqlite3_close_v2(handle);
             return rc;
         }
-        sqlite3_busy_timeout(handle, kBusyTimeoutMs);
         if (ListIdCollector::Register(handle) != SQLITE_OK) {
             sqlite3_close_v2(handle);
             return -5;

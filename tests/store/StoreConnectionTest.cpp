@@ -4,6 +4,8 @@
 #include "store/StoreStartup.h"
 
 #include <QFile>
+#include <atomic>
+#include <thread>
 
 using namespace storetest;
 
@@ -204,4 +206,23 @@ TEST_F(StoreTest, DestructionVacuumsOnlyAUsedStoreWithManyFreePages)
         DatabaseManage_sqlite unused;
     }
     EXPECT_FALSE(QFile::exists(StorePath()));
+}
+
+TEST_F(StoreTest, AConnectionOpenedWhileAnotherClosesWaitsForIt)
+{
+    // The last connection to close checkpoints the log and removes it, holding the file for a
+    // moment: one opened then must wait as any statement does, not fail.
+    ASSERT_EQ(DatabaseManage_sqlite().ConnDataBase(), 0);
+    std::atomic<int> failures{0};
+    const auto churn = [&failures] {
+        for (int i = 0; i < 100; ++i) {
+            DatabaseManage_sqlite store;
+            if (store.ConnDataBase() != 0)
+                ++failures;
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(failures.load(), 0);
 }
