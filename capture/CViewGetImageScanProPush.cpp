@@ -157,8 +157,10 @@ int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceReco
             if (code != 0)
                 ++failed;
             // An answer the store would not take is kept and still counts as this push's; the rows
-            // after it wait for the next upload, as they were.
-            answerKept = !PushAnswerWrite::Write(store, record.id, record.uploadState, link);
+            // after it wait for the next upload, as they were. The timer's ticks write it later.
+            answerKept = !PushAnswerWrite::Write(store, record.id, record.uploadState);
+            if (answerKept)
+                link.ArmCheckTimer(kCheckTimerMs);
         }
         const bool running = link.Ask(
             [moved, processed](CViewGetImageScanPro& view) {
@@ -176,7 +178,12 @@ int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceReco
                                                      : QStringLiteral("已经上传%1张发票,未上传%2张发票!")
                                                            .arg(processed - failed)
                                                            .arg(total - processed + failed);
-    link.Call([&text](CViewGetImageScanPro& view) { ShowMessageBox(&view, text); });
+    // The store's box before the end box, one after the other: the run has nothing left to do.
+    link.Call([&text, answerKept](CViewGetImageScanPro& view) {
+        if (answerKept)
+            view.ReportUnwrittenAnswer();
+        ShowMessageBox(&view, text);
+    });
     return 0;
 }
 
