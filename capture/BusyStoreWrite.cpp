@@ -80,8 +80,9 @@ int BusyStoreWrite::Run(DatabaseManage_sqlite& store, const std::function<int()>
         RunHook(g_busyHook);
         if (first && firstBusy)
             firstBusy();
+        // A step that reports its failure by a code of its own still reads as busy to the caller.
         if (bound.hasExpired() || CurlTransfer::CloseWaitOver())
-            return attempt.rc;
+            return StoreBusyCode(attempt.rc) ? attempt.rc : SQLITE_BUSY;
         PauseBeforeNextTry(bound);
     }
 }

@@ -12,11 +12,12 @@ class DatabaseManage_sqlite;
 class BusyStoreWrite {
 public:
     // Tries write (0 when done, else the store's result) until it is done, the store refuses it, or
-    // the store is still busy at the bound; returns its last result. firstBusy runs once, when the
-    // first try found the store busy. Each try holds the program's store write lock but waits for
-    // another connection only a few ms; the pause between tries holds no lock, so the program's
-    // other writers (the window's thread too) get their turn, and the bound and the close are looked
-    // at. So the caller must hold no store lock or transaction around it.
+    // the store is still busy at the bound; returns its last result, a busy code (StoreBusyCode)
+    // when it gave up on a busy store. firstBusy runs once, when the first try found the store busy.
+    // Each try holds the program's store write lock but waits for another connection only a few ms;
+    // the pause between tries holds no lock, so the program's other writers (the window's thread
+    // too) get their turn, and the bound and the close are looked at. So the caller must hold no
+    // store lock or transaction around it.
     static int Run(DatabaseManage_sqlite& store, const std::function<int()>& write,
                    const std::function<void()>& firstBusy = {});
 

@@ -8,6 +8,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/controls/CDlgWaitingImg.h"
 #include "shell/controls/CListCtrlCl.h"
+#include "store/StoreBusy.h"
 
 #include <QApplication>
 #include <QDir>
@@ -298,4 +299,19 @@ TEST_F(CaptureViewTest, TheImportsWaitingSignShowsOnlyWithTheCaptureSection)
     EXPECT_FALSE(WaitingSignShows());
     EXPECT_TRUE(boxes.Texts().isEmpty());
     EXPECT_EQ(storetest::RawDb().Value("SELECT COUNT(*) FROM T_InvoiceBaseInfo").toInt(), 1);
+}
+
+// A write that reports a failed step by a code of its own, given up on a store held past the
+// bound, reads as busy to its caller: a recognition answer then waits for the store instead of
+// counting as refused.
+TEST_F(CaptureViewTest, AWriteGivenUpOnAHeldStoreReadsAsBusy)
+{
+    Store();
+    storetest::RawDb holder;
+    holder.Exec("BEGIN EXCLUSIVE");
+    BusyStoreWrite::SetBoundForTest(1);
+    DatabaseManage_sqlite own;
+    const int rc = BusyStoreWrite::Run(own, [&own] { return own.UpdateMomeInfo("{}", 1) == 0 ? 0 : -1; });
+    holder.Exec("ROLLBACK");
+    EXPECT_TRUE(StoreBusyCode(rc)) << rc;
 }
