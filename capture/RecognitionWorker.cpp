@@ -217,14 +217,16 @@ int RecognitionWorker::WriteFailureRecord(DatabaseManage_sqlite& store, InvoiceR
     if (transaction.BeginResult() != 0)
         return transaction.BeginResult();
     int vid = 0;
-    store.InsertInvoiceInfo(QString::fromUtf8(kFailureDetailJson), vid);
+    if (const int rc = store.InsertInvoiceInfo(QString::fromUtf8(kFailureDetailJson), vid))
+        return rc; // a refused write never passes for a stored row
     record.vid = vid;
+    int rc = store.SaveRecognizedInvoice(id, record);
     // An OFD page is listed by its rendered image.
-    if (store.SaveRecognizedInvoice(id, record) != 0 && path.endsWith(QStringLiteral(".ofd"))) {
+    if (rc != 0 && path.endsWith(QStringLiteral(".ofd"))) {
         record.imgPath = path.left(path.lastIndexOf(u'.')) + QStringLiteral(".png");
-        store.SaveRecognizedInvoice(id, record);
+        rc = store.SaveRecognizedInvoice(id, record);
     }
-    return transaction.Commit();
+    return rc != 0 ? rc : transaction.Commit();
 }
 
 // One transaction for the whole page: a kill leaves either its placeholder waiting (the page

@@ -150,6 +150,23 @@ TEST_F(RecognitionTest, FailedAndEmptyAnswersStoreTheFailureRecord)
     EXPECT_EQ(links.count("不检测"), 9);
 }
 
+// A failure record whose detail the store refuses is not stored without it: the page's row keeps
+// waiting and the answer is kept for the store, not passed for stored.
+TEST_F(RecognitionTest, AFailureRecordWhoseDetailIsRefusedKeepsItsRowWaiting)
+{
+    qvtest::MessageBoxRecorder boxes;
+    server->Script().Add("/major/invoicePur", {1, "识别失败", Json::Value(), 1});
+    const QString page = Queue(1);
+    storetest::RawDb().Exec("CREATE TRIGGER refuse BEFORE INSERT ON T_InvoiceInfo "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Recognise();
+    EXPECT_EQ(
+        storetest::RawDb().Column("SELECT examine_state || ',' || ifnull(vid, 0) FROM T_InvoiceBaseInfo"),
+        QStringList{"4,0"});
+    EXPECT_TRUE(View().WorkerState()->keptAnswer.Holds());
+    EXPECT_EQ(doc.m_queRecognition.ImagePaths().value(0), page);
+}
+
 TEST_F(RecognitionTest, TwoInvoicesOnOnePageGetTwoRowsAndAPageAgainIsADuplicate)
 {
     const QString page = Queue(5, "two-invoices.jpg");
