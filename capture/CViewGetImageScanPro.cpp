@@ -31,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTreeWidget>
+#include <utility>
 
 static void InitCaptureResources()
 {
@@ -483,12 +484,14 @@ bool CViewGetImageScanPro::IsCaptureRunning() const
     return m_state->importWorker.Running() || m_state->scanWorker.Running();
 }
 
-void CViewGetImageScanPro::ReportUnwrittenAnswer()
+void CViewGetImageScanPro::ReportUnwrittenAnswer(bool dropped)
 {
-    if (IsCaptureRunning())
-        m_bStoreBoxDue = true;
-    else
+    if (!IsCaptureRunning()) {
         PushAnswerWrite::ReportUnwritten(this);
+        return;
+    }
+    m_bStoreBoxDue = true;
+    m_bDroppedAnswerDue = m_bDroppedAnswerDue || dropped;
 }
 
 // After the tick: a box shown from the tick itself would run the next ticks inside it.
@@ -497,7 +500,8 @@ void CViewGetImageScanPro::ShowDueStoreBox()
     if (!m_bStoreBoxDue || IsCaptureRunning())
         return;
     m_bStoreBoxDue = false;
-    if (PushAnswerWrite::HasKept() || m_state->keptAnswer.Holds())
+    const bool dropped = std::exchange(m_bDroppedAnswerDue, false);
+    if (dropped || PushAnswerWrite::HasKept() || m_state->keptAnswer.Holds())
         QMetaObject::invokeMethod(
             this, [this] { PushAnswerWrite::ReportUnwritten(this); }, Qt::QueuedConnection);
 }

@@ -228,8 +228,9 @@ public:
     bool IsCaptureRunning() const;
     // The store failure box for an answer a worker left unwritten. While an import or a scan runs,
     // its own writes meet the same store and it tells the user itself: the box waits for the first
-    // tick after it ended, and shows then only if that run showed none and an answer is still kept.
-    void ReportUnwrittenAnswer();
+    // tick after it ended, and shows then only if that run showed none and an answer is still kept,
+    // or one was dropped (refused for good: nothing else will tell of it).
+    void ReportUnwrittenAnswer(bool dropped = false);
     void OnBnClickedDelete();
     void OnBnClickedAutoBind();
     // Asks the cloud service whether the session still holds, off the UI thread; false when the
@@ -341,8 +342,9 @@ private:
     // The sixteen filter values the review dialog pages with, in the store query's order.
     QStringList ReviewFilterTexts() const;
     // 0, or the code the store refused the review with: then it holds none of it. Without a push
-    // the row keeps its stored upload state. With one, pushed is the row as stored with the upload
-    // state it had before (ID 0 when the row is gone).
+    // the row keeps its stored upload state. With one, pushed is the row as stored, not pushed and,
+    // when its newest answer says the receiving system has it, still one it has (ID 0 when the row
+    // is gone).
     static int StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json, InvoiceRecord row,
                                    const InvoiceRecord& saved, bool pushing, InvoiceRecord& pushed);
     // Pushes the stored review and records its push state, unless the wait ended early.
@@ -414,4 +416,5 @@ private:
     // with work before the timer would stop).
     bool m_bImportReportDue = true;
     bool m_bStoreBoxDue = false; // a worker's store failure box waits for a capture run's end
+    bool m_bDroppedAnswerDue = false; // and an answer it tells of was dropped, not kept
 };

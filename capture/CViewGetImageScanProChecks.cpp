@@ -216,18 +216,21 @@ void CViewGetImageScanPro::RefreshCheckStates()
 
 namespace {
 
-constexpr int kRowGone = 1;
-
 // The edited field with the row's other custom fields as the store holds them now, read and written
-// in one transaction: 0 when stored, kRowGone when the row went meanwhile, else the store's result.
-int StoreEditedField(DatabaseManage_sqlite& store, int id, const QString& caption, const QString& text)
+// in one transaction: 0 when stored, else the store's result; gone tells that the read found the row
+// deleted meanwhile.
+int StoreEditedField(DatabaseManage_sqlite& store, int id, const QString& caption, const QString& text,
+                     bool& gone)
 {
+    gone = false;
     StoreTransaction transaction(store);
     if (const int rc = transaction.BeginResult())
         return rc;
     InvoiceRecord stored;
-    if (const int rc = store.GetInvoiceById(id, stored))
+    if (const int rc = store.GetInvoiceById(id, stored)) {
+        gone = rc == DatabaseManage_sqlite::kNoSuchRow;
         return rc;
+    }
     QStringList keys, values;
     for (const TitleFieldInfo& custom : g_SystemSetting.vecCustomTitleField) {
         keys.append(custom.FieldNameEN);
@@ -260,8 +263,9 @@ void CViewGetImageScanPro::OnEnKillfocusCellEdit()
             (shown == m_editMomeInfo.constEnd() && text.isEmpty()))
             return;
     }
-    const int rc = StoreEditedField(m_doc->m_dbManage, id, caption, text);
-    if (rc == kRowGone)
+    bool gone = false;
+    const int rc = StoreEditedField(m_doc->m_dbManage, id, caption, text, gone);
+    if (gone)
         return;
     if (rc != 0) {
         // The row keeps what it held, and so does its cell.

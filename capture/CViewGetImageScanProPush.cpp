@@ -147,9 +147,9 @@ int CViewGetImageScanPro::ThreadPushData(CaptureViewLink link, QList<InvoiceReco
         // The row as it is now: recognition or an edit may have changed it since the tick.
         InvoiceRecord record;
         bool moved = false;
-        if (pushOn && store.GetInvoiceById(ticked.id, record) == 0) {
-            MarkUnpushedWithoutAmount(record);
-            const int code = PushInvoiceRecord(record, BuildRecordJson(record), engine);
+        if (const std::optional<int> pushed =
+                pushOn ? PushStoredRow(store, ticked.id, record, engine) : std::nullopt) {
+            const int code = *pushed;
             if (code != 0 && CurlTransfer::LastTransferCut())
                 break; // the close cut it: the row stays as it was before this push
             ++processed;

@@ -17,11 +17,14 @@
 #include "shell/controls/OffUiCall.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreTransaction.h"
+#include "store/StoreWriteLock.h"
 
 #include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -61,15 +64,23 @@ void SetLocalCheckResults(InvoiceRecord& record, const QString& hitText)
         set(repeat, InvoiceCheckResult::Failed, hitText);
 }
 
-// The reviewed row as the upload button would send it: pushed before when it was, or when the
-// answer of its earlier push is still kept (that answer stays kept until this push's is written).
-InvoiceRecord RowToPush(InvoiceRecord stored, const QString& stateBefore)
+// The row's earlier push answer still kept, read without waiting for a thread that writes it: that
+// thread waits for the store write lock the review holds.
+std::optional<QString> KeptAnswerOf(int id)
 {
     const std::map<int, QString> kept = KeptPushAnswers::All();
-    const auto keptAnswer = kept.find(stored.id);
-    stored.uploadState = keptAnswer != kept.end() ? keptAnswer->second : stateBefore;
-    MarkUnpushedWithoutAmount(stored);
-    return stored;
+    const auto found = kept.find(id);
+    return found == kept.end() ? std::nullopt : std::optional<QString>(found->second);
+}
+
+// What a reviewed row to push is stored with until its push answers: not pushed, and still one the
+// receiving system has when its newest answer says so, so that a push cut meanwhile leaves its next
+// push going as an update.
+QString ReviewedUploadState(InvoiceRecord row, const QString& newestAnswer)
+{
+    row.uploadState = newestAnswer.startsWith(u'0') ? ChangedSincePushState() : NotPushedState();
+    MarkUnpushedWithoutAmount(row);
+    return row.uploadState;
 }
 
 } // namespace
@@ -206,6 +217,9 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
 
 // The detail and the row in one transaction: a kill leaves both as they were or both reviewed.
 // A row about to be pushed is stored as not pushed; its push's answer is written when it comes.
+// That state takes the place of an earlier push's answer still kept: the store write lock is held
+// from before the row is read until the kept answer gave way, so that answer can neither land
+// unseen before the read nor over the reviewed values afterwards.
 int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, const QString& json,
                                               InvoiceRecord row, const InvoiceRecord& saved, bool pushing,
                                               InvoiceRecord& pushed)
@@ -216,13 +230,17 @@ int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, cons
         const int rc = store.GetInvoiceById(id, into);
         return rc == 1 ? 0 : rc;
     };
+    const std::lock_guard<std::recursive_mutex> hold(g_StoreWriteLock);
     InvoiceRecord before;
     StoreTransaction transaction(store);
     int rc = transaction.BeginResult();
     if (rc == 0 && pushing)
         rc = read(before);
-    if (pushing)
-        row.uploadState = NotPushedState();
+    std::optional<QString> kept;
+    if (pushing) {
+        kept = KeptAnswerOf(saved.id);
+        row.uploadState = ReviewedUploadState(row, kept.value_or(before.uploadState));
+    }
     if (rc == 0)
         rc = store.UpdateInvoiceInfoVal(json, row.vid);
     if (rc == 0)
@@ -231,15 +249,16 @@ int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, cons
     if (rc == 0 && before.id != 0)
         rc = read(after);
     rc = rc == 0 ? transaction.Commit() : rc;
-    if (rc == 0 && after.id != 0)
-        pushed = RowToPush(after, before.uploadState);
+    if (rc == 0 && kept)
+        KeptPushAnswers::Supersede(saved.id);
+    if (rc == 0)
+        pushed = after;
     return rc;
 }
 
 // After the commit: the receiving system may be slow, and the window keeps running while it
-// answers. A kill, or a close that cuts the push, leaves the row as not pushed, for the upload
-// button to send; an answer of an earlier push still kept then goes into the row as any kept
-// answer does. An answer that came is written on the push's thread, even when a close request came
+// answers. A kill, or a close that cuts the push, leaves the row as stored, not pushed, for the
+// upload button to send (as an update when the receiving system had it before). An answer that came is written on the push's thread, even when a close request came
 // meanwhile, and the store may keep it waiting.
 void CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& row, const QString& json)
 {

@@ -7,10 +7,12 @@
 #include "store/DatabaseManage_sqlite.h"
 #include "store/StoreBusy.h"
 #include "store/StoreStartup.h"
+#include "store/StoreTransaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -31,8 +33,16 @@ bool NamesLibraryFile(const QString& path)
     return IsInsideImageLibrary(QFileInfo(path).absolutePath());
 }
 
-// A file of the scratch folder and the image paths, outside the library, of the rows that name it
-// as their original file.
+// Whether a row's image path names the scratch file itself, after its last "/" or "" (older
+// versions wrote either). Rows captured since carry time names, in whatever folder was the library
+// then: such a row keeps its picture even where its original file had the scratch file's name.
+bool NamesScratchFile(const QString& path, const QString& name)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(cut + 1) == name;
+}
+
+// A file of the scratch folder and the image paths of the old rows that still name it.
 struct ScratchFile {
     QString path;
     QString name;
@@ -40,27 +50,56 @@ struct ScratchFile {
     bool copyIsNew = false; // nothing had the copy's name in the library before
 };
 
-// One run over the scratch folder. A store that refuses an operation as busy ends the run's store
-// work there: each further operation would cost the window another busy time-out.
+// One run over the scratch folder, inside one write transaction on the store.
 class ImageMigration {
 public:
     explicit ImageMigration(DatabaseManage_sqlite& store) : m_store(store), m_library(GetImageDataDir()) {}
 
-    // The capture files that rows outside the library still name.
+    // The number of files moved. Nothing is copied before the store is ours: held by another
+    // program past its busy time-out, it costs one wait and no file. The rows change only with the
+    // commit, after their copies reached the disk.
+    int Run(const QStringList& paths, const QStringList& names)
+    {
+        StoreTransaction transaction(m_store);
+        if (const int rc = transaction.BeginResult()) {
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                if (IsCaptureFile(names[i]))
+                    FailInStore(paths[i], QStringLiteral("读取数据库失败 %1"), rc);
+            return 0;
+        }
+        const QList<ScratchFile> placed = CopyIntoLibrary(FilesStillNamed(paths, names));
+        QList<ScratchFile> unnamed; // new copies no row came to name
+        const int moved = PointRowsAtCopies(placed, unnamed);
+        if (const int rc = transaction.Commit()) {
+            unnamed.clear(); // no row names any new copy now
+            for (const ScratchFile& file : placed) {
+                FailInStore(file.path, QStringLiteral("提交数据库失败 %1"), rc);
+                if (file.copyIsNew)
+                    unnamed.append(file);
+            }
+            RemoveCopies(unnamed);
+            return 0;
+        }
+        RemoveCopies(unnamed);
+        return moved;
+    }
+
+    const QStringList& Failures() const { return m_failures; }
+
+private:
+    // The capture files that old rows still name.
     QList<ScratchFile> FilesStillNamed(const QStringList& paths, const QStringList& names)
     {
         QList<ScratchFile> named;
         for (qsizetype i = 0; i < paths.size(); ++i) {
             if (!IsCaptureFile(names[i]))
                 continue;
-            if (m_storeBusy) {
-                Fail(paths[i], BusyReason());
-                continue;
-            }
             ScratchFile file{paths[i], names[i], {}};
             if (const int rc = m_store.GetImagePathsByOrigFileName(file.name, file.rowPaths))
                 FailInStore(file.path, QStringLiteral("读取数据库失败 %1"), rc);
-            file.rowPaths.removeIf(NamesLibraryFile);
+            file.rowPaths.removeIf([&file](const QString& rowPath) {
+                return NamesLibraryFile(rowPath) || !NamesScratchFile(rowPath, file.name);
+            });
             if (!file.rowPaths.isEmpty())
                 named.append(file);
         }
@@ -70,11 +109,6 @@ public:
     // The copies reach the disk before any row names them; a row moves only to a copy that got there.
     QList<ScratchFile> CopyIntoLibrary(const QList<ScratchFile>& files)
     {
-        if (m_storeBusy) {
-            for (const ScratchFile& file : files)
-                Fail(file.path, BusyReason());
-            return {};
-        }
         FileBatch batch;
         QList<ScratchFile> copied;
         for (ScratchFile file : files) {
@@ -97,25 +131,19 @@ public:
     }
 
     // Points the rows at the copies: the number of files whose rows all moved. A new copy that no
-    // row came to name goes again.
-    int PointRowsAtCopies(const QList<ScratchFile>& files)
+    // row came to name is listed in unnamed.
+    int PointRowsAtCopies(const QList<ScratchFile>& files, QList<ScratchFile>& unnamed)
     {
         int moved = 0;
         for (const ScratchFile& file : files) {
             int rowsMoved = 0;
-            if (m_storeBusy)
-                Fail(file.path, BusyReason());
-            else if (PointRowsAtCopy(file, rowsMoved))
+            if (PointRowsAtCopy(file, rowsMoved))
                 ++moved;
             if (rowsMoved == 0 && file.copyIsNew)
-                QFile::remove(m_library + file.name);
+                unnamed.append(file);
         }
         return moved;
     }
-
-    const QStringList& Failures() const { return m_failures; }
-
-private:
     bool PointRowsAtCopy(const ScratchFile& file, int& rowsMoved)
     {
         for (const QString& rowPath : file.rowPaths) {
@@ -127,23 +155,24 @@ private:
         }
         return true;
     }
+    void RemoveCopies(const QList<ScratchFile>& files) const
+    {
+        for (const ScratchFile& file : files)
+            QFile::remove(m_library + file.name);
+    }
     void FailInStore(const QString& path, const QString& reason, int rc)
     {
-        if (StoreWasBusy(m_store, rc))
-            m_storeBusy = true;
-        Fail(path, reason.arg(rc));
+        Fail(path, StoreWasBusy(m_store, rc) ? QStringLiteral("数据库被占用，下次启动时再移") : reason.arg(rc));
     }
     void Fail(const QString& path, const QString& reason)
     {
         WriteLog(GetLogFilePath(), QStringLiteral("图片未能移入图片库: %1 (%2)\n").arg(path, reason));
         m_failures.append(path);
     }
-    static QString BusyReason() { return QStringLiteral("数据库被占用，下次启动时再移"); }
 
     DatabaseManage_sqlite& m_store;
     const QString m_library;
     QStringList m_failures;
-    bool m_storeBusy = false;
 };
 
 } // namespace
@@ -156,7 +185,7 @@ int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, 
     QStringList paths, names;
     ListFilesInFolder(GetTempWorkDir(), paths, names);
     ImageMigration run(store);
-    const int moved = run.PointRowsAtCopies(run.CopyIntoLibrary(run.FilesStillNamed(paths, names)));
+    const int moved = run.Run(paths, names);
     if (failed)
         *failed = run.Failures();
     return moved;

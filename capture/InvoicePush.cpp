@@ -13,6 +13,7 @@
 #include "core/JsonEscape.h"
 #include "core/config/SystemSettingInfo.h"
 #include "platform/pdf/PdfEngine.h"
+#include "store/DatabaseManage_sqlite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,11 +113,24 @@ PushPicture PdfPageJpeg(const QString& pdfPath, PdfEngine* pdf)
     return {fitted, true};
 }
 
+// A kept answer the store still refuses stands for a push that sends nothing.
+int KeptAnswerStands(InvoiceRecord& record, const QString& kept)
+{
+    record.uploadState = kept;
+    CurlTransfer::ForgetLastTransfer();
+    return kept.section(QStringLiteral("&&&"), 0, 0).toInt();
+}
+
 } // namespace
 
 QString NotPushedState()
 {
     return QStringLiteral("2&&&未上传");
+}
+
+QString ChangedSincePushState()
+{
+    return QStringLiteral("0&&&未上传");
 }
 
 void MarkUnpushedWithoutAmount(InvoiceRecord& record)
@@ -228,14 +242,25 @@ int PushInvoiceRecord(InvoiceRecord& record, const QString& recordJson, PdfEngin
     // nothing is sent a second time and that answer stands for this push.
     bool keptWritten = false;
     if (const std::optional<QString> kept = PushAnswerWrite::WriteKeptBeforePush(record.id, keptWritten)) {
+        if (!keptWritten)
+            return KeptAnswerStands(record, *kept);
         record.uploadState = *kept;
-        if (!keptWritten) {
-            CurlTransfer::ForgetLastTransfer();
-            return kept->section(QStringLiteral("&&&"), 0, 0).toInt();
-        }
         MarkUnpushedWithoutAmount(record);
     }
     return SendInvoicePush(record, recordJson, pdf);
+}
+
+std::optional<int> PushStoredRow(DatabaseManage_sqlite& store, int id, InvoiceRecord& record, PdfEngine* pdf)
+{
+    bool keptWritten = false;
+    const std::optional<QString> kept = PushAnswerWrite::WriteKeptBeforePush(id, keptWritten);
+    // Read after the kept answer went in, here or on another thread a moment ago.
+    if (store.GetInvoiceById(id, record) != 0)
+        return std::nullopt;
+    if (kept && !keptWritten)
+        return KeptAnswerStands(record, *kept);
+    MarkUnpushedWithoutAmount(record);
+    return SendInvoicePush(record, BuildRecordJson(record), pdf);
 }
 
 int SendInvoicePush(InvoiceRecord& record, const QString& recordJson, PdfEngine* pdf)

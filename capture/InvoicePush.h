@@ -6,8 +6,10 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <string>
 
+class DatabaseManage_sqlite;
 class PdfEngine;
 
 // The data push of recognised invoices to the organisation's own system: the push body, the
@@ -17,6 +19,9 @@ class PdfEngine;
 
 // The upload state of a record that was not pushed.
 QString NotPushedState();
+// The upload state of a record the receiving system holds, changed since and not pushed again: its
+// next push goes as one the receiving system has (pushState 1).
+QString ChangedSincePushState();
 
 // Before a push: a record of a type other than the VAT ones without an amount goes as not pushed.
 void MarkUnpushedWithoutAmount(InvoiceRecord& record);
@@ -49,6 +54,11 @@ std::string GetImageFileBase64(QString path, PdfEngine* pdf);
 int PushInvoiceRecord(InvoiceRecord& record, const QString& recordJson, PdfEngine* pdf);
 // The same with the record JSON built from the record's fields.
 int PushInvoiceRecord(InvoiceRecord& record, PdfEngine* pdf);
+// Pushes row id of store as it stands once an answer of its earlier push still kept went into it:
+// the row is read only then, so that its body tells by the newest answer whether the receiving
+// system has the invoice. record is the row, with its push's answer as upload state. The code, or
+// none when nothing was sent because the row is gone or could not be read.
+std::optional<int> PushStoredRow(DatabaseManage_sqlite& store, int id, InvoiceRecord& record, PdfEngine* pdf);
 // The push alone: the record goes as it stands, its upload state telling whether the receiving
 // system has it already, and a kept answer of its row is left as it is.
 int SendInvoicePush(InvoiceRecord& record, const QString& recordJson, PdfEngine* pdf);

@@ -55,10 +55,23 @@ void KeptPushAnswers::Forget(int id)
     g_kept.erase(id);
 }
 
+void KeptPushAnswers::Supersede(int id)
+{
+    const std::lock_guard<std::mutex> lock(g_lock);
+    g_kept.erase(id);
+}
+
 bool KeptPushAnswers::Has(int id)
 {
     const std::lock_guard<std::mutex> lock(g_lock);
     return g_kept.count(id) != 0;
+}
+
+bool KeptPushAnswers::Holds(int id, const QString& state)
+{
+    const std::lock_guard<std::mutex> lock(g_lock);
+    const auto kept = g_kept.find(id);
+    return kept != g_kept.end() && kept->second == state;
 }
 
 std::map<int, QString> KeptPushAnswers::All()

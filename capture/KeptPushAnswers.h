@@ -19,7 +19,13 @@ public:
     static void Settle(int id, const QString& state, bool written);
     // A newer answer of the row is about to be written: the kept one must never land after it.
     static void Forget(int id);
+    // The same from a caller that holds the store write lock and writes the row's state itself now:
+    // a thread writing the kept answer is not waited for (it waits for that lock), and finds the
+    // answer gone once it has the lock (Holds).
+    static void Supersede(int id);
     static bool Has(int id);
+    // Whether state is still the row's kept answer.
+    static bool Holds(int id, const QString& state);
     // Every kept answer by row ID.
     static std::map<int, QString> All();
     static void Clear();

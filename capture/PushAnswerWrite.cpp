@@ -7,23 +7,54 @@
 #include "core/Folders.h"
 #include "shell/StoreFailureMessage.h"
 #include "store/DatabaseManage_sqlite.h"
+#include "store/StoreWriteLock.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
 std::atomic<bool> g_reported{false};
 
-// One try at the row's kept answer: the answer, or none when nothing is kept for the row.
+// The row's kept answer into its row, only while it is still kept: under the store write lock, so
+// that a review storing the row anew (holding that lock) cannot come between the look and the write.
+int WriteIfStillKept(DatabaseManage_sqlite& store, int id, const QString& state, bool& superseded)
+{
+    const std::lock_guard<std::recursive_mutex> lock(g_StoreWriteLock);
+    superseded = !KeptPushAnswers::Holds(id, state);
+    return superseded ? 0 : store.UpdateUploadState(state, id);
+}
+
+// One write of what the row keeps now: 0 also when it keeps nothing (any more). state is the answer
+// still kept for the row after the write (none once written or given way to a newer one), written
+// whether this write put it into the row.
+int WriteKeptNow(DatabaseManage_sqlite& store, int id, std::optional<QString>& state, bool& written)
+{
+    written = false;
+    state = KeptPushAnswers::Take(id);
+    if (!state)
+        return 0;
+    bool superseded = false;
+    const int rc = WriteIfStillKept(store, id, *state, superseded);
+    written = rc == 0 && !superseded;
+    KeptPushAnswers::Settle(id, *state, written);
+    if (superseded)
+        state.reset();
+    return rc;
+}
+
+// One short try at the row's kept answer: the answer, or none when nothing is kept for the row.
 std::optional<QString> TryKept(DatabaseManage_sqlite& store, int id, bool& written)
 {
-    const std::optional<QString> state = KeptPushAnswers::Take(id);
-    if (!state)
-        return state;
-    written = BusyStoreWrite::Once(store,
-                                   [&store, id, &state] { return store.UpdateUploadState(*state, id); }) == 0;
-    KeptPushAnswers::Settle(id, *state, written);
+    std::optional<QString> state;
+    BusyStoreWrite::Once(store, [&] { return WriteKeptNow(store, id, state, written); });
     return state;
+}
+
+void LogUnwritten(int rc, int id, const QString& state)
+{
+    WriteLog(GetLogFilePath(),
+             QStringLiteral("推送结果未能写入数据库(%1): ID=%2, 上传状态=%3").arg(rc).arg(id).arg(state));
 }
 
 } // namespace
@@ -38,8 +69,7 @@ bool PushAnswerWrite::Write(DatabaseManage_sqlite& store, int id, const QString&
         return true;
     }
     KeptPushAnswers::Keep(id, state);
-    WriteLog(GetLogFilePath(),
-             QStringLiteral("推送结果未能写入数据库(%1): ID=%2, 上传状态=%3").arg(rc).arg(id).arg(state));
+    LogUnwritten(rc, id, state);
     return false;
 }
 
@@ -59,9 +89,9 @@ void PushAnswerWrite::ReportUnwritten(QWidget* parent)
         ShowStoreFailure(parent);
 }
 
-void PushAnswerWrite::ReportUnwrittenLater(const CaptureViewLink& link)
+void PushAnswerWrite::ReportUnwrittenLater(const CaptureViewLink& link, bool dropped)
 {
-    link.Post([](CViewGetImageScanPro& view) { view.ReportUnwrittenAnswer(); });
+    link.Post([dropped](CViewGetImageScanPro& view) { view.ReportUnwrittenAnswer(dropped); });
 }
 
 void PushAnswerWrite::ReportRunStopped(QWidget* parent, const QString& details)
@@ -101,11 +131,18 @@ bool PushAnswerWrite::HasKept()
 void PushAnswerWrite::WriteKept()
 {
     DatabaseManage_sqlite own;
-    // A written answer takes the others with it; one the store still refuses ends the round, so
-    // that the close's wait is not spent again on each.
-    for (const auto& [id, state] : KeptPushAnswers::All())
-        if (KeptPushAnswers::Has(id) && !Write(own, id, state))
+    // Each try writes what the row keeps then: an answer that landed or was kept meanwhile is never
+    // overwritten by an older one. One the store still refuses ends the round, so that the close's
+    // wait is not spent again on each.
+    for (const auto& [id, copy] : KeptPushAnswers::All()) {
+        std::optional<QString> state;
+        bool written = false;
+        const int rc = BusyStoreWrite::Run(own, [&] { return WriteKeptNow(own, id, state, written); });
+        if (rc != 0) {
+            LogUnwritten(rc, id, state.value_or(copy));
             return;
+        }
+    }
 }
 
 void PushAnswerWrite::SetBoundForTest(int ms)

@@ -30,7 +30,8 @@ public:
     // left unwritten; later ones are only logged. User-interface thread.
     static void ReportUnwritten(QWidget* parent);
     // The same from a capture worker, which goes on at once: the box shows later over the view.
-    static void ReportUnwrittenLater(const CaptureViewLink& link);
+    // dropped: the answer was given up for the run, not kept.
+    static void ReportUnwrittenLater(const CaptureViewLink& link, bool dropped = false);
     // The store failure box of a capture run that stops at the store (an import, a scan), with the
     // lines below its text; it counts as the run's box for the answers left unwritten later.
     static void ReportRunStopped(QWidget* parent, const QString& details = QString());
@@ -43,8 +44,9 @@ public:
     static std::map<int, QString> WriteKeptOnce(DatabaseManage_sqlite& store);
     // True while an answer is kept.
     static bool HasKept();
-    // Every kept answer, each waiting for a busy store as Write does: the capture view's close runs
-    // it once its workers ended.
+    // Every kept answer, each waiting for a busy store as Write does, each try writing what the row
+    // keeps then (never an answer older than one that landed or was kept meanwhile): the capture
+    // view's close runs it beside its wait for its workers.
     static void WriteKept();
 
     // How long a busy store is waited for; 0 restores 30 s.

@@ -144,7 +144,7 @@ bool RecognitionWorker::KeepUnwritten(KeptPageAnswer::Answer answer, Outcome out
     const bool kept = m_state->keptAnswer.Keep(std::move(answer), outcome == Outcome::Refused);
     Log(kept ? QStringLiteral("识别结果未能写入数据库，稍后再试: ") + path
              : QStringLiteral("识别结果多次被数据库拒绝，本次运行不再上传: ") + path);
-    PushAnswerWrite::ReportUnwrittenLater(m_link);
+    PushAnswerWrite::ReportUnwrittenLater(m_link, !kept);
     return kept;
 }
 

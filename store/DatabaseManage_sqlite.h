@@ -153,7 +153,9 @@ public:
     int GetMaxInvoiceInfoID(int& maxId);
     int GetAngleByVid(int& angle, int vid);
     int GetInvoiceInfoVal(int id, QString& val);
-    // The row with its detail as the list reads it: 0, 1 when no row has the ID, else a failure code.
+    // The row with its detail as the list reads it: 0, kNoSuchRow when no row has the ID, else
+    // another failure code.
+    static constexpr int kNoSuchRow = 1;
     int GetInvoiceById(int id, InvoiceRecord& record);
     int GetImagePathByID(const QString& id, QString& path);
     // One entry per row in both lists, in row order: the original file names first, then the paths.

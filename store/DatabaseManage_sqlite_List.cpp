@@ -219,7 +219,8 @@ bool DatabaseManage_sqlite::ReadListRows(PreparedStatement& rows, QList<InvoiceR
     const auto settings = SystemSettingSnapshot();
     const int valColumn = detail.ColumnIndex("val");
     StoredRowReader reader(rows);
-    while (rows.Step() == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = rows.Step()) == SQLITE_ROW) {
         InvoiceRecord record;
         reader.Fill(record, StoredRecordReader::Amounts::TwoDecimals);
         detail.BindInt(1, record.vid);
@@ -231,22 +232,24 @@ bool DatabaseManage_sqlite::ReadListRows(PreparedStatement& rows, QList<InvoiceR
         detail.Reset();
         records.push_back(std::move(record));
     }
-    return true;
+    return step == SQLITE_DONE; // a failed step is no end of the rows
 }
 
 int DatabaseManage_sqlite::GetInvoiceById(int id, InvoiceRecord& record)
 {
+    // 1 means "no such row": a failure that SQLite reports as 1 must not read as that.
+    const auto failure = [](int rc) { return rc == kNoSuchRow ? -1 : rc; };
     if (const int rc = EnsureConnected())
-        return rc;
+        return failure(rc);
     PreparedStatement row(db, QStringLiteral("SELECT * FROM T_InvoiceBaseInfo WHERE ID = ?"));
     if (!row.IsValid())
-        return row.PrepareResult();
+        return failure(row.PrepareResult());
     row.BindInt(1, id);
     QList<InvoiceRecord> read;
     if (!ReadListRows(row, read))
         return -1;
     if (read.isEmpty())
-        return 1;
+        return kNoSuchRow;
     record = read.first();
     return 0;
 }

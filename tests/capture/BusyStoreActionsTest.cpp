@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sqlite3.h>
+#include <string_view>
 #include <tuple>
 
 namespace {
@@ -19,16 +21,16 @@ using storetest::RawDb;
 
 const QString kStoreFailure = QStringLiteral("数据库缺失或异常，请联系客服！");
 
-class BusyStoreActionsTest;
+class ClerkRowsTest;
 
 // One of the clerk's writes on the ticked rows.
 struct ClerkWrite {
     const char* name;
     bool onWorker; // written on a worker, which waits for a busy store; else on the window's thread
-    void (BusyStoreActionsTest::*run)();
+    void (ClerkRowsTest::*run)();
     QStringList boxesBefore; // the questions the action asks before it writes
     QStringList boxesWhenLanded;
-    void (BusyStoreActionsTest::*expectLanded)();
+    void (ClerkRowsTest::*expectLanded)();
 };
 
 void PrintTo(const ClerkWrite& write, std::ostream* out)
@@ -94,10 +96,9 @@ struct Stored {
 
 // Two ticked invoices with their details and files in the library: the first bound to a goods list
 // (bound attachments are not listed), the second matching a trip itinerary not yet bound.
-class BusyStoreActionsTest : public CaptureCloudTest,
-                             public ::testing::WithParamInterface<std::tuple<ClerkWrite, bool>> {
+class ClerkRowsTest : public CaptureCloudTest {
 protected:
-    BusyStoreActionsTest()
+    ClerkRowsTest()
     {
         g_SystemSetting.vecInvoiceType.append({"附件", 101, {}});
         PublishSystemSetting();
@@ -215,6 +216,17 @@ protected:
             .Value(QStringLiteral("SELECT annexid FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
             .toString();
     }
+    // The questions asked, then the store's box; the store and the library as before, the rows
+    // still ticked.
+    void ExpectToldAndUnchanged(const QStringList& boxes, const QStringList& questions)
+    {
+        EXPECT_EQ(boxes, questions + QStringList{kStoreFailure});
+        const Stored now = Now();
+        EXPECT_EQ(now.rows, before.rows);
+        EXPECT_EQ(now.details, before.details);
+        EXPECT_EQ(now.files, before.files);
+        ExpectTicks({first, second});
+    }
     // The ticked records, and the listed rows shown ticked.
     void ExpectTicks(QList<int> ids)
     {
@@ -236,23 +248,26 @@ protected:
     Stored before;
 };
 
+class BusyStoreActionsTest : public ClerkRowsTest,
+                             public ::testing::WithParamInterface<std::tuple<ClerkWrite, bool>> {};
+
 const QString kConfirmDelete = QStringLiteral("确定删除所选数据?");
 
 const ClerkWrite kWrites[] = {
     {"Delete",
      false,
-     &BusyStoreActionsTest::Delete,
+     &ClerkRowsTest::Delete,
      {kConfirmDelete},
      {},
-     &BusyStoreActionsTest::ExpectDeleted},
-    {"Recheck", true, &BusyStoreActionsTest::Recheck, {}, {}, &BusyStoreActionsTest::ExpectRechecked},
+     &ClerkRowsTest::ExpectDeleted},
+    {"Recheck", true, &ClerkRowsTest::Recheck, {}, {}, &ClerkRowsTest::ExpectRechecked},
     {"AutoBind",
      false,
-     &BusyStoreActionsTest::AutoBind,
+     &ClerkRowsTest::AutoBind,
      {},
      {QStringLiteral("关联成功1张发票")},
-     &BusyStoreActionsTest::ExpectBound},
-    {"CellEdit", false, &BusyStoreActionsTest::EditCell, {}, {}, &BusyStoreActionsTest::ExpectEdited},
+     &ClerkRowsTest::ExpectBound},
+    {"CellEdit", false, &ClerkRowsTest::EditCell, {}, {}, &ClerkRowsTest::ExpectEdited},
 };
 
 } // namespace
@@ -294,12 +309,7 @@ TEST_P(BusyStoreActionsTest, AWriteHeldPastItsWaitIsToldOnceLeavesNothingHalfDon
     windowLetsGo.reset();
 
     if (heldPastTheBound) {
-        EXPECT_EQ(boxes.Texts(), write.boxesBefore + QStringList{kStoreFailure});
-        const Stored now = Now();
-        EXPECT_EQ(now.rows, before.rows);
-        EXPECT_EQ(now.details, before.details);
-        EXPECT_EQ(now.files, before.files);
-        ExpectTicks({first, second});
+        ExpectToldAndUnchanged(boxes.Texts(), write.boxesBefore);
     } else {
         EXPECT_EQ(boxes.Texts(), write.boxesBefore + write.boxesWhenLanded);
         (this->*write.expectLanded)();
@@ -312,3 +322,80 @@ INSTANTIATE_TEST_SUITE_P(ClerkWrites, BusyStoreActionsTest,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "HeldPastTheBound" : "LetGoWithinIt");
                          });
+
+namespace {
+
+// Fails the next statement prepared on a connection that reads T_InvoiceBaseInfo with SQLite's own
+// code 1 (the authorizer's answer is none it knows), as a read the store cannot run; later ones pass.
+class FailNextRowRead {
+public:
+    explicit FailNextRowRead(sqlite3* handle) : handle(handle)
+    {
+        sqlite3_set_authorizer(handle, &FailNextRowRead::Authorize, this);
+    }
+    ~FailNextRowRead() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
+    bool Failed() const { return failed; }
+
+private:
+    static int Authorize(void* self, int action, const char* table, const char*, const char*, const char*)
+    {
+        auto& fail = *static_cast<FailNextRowRead*>(self);
+        if (action != SQLITE_READ || fail.failed || !table || std::string_view(table) != "T_InvoiceBaseInfo")
+            return SQLITE_OK;
+        fail.failed = true;
+        return 99;
+    }
+    sqlite3* handle;
+    bool failed = false;
+};
+
+// A step of the clerk's write that fails with SQLite's code 1, which also means "no such row" to
+// the read of a row.
+struct FailedStep {
+    const char* name;
+    void (ClerkRowsTest::*run)();
+    bool readFails; // else the row's update
+    QStringList boxesBefore;
+};
+
+void PrintTo(const FailedStep& step, std::ostream* out)
+{
+    *out << step.name;
+}
+
+class FailedStoreStepTest : public ClerkRowsTest, public ::testing::WithParamInterface<FailedStep> {};
+
+const FailedStep kFailedSteps[] = {
+    {"DeleteReadFails", &ClerkRowsTest::Delete, true, {kConfirmDelete}},
+    {"CellEditReadFails", &ClerkRowsTest::EditCell, true, {}},
+    {"CellEditUpdateFails", &ClerkRowsTest::EditCell, false, {}},
+};
+
+} // namespace
+
+// A read or write of the clerk's delete or cell edit that fails is no row gone: the store's box
+// shows, nothing changes, and the rows stay ticked.
+TEST_P(FailedStoreStepTest, AFailedReadOrWriteIsToldAndKeepsTheTicks)
+{
+    const FailedStep& step = GetParam();
+    before = Now();
+    ASSERT_EQ(doc.m_dbManage.ConnDataBase(), 0);
+    std::optional<FailNextRowRead> read;
+    if (step.readFails)
+        read.emplace(doc.m_dbManage.Handle());
+    else
+        RawDb().Exec("CREATE TRIGGER broken BEFORE UPDATE OF MomeInfo ON T_InvoiceBaseInfo "
+                     "BEGIN DELETE FROM no_such_table; END");
+    qvtest::MessageBoxRecorder boxes;
+    (this->*step.run)();
+    if (read) {
+        EXPECT_TRUE(read->Failed());
+        read.reset();
+    } else {
+        RawDb().Exec("DROP TRIGGER broken");
+    }
+    ExpectToldAndUnchanged(boxes.Texts(), step.boxesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedStoreStepTest, ::testing::ValuesIn(kFailedSteps),
+                         [](const ::testing::TestParamInfo<FailedStep>& info) { return info.param.name; });

@@ -2,17 +2,18 @@
 #include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 
+#include "capture/KeptPushAnswers.h"
 #include "core/CodeTables.h"
-#include "core/Conversions.h"
-#include "core/JsonAccess.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
 #include "shell/controls/WorkerShutdown.h"
+#include "store/DatabaseManage_sqlite.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <atomic>
+#include <memory>
 #include <ostream>
 #include <semaphore>
 #include <sstream>
@@ -22,6 +23,7 @@ namespace {
 
 const QString kNotPushed = QStringLiteral("2&&&未上传");
 const QString kPushed = QStringLiteral("0&&&成功");
+const QString kChangedSincePush = QStringLiteral("0&&&未上传");
 const QString kRefused = QStringLiteral("3&&&失败");
 const QString kStoreFailure = QStringLiteral("数据库缺失或异常，请联系客服！");
 
@@ -39,19 +41,6 @@ public:
 
 protected:
     size_t Pushes() const { return server->Recorder().Count("/pushData"); }
-    // "pushState" of the last push, as the receiving system reads it.
-    int LastPushState() const
-    {
-        const auto request = server->Recorder().Last("/pushData");
-        if (!request)
-            return -1;
-        const std::string& body = request->body;
-        const size_t start = body.find("data=") + 5;
-        Json::Value root;
-        if (!JsonParseString(Base64Decode(body.substr(start, body.find("&type=") - start)), root))
-            return -1;
-        return root["data"]["invoices"][0]["info"]["pushState"].asInt();
-    }
     // The receiving system refuses the next push.
     void RefuseNextPush()
     {
@@ -73,13 +62,13 @@ struct Road {
     int (BusyStorePush::*push)(int id);
     int uploads;         // recognition uploads of its page
     const char* lastBox; // the box its first push ends with, held or not
-    // What the row holds while its later push waits, once a kept answer landed first: a review
-    // stores the row anew as not pushed, the others push it as it stands.
+    // What the row holds while its later push waits, its earlier answer kept till then: a review
+    // stores the row anew as changed since its push, the others push it once that answer landed.
     const QString& whileRepushed;
 };
 const Road kRoads[] = {
     {"upload", &BusyStorePush::Upload, 0, "上传已完成!", kPushed},
-    {"review", &BusyStorePush::Review, 0, nullptr, kNotPushed},
+    {"review", &BusyStorePush::Review, 0, nullptr, kChangedSincePush},
     {"recognition", &BusyStorePush::RecogniseOrUpload, 1, nullptr, kPushed},
 };
 
@@ -208,6 +197,49 @@ INSTANTIATE_TEST_SUITE_P(Workers, KeptAnswerCloseTest, ::testing::Bool(),
                              return std::string(info.param ? "OneStuck" : "AllEnd");
                          });
 
+namespace {
+
+// What reaches the row of a kept answer while the close's writer waits for the held store: a newer
+// answer written, or a newer answer kept.
+class CloseWriterTest : public BusyStorePush, public ::testing::WithParamInterface<bool> {};
+
+} // namespace
+
+// The close's writer of kept answers writes what the row keeps at each try, never the copy it
+// started with: the newer answer ends in the row.
+TEST_P(CloseWriterTest, ANewerAnswerIsNeverOverwrittenByTheOlderOne)
+{
+    const bool newerWritten = GetParam();
+    const int id = AddUnpushedRow();
+    KeptPushAnswers::Keep(id, kRefused);
+    const auto other = std::make_shared<storetest::RawDb>();
+    other->Exec("BEGIN EXCLUSIVE");
+    std::atomic<int> busyMet{0};
+    // On the writer's thread, as its first try found the store held.
+    PushAnswerWrite::SetBusyHookForTest([&busyMet, other, id, newerWritten] {
+        if (++busyMet != 1)
+            return;
+        if (!newerWritten)
+            KeptPushAnswers::Keep(id, kPushed);
+        other->Exec("COMMIT");
+        if (newerWritten) {
+            DatabaseManage_sqlite own;
+            EXPECT_TRUE(PushAnswerWrite::Write(own, id, kPushed));
+        }
+    });
+    EXPECT_TRUE(ShutDownWorkers(&View()));
+    PushAnswerWrite::SetBusyHookForTest({});
+    EXPECT_EQ(busyMet.load(), 1);
+    EXPECT_EQ(UploadState(id), kPushed);
+    EXPECT_FALSE(PushAnswerWrite::HasKept());
+    EXPECT_EQ(Pushes(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Newer, CloseWriterTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Written" : "Kept");
+                         });
+
 // A kept answer reaches its row on the view's next tick once the store takes it again, and the list
 // shows it; nothing is sent for it.
 TEST_F(BusyStoreUploadTest, AKeptAnswerReachesItsRowOnTheNextTickOnceTheStoreIsFree)
@@ -254,16 +286,9 @@ TEST_F(BusyStoreUploadTest, AKeptAnswerReachesItsRowOnTheNextTickOnceTheStoreIsF
 // A recognised row shows its push's answer in the list as soon as the push returned.
 TEST_F(BusyStoreUploadTest, ARecognisedRowIsListedWithItsPushAnswer)
 {
-    TitleFieldInfo column;
-    column.FieldNameEN = "pushState";
-    column.FieldNameCN = "上传状态";
-    column.bShow = column.bVisible = 0b10;
-    column.strVisible = "01";
-    column.OrderIndex = "000008";
-    g_SystemSetting.vecTitleField.append(column);
-    PublishSystemSetting();
+    const QString caption = ShowUploadColumn();
     RestartView();
-    const int stateColumn = ColumnOf(column.FieldNameCN);
+    const int stateColumn = ColumnOf(caption);
     ASSERT_GE(stateColumn, 0);
 
     std::atomic<int> listedId{0};

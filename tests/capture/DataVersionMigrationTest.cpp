@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -270,11 +271,24 @@ TEST_F(OlderStoreTest, AMigrationKilledMidwayIsFinishedAtTheNextStart)
     }
 }
 
+// The syncs of files and folders of the image library, counted as they pass to the disk: a copy
+// into the library is synced before any row names it.
+FileReplacement::Sync g_passLibrarySync = nullptr;
+std::atomic<int> g_librarySyncs{0};
+
+int CountLibrarySync(int descriptor, FileReplacement::SyncKind kind)
+{
+    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(descriptor));
+    if ((path + u'/').startsWith(GetImageDataDir()))
+        ++g_librarySyncs;
+    return g_passLibrarySync(descriptor, kind);
+}
+
 // A picture whose copy or whose rows' update fails (refused, or the store held by another
 // program past the busy time-out) is logged, the user is told once, and the store keeps its older
 // version, also through the close; the next start moves it. No copy stays that no row names. A
-// held store ends the run at the first update it refuses: the window waits one busy time-out, not
-// one per picture.
+// held store is met before anything is copied: the window waits one busy time-out, not one per
+// picture, and nothing is written into the library.
 TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
 {
     AddPicture("second.png", "second.png");
@@ -286,12 +300,14 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
         const char* name;
         QStringList failing;
         int busyWaits;
+        bool copies;
         std::function<void()> fail;
         std::function<void()> mend;
     } cases[] = {
         {"the copies fail (a folder holds their names)",
          {"old.jpg", "second.png"},
          0,
+         true,
          [&] {
              QDir().mkpath(library + "old.jpg/in");
              QDir().mkpath(library + "second.png/in");
@@ -303,13 +319,14 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
         {"the row update fails",
          {"old.jpg"},
          0,
+         true,
          [] {
              storetest::RawDb().Exec(
                  "CREATE TRIGGER refuse BEFORE UPDATE OF img_path ON T_InvoiceBaseInfo "
                  "WHEN NEW.orig_file_name = 'old.jpg' BEGIN SELECT RAISE(ABORT, 'refused'); END");
          },
          [] { storetest::RawDb().Exec("DROP TRIGGER refuse"); }},
-        {"the store is held", pictures, 1, [&] { other.Exec("BEGIN EXCLUSIVE"); },
+        {"the store is held", pictures, 1, false, [&] { other.Exec("BEGIN EXCLUSIVE"); },
          [&] { other.Exec("COMMIT"); }},
     };
     for (const auto& c : cases) {
@@ -318,7 +335,11 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
         {
             qvtest::MessageBoxRecorder boxes;
             {
+                g_librarySyncs = 0;
+                g_passLibrarySync = FileReplacement::SetSync(CountLibrarySync);
                 ProgramStart start(c.fail);
+                FileReplacement::SetSync(g_passLibrarySync);
+                EXPECT_EQ(g_librarySyncs > 0, c.copies) << c.name;
                 c.mend();
                 EXPECT_TRUE(start.doc.ImageMigrationDue()) << c.name;
                 EXPECT_EQ(start.busyWaits, c.busyWaits) << c.name;
@@ -345,20 +366,23 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
 
 // After a run that did not finish, the clerk captures a photo under an original name that a
 // picture of the scratch folder shares (a camera's IMG_0001.jpg). The next start moves the older
-// row's picture and leaves the new row, in the image library (the default one or the configured
-// one), with its own; with the older row gone, nothing names the scratch picture any more and it
-// is not copied.
+// row's picture and leaves the new row, in the image library (the default one, the configured one,
+// or one chosen then and left since), with its own; with the older row gone, nothing names the
+// scratch picture any more and it is not copied.
 TEST_F(OlderStoreTest, ARowCapturedMeanwhileUnderTheSameNameKeepsItsPicture)
 {
     const QString configured = qvtest::MakeTempFolder() + "/library/";
+    const QString earlier = qvtest::MakeTempFolder() + "/earlier/";
     const struct {
         const char* name;
         QString library; // the one the new row was captured into
+        QString libraryAtStart;
         bool olderRowKept;
     } cases[] = {
-        {"older row kept", GetImageDataDir(), true},
-        {"older row deleted", GetImageDataDir(), false},
-        {"captured into the configured library", configured, true},
+        {"older row kept", GetImageDataDir(), GetImageDataDir(), true},
+        {"older row deleted", GetImageDataDir(), GetImageDataDir(), false},
+        {"captured into the configured library", configured, configured, true},
+        {"captured into a library chosen earlier", earlier, GetImageDataDir(), true},
     };
     for (const auto& c : cases) {
         PutBack();
@@ -376,6 +400,8 @@ TEST_F(OlderStoreTest, ARowCapturedMeanwhileUnderTheSameNameKeepsItsPicture)
         record.origFileName = "old.jpg";
         int newId = 0;
         ASSERT_EQ(Store().InsertPendingInvoice(newId, record), 0);
+        g_SystemSetting.scanSetting.ImagePath = c.libraryAtStart;
+        PublishSystemSetting();
 
         qvtest::MessageBoxRecorder boxes;
         {
@@ -400,4 +426,39 @@ TEST_F(OlderStoreTest, ARowCapturedMeanwhileUnderTheSameNameKeepsItsPicture)
     }
     g_SystemSetting.scanSetting.ImagePath = GetImageDataDir();
     PublishSystemSetting();
+}
+
+// An old row names its scratch file by any folder (the scratch folder moved, or a path written by a
+// Windows version) as long as its path ends in the file's name: it moves. A row whose path ends in
+// another name is no old row of that file, whatever its original file was called: it keeps its path.
+TEST_F(MigrationTest, AnOldRowNamesItsScratchFileByTheEndOfItsPath)
+{
+    const struct {
+        const char* path;
+        bool moves;
+    } rows[] = {
+        {R"(C:\Documents and Settings\clerk\Local Settings\Temp\old.jpg)", true},
+        {"/home/clerk/.cache/earlier-scratch/old.jpg", true},
+        {R"(D:\发票\2019-04-02\20190402101500123.jpg)", false},
+        {"/media/stick/old.jpg.bak", false},
+    };
+    storetest::RawDb raw;
+    raw.Exec("DELETE FROM T_InvoiceBaseInfo");
+    QList<int> ids;
+    for (const auto& row : rows) {
+        InvoiceRecord record;
+        record.imgPath = QString::fromUtf8(row.path);
+        record.origFileName = "old.jpg";
+        int id = 0;
+        ASSERT_EQ(Store().InsertPendingInvoice(id, record), 0);
+        ids << id;
+    }
+    EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7"), 1);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(raw.Value(QStringLiteral("SELECT img_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[i]))
+                      .toString()
+                      .toStdString(),
+                  rows[i].moves ? (GetImageDataDir() + "old.jpg").toStdString() : std::string(rows[i].path))
+            << rows[i].path;
+    EXPECT_EQ(qvtest::ReadFile(GetImageDataDir() + "old.jpg"), "old.jpg");
 }

@@ -5,6 +5,8 @@
 
 #include "capture/CaptureDialogs.h"
 #include "capture/PushAnswerWrite.h"
+#include "core/Conversions.h"
+#include "core/JsonAccess.h"
 #include "shell/controls/CDlgProgress.h"
 
 #include <QCoreApplication>
@@ -79,6 +81,32 @@ protected:
         return storetest::RawDb()
             .Value(QStringLiteral("SELECT uploadstate FROM T_InvoiceBaseInfo WHERE ID = %1").arg(id))
             .toString();
+    }
+    // "pushState" of the last push, as the receiving system reads it; -1 when none came.
+    int LastPushState() const
+    {
+        const auto request = server->Recorder().Last("/pushData");
+        if (!request)
+            return -1;
+        const std::string& body = request->body;
+        const size_t start = body.find("data=") + 5;
+        Json::Value root;
+        if (!JsonParseString(Base64Decode(body.substr(start, body.find("&type=") - start)), root))
+            return -1;
+        return root["data"]["invoices"][0]["info"]["pushState"].asInt();
+    }
+    // The upload state column shown in the list from the next view on; its caption.
+    static QString ShowUploadColumn()
+    {
+        TitleFieldInfo column;
+        column.FieldNameEN = "pushState";
+        column.FieldNameCN = "上传状态";
+        column.bShow = column.bVisible = 0b10;
+        column.strVisible = "01";
+        column.OrderIndex = "000008";
+        g_SystemSetting.vecTitleField.append(column);
+        PublishSystemSetting();
+        return column.FieldNameCN;
     }
 };
 

@@ -323,10 +323,20 @@ TEST_F(RecognitionTest, AnAnswerTheStoreRefusesThreeTimesIsDroppedForTheRun)
     EXPECT_FALSE(StoredIds().contains(other));
 }
 
+namespace {
+
+// While an import runs, a page's answer is kept (the store held) or dropped (refused again and
+// again, not busy).
+class StoreBoxDuringImportTest : public RecognitionTest, public ::testing::WithParamInterface<bool> {};
+
+} // namespace
+
 // A page's answer left unwritten while an import runs is told once the import ended, if it is still
-// kept then: the import's own writes meet the same store, and it would tell the user itself.
-TEST_F(RecognitionTest, AStoreBoxDueDuringAnImportShowsAfterIt)
+// kept then or was dropped (nothing else tells of that one): the import's own writes meet the same
+// store, and it would tell the user itself.
+TEST_P(StoreBoxDuringImportTest, AStoreBoxDueDuringAnImportShowsAfterIt)
 {
+    const bool dropped = GetParam();
     qvtest::MessageBoxRecorder boxes;
     Queue(5, "vat-special.jpg");
     std::binary_semaphore importEnds{0};
@@ -337,20 +347,36 @@ TEST_F(RecognitionTest, AStoreBoxDueDuringAnImportShowsAfterIt)
         View().WorkerState()->importWorker.Join();
     });
     storetest::RawDb other;
-    other.Exec("BEGIN EXCLUSIVE");
-    BusyStoreWrite::SetBoundForTest(1);
-    Recognise();
-    EXPECT_TRUE(View().WorkerState()->keptAnswer.Holds());
+    if (dropped) {
+        RefuseUpdates();
+        for (int i = 0; i < KeptPageAnswer::kMaxRefusals; ++i)
+            Recognise();
+    } else {
+        other.Exec("BEGIN EXCLUSIVE");
+        BusyStoreWrite::SetBoundForTest(1);
+        Recognise();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(View().WorkerState()->keptAnswer.Holds(), !dropped);
     EXPECT_EQ(boxes.Texts(), QStringList());
     endImport.reset();
     Recognise();
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.Texts(), QStringList({"数据库缺失或异常，请联系客服！"}));
-    other.Exec("COMMIT");
+    if (dropped)
+        other.Exec("DROP TRIGGER refuse");
+    else
+        other.Exec("COMMIT");
     Recognise();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(doc.m_queRecognition.HasWork());
     EXPECT_EQ(boxes.Texts().size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, StoreBoxDuringImportTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Dropped" : "Kept");
+                         });
 
 // The store failure box holds no worker back: with it still open, the kept answer lands once the
 // store is free, and the next page goes up.

@@ -1,4 +1,4 @@
-#include "CaptureCloudFixture.h"
+#include "PushRoadsFixture.h"
 #include "support/MessageBoxRecorder.h"
 
 #include "capture/BusyStoreWrite.h"
@@ -9,10 +9,12 @@
 #include "core/config/SystemSettingInfo.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "shell/controls/OffUiCall.h"
+#include "shell/controls/WorkerShutdown.h"
 #include "store/DatabaseManage_sqlite.h"
 #include "support/HeldAnswer.h"
 #include "support/WindowSystemClose.h"
 
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -20,17 +22,17 @@ namespace {
 using storetest::RawDb;
 
 const char* const kNotPushed = "2&&&未上传";
+const char* const kChangedSincePush = "0&&&未上传";
 
 // A review saved while data push is on, on a row stored with the given upload state. The dialog
 // hands back the listed record with the invoice number corrected, as its save does for a record it
 // does not verify again: the record keeps the upload state it was listed with. While the store does
 // not take the review the dialog stays open: the user presses OK again when notStored says so, or
 // cancels.
-class ReviewPushTest : public CaptureCloudTest {
+class ReviewPushTest : public PushRoadsTest {
 protected:
     ReviewPushTest()
     {
-        SwitchPushOn();
         SetReviewDialogRunner([this](CQuorvaneDoc&, QWidget* parent, const ReviewRequest& request) {
             ReviewOutcome outcome;
             do {
@@ -40,8 +42,6 @@ protected:
             return outcome;
         });
     }
-    ~ReviewPushTest() override { SetReviewDialogRunner({}); }
-
     static ReviewOutcome Corrected(const ReviewRequest& request)
     {
         ReviewOutcome outcome;
@@ -121,46 +121,129 @@ TEST_F(ReviewPushTest, TheSavedReviewIsStoredAndPushedWithItsEditedValues)
     EXPECT_EQ(Stored("uploadstate", id), "0&&&成功");
 }
 
-// The new values of a row pushed before are not sent until the receiving system answers: a close
-// or a shut-down during the push leaves the row to the upload button. The row goes as pushed
-// before also when the answer of its earlier push is still kept unwritten (the store refused it):
-// that answer stays kept until the review's own answer is written, so a push cut meanwhile still
-// leaves it to reach the row.
-TEST_F(ReviewPushTest, ARowPushedBeforeReadsNotPushedUntilItsPushAnswers)
+// What cuts the push of a review, or none.
+enum class Cut { None, Quit, WaitGivenUp, WindowClosed, AnswerKeptAndTheStoreHeldThroughTheClose };
+
+struct CutCase {
+    const char* name;
+    const char* stored;      // the row's upload state before the review
+    const char* earlierKept; // its earlier push's answer, still kept unwritten; none: nullptr
+    Cut cut;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out)
 {
-    for (const bool earlierKept : {false, true}) {
-        for (const bool abandoned : {false, true}) {
-            SCOPED_TRACE(earlierKept ? "the earlier answer kept" : "the earlier answer stored");
-            SCOPED_TRACE(abandoned ? "the wait abandoned" : "the push answered");
-            const int id = AddRow(earlierKept ? kNotPushed : "0&&&成功");
-            if (earlierKept)
-                KeptPushAnswers::Keep(id, "0&&&成功");
-            View().OnBnClickedQuery();
-            const int row = ListedIds().indexOf(id);
-            ASSERT_GE(row, 0);
-            std::string meanwhile;
-            bool keptMeanwhile = false;
-            qvtest::RunWhileHeld(
-                *server, "/pushData", [&] { EXPECT_TRUE(View().OnNMDblclkList(row)); },
-                [&] {
-                    meanwhile = Stored("uploadstate", id);
-                    keptMeanwhile = KeptPushAnswers::Has(id);
-                    if (abandoned)
-                        offui::BeginShutdown();
-                });
-            offui::ResetShutdownForTest();
-            EXPECT_EQ(meanwhile, kNotPushed);
-            EXPECT_EQ(keptMeanwhile, earlierKept);
-            EXPECT_TRUE(LastPushed().contains("\"pushState\":1"))
-                << LastPushed().toStdString(); // sent as pushed before
-            EXPECT_EQ(Stored("invoice_number", id), "00461299");
-            EXPECT_EQ(Stored("uploadstate", id), abandoned ? kNotPushed : "0&&&成功");
-            EXPECT_EQ(KeptPushAnswers::Has(id), earlierKept && abandoned);
-            PushAnswerWrite::WriteKept(); // as the next tick or the close does
-            EXPECT_EQ(Stored("uploadstate", id), abandoned && !earlierKept ? kNotPushed : "0&&&成功");
+    *out << c.name;
+}
+
+const CutCase kCutCases[] = {
+    {"Answered", "0&&&成功", nullptr, Cut::None},
+    {"Quit", "0&&&成功", nullptr, Cut::Quit},
+    {"WaitGivenUp", "0&&&成功", nullptr, Cut::WaitGivenUp},
+    {"WindowClosed", "0&&&成功", nullptr, Cut::WindowClosed},
+    {"AnswerKeptAndTheStoreHeldThroughTheClose", "0&&&成功", nullptr,
+     Cut::AnswerKeptAndTheStoreHeldThroughTheClose},
+    {"EarlierAnswerKeptThenAnswered", kNotPushed, "0&&&成功", Cut::None},
+    {"EarlierAnswerKeptThenWaitGivenUp", kNotPushed, "0&&&成功", Cut::WaitGivenUp},
+    {"NeverPushedThenQuit", kNotPushed, nullptr, Cut::Quit},
+    {"RefusedBeforeThenQuit", "3&&&失败", nullptr, Cut::Quit},
+};
+
+class ReviewPushCutTest : public ReviewPushTest, public ::testing::WithParamInterface<CutCase> {
+protected:
+    void CutThePush(Cut cut, const HeldStore& store)
+    {
+        switch (cut) {
+        case Cut::None:
+            break;
+        case Cut::Quit:
+            ShutDownWorkers(&View());
+            break;
+        case Cut::WaitGivenUp:
+            offui::BeginShutdown();
+            break;
+        case Cut::WindowClosed:
+            qvtest::RequestWindowSystemClose(&View());
+            break;
+        case Cut::AnswerKeptAndTheStoreHeldThroughTheClose:
+            store.Hold();
+            break;
         }
     }
+    // The rows the upload filter lists with text chosen, and what the row of id shows in the upload
+    // column ("not listed" when it is not).
+    QString ShownWithUploadFilter(const QString& text, int id)
+    {
+        auto* combo = static_cast<QComboBox*>(View().Control(CaptureIds::ComboUpload));
+        combo->setCurrentIndex(combo->findText(text));
+        View().OnBnClickedQuery();
+        const int row = ListedIds().indexOf(id);
+        return row < 0 ? QStringLiteral("not listed") : View().List()->GetItemText(row, ColumnOf("上传状态"));
+    }
+};
+
+// The receiving system holds a row pushed before (its stored state, or its earlier answer still
+// kept, says so). Its review is stored as changed since that push, not pushed, and takes the earlier
+// answer's place: whatever cuts the review's push (a quit, the wait given up, the window closed, its
+// answer kept and lost with a store held through the close) the row reads 未上传, no older answer
+// lands over it, the filter finds it, and its next push goes as one the receiving system has. A row
+// never pushed, or refused, goes as new.
+TEST_P(ReviewPushCutTest, ARowPushedBeforeReadsNotPushedUntilItsPushAnswers)
+{
+    const CutCase& c = GetParam();
+    ShowUploadColumn();
+    RestartView();
+    const int id = AddRow(c.stored);
+    if (c.earlierKept)
+        KeptPushAnswers::Keep(id, c.earlierKept);
+    const bool pushedBefore = QString::fromUtf8(c.earlierKept ? c.earlierKept : c.stored).startsWith(u'0');
+    const QString notPushed = pushedBefore ? kChangedSincePush : kNotPushed;
+    const bool answered = c.cut == Cut::None;
+    const bool lost = c.cut == Cut::AnswerKeptAndTheStoreHeldThroughTheClose;
+    if (lost)
+        PushAnswerWrite::SetBoundForTest(1);
+    HeldStore store(false);
+    qvtest::MessageBoxRecorder boxes;
+    View().OnBnClickedQuery();
+    const int row = ListedIds().indexOf(id);
+    ASSERT_GE(row, 0);
+    QString meanwhile;
+    bool keptMeanwhile = true;
+    qvtest::RunWhileHeld(
+        *server, "/pushData", [&] { EXPECT_TRUE(View().OnNMDblclkList(row)); },
+        [&] {
+            meanwhile = UploadState(id);
+            keptMeanwhile = KeptPushAnswers::Has(id);
+            CutThePush(c.cut, store);
+        });
+    QCoreApplication::processEvents(); // a close kept during the wait, then the reload
+    EXPECT_EQ(meanwhile, notPushed);
+    EXPECT_FALSE(keptMeanwhile);
+    EXPECT_EQ(LastPushState(), pushedBefore ? 1 : 0);
+    EXPECT_EQ(Stored("invoice_number", id), "00461299");
+    EXPECT_EQ(KeptPushAnswers::Has(id), lost);
+    EXPECT_EQ(boxes.Texts().count(QStringLiteral("数据库缺失或异常，请联系客服！")), lost ? 1 : 0);
+
+    // The program's close: its writer of kept answers lands no older answer over the row.
+    if (c.cut != Cut::Quit)
+        ShutDownWorkers(&View());
+    store.LetGo();
+    const QString after = answered ? QStringLiteral("0&&&成功") : notPushed;
+    EXPECT_EQ(UploadState(id), after);
+
+    // The next run: what this one kept is gone with it.
+    KeptPushAnswers::Clear();
+    offui::ResetShutdownForTest();
+    RestartView();
+    EXPECT_EQ(ShownWithUploadFilter(answered ? "成功" : "未上传", id), answered ? "成功" : "未上传");
+    const size_t pushes = server->Recorder().Count("/pushData");
+    UploadTicked({id});
+    EXPECT_EQ(server->Recorder().Count("/pushData"), pushes + 1);
+    EXPECT_EQ(LastPushState(), answered || pushedBefore ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ReviewPushCutTest, ::testing::ValuesIn(kCutCases),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 // A store that refuses the review (disk full, a read-only file) keeps none of it and the dialog
 // stays open with it; the receiving system gets nothing the store does not hold. OK once the store
@@ -214,10 +297,10 @@ TEST_F(ReviewPushTest, AGivenUpPushStillReloadsTheList)
         *server, "/pushData", [&] { EXPECT_TRUE(View().OnNMDblclkList(row)); },
         [&] { qvtest::RequestWindowSystemClose(&View()); });
     QCoreApplication::processEvents(); // the kept close, then the reload
-    EXPECT_EQ(Stored("uploadstate", id), kNotPushed);
+    EXPECT_EQ(Stored("uploadstate", id), kChangedSincePush);
     const InvoiceRecord listed = View().WorkerState()->pageRecords.Snapshot().value(ListedIds().indexOf(id));
     EXPECT_EQ(listed.invoiceNumber, "00461299");
-    EXPECT_EQ(listed.uploadState, kNotPushed);
+    EXPECT_EQ(listed.uploadState, kChangedSincePush);
 }
 
 // Another program holding the store keeps the review's write waiting, not the window, and input
@@ -286,7 +369,7 @@ TEST_F(ReviewPushTest, AReviewWaitsForABusyStoreWithTheWindowRunning)
         EXPECT_EQ(boxes.Texts(),
                   released ? QStringList() : QStringList{QStringLiteral("数据库缺失或异常，请联系客服！")});
         EXPECT_EQ(Stored("invoice_number", id), "00461299");
-        EXPECT_EQ(Stored("uploadstate", id), released ? kNotPushed : "0&&&成功");
+        EXPECT_EQ(Stored("uploadstate", id), released ? kChangedSincePush : "0&&&成功");
         const InvoiceRecord listed =
             View().WorkerState()->pageRecords.Snapshot().value(ListedIds().indexOf(id));
         EXPECT_EQ(listed.invoiceNumber.toStdString(), Stored("invoice_number", id));
@@ -322,7 +405,7 @@ TEST_F(ReviewPushTest, AReviewAcceptedAsTheProgramQuitsKeepsItsWrite)
         EXPECT_TRUE(View().OnNMDblclkList(row));
         offui::ResetShutdownForTest();
         EXPECT_EQ(Stored("invoice_number", id), "00461299");
-        EXPECT_EQ(Stored("uploadstate", id), kNotPushed);
+        EXPECT_EQ(Stored("uploadstate", id), kChangedSincePush);
         EXPECT_EQ(server->Recorder().Count("/pushData"), pushes);
     }
 }
