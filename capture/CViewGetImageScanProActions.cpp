@@ -46,7 +46,7 @@ int DeleteRowsTogether(DatabaseManage_sqlite& store, const QList<InvoiceRecord>&
     for (const InvoiceRecord& tick : ticked) {
         InvoiceRecord record;
         const int rc = store.GetInvoiceById(tick.id, record);
-        if (rc == 1)
+        if (rc == DatabaseManage_sqlite::kNoSuchRow)
             continue;
         if (rc != 0)
             return rc;

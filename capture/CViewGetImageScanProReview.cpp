@@ -228,7 +228,7 @@ int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, cons
     // A row gone meanwhile reads as none (ID 0): nothing of it is pushed.
     const auto read = [&store, id = saved.id](InvoiceRecord& into) {
         const int rc = store.GetInvoiceById(id, into);
-        return rc == 1 ? 0 : rc;
+        return rc == DatabaseManage_sqlite::kNoSuchRow ? 0 : rc;
     };
     const std::lock_guard<std::recursive_mutex> hold(g_StoreWriteLock);
     InvoiceRecord before;
