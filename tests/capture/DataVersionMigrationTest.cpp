@@ -15,6 +15,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -126,13 +127,13 @@ struct ProgramStart {
     std::unique_ptr<CViewGetImageScanPro> view;
     int busyWaits = 0;
 
-    explicit ProgramStart(const std::function<void()>& beforeView = {})
+    explicit ProgramStart(const std::function<void(CQuorvaneDoc&)>& beforeView = {})
     {
         EXPECT_TRUE(doc.OpenStore());
         EXPECT_NE(doc.m_dbManage.Handle(), nullptr);
         sqlite3_busy_handler(doc.m_dbManage.Handle(), CountBusyWait, &busyWaits);
         if (beforeView)
-            beforeView();
+            beforeView(doc);
         view = std::make_unique<CViewGetImageScanPro>(&doc);
         view->OnInitialUpdate();
     }
@@ -284,8 +285,14 @@ int CountLibrarySync(int descriptor, FileReplacement::SyncKind kind)
     return g_passLibrarySync(descriptor, kind);
 }
 
-// A picture whose copy or whose rows' update fails (refused, or the store held by another
-// program past the busy time-out) is logged, the user is told once, and the store keeps its older
+// Fails the first commit on a connection (its hook turns it into a rollback); later ones pass.
+int FailOneCommit(void* failedOne)
+{
+    return std::exchange(*static_cast<bool*>(failedOne), true) ? 0 : 1;
+}
+
+// A picture whose copy, whose rows' update or whose commit fails (refused, or the store held by
+// another program past the busy time-out) is logged, the user is told once, and the store keeps its older
 // version, also through the close; the next start moves it. No copy stays that no row names. A
 // held store is met before anything is copied: the window waits one busy time-out, not one per
 // picture, and nothing is written into the library.
@@ -296,19 +303,20 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
     const QStringList pictures{"old.jpg", "second.png", "third.png"};
     const QString library = GetImageDataDir();
     const storetest::RawDb other;
+    bool commitFailed = false;
     const struct {
         const char* name;
         QStringList failing;
         int busyWaits;
         bool copies;
-        std::function<void()> fail;
+        std::function<void(CQuorvaneDoc&)> fail;
         std::function<void()> mend;
     } cases[] = {
         {"the copies fail (a folder holds their names)",
          {"old.jpg", "second.png"},
          0,
          true,
-         [&] {
+         [&](CQuorvaneDoc&) {
              QDir().mkpath(library + "old.jpg/in");
              QDir().mkpath(library + "second.png/in");
          },
@@ -320,14 +328,20 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
          {"old.jpg"},
          0,
          true,
-         [] {
+         [](CQuorvaneDoc&) {
              storetest::RawDb().Exec(
                  "CREATE TRIGGER refuse BEFORE UPDATE OF img_path ON T_InvoiceBaseInfo "
                  "WHEN NEW.orig_file_name = 'old.jpg' BEGIN SELECT RAISE(ABORT, 'refused'); END");
          },
          [] { storetest::RawDb().Exec("DROP TRIGGER refuse"); }},
-        {"the store is held", pictures, 1, false, [&] { other.Exec("BEGIN EXCLUSIVE"); },
+        {"the store is held", pictures, 1, false, [&](CQuorvaneDoc&) { other.Exec("BEGIN EXCLUSIVE"); },
          [&] { other.Exec("COMMIT"); }},
+        {"the commit fails", pictures, 0, true,
+         [&](CQuorvaneDoc& doc) {
+             commitFailed = false;
+             sqlite3_commit_hook(doc.m_dbManage.Handle(), FailOneCommit, &commitFailed);
+         },
+         [] {}},
     };
     for (const auto& c : cases) {
         PutBack();
