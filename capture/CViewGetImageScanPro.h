@@ -415,6 +415,6 @@ private:
     // An idle tick reports the import (the first one after the start, or one that follows a tick
     // with work before the timer would stop).
     bool m_bImportReportDue = true;
-    bool m_bStoreBoxDue = false; // a worker's store failure box waits for a capture run's end
+    bool m_bStoreBoxDue = false;      // a worker's store failure box waits for a capture run's end
     bool m_bDroppedAnswerDue = false; // and an answer it tells of was dropped, not kept
 };

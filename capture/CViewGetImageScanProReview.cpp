@@ -258,8 +258,9 @@ int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, cons
 
 // After the commit: the receiving system may be slow, and the window keeps running while it
 // answers. A kill, or a close that cuts the push, leaves the row as stored, not pushed, for the
-// upload button to send (as an update when the receiving system had it before). An answer that came is written on the push's thread, even when a close request came
-// meanwhile, and the store may keep it waiting.
+// upload button to send (as an update when the receiving system had it before). An answer that came
+// is written on the push's thread, even when a close request came meanwhile, and the store may keep
+// it waiting.
 void CViewGetImageScanPro::PushReviewedRecord(const InvoiceRecord& row, const QString& json)
 {
     PdfEngine* engine = &m_doc->m_pdfEngine;

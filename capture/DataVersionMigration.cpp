@@ -162,7 +162,8 @@ private:
     }
     void FailInStore(const QString& path, const QString& reason, int rc)
     {
-        Fail(path, StoreWasBusy(m_store, rc) ? QStringLiteral("数据库被占用，下次启动时再移") : reason.arg(rc));
+        Fail(path,
+             StoreWasBusy(m_store, rc) ? QStringLiteral("数据库被占用，下次启动时再移") : reason.arg(rc));
     }
     void Fail(const QString& path, const QString& reason)
     {

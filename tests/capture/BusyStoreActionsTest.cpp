@@ -254,12 +254,7 @@ class BusyStoreActionsTest : public ClerkRowsTest,
 const QString kConfirmDelete = QStringLiteral("确定删除所选数据?");
 
 const ClerkWrite kWrites[] = {
-    {"Delete",
-     false,
-     &ClerkRowsTest::Delete,
-     {kConfirmDelete},
-     {},
-     &ClerkRowsTest::ExpectDeleted},
+    {"Delete", false, &ClerkRowsTest::Delete, {kConfirmDelete}, {}, &ClerkRowsTest::ExpectDeleted},
     {"Recheck", true, &ClerkRowsTest::Recheck, {}, {}, &ClerkRowsTest::ExpectRechecked},
     {"AutoBind",
      false,

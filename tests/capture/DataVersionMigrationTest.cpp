@@ -469,10 +469,11 @@ TEST_F(MigrationTest, AnOldRowNamesItsScratchFileByTheEndOfItsPath)
     }
     EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7"), 1);
     for (qsizetype i = 0; i < ids.size(); ++i)
-        EXPECT_EQ(raw.Value(QStringLiteral("SELECT img_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[i]))
-                      .toString()
-                      .toStdString(),
-                  rows[i].moves ? (GetImageDataDir() + "old.jpg").toStdString() : std::string(rows[i].path))
+        EXPECT_EQ(
+            raw.Value(QStringLiteral("SELECT img_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[i]))
+                .toString()
+                .toStdString(),
+            rows[i].moves ? (GetImageDataDir() + "old.jpg").toStdString() : std::string(rows[i].path))
             << rows[i].path;
     EXPECT_EQ(qvtest::ReadFile(GetImageDataDir() + "old.jpg"), "old.jpg");
 }
