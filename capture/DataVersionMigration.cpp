@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
@@ -70,18 +71,17 @@ public:
         const QList<ScratchFile> placed = CopyIntoLibrary(FilesStillNamed(paths, names));
         QList<ScratchFile> unnamed; // new copies no row came to name
         const int moved = PointRowsAtCopies(placed, unnamed);
-        if (const int rc = transaction.Commit()) {
+        const int rc = transaction.Commit();
+        if (rc != 0) {
             unnamed.clear(); // no row names any new copy now
             for (const ScratchFile& file : placed) {
                 FailInStore(file.path, QStringLiteral("提交数据库失败 %1"), rc);
                 if (file.copyIsNew)
                     unnamed.append(file);
             }
-            RemoveCopies(unnamed);
-            return 0;
         }
         RemoveCopies(unnamed);
-        return moved;
+        return rc == 0 ? moved : 0;
     }
 
     const QStringList& Failures() const { return m_failures; }
@@ -136,6 +136,10 @@ private:
     {
         int moved = 0;
         for (const ScratchFile& file : files) {
+            // The store rolled the run back (as a failed write may): a row changed now would stay
+            // changed while the commit fails and its copy goes.
+            if (sqlite3_get_autocommit(m_store.Handle()))
+                break;
             int rowsMoved = 0;
             if (PointRowsAtCopy(file, rowsMoved))
                 ++moved;

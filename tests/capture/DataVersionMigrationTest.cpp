@@ -336,6 +336,13 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
          [] { storetest::RawDb().Exec("DROP TRIGGER refuse"); }},
         {"the store is held", pictures, 1, false, [&](CQuorvaneDoc&) { other.Exec("BEGIN EXCLUSIVE"); },
          [&] { other.Exec("COMMIT"); }},
+        {"the store rolls the whole run back at one row", pictures, 0, true,
+         [](CQuorvaneDoc&) {
+             storetest::RawDb().Exec(
+                 "CREATE TRIGGER refuse BEFORE UPDATE OF img_path ON T_InvoiceBaseInfo "
+                 "WHEN NEW.orig_file_name = 'old.jpg' BEGIN SELECT RAISE(ROLLBACK, 'rolled back'); END");
+         },
+         [] { storetest::RawDb().Exec("DROP TRIGGER refuse"); }},
         {"the commit fails", pictures, 0, true,
          [&](CQuorvaneDoc& doc) {
              commitFailed = false;
