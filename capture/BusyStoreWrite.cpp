@@ -26,6 +26,7 @@ std::atomic<int> g_boundMs{kBoundMs};
 std::mutex g_hookLock;
 std::function<void()> g_busyHook;
 std::function<void()> g_writeHook;
+std::function<int()> g_openHook;
 
 void RunHook(const std::function<void()>& slot)
 {
@@ -38,6 +39,20 @@ void RunHook(const std::function<void()>& slot)
         hook();
 }
 
+int Open(DatabaseManage_sqlite& store)
+{
+    if (store.Handle())
+        return 0;
+    std::function<int()> hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookLock);
+        hook = g_openHook;
+    }
+    if (const int rc = hook ? hook() : 0)
+        return rc;
+    return store.ConnDataBase();
+}
+
 struct Try {
     int rc = 0;
     bool busy = false;
@@ -46,7 +61,7 @@ struct Try {
 // One try that barely waits for another connection's write to end.
 Try TryOnce(DatabaseManage_sqlite& store, const std::function<int()>& write)
 {
-    if (const int rc = store.ConnDataBase())
+    if (const int rc = Open(store))
         return {rc, false};
     sqlite3_busy_timeout(store.Handle(), kTryWaitMs);
     Try result;
@@ -109,9 +124,16 @@ void BusyStoreWrite::SetWriteHookForTest(std::function<void()> hook)
     g_writeHook = std::move(hook);
 }
 
+void BusyStoreWrite::SetOpenHookForTest(std::function<int()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    g_openHook = std::move(hook);
+}
+
 void BusyStoreWrite::ResetForTest()
 {
     SetBoundForTest(0);
     SetBusyHookForTest({});
     SetWriteHookForTest({});
+    SetOpenHookForTest({});
 }

@@ -30,6 +30,9 @@ public:
     static void SetBusyHookForTest(std::function<void()> hook);
     // Runs on the writing thread before each write's first try.
     static void SetWriteHookForTest(std::function<void()> hook);
+    // Runs before a try opens a connection not yet open; a result other than 0 stands for a
+    // connection that did not open.
+    static void SetOpenHookForTest(std::function<int()> hook);
     // The default bound and no hooks.
     static void ResetForTest();
 };

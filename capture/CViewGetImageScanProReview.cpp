@@ -64,15 +64,6 @@ void SetLocalCheckResults(InvoiceRecord& record, const QString& hitText)
         set(repeat, InvoiceCheckResult::Failed, hitText);
 }
 
-// The row's earlier push answer still kept, read without waiting for a thread that writes it: that
-// thread waits for the store write lock the review holds.
-std::optional<QString> KeptAnswerOf(int id)
-{
-    const std::map<int, QString> kept = KeptPushAnswers::All();
-    const auto found = kept.find(id);
-    return found == kept.end() ? std::nullopt : std::optional<QString>(found->second);
-}
-
 // What a reviewed row to push is stored with until its push answers: not pushed, and still one the
 // receiving system has when its newest answer says so, so that a push cut meanwhile leaves its next
 // push going as an update.
@@ -238,7 +229,7 @@ int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, cons
         rc = read(before);
     std::optional<QString> kept;
     if (pushing) {
-        kept = KeptAnswerOf(saved.id);
+        kept = KeptPushAnswers::Peek(saved.id); // its writer waits for the lock held here
         row.uploadState = ReviewedUploadState(row, kept.value_or(before.uploadState));
     }
     if (rc == 0)
@@ -251,8 +242,10 @@ int CViewGetImageScanPro::StoreReviewedRecord(DatabaseManage_sqlite& store, cons
     rc = rc == 0 ? transaction.Commit() : rc;
     if (rc == 0 && kept)
         KeptPushAnswers::Supersede(saved.id);
-    if (rc == 0)
+    if (rc == 0) {
         pushed = after;
+        MarkUnpushedWithoutAmount(pushed); // goes as new, whatever the receiving system took before
+    }
     return rc;
 }
 

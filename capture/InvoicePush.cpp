@@ -113,6 +113,13 @@ PushPicture PdfPageJpeg(const QString& pdfPath, PdfEngine* pdf)
     return {fitted, true};
 }
 
+// "pushState": 1 when the receiving system holds the record, by an answer 0 stored once or by the
+// upload state now (a kept answer), even where a failed push was written over that answer since.
+int PushStateOf(const InvoiceRecord& record)
+{
+    return record.pushedBefore || record.uploadState.startsWith(u'0') ? 1 : 0;
+}
+
 // A kept answer the store still refuses stands for a push that sends nothing.
 int KeptAnswerStands(InvoiceRecord& record, const QString& kept)
 {
@@ -137,8 +144,10 @@ void MarkUnpushedWithoutAmount(InvoiceRecord& record)
 {
     // VAT invoices always carry an amount; for the others an empty one means "not pushed yet".
     static const std::set<int> vatTypes = {1, 2, 4, 8, 10, 14};
-    if (!vatTypes.count(record.invoiceType) && record.amountTax.isEmpty())
+    if (!vatTypes.count(record.invoiceType) && record.amountTax.isEmpty()) {
         record.uploadState = NotPushedState();
+        record.pushedBefore = false;
+    }
 }
 
 bool IsDataPushOn()
@@ -182,8 +191,7 @@ QString BuildPushJson(QString recordJson, QString imageText, QString checkText, 
 {
     const QString empty;
     QStringList info;
-    info << Member("pushFlag", empty)
-         << NumberMember("pushState", record.uploadState.startsWith(u'0') ? 1 : 0)
+    info << Member("pushFlag", empty) << NumberMember("pushState", PushStateOf(record))
          << Member("annexid", record.annexid) << Member("cause", empty)
          << Member("inputTime", record.createTime)
          << RawMember("reimbursementState", QStringLiteral(R"({"val":0,"description":""})"))

@@ -23,7 +23,8 @@ QString NotPushedState();
 // next push goes as one the receiving system has (pushState 1).
 QString ChangedSincePushState();
 
-// Before a push: a record of a type other than the VAT ones without an amount goes as not pushed.
+// Before a push: a record of a type other than the VAT ones without an amount goes as not pushed,
+// and as new.
 void MarkUnpushedWithoutAmount(InvoiceRecord& record);
 
 // True when the organisation switched data push on.

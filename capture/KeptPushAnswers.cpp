@@ -67,6 +67,13 @@ bool KeptPushAnswers::Has(int id)
     return g_kept.count(id) != 0;
 }
 
+std::optional<QString> KeptPushAnswers::Peek(int id)
+{
+    const std::lock_guard<std::mutex> lock(g_lock);
+    const auto kept = g_kept.find(id);
+    return kept == g_kept.end() ? std::nullopt : std::optional<QString>(kept->second);
+}
+
 bool KeptPushAnswers::Holds(int id, const QString& state)
 {
     const std::lock_guard<std::mutex> lock(g_lock);

@@ -24,6 +24,8 @@ public:
     // answer gone once it has the lock (Holds).
     static void Supersede(int id);
     static bool Has(int id);
+    // The row's kept answer, without waiting for a thread that writes it; none when nothing is kept.
+    static std::optional<QString> Peek(int id);
     // Whether state is still the row's kept answer.
     static bool Holds(int id, const QString& state);
     // Every kept answer by row ID.

@@ -43,12 +43,19 @@ int WriteKeptNow(DatabaseManage_sqlite& store, int id, std::optional<QString>& s
     return rc;
 }
 
-// One short try at the row's kept answer: the answer, or none when nothing is kept for the row.
+// One short try at the row's kept answer: the answer, or none when nothing is kept for the row. A
+// connection that did not open tried no write: the answer kept stands, unwritten, as one the store
+// refused; only "nothing kept" lets a push go.
 std::optional<QString> TryKept(DatabaseManage_sqlite& store, int id, bool& written)
 {
     std::optional<QString> state;
-    BusyStoreWrite::Once(store, [&] { return WriteKeptNow(store, id, state, written); });
-    return state;
+    bool tried = false;
+    written = false;
+    const int rc = BusyStoreWrite::Once(store, [&] {
+        tried = true;
+        return WriteKeptNow(store, id, state, written);
+    });
+    return tried || rc == 0 ? state : KeptPushAnswers::Peek(id);
 }
 
 void LogUnwritten(int rc, int id, const QString& state)

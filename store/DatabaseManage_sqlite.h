@@ -173,6 +173,8 @@ private:
     void LogIfEnabled(const QString& text) const;
     int Exec(const char* sql);
     int ReadVersionRow(int rowId, QString& version);
+    // Whether the receiving system took a push of row id once, whatever its upload state says now.
+    int ReadPushedBefore(int id, bool& pushed);
     // Prepares, binds, steps once and finalizes under the write lock: 0 or a failure code.
     int RunWrite(const QString& sql, const std::vector<SqlValue>& values, StoreWriteFailures failures = {});
     // The unfiltered list: its count from the per-block counts, and the ID of its row number offset

@@ -250,6 +250,8 @@ int DatabaseManage_sqlite::GetInvoiceById(int id, InvoiceRecord& record)
         return -1;
     if (read.isEmpty())
         return kNoSuchRow;
+    if (const int rc = ReadPushedBefore(id, read.first().pushedBefore))
+        return failure(rc);
     record = read.first();
     return 0;
 }

@@ -139,6 +139,17 @@ int DatabaseManage_sqlite::UpdateUploadState(const QString& uploadState, int id)
                     {uploadState, std::int64_t(id)});
 }
 
+int DatabaseManage_sqlite::ReadPushedBefore(int id, bool& pushed)
+{
+    PreparedStatement fact = Reused(QStringLiteral("SELECT 1 FROM T_PushedInvoice WHERE ID = ?"));
+    if (!fact.IsValid())
+        return fact.PrepareResult() ? fact.PrepareResult() : -1;
+    fact.BindInt(1, id);
+    const int step = fact.Step();
+    pushed = step == SQLITE_ROW;
+    return step == SQLITE_ROW || step == SQLITE_DONE ? 0 : step;
+}
+
 int DatabaseManage_sqlite::SaveRecognizedInvoice(int& id, InvoiceRecord record)
 {
     std::lock_guard<std::recursive_mutex> lock(g_StoreWriteLock);

@@ -59,6 +59,7 @@ struct InvoiceRecord {
     QString commodityName;
     QList<AllopatryLeg> allopatry;
     QString uploadState;             // push result code, "&&&", push message
+    bool pushedBefore = false;       // the receiving system took a push of the row once
     QMap<QString, QString> momeInfo; // custom fields, name to value
     int rowIndex = 0;
     bool pdfHasText = false;

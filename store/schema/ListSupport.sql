@@ -1,5 +1,6 @@
--- What keeps the capture list fast on stores of a million rows. The template carries it and the
--- start-up upgrade runs it on every open, so each statement must be safe to repeat.
+-- What keeps the capture list fast on stores of a million rows, and what a row's upload state
+-- alone cannot tell. The template carries it and the start-up upgrade runs it on every open, so
+-- each statement must be safe to repeat.
 
 -- The month tree walks the distinct capture days; the examine-state and billing-date filters seek.
 CREATE INDEX IF NOT EXISTS IX_InvoiceBaseInfo_create_day
@@ -68,3 +69,25 @@ INSERT INTO T_ListBlock (block, listed)
         AND NOT (IFNULL(invoice_type, 0) = 101 AND IFNULL(annexid, '') <> '')
         AND NOT EXISTS (SELECT 1 FROM T_ListBlock)
     GROUP BY ID >> 10;
+
+-- The rows the receiving system took a push of (an answer 0, "0&&&..."): a failed push written
+-- over that answer must not make the next push go as a new invoice. Set by every write that writes
+-- or replaces such a state, the older stores' rows too at their first change; it goes with the row.
+CREATE TABLE IF NOT EXISTS T_PushedInvoice (ID INTEGER PRIMARY KEY);
+
+CREATE TRIGGER IF NOT EXISTS TR_PushedInvoice_insert AFTER INSERT ON T_InvoiceBaseInfo
+WHEN substr(NEW.uploadstate, 1, 1) = '0'
+BEGIN
+    INSERT OR IGNORE INTO T_PushedInvoice (ID) VALUES (NEW.ID);
+END;
+
+CREATE TRIGGER IF NOT EXISTS TR_PushedInvoice_update AFTER UPDATE OF uploadstate ON T_InvoiceBaseInfo
+WHEN substr(NEW.uploadstate, 1, 1) = '0' OR substr(OLD.uploadstate, 1, 1) = '0'
+BEGIN
+    INSERT OR IGNORE INTO T_PushedInvoice (ID) VALUES (NEW.ID);
+END;
+
+CREATE TRIGGER IF NOT EXISTS TR_PushedInvoice_delete AFTER DELETE ON T_InvoiceBaseInfo
+BEGIN
+    DELETE FROM T_PushedInvoice WHERE ID = OLD.ID;
+END;

@@ -2,6 +2,7 @@
 #include "support/HeldAnswer.h"
 #include "support/MessageBoxRecorder.h"
 
+#include "capture/BusyStoreWrite.h"
 #include "capture/KeptPushAnswers.h"
 #include "core/CodeTables.h"
 #include "shell/controls/CListCtrlCl.h"
@@ -41,13 +42,6 @@ public:
 
 protected:
     size_t Pushes() const { return server->Recorder().Count("/pushData"); }
-    // The receiving system refuses the next push.
-    void RefuseNextPush()
-    {
-        StandinScriptedAnswer refuse;
-        refuse.raw = R"({"code":3,"msg":"未成功"})";
-        server->Script().Add("/pushData", refuse);
-    }
     // Every listed row with an ID is in the store.
     void ExpectListedRowsStored()
     {
@@ -281,6 +275,31 @@ TEST_F(BusyStoreUploadTest, AKeptAnswerReachesItsRowOnTheNextTickOnceTheStoreIsF
         }
     }
     EXPECT_EQ(Pushes(), 1u);
+}
+
+// A kept answer whose write could not even be tried (its connection did not open) stands for the
+// push as one the store refused: nothing is sent, and the answer lands on the upload's own
+// connection afterwards, so that the next push goes as one the receiving system has.
+TEST_F(BusyStoreUploadTest, AKeptAnswerWhoseWriteCouldNotBeTriedStandsForThePush)
+{
+    qvtest::MessageBoxRecorder boxes;
+    const int id = AddUnpushedRow();
+    KeptPushAnswers::Keep(id, kPushed);
+    int opensRefused = 0;
+    BusyStoreWrite::SetOpenHookForTest([&opensRefused] {
+        ++opensRefused;
+        return -5;
+    });
+    Upload(id);
+    BusyStoreWrite::SetOpenHookForTest({});
+    EXPECT_GE(opensRefused, 1);
+    EXPECT_EQ(Pushes(), 0u);
+    EXPECT_EQ(UploadState(id), kPushed);
+    EXPECT_FALSE(PushAnswerWrite::HasKept());
+
+    Upload(id);
+    EXPECT_EQ(Pushes(), 1u);
+    EXPECT_EQ(LastPushState(), 1);
 }
 
 // A recognised row shows its push's answer in the list as soon as the push returned.

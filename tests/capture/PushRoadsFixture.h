@@ -68,6 +68,13 @@ protected:
         View().OnBnClickedUpload();
         View().WorkerState()->pushWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
     }
+    // The receiving system refuses the next push.
+    void RefuseNextPush()
+    {
+        StandinScriptedAnswer refuse;
+        refuse.raw = R"({"code":3,"msg":"未成功"})";
+        server->Script().Add("/pushData", refuse);
+    }
     // A stored invoice waiting to be pushed.
     int AddUnpushedRow()
     {

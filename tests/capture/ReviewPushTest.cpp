@@ -16,6 +16,10 @@
 
 #include <QComboBox>
 #include <QTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -244,6 +248,109 @@ TEST_P(ReviewPushCutTest, ARowPushedBeforeReadsNotPushedUntilItsPushAnswers)
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ReviewPushCutTest, ::testing::ValuesIn(kCutCases),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
+// A loopback address whose connections are refused: a port bound, never listened on, for as long as
+// this lives.
+class RefusingAddress {
+public:
+    RefusingAddress() : m_socket(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        EXPECT_EQ(bind(m_socket, reinterpret_cast<sockaddr*>(&address), size), 0);
+        EXPECT_EQ(getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size), 0);
+        m_url = QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port));
+    }
+    ~RefusingAddress() { close(m_socket); }
+    RefusingAddress(const RefusingAddress&) = delete;
+    RefusingAddress& operator=(const RefusingAddress&) = delete;
+    const QString& Url() const { return m_url; }
+
+private:
+    int m_socket;
+    QString m_url;
+};
+
+struct FailedPushCase {
+    const char* name;
+    const char* stored; // the row's upload state as stored
+    bool answeredFirst; // 上传 pushed it before and the receiving system answered 0
+    bool olderStore;    // stored by a program that kept no more than the upload state
+    const char* kept;   // an earlier answer still kept unwritten; none: nullptr
+    bool byReview;      // the push that fails is the review's, else 上传's
+    bool unanswered;    // no answer came (the connection was refused), else refused with a code
+    int nextPushState;  // of the 上传 after a restart
+};
+
+void PrintTo(const FailedPushCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const FailedPushCase kFailedPushCases[] = {
+    {"AnsweredThenUploadRefused", kNotPushed, true, false, nullptr, false, false, 1},
+    {"AnsweredThenUploadUnanswered", kNotPushed, true, false, nullptr, false, true, 1},
+    {"AnsweredThenReviewRefused", kNotPushed, true, false, nullptr, true, false, 1},
+    {"AnsweredThenReviewUnanswered", kNotPushed, true, false, nullptr, true, true, 1},
+    {"OlderStorePushedRowRefused", "0&&&成功", false, true, nullptr, false, false, 1},
+    {"KeptAnswerTakenOverByARefusedReview", kNotPushed, false, false, "0&&&成功", true, false, 1},
+    {"NeverPushedThenRefused", kNotPushed, false, false, nullptr, false, false, 0},
+};
+
+class FailedPushTest : public ReviewPushTest, public ::testing::WithParamInterface<FailedPushCase> {};
+
+// The receiving system holds a row once it answered 0 to a push of it: a later push that fails
+// (refused, or never answered though the body may have arrived) shows 失败 and leaves every later
+// push going as one the receiving system has, across a restart. A row it never took goes as new.
+TEST_P(FailedPushTest, ARowTheReceivingSystemTookGoesAsPushedBeforeAfterAFailedPush)
+{
+    const FailedPushCase& c = GetParam();
+    qvtest::MessageBoxRecorder boxes;
+    ShowUploadColumn();
+    RestartView();
+    const int id = AddRow(c.stored);
+    if (c.answeredFirst) {
+        Upload(id);
+        ASSERT_EQ(UploadState(id), "0&&&成功");
+    }
+    if (c.olderStore)
+        RawDb().Exec("DELETE FROM T_PushedInvoice");
+    if (c.kept)
+        KeptPushAnswers::Keep(id, c.kept);
+    {
+        const RefusingAddress nowhere;
+        if (c.unanswered) {
+            g_SystemSetting.upLoadSetting.Url = nowhere.Url();
+            PublishSystemSetting();
+        } else {
+            RefuseNextPush();
+        }
+        c.byReview ? Review(id) : Upload(id);
+        SwitchPushOn(); // the stand-in again
+    }
+    EXPECT_EQ(UploadState(id), c.unanswered ? "-1&&&失败" : "3&&&失败");
+    EXPECT_FALSE(KeptPushAnswers::Has(id));
+
+    // The next run knows only what the store holds.
+    KeptPushAnswers::Clear();
+    RestartView();
+    View().OnBnClickedQuery();
+    const int row = ListedIds().indexOf(id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(View().List()->GetItemText(row, ColumnOf("上传状态")), "失败");
+    const size_t pushes = server->Recorder().Count("/pushData");
+    UploadTicked({id});
+    EXPECT_EQ(server->Recorder().Count("/pushData"), pushes + 1);
+    EXPECT_EQ(LastPushState(), c.nextPushState);
+    EXPECT_EQ(UploadState(id), "0&&&成功");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedPushTest, ::testing::ValuesIn(kFailedPushCases),
+                         [](const ::testing::TestParamInfo<FailedPushCase>& info) {
+                             return info.param.name;
+                         });
 
 // A store that refuses the review (disk full, a read-only file) keeps none of it and the dialog
 // stays open with it; the receiving system gets nothing the store does not hold. OK once the store
