@@ -43,6 +43,32 @@ bool NamesScratchFile(const QString& path, const QString& name)
     return path.mid(cut + 1) == name;
 }
 
+// Whether two files hold the same bytes; a file that cannot be read holds none.
+bool SameBytes(const QString& firstPath, const QString& secondPath)
+{
+    QFile first(firstPath), second(secondPath);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+        first.size() != second.size())
+        return false;
+    constexpr qint64 kBlock = 1 << 20;
+    while (!first.atEnd()) {
+        const QByteArray block = first.read(kBlock);
+        if (block.isEmpty() || block != second.read(kBlock))
+            return false;
+    }
+    return true;
+}
+
+// Whether a row's image path names a picture of its own: a file there, not the scratch file, with
+// other bytes. The row was captured from another file of the same name; a copy of the scratch
+// file, or a path that names nothing any more, is the old row's picture.
+bool NamesOtherPicture(const QString& rowPath, const QString& scratchPath)
+{
+    const QFileInfo named(rowPath);
+    return named.exists() && named.canonicalFilePath() != QFileInfo(scratchPath).canonicalFilePath() &&
+           !SameBytes(rowPath, scratchPath);
+}
+
 // A file of the scratch folder and the image paths of the old rows that still name it.
 struct ScratchFile {
     QString path;
@@ -95,15 +121,26 @@ private:
             if (!IsCaptureFile(names[i]))
                 continue;
             ScratchFile file{paths[i], names[i], {}};
-            if (const int rc = m_store.GetImagePathsByOrigFileName(file.name, file.rowPaths))
+            if (const int rc = m_store.GetImagePathsOfFile(file.name, file.path, file.rowPaths))
                 FailInStore(file.path, QStringLiteral("读取数据库失败 %1"), rc);
-            file.rowPaths.removeIf([&file](const QString& rowPath) {
-                return NamesLibraryFile(rowPath) || !NamesScratchFile(rowPath, file.name);
-            });
+            file.rowPaths.removeIf([&file](const QString& rowPath) { return !IsOldRowPath(file, rowPath); });
             if (!file.rowPaths.isEmpty())
                 named.append(file);
         }
         return named;
+    }
+    // Whether a row of the file's name or path is an old row of that file: outside the library, its
+    // path ends in the file's name and names no picture of its own. So one that names the file in
+    // the scratch folder is, whatever its original file (a rendered OFD page, a further page).
+    static bool IsOldRowPath(const ScratchFile& file, const QString& rowPath)
+    {
+        if (NamesLibraryFile(rowPath) || !NamesScratchFile(rowPath, file.name))
+            return false;
+        if (!NamesOtherPicture(rowPath, file.path))
+            return true;
+        WriteLog(GetLogFilePath(),
+                 QStringLiteral("旧记录保留自己的图片: %1 (与 %2 内容不同)\n").arg(rowPath, file.path));
+        return false;
     }
 
     // The copies reach the disk before any row names them; a row moves only to a copy that got there.
@@ -148,10 +185,15 @@ private:
         }
         return moved;
     }
+    // The rows that name the file in the scratch folder move whatever their original file; the
+    // others only where they were captured under its name.
     bool PointRowsAtCopy(const ScratchFile& file, int& rowsMoved)
     {
+        const QString copy = m_library + file.name;
         for (const QString& rowPath : file.rowPaths) {
-            if (const int rc = m_store.UpdateImagePathOfOrigFile(file.name, rowPath, m_library + file.name)) {
+            const int rc = rowPath == file.path ? m_store.UpdateImagePath(rowPath, copy)
+                                                : m_store.UpdateImagePathOfOrigFile(file.name, rowPath, copy);
+            if (rc != 0) {
                 FailInStore(file.path, QStringLiteral("更新数据库失败 %1"), rc);
                 return false;
             }

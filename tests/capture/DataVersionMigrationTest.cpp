@@ -450,37 +450,53 @@ TEST_F(OlderStoreTest, ARowCapturedMeanwhileUnderTheSameNameKeepsItsPicture)
 }
 
 // An old row names its scratch file by any folder (the scratch folder moved, or a path written by a
-// Windows version) as long as its path ends in the file's name: it moves. A row whose path ends in
-// another name is no old row of that file, whatever its original file was called: it keeps its path.
+// Windows version) as long as its path ends in the file's name: it moves, unless that path names a
+// picture of its own (another file, with other bytes), which it keeps. A row whose path ends in
+// another name is no old row of that file, whatever its original file was called: it keeps its
+// path. A row that names the file in the scratch folder moves whatever its original file (an OFD's
+// rendered page). None of them is a file that failed to move.
 TEST_F(MigrationTest, AnOldRowNamesItsScratchFileByTheEndOfItsPath)
 {
+    const QString ownPicture = qvtest::MakeTempFolder() + "/old.jpg";
+    const QString sameBytes = qvtest::MakeTempFolder() + "/old.jpg";
+    qvtest::WriteFile(ownPicture, "another photo");
+    qvtest::WriteFile(sameBytes, "old.jpg");
     const struct {
-        const char* path;
+        QString path;
+        const char* origFile;
         bool moves;
     } rows[] = {
-        {R"(C:\Documents and Settings\clerk\Local Settings\Temp\old.jpg)", true},
-        {"/home/clerk/.cache/earlier-scratch/old.jpg", true},
-        {R"(D:\发票\2019-04-02\20190402101500123.jpg)", false},
-        {"/media/stick/old.jpg.bak", false},
+        {R"(C:\Documents and Settings\clerk\Local Settings\Temp\old.jpg)", "old.jpg", true},
+        {"/home/clerk/.cache/earlier-scratch/old.jpg", "old.jpg", true}, // names nothing any more
+        {R"(D:\发票\2019-04-02\20190402101500123.jpg)", "old.jpg", false},
+        {"/media/stick/old.jpg.bak", "old.jpg", false},
+        {ownPicture, "old.jpg", false},
+        {sameBytes, "old.jpg", true},
+        {GetTempWorkDir() + "old.jpg", "invoice.ofd", true},
+        {"/home/clerk/.cache/earlier-scratch/old.jpg", "invoice.ofd", false},
     };
     storetest::RawDb raw;
     raw.Exec("DELETE FROM T_InvoiceBaseInfo");
     QList<int> ids;
     for (const auto& row : rows) {
         InvoiceRecord record;
-        record.imgPath = QString::fromUtf8(row.path);
-        record.origFileName = "old.jpg";
+        record.imgPath = row.path;
+        record.origFileName = QString::fromUtf8(row.origFile);
         int id = 0;
         ASSERT_EQ(Store().InsertPendingInvoice(id, record), 0);
         ids << id;
     }
-    EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7"), 1);
+    QStringList failed;
+    EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7", &failed), 1);
+    EXPECT_EQ(failed, QStringList());
     for (qsizetype i = 0; i < ids.size(); ++i)
         EXPECT_EQ(
             raw.Value(QStringLiteral("SELECT img_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[i]))
                 .toString()
                 .toStdString(),
-            rows[i].moves ? (GetImageDataDir() + "old.jpg").toStdString() : std::string(rows[i].path))
-            << rows[i].path;
+            (rows[i].moves ? GetImageDataDir() + "old.jpg" : rows[i].path).toStdString())
+            << rows[i].path.toStdString() << " " << rows[i].origFile;
     EXPECT_EQ(qvtest::ReadFile(GetImageDataDir() + "old.jpg"), "old.jpg");
+    EXPECT_EQ(qvtest::ReadFile(ownPicture), "another photo");
+    EXPECT_TRUE(qvtest::ReadLogText().contains(ownPicture));
 }
