@@ -1,6 +1,7 @@
 #include "capture/DataVersionMigration.h"
 
 #include "capture/ImageFileGroup.h"
+#include "core/DiskRoom.h"
 #include "core/FileBatch.h"
 #include "core/FileReplacement.h"
 #include "core/Folders.h"
@@ -69,6 +70,10 @@ bool NamesOtherPicture(const QString& rowPath, const QString& scratchPath)
            !SameBytes(rowPath, scratchPath);
 }
 
+// A copy leaves room for the store's own writes: a disk filled to the last byte fails the commit,
+// and with it every copy of the run.
+constexpr qint64 kRoomKept = 16 << 20;
+
 // A file of the scratch folder and the image paths of the old rows that still name it.
 struct ScratchFile {
     QString path;
@@ -111,6 +116,8 @@ public:
     }
 
     const QStringList& Failures() const { return m_failures; }
+    // The library, when the run stopped copying for want of room there; empty otherwise.
+    QString LibraryWithoutRoom() const { return m_noRoom ? m_library : QString(); }
 
 private:
     // The capture files that old rows still name.
@@ -144,19 +151,29 @@ private:
     }
 
     // The copies reach the disk before any row names them; a row moves only to a copy that got there.
+    // Copying stops at the first file the library has no room for: the files after it are not tried.
     QList<ScratchFile> CopyIntoLibrary(const QList<ScratchFile>& files)
     {
         FileBatch batch;
         QList<ScratchFile> copied;
         for (ScratchFile file : files) {
+            m_noRoom = m_noRoom || !FitsInLibrary(file.path);
+            if (m_noRoom) {
+                Fail(file.path, QStringLiteral("磁盘空间不足，未复制"));
+                continue;
+            }
             file.copyIsNew = !QFileInfo::exists(m_library + file.name);
             if (FileReplacement::Copy(file.path, m_library + file.name))
                 copied.append(file);
             else
                 Fail(file.path, QStringLiteral("复制失败"));
+            m_noRoom = batch.FoundNoRoom();
         }
-        const QStringList unplaced = batch.Finish();
-        const QSet<QString> notOnDisk(unplaced.begin(), unplaced.end());
+        QSet<QString> notOnDisk;
+        for (const FileBatch::Failure& failure : batch.FinishWithReasons()) {
+            notOnDisk.insert(failure.target);
+            m_noRoom = m_noRoom || failure.noRoom;
+        }
         QList<ScratchFile> placed;
         for (const ScratchFile& file : copied) {
             if (notOnDisk.contains(m_library + file.name))
@@ -165,6 +182,14 @@ private:
                 placed.append(file);
         }
         return placed;
+    }
+
+    // Whether the file's copy fits in the library, with the room kept left over; a disk that does
+    // not say is taken to have room.
+    bool FitsInLibrary(const QString& path) const
+    {
+        const qint64 room = DiskRoom::Available(m_library);
+        return room < 0 || room - kRoomKept >= QFileInfo(path).size();
     }
 
     // Points the rows at the copies: the number of files whose rows all moved. A new copy that no
@@ -220,12 +245,13 @@ private:
     DatabaseManage_sqlite& m_store;
     const QString m_library;
     QStringList m_failures;
+    bool m_noRoom = false; // the library had no room for a file: copying stopped there
 };
 
 } // namespace
 
 int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, const QString& programVersion,
-                     QStringList* failed)
+                     QStringList* failed, QString* libraryWithoutRoom)
 {
     if (CompareDottedVersions(foundVersion, programVersion) >= 0)
         return 0;
@@ -235,5 +261,7 @@ int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, 
     const int moved = run.Run(paths, names);
     if (failed)
         *failed = run.Failures();
+    if (libraryWithoutRoom)
+        *libraryWithoutRoom = run.LibraryWithoutRoom();
     return moved;
 }

@@ -15,9 +15,10 @@ class DatabaseManage_sqlite;
 // the log names it; any other row keeps its picture too (rows captured since carry time names, in
 // whatever folder was the library then). The run holds one write transaction from before its
 // first copy to the commit of the rows: a store held by another program past its busy time-out
-// costs one wait and copies nothing. A run cut short is run again: the copies replace the earlier
-// ones. Each file that did not move (its copy, its rows' update or the commit failed, or the store
-// was busy) is logged and listed in failed, and its copy goes again where it was new and no row
-// came to name it. Returns the number of files moved.
+// costs one wait and copies nothing. Copying stops at the first file the library has no room for;
+// libraryWithoutRoom then names the library. A run cut short is run again: the copies replace the
+// earlier ones. Each file that did not move (not tried for want of room, its copy, its rows'
+// update or the commit failed, or the store was busy) is logged and listed in failed, and its
+// copy goes again where it was new and no row came to name it. Returns the number of files moved.
 int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, const QString& programVersion,
-                     QStringList* failed = nullptr);
+                     QStringList* failed = nullptr, QString* libraryWithoutRoom = nullptr);

@@ -1,13 +1,16 @@
 #include "capture/DataVersionMigration.h"
 #include "CaptureViewFixture.h"
+#include "core/DiskRoom.h"
 #include "core/FileBatch.h"
 #include "core/FileReplacement.h"
 #include "core/Folders.h"
+#include "core/ScopeExit.h"
 #include "shell/update/UpdateState.h"
 #include "support/ChildProcess.h"
 #include "support/DiskSyncFault.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/TestResets.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,8 @@
 #include <utility>
 
 namespace {
+
+const bool g_diskRoomResets = qvtest::ResetBeforeEachTest([] { DiskRoom::SetReading({}); });
 
 class MigrationTest : public CaptureViewTest {
 protected:
@@ -374,6 +379,64 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
             EXPECT_TRUE(log.contains(GetTempWorkDir() + name)) << c.name << " " << name.toStdString();
             EXPECT_FALSE(QFile::exists(library + name)) << c.name << ": a copy no row names";
         }
+
+        qvtest::MessageBoxRecorder boxes;
+        {
+            ProgramStart start;
+        }
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << c.name;
+        EXPECT_EQ(NotInLibrary(pictures), "") << c.name;
+        EXPECT_EQ(StoredVersion(), "2.0.5.7") << c.name;
+    }
+}
+
+// The library has room for one picture only: it says so before the next copy, or the disk answers
+// that copy with no room. Copying stops there and the pictures after it are not tried; the copy
+// that reached the disk moves its rows, the box names the cause, and the next start, with room
+// again, moves the rest.
+TEST_F(OlderStoreTest, ALibraryWithoutRoomStopsTheCopyingThere)
+{
+    AddPicture("second.png", "second.png");
+    AddPicture("third.png", "third.png");
+    const QStringList pictures{"old.jpg", "second.png", "third.png"};
+    const FileBatch::Slice slice = FileBatch::SetSliceLimits({1, qint64(1) << 40});
+    const ScopeExit restoreSlice([slice] { FileBatch::SetSliceLimits(slice); });
+    const QString box = QString::fromUtf8(kNotMoved) + QStringLiteral("\n磁盘空间不足：") + GetImageDataDir();
+    const struct {
+        const char* name;
+        bool librarySaysFull; // else the disk answers the second copy's sync with ENOSPC
+        int copies;
+    } cases[] = {
+        {"the library says it has no room for the second copy", true, 1},
+        {"the disk finds no room for the second copy", false, 2},
+    };
+    for (const auto& c : cases) {
+        PutBack();
+        QFile::remove(GetLogFilePath());
+        QStringList asked; // the folders whose room was read
+        if (c.librarySaysFull)
+            DiskRoom::SetReading([&asked](const QString& folder) {
+                asked << folder;
+                return asked.size() == 2 ? qint64(0) : qint64(1) << 40;
+            });
+        {
+            qvtest::MessageBoxRecorder boxes;
+            qvtest::DiskSyncFault disk(c.librarySaysFull ? qvtest::DiskSyncFault::Failing::Nothing
+                                                         : qvtest::DiskSyncFault::Failing::WrittenFile,
+                                       ENOSPC, 2);
+            {
+                ProgramStart start;
+                EXPECT_TRUE(start.doc.ImageMigrationDue()) << c.name;
+            }
+            EXPECT_EQ(disk.FileSyncs(), c.copies) << c.name;
+            EXPECT_EQ(boxes.Texts(), QStringList{box}) << c.name;
+        }
+        DiskRoom::SetReading({});
+        EXPECT_EQ(asked, c.librarySaysFull ? QStringList(2, GetImageDataDir()) : QStringList()) << c.name;
+        EXPECT_EQ(StoredVersion(), "2.0.5.6") << c.name;
+        EXPECT_EQ(QString::fromStdString(NotInLibrary(pictures)).count(u'\n'), 1) << c.name;
+        EXPECT_EQ(QDir(GetImageDataDir()).entryList(QDir::Files).size(), 1) << c.name;
+        EXPECT_TRUE(qvtest::ReadLogText().contains(QStringLiteral("磁盘空间不足"))) << c.name;
 
         qvtest::MessageBoxRecorder boxes;
         {
