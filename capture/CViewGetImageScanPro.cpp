@@ -384,12 +384,17 @@ void CViewGetImageScanPro::RunDataVersionMigration()
     if (!m_doc->ImageMigrationDue())
         return;
     QStringList failed;
-    MigrateOldImages(m_doc->m_dbManage, m_doc->FoundDataVersion(), GetAppVersion(), &failed);
-    if (failed.isEmpty())
+    QString libraryWithoutRoom;
+    MigrateOldImages(m_doc->m_dbManage, m_doc->FoundDataVersion(), GetAppVersion(), &failed,
+                     &libraryWithoutRoom);
+    if (failed.isEmpty()) {
         m_doc->NoteImageMigrationDone();
-    else
-        ShowMessageBox(this, QStringLiteral("部分图片未能移入图片库，下次启动时将再次尝试"), QMessageBox::Ok,
-                       QMessageBox::Warning);
+        return;
+    }
+    QString text = QStringLiteral("部分图片未能移入图片库，下次启动时将再次尝试");
+    if (!libraryWithoutRoom.isEmpty())
+        text += QStringLiteral("\n磁盘空间不足：") + libraryWithoutRoom;
+    ShowMessageBox(this, text, QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void CViewGetImageScanPro::ShowUploadControls(int pushSwitch)

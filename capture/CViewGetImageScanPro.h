@@ -358,6 +358,9 @@ private:
     // Capture roads (worker side). The workers are static: they hold the view only through their
     // link, so one the closing view left behind never touches it.
     void ArmCheckTimer();
+    // The end of an import or a scan arms the tick: the pages it queued go up, and a store box that
+    // came due while it ran shows at that tick, not at the next run's.
+    static void ArmTickAfterCaptureRun(const CaptureViewLink& link);
     static bool ReloadForCapture(const CaptureViewLink& link, DatabaseManage_sqlite& store);
     // Page records and checks emptied, the page queried again on the worker's connection (page 1
     // with the capture filters, or the current page with the current filters).

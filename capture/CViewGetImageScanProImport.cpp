@@ -115,7 +115,7 @@ void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
         }
         queued = true;
     }
-    link.ArmCheckTimer(kCheckTimerMs);
+    ArmTickAfterCaptureRun(link);
 }
 
 bool CViewGetImageScanPro::ImportExcel(CQuorvaneDoc* doc, const QString& path)

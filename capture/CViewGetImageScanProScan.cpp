@@ -72,6 +72,11 @@ void CViewGetImageScanPro::ArmCheckTimer()
     ArmCheckTimerAt(kCheckTimerMs);
 }
 
+void CViewGetImageScanPro::ArmTickAfterCaptureRun(const CaptureViewLink& link)
+{
+    link.ArmCheckTimer(kCheckTimerMs);
+}
+
 void CViewGetImageScanPro::ArmCheckTimerAt(int periodMs)
 {
     int expected = 0;
@@ -166,6 +171,7 @@ void CViewGetImageScanPro::ShowScannerOptions()
 
 void CViewGetImageScanPro::EndScan(const CaptureViewLink& link)
 {
+    ArmTickAfterCaptureRun(link);
     link.State()->scanning = 0;
     link.Call([](CViewGetImageScanPro& view) { view.m_dlgWaitScan->m_bBusy = 0; });
 }

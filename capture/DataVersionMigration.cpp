@@ -1,6 +1,7 @@
 #include "capture/DataVersionMigration.h"
 
 #include "capture/ImageFileGroup.h"
+#include "core/DiskRoom.h"
 #include "core/FileBatch.h"
 #include "core/FileReplacement.h"
 #include "core/Folders.h"
@@ -42,6 +43,36 @@ bool NamesScratchFile(const QString& path, const QString& name)
     const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return path.mid(cut + 1) == name;
 }
+
+// Whether two files hold the same bytes; a file that cannot be read holds none.
+bool SameBytes(const QString& firstPath, const QString& secondPath)
+{
+    QFile first(firstPath), second(secondPath);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+        first.size() != second.size())
+        return false;
+    constexpr qint64 kBlock = 1 << 20;
+    while (!first.atEnd()) {
+        const QByteArray block = first.read(kBlock);
+        if (block.isEmpty() || block != second.read(kBlock))
+            return false;
+    }
+    return true;
+}
+
+// Whether a row's image path names a picture of its own: a file there, not the scratch file, with
+// other bytes. The row was captured from another file of the same name; a copy of the scratch
+// file, or a path that names nothing any more, is the old row's picture.
+bool NamesOtherPicture(const QString& rowPath, const QString& scratchPath)
+{
+    const QFileInfo named(rowPath);
+    return named.exists() && named.canonicalFilePath() != QFileInfo(scratchPath).canonicalFilePath() &&
+           !SameBytes(rowPath, scratchPath);
+}
+
+// A copy leaves room for the store's own writes: a disk filled to the last byte fails the commit,
+// and with it every copy of the run.
+constexpr qint64 kRoomKept = 16 << 20;
 
 // A file of the scratch folder and the image paths of the old rows that still name it.
 struct ScratchFile {
@@ -85,6 +116,8 @@ public:
     }
 
     const QStringList& Failures() const { return m_failures; }
+    // The library, when the run stopped copying for want of room there; empty otherwise.
+    QString LibraryWithoutRoom() const { return m_noRoom ? m_library : QString(); }
 
 private:
     // The capture files that old rows still name.
@@ -95,31 +128,52 @@ private:
             if (!IsCaptureFile(names[i]))
                 continue;
             ScratchFile file{paths[i], names[i], {}};
-            if (const int rc = m_store.GetImagePathsByOrigFileName(file.name, file.rowPaths))
+            if (const int rc = m_store.GetImagePathsOfFile(file.name, file.path, file.rowPaths))
                 FailInStore(file.path, QStringLiteral("读取数据库失败 %1"), rc);
-            file.rowPaths.removeIf([&file](const QString& rowPath) {
-                return NamesLibraryFile(rowPath) || !NamesScratchFile(rowPath, file.name);
-            });
+            file.rowPaths.removeIf([&file](const QString& rowPath) { return !IsOldRowPath(file, rowPath); });
             if (!file.rowPaths.isEmpty())
                 named.append(file);
         }
         return named;
     }
+    // Whether a row of the file's name or path is an old row of that file: outside the library, its
+    // path ends in the file's name and names no picture of its own. So one that names the file in
+    // the scratch folder is, whatever its original file (a rendered OFD page, a further page).
+    static bool IsOldRowPath(const ScratchFile& file, const QString& rowPath)
+    {
+        if (NamesLibraryFile(rowPath) || !NamesScratchFile(rowPath, file.name))
+            return false;
+        if (!NamesOtherPicture(rowPath, file.path))
+            return true;
+        WriteLog(GetLogFilePath(),
+                 QStringLiteral("旧记录保留自己的图片: %1 (与 %2 内容不同)\n").arg(rowPath, file.path));
+        return false;
+    }
 
     // The copies reach the disk before any row names them; a row moves only to a copy that got there.
+    // Copying stops at the first file the library has no room for: the files after it are not tried.
     QList<ScratchFile> CopyIntoLibrary(const QList<ScratchFile>& files)
     {
         FileBatch batch;
         QList<ScratchFile> copied;
         for (ScratchFile file : files) {
+            m_noRoom = m_noRoom || !FitsInLibrary(file.path);
+            if (m_noRoom) {
+                Fail(file.path, QStringLiteral("磁盘空间不足，未复制"));
+                continue;
+            }
             file.copyIsNew = !QFileInfo::exists(m_library + file.name);
             if (FileReplacement::Copy(file.path, m_library + file.name))
                 copied.append(file);
             else
                 Fail(file.path, QStringLiteral("复制失败"));
+            m_noRoom = batch.FoundNoRoom();
         }
-        const QStringList unplaced = batch.Finish();
-        const QSet<QString> notOnDisk(unplaced.begin(), unplaced.end());
+        QSet<QString> notOnDisk;
+        for (const FileBatch::Failure& failure : batch.FinishWithReasons()) {
+            notOnDisk.insert(failure.target);
+            m_noRoom = m_noRoom || failure.noRoom;
+        }
         QList<ScratchFile> placed;
         for (const ScratchFile& file : copied) {
             if (notOnDisk.contains(m_library + file.name))
@@ -128,6 +182,14 @@ private:
                 placed.append(file);
         }
         return placed;
+    }
+
+    // Whether the file's copy fits in the library, with the room kept left over; a disk that does
+    // not say is taken to have room.
+    bool FitsInLibrary(const QString& path) const
+    {
+        const qint64 room = DiskRoom::Available(m_library);
+        return room < 0 || room - kRoomKept >= QFileInfo(path).size();
     }
 
     // Points the rows at the copies: the number of files whose rows all moved. A new copy that no
@@ -148,10 +210,15 @@ private:
         }
         return moved;
     }
+    // The rows that name the file in the scratch folder move whatever their original file; the
+    // others only where they were captured under its name.
     bool PointRowsAtCopy(const ScratchFile& file, int& rowsMoved)
     {
+        const QString copy = m_library + file.name;
         for (const QString& rowPath : file.rowPaths) {
-            if (const int rc = m_store.UpdateImagePathOfOrigFile(file.name, rowPath, m_library + file.name)) {
+            const int rc = rowPath == file.path ? m_store.UpdateImagePath(rowPath, copy)
+                                                : m_store.UpdateImagePathOfOrigFile(file.name, rowPath, copy);
+            if (rc != 0) {
                 FailInStore(file.path, QStringLiteral("更新数据库失败 %1"), rc);
                 return false;
             }
@@ -178,12 +245,13 @@ private:
     DatabaseManage_sqlite& m_store;
     const QString m_library;
     QStringList m_failures;
+    bool m_noRoom = false; // the library had no room for a file: copying stopped there
 };
 
 } // namespace
 
 int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, const QString& programVersion,
-                     QStringList* failed)
+                     QStringList* failed, QString* libraryWithoutRoom)
 {
     if (CompareDottedVersions(foundVersion, programVersion) >= 0)
         return 0;
@@ -193,5 +261,7 @@ int MigrateOldImages(DatabaseManage_sqlite& store, const QString& foundVersion, 
     const int moved = run.Run(paths, names);
     if (failed)
         *failed = run.Failures();
+    if (libraryWithoutRoom)
+        *libraryWithoutRoom = run.LibraryWithoutRoom();
     return moved;
 }

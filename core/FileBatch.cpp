@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -122,6 +123,12 @@ void FileBatch::Fail(const QString& target, const QString& reason, bool noRoom)
 {
     m_bEachFile = true;
     Name(target, reason, noRoom);
+}
+
+bool FileBatch::FoundNoRoom() const
+{
+    return std::any_of(m_failed.begin(), m_failed.end(),
+                       [](const Failure& failure) { return failure.noRoom; });
 }
 
 void FileBatch::Name(const QString& target, const QString& reason, bool noRoom)

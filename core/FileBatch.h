@@ -78,6 +78,8 @@ public:
     // Names target as failed for reason and logs it; a target already named keeps its first reason.
     // The files of the slice under way are then synced file by file.
     void Fail(const QString& target, const QString& reason, bool noRoom = false);
+    // Whether a file of the batch failed so far for want of room on the disk.
+    bool FoundNoRoom() const;
 
     // Puts limits in place of the slice's; returns the ones it replaces. Tests use small slices.
     static Slice SetSliceLimits(Slice limits);

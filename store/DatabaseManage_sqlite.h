@@ -135,13 +135,16 @@ public:
     // ---- single columns, deletes, reads by ID ----
     int UpdateAngleByVid(int angle, int vid);
     int UpdateImagePathByOrigFileName(const QString& newPath, const QString& origFileName);
-    // The image paths of the rows captured under the original file name, each once (empty for
-    // none): 0, or a failure code (SQLite's for a failed step).
-    int GetImagePathsByOrigFileName(const QString& origFileName, QStringList& paths);
+    // The image paths of the rows captured under the original file name or naming path as their
+    // image, each once (empty for none): 0, or a failure code (SQLite's for a failed step).
+    int GetImagePathsOfFile(const QString& origFileName, const QString& path, QStringList& paths);
     // The rows captured under the original file name whose image path is oldPath (empty: none) get
     // newPath: 0 or a failure code. Rows of that name elsewhere keep their path.
     int UpdateImagePathOfOrigFile(const QString& origFileName, const QString& oldPath,
                                   const QString& newPath);
+    // Every row whose image path is oldPath gets newPath, whatever its original file: 0 or a
+    // failure code.
+    int UpdateImagePath(const QString& oldPath, const QString& newPath);
     // Whether a row names the file as its image or its voucher: 0 with the answer, or a failure code.
     int IsFileNamedByRows(const QString& path, bool& named);
     int UpdateMomeInfo(const QString& momeInfo, int id);

@@ -26,6 +26,12 @@ int DatabaseManage_sqlite::UpdateImagePathOfOrigFile(const QString& origFileName
                     {newPath, origFileName, oldPath});
 }
 
+int DatabaseManage_sqlite::UpdateImagePath(const QString& oldPath, const QString& newPath)
+{
+    return RunWrite(QStringLiteral("UPDATE T_InvoiceBaseInfo SET img_path = ? WHERE img_path = ?"),
+                    {newPath, oldPath});
+}
+
 int DatabaseManage_sqlite::UpdateMomeInfo(const QString& momeInfo, int id)
 {
     return RunWrite(QStringLiteral("UPDATE T_InvoiceBaseInfo SET MomeInfo = ? WHERE ID = ?"),
@@ -99,17 +105,18 @@ int DatabaseManage_sqlite::GetInvoiceInfoVal(int id, QString& val)
                           val);
 }
 
-int DatabaseManage_sqlite::GetImagePathsByOrigFileName(const QString& origFileName, QStringList& paths)
+int DatabaseManage_sqlite::GetImagePathsOfFile(const QString& origFileName, const QString& path,
+                                               QStringList& paths)
 {
     paths.clear();
     if (const int rc = EnsureConnected())
         return rc;
-    PreparedStatement stmt(
-        db, QStringLiteral(
-                "SELECT DISTINCT ifnull(img_path, '') FROM T_InvoiceBaseInfo WHERE orig_file_name = ?"));
+    PreparedStatement stmt(db, QStringLiteral("SELECT DISTINCT ifnull(img_path, '') FROM T_InvoiceBaseInfo "
+                                              "WHERE orig_file_name = ? OR img_path = ?"));
     if (!stmt.IsValid())
         return stmt.PrepareResult();
     stmt.BindValue(1, origFileName);
+    stmt.BindValue(2, path);
     int rc = SQLITE_ROW;
     while ((rc = stmt.Step()) == SQLITE_ROW)
         paths.append(stmt.Text(0));

@@ -1,13 +1,16 @@
 #include "capture/DataVersionMigration.h"
 #include "CaptureViewFixture.h"
+#include "core/DiskRoom.h"
 #include "core/FileBatch.h"
 #include "core/FileReplacement.h"
 #include "core/Folders.h"
+#include "core/ScopeExit.h"
 #include "shell/update/UpdateState.h"
 #include "support/ChildProcess.h"
 #include "support/DiskSyncFault.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
+#include "support/TestResets.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,8 @@
 #include <utility>
 
 namespace {
+
+const bool g_diskRoomResets = qvtest::ResetBeforeEachTest([] { DiskRoom::SetReading({}); });
 
 class MigrationTest : public CaptureViewTest {
 protected:
@@ -385,6 +390,64 @@ TEST_F(OlderStoreTest, APictureThatDidNotMoveIsTriedAgainAtTheNextStart)
     }
 }
 
+// The library has room for one picture only: it says so before the next copy, or the disk answers
+// that copy with no room. Copying stops there and the pictures after it are not tried; the copy
+// that reached the disk moves its rows, the box names the cause, and the next start, with room
+// again, moves the rest.
+TEST_F(OlderStoreTest, ALibraryWithoutRoomStopsTheCopyingThere)
+{
+    AddPicture("second.png", "second.png");
+    AddPicture("third.png", "third.png");
+    const QStringList pictures{"old.jpg", "second.png", "third.png"};
+    const FileBatch::Slice slice = FileBatch::SetSliceLimits({1, qint64(1) << 40});
+    const ScopeExit restoreSlice([slice] { FileBatch::SetSliceLimits(slice); });
+    const QString box = QString::fromUtf8(kNotMoved) + QStringLiteral("\n磁盘空间不足：") + GetImageDataDir();
+    const struct {
+        const char* name;
+        bool librarySaysFull; // else the disk answers the second copy's sync with ENOSPC
+        int copies;
+    } cases[] = {
+        {"the library says it has no room for the second copy", true, 1},
+        {"the disk finds no room for the second copy", false, 2},
+    };
+    for (const auto& c : cases) {
+        PutBack();
+        QFile::remove(GetLogFilePath());
+        QStringList asked; // the folders whose room was read
+        if (c.librarySaysFull)
+            DiskRoom::SetReading([&asked](const QString& folder) {
+                asked << folder;
+                return asked.size() == 2 ? qint64(0) : qint64(1) << 40;
+            });
+        {
+            qvtest::MessageBoxRecorder boxes;
+            qvtest::DiskSyncFault disk(c.librarySaysFull ? qvtest::DiskSyncFault::Failing::Nothing
+                                                         : qvtest::DiskSyncFault::Failing::WrittenFile,
+                                       ENOSPC, 2);
+            {
+                ProgramStart start;
+                EXPECT_TRUE(start.doc.ImageMigrationDue()) << c.name;
+            }
+            EXPECT_EQ(disk.FileSyncs(), c.copies) << c.name;
+            EXPECT_EQ(boxes.Texts(), QStringList{box}) << c.name;
+        }
+        DiskRoom::SetReading({});
+        EXPECT_EQ(asked, c.librarySaysFull ? QStringList(2, GetImageDataDir()) : QStringList()) << c.name;
+        EXPECT_EQ(StoredVersion(), "2.0.5.6") << c.name;
+        EXPECT_EQ(QString::fromStdString(NotInLibrary(pictures)).count(u'\n'), 1) << c.name;
+        EXPECT_EQ(QDir(GetImageDataDir()).entryList(QDir::Files).size(), 1) << c.name;
+        EXPECT_TRUE(qvtest::ReadLogText().contains(QStringLiteral("磁盘空间不足"))) << c.name;
+
+        qvtest::MessageBoxRecorder boxes;
+        {
+            ProgramStart start;
+        }
+        EXPECT_TRUE(boxes.Texts().isEmpty()) << c.name;
+        EXPECT_EQ(NotInLibrary(pictures), "") << c.name;
+        EXPECT_EQ(StoredVersion(), "2.0.5.7") << c.name;
+    }
+}
+
 // After a run that did not finish, the clerk captures a photo under an original name that a
 // picture of the scratch folder shares (a camera's IMG_0001.jpg). The next start moves the older
 // row's picture and leaves the new row, in the image library (the default one, the configured one,
@@ -450,37 +513,53 @@ TEST_F(OlderStoreTest, ARowCapturedMeanwhileUnderTheSameNameKeepsItsPicture)
 }
 
 // An old row names its scratch file by any folder (the scratch folder moved, or a path written by a
-// Windows version) as long as its path ends in the file's name: it moves. A row whose path ends in
-// another name is no old row of that file, whatever its original file was called: it keeps its path.
+// Windows version) as long as its path ends in the file's name: it moves, unless that path names a
+// picture of its own (another file, with other bytes), which it keeps. A row whose path ends in
+// another name is no old row of that file, whatever its original file was called: it keeps its
+// path. A row that names the file in the scratch folder moves whatever its original file (an OFD's
+// rendered page). None of them is a file that failed to move.
 TEST_F(MigrationTest, AnOldRowNamesItsScratchFileByTheEndOfItsPath)
 {
+    const QString ownPicture = qvtest::MakeTempFolder() + "/old.jpg";
+    const QString sameBytes = qvtest::MakeTempFolder() + "/old.jpg";
+    qvtest::WriteFile(ownPicture, "another photo");
+    qvtest::WriteFile(sameBytes, "old.jpg");
     const struct {
-        const char* path;
+        QString path;
+        const char* origFile;
         bool moves;
     } rows[] = {
-        {R"(C:\Documents and Settings\clerk\Local Settings\Temp\old.jpg)", true},
-        {"/home/clerk/.cache/earlier-scratch/old.jpg", true},
-        {R"(D:\发票\2019-04-02\20190402101500123.jpg)", false},
-        {"/media/stick/old.jpg.bak", false},
+        {R"(C:\Documents and Settings\clerk\Local Settings\Temp\old.jpg)", "old.jpg", true},
+        {"/home/clerk/.cache/earlier-scratch/old.jpg", "old.jpg", true}, // names nothing any more
+        {R"(D:\发票\2019-04-02\20190402101500123.jpg)", "old.jpg", false},
+        {"/media/stick/old.jpg.bak", "old.jpg", false},
+        {ownPicture, "old.jpg", false},
+        {sameBytes, "old.jpg", true},
+        {GetTempWorkDir() + "old.jpg", "invoice.ofd", true},
+        {"/home/clerk/.cache/earlier-scratch/old.jpg", "invoice.ofd", false},
     };
     storetest::RawDb raw;
     raw.Exec("DELETE FROM T_InvoiceBaseInfo");
     QList<int> ids;
     for (const auto& row : rows) {
         InvoiceRecord record;
-        record.imgPath = QString::fromUtf8(row.path);
-        record.origFileName = "old.jpg";
+        record.imgPath = row.path;
+        record.origFileName = QString::fromUtf8(row.origFile);
         int id = 0;
         ASSERT_EQ(Store().InsertPendingInvoice(id, record), 0);
         ids << id;
     }
-    EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7"), 1);
+    QStringList failed;
+    EXPECT_EQ(MigrateOldImages(Store(), "2.0.5.6", "2.0.5.7", &failed), 1);
+    EXPECT_EQ(failed, QStringList());
     for (qsizetype i = 0; i < ids.size(); ++i)
         EXPECT_EQ(
             raw.Value(QStringLiteral("SELECT img_path FROM T_InvoiceBaseInfo WHERE ID = %1").arg(ids[i]))
                 .toString()
                 .toStdString(),
-            rows[i].moves ? (GetImageDataDir() + "old.jpg").toStdString() : std::string(rows[i].path))
-            << rows[i].path;
+            (rows[i].moves ? GetImageDataDir() + "old.jpg" : rows[i].path).toStdString())
+            << rows[i].path.toStdString() << " " << rows[i].origFile;
     EXPECT_EQ(qvtest::ReadFile(GetImageDataDir() + "old.jpg"), "old.jpg");
+    EXPECT_EQ(qvtest::ReadFile(ownPicture), "another photo");
+    EXPECT_TRUE(qvtest::ReadLogText().contains(ownPicture));
 }

@@ -1,5 +1,7 @@
 #include "CaptureCloudFixture.h"
+#include "FakeScannerKit.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/RealBoxAnswer.h"
 #include "support/Sandbox.h"
 
 #include "QvTreePaths.h"
@@ -14,6 +16,7 @@
 #include "core/Folders.h"
 #include "core/ScopeExit.h"
 #include "core/ServerClock.h"
+#include "platform/scanner/IScannerKit.h"
 #include "shell/controls/CDlgProgress.h"
 #include "shell/controls/CListCtrlCl.h"
 #include "standin/paths/StandinInvoiceStore.h"
@@ -31,8 +34,8 @@
 #include <QTimer>
 #include <future>
 #include <mutex>
-#include <optional>
 #include <semaphore>
+#include <tuple>
 
 namespace {
 
@@ -325,44 +328,83 @@ TEST_F(RecognitionTest, AnAnswerTheStoreRefusesThreeTimesIsDroppedForTheRun)
 
 namespace {
 
-// While an import runs, a page's answer is kept (the store held) or dropped (refused again and
-// again, not busy).
-class StoreBoxDuringImportTest : public RecognitionTest, public ::testing::WithParamInterface<bool> {};
+enum class CaptureRun { Import, Scan };
+
+// While an import or a scan runs, a page's answer is kept (the store held) or dropped (refused
+// again and again, not busy). Every box that shows is a real one, answered with Enter.
+class StoreBoxDuringCaptureRunTest : public RecognitionTest,
+                                     public ::testing::WithParamInterface<std::tuple<CaptureRun, bool>> {
+protected:
+    StoreBoxDuringCaptureRunTest() { SetScannerKit(&kit); }
+    ~StoreBoxDuringCaptureRunTest() override { SetScannerKit(nullptr); }
+
+    QStringList BoxTexts() const
+    {
+        QStringList texts;
+        for (const qvtest::RealBoxOutcome& box : *boxes) {
+            EXPECT_FALSE(box.stuck) << box.text.toStdString();
+            texts << box.text;
+        }
+        return texts;
+    }
+    // Runs during on the UI thread while the run runs, and returns once the run ended. The import
+    // is held open on its worker. The scan runs for real, its scanner finding no page: it ends
+    // with its own box and queues nothing, so only its end arms the tick.
+    void RunWhile(CaptureRun run, const std::function<void()>& during)
+    {
+        if (run == CaptureRun::Scan) {
+            kit.writeFiles = false;
+            kit.onScan = [this, during] {
+                QMetaObject::invokeMethod(&View(), during, Qt::BlockingQueuedConnection);
+            };
+            ScanPages();
+            EXPECT_TRUE(View().IsTimerActive()); // the tick after the scan
+            return;
+        }
+        std::binary_semaphore importEnds{0};
+        ASSERT_TRUE(View().WorkerState()->importWorker.Start([&importEnds] { importEnds.acquire(); }));
+        const ScopeExit endImport([&] {
+            importEnds.release();
+            View().WorkerState()->importWorker.Join();
+        });
+        during();
+    }
+
+    FakeScannerKit kit;
+    std::shared_ptr<const QList<qvtest::RealBoxOutcome>> boxes =
+        qvtest::AnswerEveryRealBox(qvtest::BoxAnswer::Enter);
+};
 
 } // namespace
 
-// A page's answer left unwritten while an import runs is told once the import ended, if it is still
-// kept then or was dropped (nothing else tells of that one): the import's own writes meet the same
-// store, and it would tell the user itself.
-TEST_P(StoreBoxDuringImportTest, AStoreBoxDueDuringAnImportShowsAfterIt)
+// A page's answer left unwritten while an import or a scan runs is told at the first tick after
+// the run ended, if it is still kept then or was dropped (nothing else tells of that one): the
+// run's own writes meet the same store, and it would tell the user itself.
+TEST_P(StoreBoxDuringCaptureRunTest, AStoreBoxDueDuringTheRunShowsAfterIt)
 {
-    const bool dropped = GetParam();
-    qvtest::MessageBoxRecorder boxes;
+    const auto [run, dropped] = GetParam();
+    const QStringList runBoxes =
+        run == CaptureRun::Scan ? QStringList{"扫描驱动未在指定位置生成图片！"} : QStringList{};
     Queue(5, "vat-special.jpg");
-    std::binary_semaphore importEnds{0};
-    ASSERT_TRUE(View().WorkerState()->importWorker.Start([&importEnds] { importEnds.acquire(); }));
-    std::optional<ScopeExit> endImport;
-    endImport.emplace([&] {
-        importEnds.release();
-        View().WorkerState()->importWorker.Join();
-    });
     storetest::RawDb other;
-    if (dropped) {
-        RefuseUpdates();
-        for (int i = 0; i < KeptPageAnswer::kMaxRefusals; ++i)
+    RunWhile(run, [&] {
+        if (dropped) {
+            RefuseUpdates();
+            for (int i = 0; i < KeptPageAnswer::kMaxRefusals; ++i)
+                Recognise();
+            View().OnTimer(); // a tick that finds nothing left stops the timer
+        } else {
+            other.Exec("BEGIN EXCLUSIVE");
+            BusyStoreWrite::SetBoundForTest(1);
             Recognise();
-    } else {
-        other.Exec("BEGIN EXCLUSIVE");
-        BusyStoreWrite::SetBoundForTest(1);
-        Recognise();
-    }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(View().WorkerState()->keptAnswer.Holds(), !dropped);
-    EXPECT_EQ(boxes.Texts(), QStringList());
-    endImport.reset();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(View().WorkerState()->keptAnswer.Holds(), !dropped);
+        EXPECT_EQ(BoxTexts(), QStringList());
+    });
     Recognise();
     QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.Texts(), QStringList({"数据库缺失或异常，请联系客服！"}));
+    EXPECT_EQ(BoxTexts(), runBoxes + QStringList{"数据库缺失或异常，请联系客服！"});
     if (dropped)
         other.Exec("DROP TRIGGER refuse");
     else
@@ -370,12 +412,16 @@ TEST_P(StoreBoxDuringImportTest, AStoreBoxDueDuringAnImportShowsAfterIt)
     Recognise();
     QCoreApplication::processEvents();
     EXPECT_FALSE(doc.m_queRecognition.HasWork());
-    EXPECT_EQ(boxes.Texts().size(), 1);
+    EXPECT_EQ(BoxTexts().size(), runBoxes.size() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, StoreBoxDuringImportTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Dropped" : "Kept");
+INSTANTIATE_TEST_SUITE_P(Answers, StoreBoxDuringCaptureRunTest,
+                         ::testing::Combine(::testing::Values(CaptureRun::Import, CaptureRun::Scan),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<CaptureRun, bool>>& info) {
+                             return std::string(std::get<0>(info.param) == CaptureRun::Scan ? "Scan"
+                                                                                            : "Import") +
+                                    (std::get<1>(info.param) ? "Dropped" : "Kept");
                          });
 
 // The store failure box holds no worker back: with it still open, the kept answer lands once the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -19,6 +20,9 @@ struct RealBoxOutcome {
 // Answers the next real message box that shows (no hook: its own loop runs), with input sent
 // through the application as the window system sends it, so event filters see it.
 std::shared_ptr<const RealBoxOutcome> AnswerNextRealBox(BoxAnswer how);
+// Answers every real message box that shows until the test ends, each as AnswerNextRealBox does;
+// the outcomes in the order the boxes showed.
+std::shared_ptr<const QList<RealBoxOutcome>> AnswerEveryRealBox(BoxAnswer how);
 
 const char* BoxAnswerName(BoxAnswer how);
 
