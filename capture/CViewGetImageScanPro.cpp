@@ -499,6 +499,12 @@ void CViewGetImageScanPro::ReportUnwrittenAnswer(bool dropped)
     m_bDroppedAnswerDue = m_bDroppedAnswerDue || dropped;
 }
 
+void CViewGetImageScanPro::ReportFailedRead()
+{
+    Log(QStringLiteral("列表未能从数据库读取\n"));
+    PushAnswerWrite::ReportUnwritten(this);
+}
+
 // After the tick: a box shown from the tick itself would run the next ticks inside it.
 void CViewGetImageScanPro::ShowDueStoreBox()
 {

@@ -127,13 +127,14 @@ public:
     void LockedAssignRecords(const QList<InvoiceRecord>& records) { m_state->pageRecords.Assign(records); }
 
     // ---- filters, query and paging ----
-    // What a page load answers besides 0 and -1 (the store could not be opened) when it changed
-    // nothing: the view went or its window closes during the wait, or a newer load took the list
-    // over meanwhile.
+    // What a page load answers besides 0 and -1 (the store could not be opened or read) when it
+    // changed nothing: the view went or its window closes during the wait, or a newer load took the
+    // list over meanwhile.
     static constexpr int kPageLoadGone = -2;
     static constexpr int kPageLoadSuperseded = -3;
     // Loads a page off the user-interface thread while the window keeps running; the out values
-    // are written only when the load lands.
+    // are written only when the load lands with the page read. A page the store could not read
+    // shows the store's box (ReportFailedRead).
     int GetPutInInvoices(int mode, const CaptureFilter& filter, QList<InvoiceRecord>& records, int& totalRows,
                          int& pageCount, int page);
     static bool PageLoadLanded(int rc) { return rc != kPageLoadGone && rc != kPageLoadSuperseded; }
@@ -310,6 +311,12 @@ private:
     // The pager's label from the running total, with the page count it gives.
     void ShowRunningTotals();
     int LoadCurrentPage();
+    // A page of the filters: its records, totals and number land only when it was read, else the
+    // list stays as it was. GetPutInInvoices' answer.
+    int LoadListPage(int page, int mode = kQueryAllFilters);
+    // The store's box for a read of the list that failed, once in the program's run: the box that
+    // tells of a push answer left unwritten, which a failed read would only repeat.
+    void ReportFailedRead();
     QString FullTypeList() const;
 
     // Checks
@@ -413,8 +420,9 @@ private:
     bool m_bInitialUpdateDone = false;
     int m_nWorkerCloseWaitMs = kWorkerCloseWaitMs;
     int m_nRecognitionCloseWaitMs = kRecognitionCloseWaitMs;
-    int m_nReloadRequest = 0;      // counts reload requests (UI thread)
-    bool m_bReloadRunning = false; // a reload worker has not yet shown the newest request
+    int m_nReloadRequest = 0;          // counts reload requests (UI thread)
+    bool m_bReloadRunning = false;     // a reload worker has not yet shown the newest request
+    bool m_bReloadClearsTicks = false; // a new date was chosen: the reload that lands unticks the rows
     // An idle tick reports the import (the first one after the start, or one that follows a tick
     // with work before the timer would stop).
     bool m_bImportReportDue = true;

@@ -122,18 +122,10 @@ void CViewGetImageScanPro::OnBnClickedDelete()
 
 void CViewGetImageScanPro::ReloadAfterDelete(const QString& lastFolder)
 {
-    LockedClearRecords();
+    if (LoadListPage(1, kQueryTreeKeyOnly) != 0)
+        return;
     m_mapCheckedRecords.clear();
     m_vecCheckedRecords.clear();
-    m_nCurPage = 1;
-    QList<InvoiceRecord> records;
-    const int rc =
-        GetPutInInvoices(kQueryTreeKeyOnly, m_filter, records, m_nTotalRows, m_nPageCount, m_nCurPage);
-    if (!PageLoadLanded(rc))
-        return;
-    LockedAssignRecords(records);
-    if (rc != 0)
-        return;
     if (m_nTotalRows == 0 && !lastFolder.isEmpty() && IsInsideImageLibrary(lastFolder))
         QDir().rmdir(lastFolder); // only when nothing else is left in it
     m_listInvoice->SetHeaderCheckState(false);
@@ -195,22 +187,17 @@ void CViewGetImageScanPro::OnBnClickedAutoBind()
     }
 }
 
-// The bound attachments leave the page. After a pair the store would not take, the ticks stay.
+// The bound attachments leave the page. After a pair the store would not take, the ticks stay; a
+// page the store could not read leaves the list and the ticks as they were.
 bool CViewGetImageScanPro::ReloadAfterBinding(bool keepTicks)
 {
+    const int rc = LoadCurrentPage();
+    if (rc != 0)
+        return rc != kPageLoadGone;
     const QList<InvoiceRecord> ticked = m_vecCheckedRecords;
-    LockedClearRecords();
     m_mapCheckedRecords.clear();
     m_vecCheckedRecords.clear();
-    const int rc = LoadCurrentPage();
-    if (rc == kPageLoadGone)
-        return false;
-    if (rc != 0 && rc != kPageLoadSuperseded) {
-        m_listInvoice->DeleteAllItems();
-        LockedClearRecords();
-    }
-    if (rc != kPageLoadSuperseded)
-        UpdatePageLabel();
+    UpdatePageLabel();
     if (keepTicks)
         KeepTicks(ticked);
     return true;

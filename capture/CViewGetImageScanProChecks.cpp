@@ -164,8 +164,15 @@ void CViewGetImageScanPro::OnBnClickedSelectAllPages()
     m_dlgWaitImport->m_bGoOn = 1;
     m_dlgWaitImport->m_bBusy = 1;
     m_state->selectAllWorker.Start([link = CaptureViewLink(this), filter = m_filter] {
-        const ScopeExit closeWait{
-            [&link] { link.Call([](CViewGetImageScanPro& view) { view.m_dlgWaitImport->m_bBusy = 0; }); }};
+        bool unread = false;
+        const ScopeExit closeWait{[&link, &unread] {
+            link.Call([](CViewGetImageScanPro& view) { view.m_dlgWaitImport->m_bBusy = 0; });
+            if (unread) // once the wait has closed: the rows ticked stay so, and only those
+                link.Post([](CViewGetImageScanPro& view) {
+                    view.UpdateSelectAllBox();
+                    view.ReportFailedRead();
+                });
+        }};
         const bool goOn =
             link.Ask([](CViewGetImageScanPro& view) { return view.m_dlgWaitImport->m_bGoOn != 0; }, false);
         if (!goOn)
@@ -175,11 +182,10 @@ void CViewGetImageScanPro::OnBnClickedSelectAllPages()
         DatabaseManage_sqlite store;
         QList<InvoiceRecord> all;
         int total = 0, pages = 0;
-        const bool opened = store.ConnDataBase() == 0;
-        if (opened)
-            QueryCapturePage(store, kQueryAllFilters, filter, all, total, pages, kAllPages);
+        unread = store.ConnDataBase() != 0 ||
+                 QueryCapturePage(store, kQueryAllFilters, filter, all, total, pages, kAllPages) != 1;
         store.DisConnDataBase();
-        if (opened)
+        if (!unread)
             link.Call(
                 [&all, total, pages](CViewGetImageScanPro& view) { view.ApplySelectAll(all, total, pages); });
     });

@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -133,8 +134,6 @@ int CViewGetImageScanPro::ReloadJob(CaptureViewLink link)
             chosen = view.m_hSelectedNode != nullptr;
             if (!chosen)
                 return ended(view);
-            view.m_nCurPage = 1;
-            view.LockedClearRecords();
             filter = view.m_filter;
             ticket = view.TakePageLoadTicket();
         });
@@ -153,13 +152,19 @@ int CViewGetImageScanPro::ReloadJob(CaptureViewLink link)
             // Nor are they shown over a newer load of the list.
             if (ticket != view.m_nPageLoadTicket)
                 return;
-            if (!loaded)
-                return view.UpdatePageLabel();
+            if (!loaded) // the list and its ticks stay; the box shows once the worker's call has returned
+                return link.Post([](CViewGetImageScanPro& shown) { shown.ReportFailedRead(); });
             view.LockedAssignRecords(records);
             view.m_nTotalRows = total;
             view.m_nPageCount = pages;
+            view.m_nCurPage = 1;
             view.UpdatePageLabel();
-            // The checked records stay: the rows shown ticked are exactly those.
+            // A new date's list starts unticked; else the checked records stay, and the rows shown
+            // ticked are exactly those.
+            if (std::exchange(view.m_bReloadClearsTicks, false)) {
+                view.m_mapCheckedRecords.clear();
+                view.m_vecCheckedRecords.clear();
+            }
             if (!view.m_mapCheckedRecords.empty())
                 view.RefreshCheckStates();
             if (doc->m_queRecognition.ImageCount() > 0)

@@ -61,8 +61,10 @@ int CViewGetImageScanPro::GetPutInInvoices(int mode, const CaptureFilter& filter
     if (ticket != m_nPageLoadTicket)
         return kPageLoadSuperseded;
     Log(QStringLiteral("Leave GetPutInInvoices"));
-    if (loaded->result != 0)
+    if (loaded->result != 0) {
+        ReportFailedRead();
         return loaded->result;
+    }
     records = loaded->records;
     totalRows = loaded->totalRows;
     pageCount = loaded->pageCount;
@@ -71,19 +73,23 @@ int CViewGetImageScanPro::GetPutInInvoices(int mode, const CaptureFilter& filter
 
 int CViewGetImageScanPro::LoadCurrentPage()
 {
+    return LoadListPage(m_nCurPage);
+}
+
+int CViewGetImageScanPro::LoadListPage(int page, int mode)
+{
     QList<InvoiceRecord> records;
-    const int rc =
-        GetPutInInvoices(kQueryAllFilters, m_filter, records, m_nTotalRows, m_nPageCount, m_nCurPage);
-    if (PageLoadLanded(rc))
+    const int rc = GetPutInInvoices(mode, m_filter, records, m_nTotalRows, m_nPageCount, page);
+    if (rc == 0) {
         LockedAssignRecords(records);
+        m_nCurPage = page;
+    }
     return rc;
 }
 
 void CViewGetImageScanPro::LoadPage(int page, bool refreshChecks)
 {
-    LockedClearRecords();
-    m_nCurPage = page;
-    if (!PageLoadLanded(LoadCurrentPage()))
+    if (LoadListPage(page) != 0)
         return;
     RedrawOff redraw(m_listInvoice);
     UpdatePageLabel();
@@ -127,17 +133,10 @@ void CViewGetImageScanPro::OnBnClickedQuery()
         ExamineStatesOfItem(m_comboExamineState->currentIndex(), m_comboExamineState->currentText());
     m_filter.types =
         TypeCodesOfComboText(m_comboInvoiceType->GetWindowText(), g_SystemSetting.vecInvoiceType);
-    LockedClearRecords();
+    if (LoadListPage(1) != 0)
+        return;
     m_mapCheckedRecords.clear();
     m_vecCheckedRecords.clear();
-    m_nCurPage = 1;
-    const int rc = LoadCurrentPage();
-    if (!PageLoadLanded(rc))
-        return;
-    if (rc != 0) {
-        m_listInvoice->DeleteAllItems();
-        LockedClearRecords();
-    }
     UpdatePageLabel();
 }
 
@@ -214,9 +213,7 @@ void CViewGetImageScanPro::OnBnClickedReset()
     m_dateTo->SetNoDate();
     m_filter.types = FullTypeList();
     m_filter.states = QString::fromLatin1(kAllExamineStates);
-    LockedClearRecords();
-    m_nCurPage = 1;
-    if (LoadCurrentPage() != 0)
+    if (LoadListPage(1) != 0)
         return;
     m_mapCheckedRecords.clear();
     m_vecCheckedRecords.clear();
@@ -255,8 +252,7 @@ void CViewGetImageScanPro::OnBnClickedPrevPage()
 
 void CViewGetImageScanPro::OnBnClickedNextPage()
 {
-    LockedClearRecords();
-    if (!PageLoadLanded(LoadCurrentPage()))
+    if (LoadCurrentPage() != 0)
         return;
     if (m_nCurPage < m_nPageCount)
         LoadPage(m_nCurPage + 1, true);
@@ -264,8 +260,7 @@ void CViewGetImageScanPro::OnBnClickedNextPage()
 
 void CViewGetImageScanPro::OnBnClickedLastPage()
 {
-    LockedClearRecords();
-    if (!PageLoadLanded(LoadCurrentPage()))
+    if (LoadCurrentPage() != 0)
         return;
     if (m_nCurPage < m_nPageCount)
         LoadPage(m_nPageCount, true);

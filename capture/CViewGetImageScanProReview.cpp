@@ -178,30 +178,22 @@ void CViewGetImageScanPro::ReloadAfterReview(const InvoiceRecord& shown)
 {
     QScrollBar* scroll = m_listInvoice->verticalScrollBar();
     const int offset = scroll->value();
-    LockedClearRecords();
     CaptureFilter filter = m_filter;
     filter.dateFrom.clear();
     filter.dateTo.clear();
     QList<InvoiceRecord> records;
-    const int rc =
-        GetPutInInvoices(kQueryAllFilters, filter, records, m_nTotalRows, m_nPageCount, m_nCurPage);
-    if (!PageLoadLanded(rc))
+    if (GetPutInInvoices(kQueryAllFilters, filter, records, m_nTotalRows, m_nPageCount, m_nCurPage) != 0)
         return;
     LockedAssignRecords(records);
-    if (rc != 0) {
-        m_listInvoice->DeleteAllItems();
-        LockedClearRecords();
-    } else {
-        UpdatePageLabel();
-        for (int row = 0; row < records.size(); ++row)
-            if (records[row].id == shown.id) {
-                m_listInvoice->SelectItem(row);
-                m_listInvoice->selectionModel()->setCurrentIndex(m_listInvoice->model()->index(row, 0),
-                                                                 QItemSelectionModel::NoUpdate);
-                break;
-            }
-        scroll->setValue(offset);
-    }
+    UpdatePageLabel();
+    for (int row = 0; row < records.size(); ++row)
+        if (records[row].id == shown.id) {
+            m_listInvoice->SelectItem(row);
+            m_listInvoice->selectionModel()->setCurrentIndex(m_listInvoice->model()->index(row, 0),
+                                                             QItemSelectionModel::NoUpdate);
+            break;
+        }
+    scroll->setValue(offset);
     m_mapCheckedRecords.clear();
     m_vecCheckedRecords.clear();
 }

@@ -131,8 +131,7 @@ void CViewGetImageScanPro::OnTvnSelchangedMonthTree()
     QTreeWidgetItem* node = m_treeMonth->currentItem();
     if (!node)
         return;
-    m_mapCheckedRecords.clear();
-    m_vecCheckedRecords.clear();
+    m_bReloadClearsTicks = true;
     m_dlgWaitImport->m_bGoOn = 1;
     ReadFilterTexts();
     m_hSelectedNode = node;

@@ -35,10 +35,11 @@ CapturePage ListConnection::Load(int mode, const CaptureFilter& filter, int page
     RunLoadHook();
     CapturePage loaded;
     const std::lock_guard guard(m_lock);
-    if (m_store->ConnDataBase() != 0) {
-        loaded.result = -1;
+    if (m_store->ConnDataBase() == 0 && QueryCapturePage(*m_store, mode, filter, loaded.records,
+                                                         loaded.totalRows, loaded.pageCount, page) == 1)
         return loaded;
-    }
-    QueryCapturePage(*m_store, mode, filter, loaded.records, loaded.totalRows, loaded.pageCount, page);
-    return loaded;
+    // A page the store could not read is no page: none of what it read so far goes with it.
+    CapturePage unread;
+    unread.result = -1;
+    return unread;
 }

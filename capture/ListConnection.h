@@ -11,7 +11,7 @@ class DatabaseManage_sqlite;
 
 // One page of the capture list as the store gave it.
 struct CapturePage {
-    int result = 0; // 0 loaded, -1 the store could not be opened
+    int result = 0; // 0 loaded, -1 the store could not be opened or read
     QList<InvoiceRecord> records;
     int totalRows = 0;
     int pageCount = 0;

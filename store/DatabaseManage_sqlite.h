@@ -180,8 +180,9 @@ private:
     int ReadPushedBefore(int id, bool& pushed);
     // Prepares, binds, steps once and finalizes under the write lock: 0 or a failure code.
     int RunWrite(const QString& sql, const std::vector<SqlValue>& values, StoreWriteFailures failures = {});
-    // The unfiltered list: its count from the per-block counts, and the ID of its row number offset
-    // (from 0): 0 found, 1 beyond the end, else a failure code.
+    // The unfiltered list: its count from the per-block counts (0, or a failure code when it could
+    // not be read), and the ID of its row number offset (from 0): 0 found, 1 beyond the end, else a
+    // failure code.
     int CountListedRows(int& total);
     int FindListedRow(const SqlCondition& unfiltered, qint64 offset, qint64& id);
     // One page of the list (page -1: every row), its count and page count: 1, or -1 when a
@@ -195,7 +196,7 @@ private:
     // The rows of up to one page of IDs, in ID order, with their details.
     bool ReadRowsByIds(const std::vector<std::int64_t>& ids, QList<InvoiceRecord>& records);
     // Appends a record per row of a "SELECT *" page of T_InvoiceBaseInfo, with its detail; false
-    // when the detail statement cannot be prepared.
+    // when a row or its detail could not be read (a row without a detail has no fields).
     bool ReadListRows(PreparedStatement& rows, QList<InvoiceRecord>& records);
     int CheckRepeatTicket(const InvoiceRecord& record, const QString& ticketNumber, int excluded,
                           QString& hitText);

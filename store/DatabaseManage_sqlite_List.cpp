@@ -224,7 +224,10 @@ bool DatabaseManage_sqlite::ReadListRows(PreparedStatement& rows, QList<InvoiceR
         InvoiceRecord record;
         reader.Fill(record, StoredRecordReader::Amounts::TwoDecimals);
         detail.BindInt(1, record.vid);
-        if (detail.Step() == SQLITE_ROW) {
+        const int found = detail.Step();
+        if (IsFailedStep(found))
+            return false; // a detail the store could not read is no row without fields
+        if (found == SQLITE_ROW) {
             record.invoiceInfo = detail.Text(valColumn);
             record.fields = StoredRecordReader::FieldsFromDetail(record.invoiceInfo, record.invoiceType,
                                                                  settings->vecInvoiceType);
@@ -339,10 +342,9 @@ bool DatabaseManage_sqlite::ReadRowsByIds(const std::vector<std::int64_t>& ids, 
 int DatabaseManage_sqlite::CountListedRows(int& total)
 {
     PreparedStatement count = Reused(QStringLiteral("SELECT IFNULL(sum(listed), 0) FROM T_ListBlock"));
-    if (!count.IsValid())
-        return -1;
-    if (count.Step() == SQLITE_ROW)
-        total = int(count.Int64(0));
+    if (!count.IsValid() || count.Step() != SQLITE_ROW)
+        return -1; // a sum always has its row: without one the count was not read
+    total = int(count.Int64(0));
     return 0;
 }
 
@@ -354,7 +356,8 @@ int DatabaseManage_sqlite::FindListedRow(const SqlCondition& unfiltered, qint64 
         return -1;
     qint64 before = 0;
     qint64 block = -1;
-    while (blocks.Step() == SQLITE_ROW) {
+    int step = SQLITE_DONE;
+    while ((step = blocks.Step()) == SQLITE_ROW) {
         const qint64 listed = blocks.Int64(1);
         if (before + listed > offset) {
             block = blocks.Int64(0);
@@ -362,6 +365,8 @@ int DatabaseManage_sqlite::FindListedRow(const SqlCondition& unfiltered, qint64 
         }
         before += listed;
     }
+    if (IsFailedStep(step))
+        return -1;
     if (block < 0)
         return 1;
     PreparedStatement first =
@@ -375,8 +380,9 @@ int DatabaseManage_sqlite::FindListedRow(const SqlCondition& unfiltered, qint64 
     first.BindInt(next, block << kBlockShift);
     first.BindInt(next + 1, (block + 1) << kBlockShift);
     first.BindInt(next + 2, offset - before);
-    if (first.Step() != SQLITE_ROW)
-        return 1;
+    const int found = first.Step();
+    if (found != SQLITE_ROW)
+        return found == SQLITE_DONE ? 1 : -1;
     id = first.Int64(0);
     return 0;
 }

@@ -13,6 +13,12 @@ using SqlValue = std::variant<std::monostate, std::int64_t, double, QString>;
 // Index of the first result column of stmt named exactly name (byte for byte), or -1.
 int ColumnIndexByName(sqlite3_stmt* stmt, const char* name);
 
+// A step that neither gave a row nor ended the rows: the read failed, which is not "no row".
+inline bool IsFailedStep(int step)
+{
+    return step != SQLITE_ROW && step != SQLITE_DONE;
+}
+
 // One prepared statement of a connection; finalized when released or destroyed.
 class PreparedStatement {
 public:

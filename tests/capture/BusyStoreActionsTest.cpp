@@ -1,4 +1,5 @@
 #include "CaptureCloudFixture.h"
+#include "FailNextRead.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/Sandbox.h"
 
@@ -12,7 +13,6 @@
 #include <optional>
 #include <ostream>
 #include <sqlite3.h>
-#include <string_view>
 #include <tuple>
 
 namespace {
@@ -320,30 +320,6 @@ INSTANTIATE_TEST_SUITE_P(ClerkWrites, BusyStoreActionsTest,
 
 namespace {
 
-// Fails the next statement prepared on a connection that reads T_InvoiceBaseInfo with SQLite's own
-// code 1 (the authorizer's answer is none it knows), as a read the store cannot run; later ones pass.
-class FailNextRowRead {
-public:
-    explicit FailNextRowRead(sqlite3* handle) : handle(handle)
-    {
-        sqlite3_set_authorizer(handle, &FailNextRowRead::Authorize, this);
-    }
-    ~FailNextRowRead() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
-    bool Failed() const { return failed; }
-
-private:
-    static int Authorize(void* self, int action, const char* table, const char*, const char*, const char*)
-    {
-        auto& fail = *static_cast<FailNextRowRead*>(self);
-        if (action != SQLITE_READ || fail.failed || !table || std::string_view(table) != "T_InvoiceBaseInfo")
-            return SQLITE_OK;
-        fail.failed = true;
-        return 99;
-    }
-    sqlite3* handle;
-    bool failed = false;
-};
-
 // A step of the clerk's write that fails with SQLite's code 1, which also means "no such row" to
 // the read of a row.
 struct FailedStep {
@@ -375,9 +351,9 @@ TEST_P(FailedStoreStepTest, AFailedReadOrWriteIsToldAndKeepsTheTicks)
     const FailedStep& step = GetParam();
     before = Now();
     ASSERT_EQ(doc.m_dbManage.ConnDataBase(), 0);
-    std::optional<FailNextRowRead> read;
+    std::optional<storetest::FailNextRead> read;
     if (step.readFails)
-        read.emplace(doc.m_dbManage.Handle());
+        read.emplace(doc.m_dbManage.Handle(), "T_InvoiceBaseInfo");
     else
         RawDb().Exec("CREATE TRIGGER broken BEFORE UPDATE OF MomeInfo ON T_InvoiceBaseInfo "
                      "BEGIN DELETE FROM no_such_table; END");

@@ -126,6 +126,17 @@ protected:
         View().WorkerState()->checkWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
         JoinListWorkers();
     }
+    // The rows of ids ticked, wherever they are listed.
+    void TickRows(const QList<int>& ids)
+    {
+        QList<InvoiceRecord> ticked;
+        for (const int id : ids) {
+            InvoiceRecord record;
+            record.id = id;
+            ticked << record;
+        }
+        View().SetCheckedRecords(ticked);
+    }
     // The IDs of the page records, in list order, and of every stored row.
     QList<int> ListedIds()
     {

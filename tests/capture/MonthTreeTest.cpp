@@ -1,10 +1,12 @@
 #include "CaptureViewFixture.h"
+#include "HeldLoad.h"
 
 #include "core/ServerClock.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -100,15 +102,19 @@ TEST_F(CaptureViewTest, AChoiceMadeWhileAReloadRunsIsTheOneTheListShows)
     CViewGetImageScanPro& view = View();
     auto* tree = static_cast<QTreeWidget*>(view.Control(CaptureIds::Tree));
     ASSERT_EQ(view.LockedGetRecordCount(), 1); // 04.01
-    // A worker asks for March again; its reload takes the key and empties the page...
+    // A worker asks for March again; its reload takes the key and reads March, the page as it was
+    // till then...
     view.m_filter.day.clear();
     view.m_filter.month = "03";
+    HeldLoad march;
     view.RequestReload();
     const QDeadlineTimer bound(20000);
-    while (view.LockedGetRecordCount() != 0 && !bound.hasExpired())
-        QCoreApplication::sendPostedEvents(); // one round: the reload's first call, not its answer
-    ASSERT_EQ(view.LockedGetRecordCount(), 0);
+    while (!march.Entered(0) && !bound.hasExpired())
+        QCoreApplication::sendPostedEvents(); // the reload's first call, not its answer
+    ASSERT_TRUE(march.Entered(0));
+    EXPECT_EQ(view.LockedGetRecordCount(), 1);
     // ...and before March's rows are shown the user picks April.
+    QTimer::singleShot(0, [&march] { march.Release(); }); // while the choice waits for its list
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
     view.WorkerState()->reloadWorker.JoinFor(20000, [] { QCoreApplication::processEvents(); });
     EXPECT_EQ(view.m_filter.month, "04");

@@ -57,13 +57,7 @@ public:
 protected:
     void UploadTicked(const QList<int>& ids)
     {
-        QList<InvoiceRecord> ticked;
-        for (const int id : ids) {
-            InvoiceRecord record;
-            record.id = id;
-            ticked << record;
-        }
-        View().SetCheckedRecords(ticked);
+        TickRows(ids);
         qvtest::WhenModalShows<CDlgProgress>([](CDlgProgress& progress) { progress.hide(); });
         View().OnBnClickedUpload();
         View().WorkerState()->pushWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });

@@ -1,3 +1,4 @@
+#include "FailNextRead.h"
 #include "StoreTestSupport.h"
 
 #include "core/config/SystemSettingInfo.h"
@@ -300,6 +301,53 @@ TEST_F(StoreTest, ARowWhoseJsonIsNestedTooDeeplyIsListedWithoutFields)
     EXPECT_TRUE(page.records[0].linkInfo.isEmpty());
     EXPECT_TRUE(page.records[0].momeInfo.isEmpty());
     EXPECT_TRUE(page.records[0].fields.isEmpty());
+}
+
+// A read step the store could not run fails the read: it never lists fewer rows, a page beyond the
+// end or a row without its detail. Only a count that could not be read is taken by the scan.
+TEST_F(StoreTest, AFailedReadStepFailsTheReadOrIsCountedByTheScan)
+{
+    Store();
+    RawDb raw;
+    for (int i = 0; i < 60; ++i) {
+        QVariantMap row = Invoice("0440", "s", "1", "2024-01-01", 4, 2, "2024-01-01");
+        row.insert("vid", raw.Insert("T_InvoiceInfo", {{"val", R"({"invoiceCode":"0440"})"}}));
+        raw.Insert("T_InvoiceBaseInfo", row);
+    }
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* column;
+        int page;
+        bool scanned;
+    };
+    const Case cases[] = {
+        {"a row's detail", "T_InvoiceInfo", "", 1, false},
+        {"the block of a later page", "T_ListBlock", "block", 2, false},
+        {"the first row of a later page", "T_InvoiceBaseInfo", "", 2, false},
+        {"the count", "T_ListBlock", "listed", 2, true},
+    };
+    for (const Case& c : cases) {
+        Query query;
+        query.page = c.page;
+        const Page whole = RunQuery(Store(), query); // its statements stay prepared
+        ASSERT_EQ(whole.rc, 1) << c.what;
+        FailNextRead fail(Store().Handle(), c.table, c.column);
+        const Page read = RunQuery(Store(), query);
+        EXPECT_TRUE(fail.Failed()) << c.what;
+        EXPECT_EQ(read.rc, c.scanned ? 1 : -1) << c.what;
+        if (c.scanned) {
+            EXPECT_EQ(read.Ids(), whole.Ids()) << c.what;
+            EXPECT_EQ(read.total, whole.total) << c.what;
+        }
+    }
+
+    // The same for a row read by its ID.
+    InvoiceRecord record;
+    ASSERT_EQ(Store().GetInvoiceById(1, record), 0);
+    FailNextRead fail(Store().Handle(), "T_InvoiceInfo");
+    EXPECT_EQ(Store().GetInvoiceById(1, record), -1);
+    EXPECT_TRUE(fail.Failed());
 }
 
 TEST_F(StoreTest, CreateDatesGroupDaysByMonth)
