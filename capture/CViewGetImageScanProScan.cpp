@@ -99,9 +99,6 @@ bool CViewGetImageScanPro::ReloadPageOnWorker(const CaptureViewLink& link, Datab
     link.Call([&filter, &page, &ticket, forCapture](CViewGetImageScanPro& view) {
         if (forCapture)
             view.ResetFilters();
-        view.LockedClearRecords();
-        view.m_mapCheckedRecords.clear();
-        view.m_vecCheckedRecords.clear();
         filter = view.m_filter;
         if (forCapture) {
             filter.dateFrom.clear();
@@ -115,21 +112,21 @@ bool CViewGetImageScanPro::ReloadPageOnWorker(const CaptureViewLink& link, Datab
     QList<InvoiceRecord> records;
     int total = 0, pages = 0;
     const bool ok = QueryCapturePage(store, kQueryAllFilters, filter, records, total, pages, page) == 1;
+    // A page that could not be read is no shorter list: the list and its ticks stay as they were.
     link.Call([&](CViewGetImageScanPro& view) {
         view.m_state->workerBusy = 0;
-        if (ticket != view.m_nPageLoadTicket)
+        if (ticket != view.m_nPageLoadTicket || !ok)
             return; // a newer load shows the list
-        if (ok) {
-            view.LockedAssignRecords(records);
-            view.m_nTotalRows = total;
-            view.m_nPageCount = pages;
-            view.m_nCurPage = page;
-        } else {
-            view.m_listInvoice->DeleteAllItems();
-            view.LockedClearRecords();
-        }
+        view.LockedAssignRecords(records);
+        view.m_mapCheckedRecords.clear();
+        view.m_vecCheckedRecords.clear();
+        view.m_nTotalRows = total;
+        view.m_nPageCount = pages;
+        view.m_nCurPage = page;
         view.UpdatePageLabel();
     });
+    if (!ok) // before what the run shows at its end, one box after the other
+        link.Call([](CViewGetImageScanPro& view) { view.ReportFailedRead(); });
     return ok;
 }
 

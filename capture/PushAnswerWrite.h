@@ -27,7 +27,8 @@ public:
     static bool Write(DatabaseManage_sqlite& store, int id, const QString& state,
                       const CaptureViewLink& link);
     // The store failure box over parent, the first time in the program's run that an answer was
-    // left unwritten; later ones are only logged. User-interface thread.
+    // left unwritten or the list could not be read; later ones are only logged. User-interface
+    // thread.
     static void ReportUnwritten(QWidget* parent);
     // The same from a capture worker, which goes on at once: the box shows later over the view.
     // dropped: the answer was given up for the run, not kept.

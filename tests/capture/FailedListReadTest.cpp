@@ -159,3 +159,21 @@ TEST_F(UnreadListTest, AChosenDateUnticksTheRowsOnceItsListIsRead)
     EXPECT_TRUE(View().CheckedRecords().isEmpty());
     EXPECT_EQ(View().List()->GetCheck(1), 0);
 }
+
+// The upload's reload at its end that fails leaves the clerk's page and ticks as they were: the
+// store's box tells of it, then the upload's end box, one after the other.
+TEST_F(UnreadListTest, AnUploadWhoseEndReloadFailsKeepsTheListAndTheTicks)
+{
+    SwitchPushOn();
+    const auto boxes = qvtest::AnswerEveryRealBox(qvtest::BoxAnswer::Enter);
+    qvtest::WhenModalShows<CDlgProgress>([](CDlgProgress& progress) { progress.hide(); });
+    View().OnBnClickedUpload();
+    View().WorkerState()->pushWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server->Recorder().Count("/pushData"), 2u);
+    ASSERT_EQ(boxes->size(), 2);
+    EXPECT_EQ(boxes->at(0).text, kStoreFailure);
+    EXPECT_EQ(boxes->at(1).text, QStringLiteral("上传已完成!"));
+    EXPECT_FALSE(boxes->at(0).stuck || boxes->at(1).stuck);
+    ExpectListAsItWas();
+}
