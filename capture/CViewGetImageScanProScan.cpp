@@ -38,7 +38,6 @@ void CViewGetImageScanPro::AddInvoiceInfo()
         return;
     }
     if (m_nCurPage != 0) {
-        LockedClearRecords();
         const CaptureFilter kept = m_filter;
         m_filter = CaptureFilter{};
         m_filter.year = kept.year;
@@ -47,8 +46,7 @@ void CViewGetImageScanPro::AddInvoiceInfo()
         m_filter.inputter = kept.inputter;
         m_filter.types = QString::fromLatin1(kCaptureTypeCodes);
         m_filter.states = QString::fromLatin1(kAllExamineStates);
-        m_nCurPage = 1;
-        if (LoadCurrentPage() == kPageLoadGone)
+        if (LoadListPage(1) == kPageLoadGone)
             return;
     }
     if (m_nInputMode == kInputFileImport) {
