@@ -352,6 +352,27 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailedPushTest, ::testing::ValuesIn(kFailedPu
                              return info.param.name;
                          });
 
+// A type other than the VAT ones goes as new while its amount is empty, even where the receiving
+// system took it before: the upload of such a row, and the review that empties the amount.
+TEST_F(ReviewPushTest, AnEmptyAmountGoesAsNewThoughTheReceivingSystemTookTheRow)
+{
+    qvtest::MessageBoxRecorder boxes;
+    SetReviewDialogRunner([](CQuorvaneDoc&, QWidget* parent, const ReviewRequest& request) {
+        ReviewOutcome outcome = Corrected(request);
+        outcome.result.amountTax.clear();
+        return capturetest::StoredReview(parent, request, outcome);
+    });
+    for (const bool byReview : {false, true}) {
+        const int id = AddRow("0&&&成功");
+        RawDb().Exec(
+            QStringLiteral("UPDATE T_InvoiceBaseInfo SET invoice_type = 25, amount_tax = '%1' WHERE ID = %2")
+                .arg(byReview ? "10.00" : "")
+                .arg(id));
+        byReview ? Review(id) : Upload(id);
+        EXPECT_EQ(LastPushState(), 0) << (byReview ? "review" : "upload");
+    }
+}
+
 // A store that refuses the review (disk full, a read-only file) keeps none of it and the dialog
 // stays open with it; the receiving system gets nothing the store does not hold. OK once the store
 // takes writes again stores the review and pushes it once, and the list shows what the store holds.
