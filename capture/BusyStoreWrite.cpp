@@ -28,26 +28,25 @@ std::function<void()> g_busyHook;
 std::function<void()> g_writeHook;
 std::function<int()> g_openHook;
 
+// A copy of a test hook, taken under its lock: a test may replace it while a writer runs.
+template <class Hook> Hook HookOf(const Hook& slot)
+{
+    std::lock_guard<std::mutex> lock(g_hookLock);
+    return slot;
+}
+
 void RunHook(const std::function<void()>& slot)
 {
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookLock);
-        hook = slot;
-    }
-    if (hook)
+    if (const std::function<void()> hook = HookOf(slot))
         hook();
 }
 
+// The store's connection, opened when it is not yet.
 int Open(DatabaseManage_sqlite& store)
 {
     if (store.Handle())
         return 0;
-    std::function<int()> hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookLock);
-        hook = g_openHook;
-    }
+    const std::function<int()> hook = HookOf(g_openHook);
     if (const int rc = hook ? hook() : 0)
         return rc;
     return store.ConnDataBase();

@@ -369,8 +369,9 @@ private:
     // came due while it ran shows at that tick, not at the next run's.
     static void ArmTickAfterCaptureRun(const CaptureViewLink& link);
     static bool ReloadForCapture(const CaptureViewLink& link, DatabaseManage_sqlite& store);
-    // Page records and checks emptied, the page queried again on the worker's connection (page 1
-    // with the capture filters, or the current page with the current filters).
+    // The page queried again on the worker's connection (page 1 with the capture filters, or the
+    // current page with the current filters); once read it takes the list's place and the ticks go.
+    // A page that could not be read leaves both and shows the store's box: false.
     static bool ReloadPageOnWorker(const CaptureViewLink& link, DatabaseManage_sqlite& store,
                                    bool forCapture);
     void OnShowProgress();

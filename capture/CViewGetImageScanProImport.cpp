@@ -62,7 +62,7 @@ void CViewGetImageScanPro::ThreadImport(CaptureViewLink link, QStringList paths)
     // A run that stops early still has its queued pages recognised.
     const auto stopRun = [&link, &queued] {
         if (queued)
-            link.ArmCheckTimer(kCheckTimerMs);
+            ArmTickAfterCaptureRun(link);
     };
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];

@@ -51,11 +51,11 @@ std::optional<QString> TryKept(DatabaseManage_sqlite& store, int id, bool& writt
     std::optional<QString> state;
     bool tried = false;
     written = false;
-    const int rc = BusyStoreWrite::Once(store, [&] {
+    BusyStoreWrite::Once(store, [&] {
         tried = true;
         return WriteKeptNow(store, id, state, written);
     });
-    return tried || rc == 0 ? state : KeptPushAnswers::Peek(id);
+    return tried ? state : KeptPushAnswers::Peek(id);
 }
 
 void LogUnwritten(int rc, int id, const QString& state)
