@@ -160,20 +160,44 @@ TEST_F(UnreadListTest, AChosenDateUnticksTheRowsOnceItsListIsRead)
     EXPECT_EQ(View().List()->GetCheck(1), 0);
 }
 
-// The upload's reload at its end that fails leaves the clerk's page and ticks as they were: the
-// store's box tells of it, then the upload's end box, one after the other.
-TEST_F(UnreadListTest, AnUploadWhoseEndReloadFailsKeepsTheListAndTheTicks)
+// A worker's reload at its end (the upload's, the re-check's) that fails leaves the clerk's page
+// and ticks as they were: the store's box tells of it, before the run's own box, one after the
+// other, each a real box while the run's wait is still open.
+TEST_F(UnreadListTest, AWorkersEndReloadThatFailsKeepsTheListAndTheTicks)
 {
     SwitchPushOn();
-    const auto boxes = qvtest::AnswerEveryRealBox(qvtest::BoxAnswer::Enter);
+    const struct {
+        const char* name;
+        std::function<void(CViewGetImageScanPro&)> run;
+        QStringList boxes;
+    } runs[] = {
+        {"upload",
+         [](CViewGetImageScanPro& view) {
+             view.OnBnClickedUpload();
+             view.WorkerState()->pushWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+         },
+         {kStoreFailure, QStringLiteral("上传已完成!")}},
+        {"recheck",
+         [](CViewGetImageScanPro& view) {
+             view.OnBnClickedRecheck();
+             view.WorkerState()->recheckWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
+         },
+         {kStoreFailure}},
+    };
     qvtest::WhenModalShows<CDlgProgress>([](CDlgProgress& progress) { progress.hide(); });
-    View().OnBnClickedUpload();
-    View().WorkerState()->pushWorker.JoinFor(60000, [] { QCoreApplication::processEvents(); });
-    QCoreApplication::processEvents();
+    const auto boxes = qvtest::AnswerEveryRealBox(qvtest::BoxAnswer::Enter);
+    for (const auto& r : runs) {
+        PushAnswerWrite::ResetForTest(); // the store's box shows once in a run: this is a new one
+        const qsizetype before = boxes->size();
+        r.run(View());
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (const qvtest::RealBoxOutcome& box : boxes->mid(before)) {
+            texts << box.text;
+            EXPECT_FALSE(box.stuck) << r.name;
+        }
+        EXPECT_EQ(texts, r.boxes) << r.name;
+        ExpectListAsItWas();
+    }
     EXPECT_EQ(server->Recorder().Count("/pushData"), 2u);
-    ASSERT_EQ(boxes->size(), 2);
-    EXPECT_EQ(boxes->at(0).text, kStoreFailure);
-    EXPECT_EQ(boxes->at(1).text, QStringLiteral("上传已完成!"));
-    EXPECT_FALSE(boxes->at(0).stuck || boxes->at(1).stuck);
-    ExpectListAsItWas();
 }
